@@ -152,6 +152,10 @@ void AtcorDivideByGains(AtcorParams& p) {
     if (gains[i] != 0) p.calibrationC1[i] /= gains[i];
 }
 
+double AtcorKilometres(double value, int unit) {
+  return unit == 0 ? value * 0.001 : unit == 2 ? value * 0.3048 * 0.001 : value;
+}
+
 float AtcorOutputScale(int pixelType) { return pixelType == 1 ? 4.0f : 10.0f; }
 
 void AtcorResetBandArrays(AtcorParams& p) {

@@ -116,6 +116,9 @@ ZYQ_API int AtcorAdjacencyWindow(double pixelSize);
 // Divides each band's calibration coefficient by its gain setting (2^(v/2)
 // for the sensors that give theirs in half stops).
 ZYQ_API void AtcorDivideByGains(AtcorParams& p);
+// Kilometres from a length in the unit of the units menu (0 Meter, 1 Km,
+// 2 Feet).
+ZYQ_API double AtcorKilometres(double value, int unit);
 // 4.0 for 8-bit unsigned output, 10.0 for any other pixel type.
 ZYQ_API float AtcorOutputScale(int pixelType);
 // Sizes the per-band arrays for the chosen sensor: no-data flags and values

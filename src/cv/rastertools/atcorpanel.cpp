@@ -40,6 +40,7 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/rastertools/atcorlib.h"
+#include "cv/rastertools/atcormaskpanels.h"
 #include "cv/rastertools/atcormetalayer.h"
 #include "cv/rastertools/atcorrunpanel.h"
 #include "cv/rastertools/atcorsupport.h"
@@ -935,6 +936,10 @@ void ListChannels(WUXElement* combo, const char* name, int position) {
 
 }  // namespace
 
+void TYRNAtcorPanel::ListChannelRows(WUXElement* combo, const char* file, int position) {
+  ListChannels(combo, file, position);
+}
+
 WUXElement* TYRNAtcorPanel::GetSubField(const char* name) const {
   auto found = subFields.find(name ? name : "");
   return found == subFields.end() ? nullptr : found->second;
@@ -1635,7 +1640,7 @@ int TYRNAtcorPanel::Apply() {
   if (p.terrainType == 1) {
     const double value = Number("ElevTF");
     const int units = fields["UnitsOM"]->GetSelection();
-    p.elevationKm = static_cast<float>(units == 0 ? value * 0.001 : units == 2 ? value * 0.3048 * 0.001 : value);
+    p.elevationKm = static_cast<float>(AtcorKilometres(value, units));
   } else {
     p.solarAzimuth = static_cast<float>(Number("SolATF"));
     if (p.solarAzimuth < 0 || p.solarAzimuth > 360)
@@ -1798,8 +1803,7 @@ void TYRNAtcorPanel::RenewMetaLayer() {
   for (auto which : {TYRNAtcorMetaLayer::kHazePanel, TYRNAtcorMetaLayer::kAdvancedPanel, TYRNAtcorMetaLayer::kRunPanel})
     if (TYRNObject* panel = metaLayer->GetPanel(which)) {
       metaLayer->SetPanel(which, nullptr);
-      panel->SendEvent(new WPopdownEvent(panel));
-      panel->DestroyNow();
+      if (auto* sub = dynamic_cast<TYRNAtcorSubPanel*>(panel)) sub->Close();
     }
   metaLayer->RemoveCallback(-1, nullptr, EvAny, metaLayer, nullptr);
   MakeMetaLayerIn(area, map);
@@ -1910,6 +1914,8 @@ class TYRNAtcorMetaLayerTI : public TYRNMetaLayerTI {
     if (meta->GetMetaLayerType() != kAtcorKind) return;
     if (command == kConfigure) OpenAtmosphericCorrectionPanel(CurrentProject(), meta);
     if (command == kRun) OpenAtcorRunPanel(meta);
+    if (command == kHaze) OpenAtcorHazePanel(meta);
+    if (command == kAdvanced) OpenAtcorAdvancePanel(meta);
   }
 };
 

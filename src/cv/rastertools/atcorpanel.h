@@ -103,6 +103,9 @@ class ZYQ_API TYRNAtcorPanel : public TYRNObject {
   static StringList AddHazeMaskSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta);
   static StringList AddCloudMaskSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta);
 
+  // Lists the file's channels in a channel combo, position (from 1) chosen.
+  static void ListChannelRows(WUXElement* combo, const char* file, int position);
+
   WUXWindow* GetWindow() const { return window; }
   // A control by its element name ("ImageFileCB", "SensorOM", ...), or null.
   WUXElement* GetField(const char* name) const;

@@ -75,18 +75,13 @@ std::string NativeName(const std::string& name) {
 
 }  // namespace
 
-TYRNATRunPanel::TYRNATRunPanel(TYRNAtcorMetaLayer* meta) : TYRNObject(meta, "RunPanel"), metaLayer(meta) {
+TYRNATRunPanel::TYRNATRunPanel(TYRNAtcorMetaLayer* meta)
+    : TYRNAtcorSubPanel(meta, "RunPanel", TYRNAtcorMetaLayer::kRunPanel) {
   if (!GetTYRNRegistry()->IsClassRegistered("TYRNATRunPanel"))
     GetTYRNRegistry()->RegisterClass(nullptr, "TYRNATRunPanel", "TYRNObject", nullptr);
-  SetSerializable(0);
-  params = meta ? meta->GetParams() : nullptr;
-  if (meta) {
-    meta->SetPanel(TYRNAtcorMetaLayer::kRunPanel, this);
-    meta->AddCallback(WObjectDestroyEvent::Code, GoneCB, EvImmediate, this, nullptr);
-  }
   window = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "ATRunW", wuxTitle, "@ATC-ATRunW:Run Atmospheric Correction",
                          wuxEnd);
-  window->AddCallback(WObjectDestroyEvent::Code, GoneCB, EvImmediate, this, nullptr);
+  Watch(window);
   window->AddCallback(WUXCloseRequestEvent::Code, ControlCB, EvImmediate, this, const_cast<char*>("CancelB"));
   struct Action {
     const char* name;
@@ -149,102 +144,52 @@ TYRNATRunPanel::TYRNATRunPanel(TYRNAtcorMetaLayer* meta) : TYRNObject(meta, "Run
     fields[name]->AddCallback(WUXValueChangedEvent::Code, ControlCB, EvImmediate, this, const_cast<char*>(name));
 }
 
-TYRNATRunPanel::~TYRNATRunPanel() {
-  if (metaLayer) {
-    metaLayer->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-    if (metaLayer->GetPanel(TYRNAtcorMetaLayer::kRunPanel) == this)
-      metaLayer->SetPanel(TYRNAtcorMetaLayer::kRunPanel, nullptr);
-  }
+TYRNATRunPanel::~TYRNATRunPanel() { CloseExtras(); }
+
+void TYRNATRunPanel::CloseExtras() {
   CloseModel(laiWindow, "Lai:");
   CloseModel(fparWindow, "Fpar:");
-  if (window) {
-    window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-    if (window->IsShowing()) window->Popdown();
-    window->RequestDeferredDelete();
-    window = nullptr;
-  }
 }
 
-WUXElement* TYRNATRunPanel::GetField(const char* name) const {
-  auto found = fields.find(name ? name : "");
-  return found == fields.end() ? nullptr : found->second;
+void TYRNATRunPanel::WindowGone(XOMEvObject* gone) {
+  if (gone == laiWindow) laiWindow = nullptr;
+  if (gone == fparWindow) fparWindow = nullptr;
 }
 
-void TYRNATRunPanel::Popup() {
-  if (window) window->Popup(0, static_cast<const WUXArray*>(nullptr));
-}
-
-void TYRNATRunPanel::Close() {
-  if (closing) return;
-  closing = 1;
-  if (metaLayer) {
-    metaLayer->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-    if (metaLayer->GetPanel(TYRNAtcorMetaLayer::kRunPanel) == this)
-      metaLayer->SetPanel(TYRNAtcorMetaLayer::kRunPanel, nullptr);
-    metaLayer = nullptr;
-  }
-  CloseModel(laiWindow, "Lai:");
-  CloseModel(fparWindow, "Fpar:");
-  if (window) {
-    window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-    if (window->IsShowing()) window->Popdown();
-    window->RequestDeferredDelete();
-    window = nullptr;
-  }
-  ChangeParent(nullptr);
-  Destroy();
-}
-
-void TYRNATRunPanel::GoneCB(XOMEvent* event) {
-  auto* self = static_cast<TYRNATRunPanel*>(event->GetTarget());
-  if (event->GetSource() == self->window) self->window = nullptr;
-  if (event->GetSource() == self->laiWindow) self->laiWindow = nullptr;
-  if (event->GetSource() == self->fparWindow) self->fparWindow = nullptr;
-  if (event->GetSource() == self->metaLayer) {
-    self->metaLayer = nullptr;
-    self->params = nullptr;
-    self->Close();
-  }
-}
-
-void TYRNATRunPanel::ControlCB(XOMEvent* event) {
-  auto* self = static_cast<TYRNATRunPanel*>(event->GetTarget());
-  const char* name = static_cast<const char*>(event->GetUserData());
-  if (!self || !name || self->closing) return;
+void TYRNATRunPanel::Control(const char* name) {
   if (!strcmp(name, "RunB")) {
-    self->Run();
+    Run();
   } else if (!strcmp(name, "CancelB")) {
-    self->Close();
+    Close();
   } else if (!strcmp(name, "HelpB")) {
     YXTShowHelp("Vezide_Rozezi|Run_Atm_Corr");
   } else if (!strcmp(name, "OutputFileCB")) {
-    self->OnOutputChanged();
+    OnOutputChanged();
   } else if (!strcmp(name, "FluxFileCB")) {
-    self->OnValueAddedChanged();
+    OnValueAddedChanged();
   } else if (!strcmp(name, "LaiCB") || !strcmp(name, "FparCB")) {
     const bool lai = !strcmp(name, "LaiCB");
-    self->fields[lai ? "LaiSetupB" : "FparSetupB"]->SetSensitive(
-        static_cast<WUXCheckBox*>(self->fields[name])->GetPressed());
+    fields[lai ? "LaiSetupB" : "FparSetupB"]->SetSensitive(static_cast<WUXCheckBox*>(fields[name])->GetPressed());
   } else if (!strcmp(name, "LaiSetupB")) {
-    self->OpenLaiSetup();
+    OpenLaiSetup();
   } else if (!strcmp(name, "FparSetupB")) {
-    self->OpenFparSetup();
+    OpenFparSetup();
   } else if (!strcmp(name, "LaiOKB")) {
-    self->ApplyLai();
+    ApplyLai();
   } else if (!strcmp(name, "LaiCancelB")) {
-    self->CloseModel(self->laiWindow, "Lai:");
+    CloseModel(laiWindow, "Lai:");
   } else if (!strcmp(name, "FparOKB")) {
-    self->ApplyFpar();
+    ApplyFpar();
   } else if (!strcmp(name, "FparCancelB")) {
-    self->CloseModel(self->fparWindow, "Fpar:");
+    CloseModel(fparWindow, "Fpar:");
   } else if (!strcmp(name, "LaiRestoreB")) {
-    self->fields["Lai:A0TF"]->SetText("0.750", 0);
-    self->fields["Lai:A1TF"]->SetText("0.650", 0);
-    self->fields["Lai:A2TF"]->SetText("0.600", 0);
+    fields["Lai:A0TF"]->SetText("0.750", 0);
+    fields["Lai:A1TF"]->SetText("0.650", 0);
+    fields["Lai:A2TF"]->SetText("0.600", 0);
   } else if (!strcmp(name, "FparRestoreB")) {
-    self->fields["Fpar:ATF"]->SetText("1.000", 0);
-    self->fields["Fpar:BTF"]->SetText("0.400", 0);
-    self->fields["Fpar:CTF"]->SetText("1.000", 0);
+    fields["Fpar:ATF"]->SetText("1.000", 0);
+    fields["Fpar:BTF"]->SetText("0.400", 0);
+    fields["Fpar:CTF"]->SetText("1.000", 0);
   } else if (!strcmp(name, "LaiHelpB")) {
     YXTShowHelp("Vezide_Rozezi|Run_Atm_Corr|LAI_Model");
   } else if (!strcmp(name, "FparHelpB")) {
@@ -494,7 +439,7 @@ void TYRNATRunPanel::OpenLaiSetup() {
   CloseModel(laiWindow, "Lai:");
   laiWindow = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "LaiSetupW", wuxTitle,
                             "@ATC-LaiSetupW:LEAF AREA INDEX Model", wuxEnd);
-  laiWindow->AddCallback(WObjectDestroyEvent::Code, GoneCB, EvImmediate, this, nullptr);
+  Watch(laiWindow);
   AddModelButtons(laiWindow, "Lai", ControlCB, this);
   auto* info =
       new WUXLabel(laiWindow, "LaiInfoL", wuxText, "@ATC-LaiInfoL:Choose equation to use  for LAI calculation", wuxEnd);
@@ -545,7 +490,7 @@ void TYRNATRunPanel::OpenFparSetup() {
   CloseModel(fparWindow, "Fpar:");
   fparWindow =
       new WUXWindow(WUXDisplay::GetDefaultDisplay(), "FparSetupW", wuxTitle, "@ATC-FparSetupW:FPAR Model", wuxEnd);
-  fparWindow->AddCallback(WObjectDestroyEvent::Code, GoneCB, EvImmediate, this, nullptr);
+  Watch(fparWindow);
   AddModelButtons(fparWindow, "Fpar", ControlCB, this);
   WUXElement* above = new WUXLabel(fparWindow, "FparInfoL", wuxText,
                                    "@ATC-FparInfo1L:Set the parameters for FPAR calculation,\nwhich is done using the "

@@ -3,26 +3,14 @@
 // under a progress window, and the slot layers of its results.
 #pragma once
 
-#include <map>
-#include <string>
+#include "cv/rastertools/atcormaskpanels.h"
 
-#include "base/render/objects/tyrnobject.h"
-#include "platform/export/zyqapi.h"
-
-struct AtcorParams;
-class TYRNAtcorMetaLayer;
-class WUXElement;
-class WUXWindow;
-class XOMEvent;
-
-class ZYQ_API TYRNATRunPanel : public TYRNObject {
+class ZYQ_API TYRNATRunPanel : public TYRNAtcorSubPanel {
  public:
   explicit TYRNATRunPanel(TYRNAtcorMetaLayer* metaLayer);
   ~TYRNATRunPanel() override;
   const char* GetClassName() const override { return "TYRNATRunPanel"; }
 
-  void Popup();
-  void Close();
   // 1 when the correction ran and its layers joined the meta layer.
   int Run();
   void OnOutputChanged();
@@ -30,26 +18,23 @@ class ZYQ_API TYRNATRunPanel : public TYRNObject {
   void OpenLaiSetup();
   void OpenFparSetup();
 
-  WUXWindow* GetWindow() const { return window; }
+  // The panel's controls by name; the LAI window's under "Lai:", the FPAR
+  // window's under "Fpar:".
   WUXWindow* GetLaiWindow() const { return laiWindow; }
   WUXWindow* GetFparWindow() const { return fparWindow; }
-  // A control of the panel, or of the LAI ("Lai:") or FPAR ("Fpar:") window.
-  WUXElement* GetField(const char* name) const;
+
+ protected:
+  void Control(const char* name) override;
+  void CloseExtras() override;
+  void WindowGone(XOMEvObject* gone) override;
 
  private:
-  static void ControlCB(XOMEvent* event);
-  static void GoneCB(XOMEvent* event);
   void CloseModel(WUXWindow*& model, const char* prefix);
   void ApplyLai();
   void ApplyFpar();
 
-  TYRNAtcorMetaLayer* metaLayer = nullptr;
-  AtcorParams* params = nullptr;
-  WUXWindow* window = nullptr;
   WUXWindow* laiWindow = nullptr;
   WUXWindow* fparWindow = nullptr;
-  std::map<std::string, WUXElement*> fields;
-  int closing = 0;
 };
 
 // Shows the meta layer's run panel, made when it has none.

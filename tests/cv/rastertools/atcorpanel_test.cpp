@@ -16,6 +16,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/low/environment.h"
@@ -28,6 +29,7 @@
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/rastertools/atcorlib.h"
+#include "cv/rastertools/atcormaskpanels.h"
 #include "cv/rastertools/atcormetalayer.h"
 #include "cv/rastertools/atcorrunpanel.h"
 #include "hazefixinstall.h"
@@ -676,6 +678,146 @@ TEST(AtcorPanel, RunPanelMakesTheCorrectedFileAndItsSlot) {
     EXPECT_EQ(channels, 7);
     EXPECT_EQ(GDBChanType(fp, 1), 1);
     GDBClose(fp);
+    AtcorLib::SetFactory(nullptr);
+  });
+}
+
+namespace {
+
+// The configuration step run on a seven-channel image: the meta layer it
+// made, in the new ATCOR Map.
+TYRNAtcorMetaLayer* Configured(TempDir& dir, TYRNAtcorPanel** made = nullptr) {
+  TYRNProject* project = TYRNGetCurrentProject();
+  const std::string image = MakeImage(dir, "scene.zyq", 7);
+  if (project->GetFileManager()->OpenFile(image.c_str(), "r") < 0) return nullptr;
+  const std::string cal = CalibrationFile(Install(dir));
+  Invoke("Atcor", nullptr);
+  if (Panels(project).size() != 1) return nullptr;
+  TYRNAtcorPanel* panel = Panels(project)[0];
+  if (made) *made = panel;
+  Set(panel, "ImageFileCB", image);
+  Set(panel, "CalFileCB", cal);
+  if (!panel->Apply()) return nullptr;
+  programstart::Settle();
+  TYRNMap* map = MapNamed(project, "ATCOR Map");
+  return map ? MetaIn(map->GetCurrentArea()) : nullptr;
+}
+
+}  // namespace
+
+TEST(AtcorPanel, MasksSavedIntoANewFileAndRenewingClosesTheHazePanel) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(StartWithoutMaps(*dir));
+    TYRNAtcorPanel* config = nullptr;
+    TYRNAtcorMetaLayer* meta = Configured(*dir, &config);
+    ASSERT_NE(meta, nullptr);
+    AtcorParams& p = *meta->GetParams();
+    p.hazeBandFound = p.redBandFound = 1;
+    p.nirBandFound = 0;
+
+    TYRNATHazePanel* haze = OpenAtcorHazePanel(meta);
+    ASSERT_NE(haze, nullptr);
+    EXPECT_EQ(OpenAtcorHazePanel(meta), haze);
+    EXPECT_STREQ(haze->GetWindow()->GetText(), "Define Haze and Cloud");
+    EXPECT_EQ(haze->GetField("SHazeFileCB")->IsSensitive(), 0);
+    haze->GetField("OutputRM")->SetSelection(1, 1, 0);
+    EXPECT_EQ(haze->GetField("SHazeFileCB")->IsSensitive(), 1);
+    const std::string masks = dir->file("masks.zyq");
+    haze->GetField("SHazeFileCB")->SetText(masks.c_str(), 1);
+    EXPECT_EQ(Text(haze->GetField("SHLayerCB")), "New Layer");
+    gDialogs.clear();
+    ASSERT_EQ(haze->CreateMask(), 1);
+    ASSERT_EQ(gDialogs.size(), 1u);
+    EXPECT_EQ(gDialogs[0], "Missing NIR Band water not excluded in haze/cloud mask calculation");
+    programstart::Settle();
+    EXPECT_EQ(meta->GetPanel(TYRNAtcorMetaLayer::kHazePanel), nullptr);
+    EXPECT_EQ(p.hazeIsTemporary, 0);
+    EXPECT_EQ(p.hazeFile, p.cloudFile);
+    EXPECT_EQ(p.hazeFileName, masks);
+    EXPECT_GT(p.hazeSegment, 0);
+    EXPECT_GT(p.cloudSegment, 0);
+    EXPECT_NE(std::string(hazefixinstall::StubCalls()).find("Masking:42;"), std::string::npos);
+    EXPECT_EQ(Names(meta->GetChannelNames()), (std::vector<std::string>{"Haze Mask", "Cloud Mask", "RGB Slot"}));
+    EXPECT_NE(meta->FindMapLayer("Haze Mask"), nullptr);
+    EXPECT_NE(meta->FindMapLayer("Cloud Mask"), nullptr);
+    {
+      // One file without image channels holds both masks.
+      GDBSync(p.hazeFile);
+      FILE* fp = GDBOpen(masks.c_str(), "r");
+      ASSERT_NE(fp, nullptr);
+      int width = 0, height = 0, channels = -1;
+      ASSERT_TRUE(GDBSizeInfo(fp, &width, &height, &channels));
+      EXPECT_EQ(channels, 0);
+      EXPECT_EQ(width, 12);
+      HeapList rows(AtcorBitmapRows(fp));
+      std::vector<std::string> listed = Names(rows.get());
+      ASSERT_EQ(listed.size(), 2u);
+      EXPECT_NE(listed[0].find("HazeBit : Haze"), std::string::npos) << listed[0];
+      EXPECT_NE(listed[1].find("CloudBit: Cloud"), std::string::npos) << listed[1];
+      GDBClose(fp);
+    }
+
+    // A renewal closes the meta layer's open haze panel first.
+    haze = OpenAtcorHazePanel(meta);
+    ASSERT_NE(haze, nullptr);
+    ASSERT_EQ(config->Apply(), 1);
+    programstart::Settle();
+    TYRNAtcorMetaLayer* renewed = MetaIn(MapNamed(TYRNGetCurrentProject(), "ATCOR Map")->GetCurrentArea());
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_EQ(renewed->GetNamedChild("HazePanel"), nullptr);
+    EXPECT_EQ(Names(renewed->GetChannelNames()), (std::vector<std::string>{"RGB Slot"}));
+    AtcorLib::SetFactory(nullptr);
+  });
+}
+
+TEST(AtcorPanel, AdvancedOptionsConvertTemperaturesAndElevations) {
+  struct Case {
+    double value;
+    int unit;
+    double celsius;
+  } const temperatures[] = {{77, 1, 25.0}, {300, 2, 26.84}, {20, 0, 20.0}};
+  for (const Case& c : temperatures) EXPECT_NEAR(AtcorCelsius(c.value, c.unit), c.celsius, 1e-9) << c.value;
+  EXPECT_NEAR(AtcorKilometres(500, 0), 0.5, 1e-12);
+  EXPECT_NEAR(AtcorKilometres(1640, 2), 0.499872, 1e-12);
+  EXPECT_NEAR(AtcorKilometres(0.2, 1), 0.2, 1e-12);
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(StartWithoutMaps(*dir));
+    TYRNAtcorMetaLayer* meta = Configured(*dir);
+    ASSERT_NE(meta, nullptr);
+    AtcorParams& p = *meta->GetParams();
+    p.terrainType = 2;
+    p.nirBand = 4;
+    TYRNATAdvancePanel* advanced = OpenAtcorAdvancePanel(meta);
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_STREQ(advanced->GetWindow()->GetText(), "Set Advance Options");
+    EXPECT_EQ(advanced->GetField("VisibRM")->GetSelection(), 0);
+    EXPECT_EQ(advanced->GetField("VisFileCB")->IsSensitive(), 0);
+    EXPECT_EQ(advanced->GetField("CorrSetupB")->IsSensitive(), 0);
+    advanced->GetField("EAirTmpTF")->SetText("77", 0);
+    advanced->GetField("DegOM")->SetSelection(1, 1, 0);
+    advanced->GetField("TmpElevTF")->SetText("1640", 0);
+    advanced->GetField("UnitsOM")->SetSelection(2, 1, 0);
+    advanced->GetField("T1TF")->SetText("2.5", 0);
+    advanced->GetField("BrdfRM")->SetSelection(1, 1, 0);
+    EXPECT_EQ(advanced->GetField("CorrSetupB")->IsSensitive(), 1);
+    advanced->OpenBrdfOptions();
+    ASSERT_NE(advanced->GetBrdfWindow(), nullptr);
+    advanced->GetField("Brdf:BrdfRM")->SetSelection(2, 1, 0);
+    advanced->GetField("Brdf:ThresholdTF")->SetText("65", 0);
+    // Opened again without its OK: the choice is not taken.
+    advanced->OpenBrdfOptions();
+    EXPECT_EQ(advanced->GetField("Brdf:BrdfRM")->GetSelection(), 0) << "each opening starts at function 1";
+    advanced->GetField("TerRefRM")->SetSelection(1, 1, 0);
+    advanced->Apply();
+    EXPECT_NEAR(p.airTemperature, 25.0, 1e-5);
+    EXPECT_NEAR(p.airTemperatureElevationKm, 0.499872, 1e-6);
+    EXPECT_FLOAT_EQ(p.threshold1, 2.5f);
+    EXPECT_EQ(p.brdfFunction, 1);
+    EXPECT_EQ(p.terrainIterations, 0);
+    EXPECT_EQ(p.visibilityFromFile, 0);
+    EXPECT_EQ(meta->GetPanel(TYRNAtcorMetaLayer::kAdvancedPanel), nullptr);
     AtcorLib::SetFactory(nullptr);
   });
 }
