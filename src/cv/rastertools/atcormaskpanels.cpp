@@ -9,15 +9,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbtransfer.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/environment.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/low/tempnames.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnevents.h"
@@ -774,5 +780,256 @@ TYRNATAdvancePanel* OpenAtcorAdvancePanel(TYRNAtcorMetaLayer* metaLayer) {
   auto* panel = dynamic_cast<TYRNATAdvancePanel*>(metaLayer->GetNamedChild("AdvancePanel"));
   if (!panel) panel = new TYRNATAdvancePanel(metaLayer);
   panel->Popup();
+  return panel;
+}
+
+// ------------------------------------------------------------ saving a mask
+
+int AtcorStripRows(int64_t width, int height) {
+  const int64_t rows = 1000000 / (width / 8 + 7);
+  if (rows > height) return height > 0 ? height : 1;
+  return rows > 0 ? static_cast<int>(rows) : 1;
+}
+
+namespace {
+
+// The mask's fields of the set-up, by kind.
+struct MaskFields {
+  FILE*& file;
+  int32_t& segment;
+  std::string& name;
+  int32_t& temporary;
+};
+MaskFields Fields(AtcorParams& p, int cloud) {
+  return cloud ? MaskFields{p.cloudFile, p.cloudSegment, p.cloudFileName, p.cloudIsTemporary}
+               : MaskFields{p.hazeFile, p.hazeSegment, p.hazeFileName, p.hazeIsTemporary};
+}
+
+// One bitmap layer copied from the mask to the target; 1 when done. A
+// failure with an error pending tells the user what went wrong.
+int TransferBitmap(FILE* from, int fromSegment, FILE* to, int toSegment, int flags) {
+  GDBTransferInfo* request = GDBCreateTransfer();
+  request->fpDst = to;
+  request->nDstFormat = GDB_FORMAT_NATIVE;
+  request->pszWorkingText = "Exporting";
+  request->pszDoneText = "Exported";
+  request->nFlags = flags;
+  GDBAddTransferLayer(request, from, 101, fromSegment, nullptr, toSegment);
+  int done = 0;
+  IMPSetErrno(0);
+  {
+    IMPFatalScope quiet(0);
+    done = GDBTransferLayers(request);
+  }
+  GDBDestroyTransfer(request);
+  if (!done && IMPErrno() != 0) {
+    std::string text = NLSLookup("@DMG-FileTransferWarning:Problem occurred during transfer operation!\n%s\n");
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, IMPErrString() ? IMPErrString() : "");
+    PopupWarning(text.c_str(), nullptr);
+  }
+  return done;
+}
+
+// The bitmap of one segment copied into another in strips of rows, through
+// one buffer of about a megabyte.
+void CopyBitmap(FILE* from, int fromSegment, FILE* to, int toSegment, int width, int height) {
+  const int rows = AtcorStripRows(width, height);
+  std::vector<uint8_t> buffer(static_cast<size_t>(static_cast<int64_t>(width) * rows / 8 + 1));
+  IMPFatalScope quiet(0);
+  for (int y = 0; y < height; y += rows) {
+    const int strip = y + rows <= height ? rows : height - y;
+    GDBBitmapIO(from, 0, fromSegment, 0, y, width, strip, buffer.data(), width, strip);
+    GDBBitmapIOLow(to, 1, toSegment, 0, y, width, strip, buffer.data(), width, strip);
+  }
+}
+
+}  // namespace
+
+TYRNATSaveBitPanel::TYRNATSaveBitPanel(TYRNAtcorMetaLayer* meta, int kind)
+    : TYRNAtcorSubPanel(meta, "SaveBitPanel", TYRNAtcorMetaLayer::kSaveMaskPanel), cloud(kind ? 1 : 0) {
+  if (!GetTYRNRegistry()->IsClassRegistered("TYRNATSaveBitPanel"))
+    GetTYRNRegistry()->RegisterClass(nullptr, "TYRNATSaveBitPanel", "TYRNObject", nullptr);
+  window = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "SaveAsW", wuxTitle,
+                         NLSLookup(cloud ? "@ATC-CSaveASW:Save Cloud As" : "@ATC-HSaveASW:Save Haze As"), wuxEnd);
+  Watch(window);
+  struct Action {
+    const char* name;
+    const char* text;
+  } const actions[] = {{"SaveB", "@@Save"}, {"CancelB", "@@Cancel"}, {"HelpB", "@@Help"}};
+  for (const Action& a : actions)
+    Keep(a.name, window->AddActionButton(a.name, wuxText, a.text, wuxCallbackCode, WUXSelectEvent::Code,
+                                         wuxCallbackFunction, ControlCB, wuxCallbackTarget, this, wuxCallbackData,
+                                         const_cast<char*>(a.name), wuxEnd));
+  GetField("SaveB")->SetSensitive(0);
+  const char* slot = cloud ? "Cloud Mask" : "Haze Mask";
+  TYRNMapLayer* layer = meta ? meta->FindMapLayer(slot) : nullptr;
+  std::string input =
+      std::string(NLSLookup("@@Layer")) + ":  " + (layer && layer->GetNameRef() ? layer->GetNameRef() : slot);
+  auto* inputArea = new WUXArea(window, "InputA", wuxTitle, "@@Input", wuxEnd);
+  Keep("InputLayerL", new WUXLabel(inputArea, "InputLayerL", wuxText, input.c_str(), wuxEnd));
+  auto* output = new WUXArea(window, "OutputA", wuxTitle, "@@Output", wuxTopAttach, inputArea, wuxEnd);
+  const std::string fileText = std::string(NLSLookup("@@File")) + ":";
+  const std::string layerText = std::string(NLSLookup("@@Layer")) + ":";
+  auto* fileL = new WUXLabel(output, "FileL", wuxText, fileText.c_str(), wuxEnd);
+  auto* file = new YXTFileComboSelector(output, "FileCB", "*.*", YXTResEditable, 1, wuxLeftAttach, fileL, wuxEnd);
+  auto* layerL = new WUXLabel(output, "OutputLayerL", wuxText, layerText.c_str(), wuxTopAttach, file, wuxEnd);
+  Keep("FileCB", file);
+  Keep("OutputLayerCB", new YXTComboBox(output, "OutputLayerCB", wuxTopAttach, file, wuxLeftAttach, layerL, wuxEnd));
+  // A display-only mask's own file is not a place to keep a mask.
+  HeapList names;
+  HeapList open = OpenFileNames();
+  for (char** n = open.get(); n && *n; ++n) {
+    const bool hazeOwn = params && params->hazeIsTemporary && params->hazeFile && fp2filename(params->hazeFile) &&
+                         !strcmp(*n, fp2filename(params->hazeFile));
+    const bool cloudOwn = params && params->cloudIsTemporary && params->cloudFile && fp2filename(params->cloudFile) &&
+                          !strcmp(*n, fp2filename(params->cloudFile));
+    if (!hazeOwn && !cloudOwn) names.reset(AddStringToList(names.release(), *n));
+  }
+  file->SetList(0, wuxStringList, names.get(), wuxEnd);
+  file->SetText("", 0);
+  Listen("FileCB", WUXValueChangedEvent::Code);
+}
+
+void TYRNATSaveBitPanel::Control(const char* name) {
+  if (!strcmp(name, "SaveB")) {
+    Save();
+  } else if (!strcmp(name, "CancelB")) {
+    Close();
+  } else if (!strcmp(name, "HelpB")) {
+    YXTShowHelp("Vezide_Rozezi|Bitmap_Save_As_Panel");
+  } else if (!strcmp(name, "FileCB")) {
+    OnFileChanged();
+  }
+}
+
+void TYRNATSaveBitPanel::OnFileChanged() {
+  const std::string name = Text(GetField("FileCB"));
+  WUXElement* layers = GetField("OutputLayerCB");
+  GetField("SaveB")->SetSensitive(name.empty() ? 0 : 1);
+  if (name.empty()) {
+    SetRows(layers, nullptr);
+    return;
+  }
+  if (access(name.c_str(), F_OK) != 0) {
+    SetNewLayerOnly(layers);
+    layers->SetSensitive(0);
+    return;
+  }
+  layers->SetSensitive(1);
+  MaskFields mask = Fields(*params, cloud);
+  const bool own = mask.file && name == mask.name;
+  FILE* fp = own ? mask.file : Open(name, "r+");
+  if (!fp) fp = Open(name, "r");
+  HeapList rows;
+  if (fp && fpTestFlag(fp, 2)) rows.reset(AddStringToList(nullptr, kNewLayer));
+  {
+    HeapList bitmaps(AtcorBitmapRows(fp));
+    for (char** r = bitmaps.get(); r && *r; ++r) rows.reset(AddStringToList(rows.release(), *r));
+  }
+  SetRows(layers, rows.get());
+  if (!own) CloseQuietly(fp);
+}
+
+int TYRNATSaveBitPanel::Save() {
+  if (!params || !metaLayer) return 0;
+  AtcorParams& p = *params;
+  const std::string name = Text(GetField("FileCB"));
+  if (name.empty()) return 0;
+  MaskFields mask = Fields(p, cloud);
+  const bool shared = p.hazeFile && p.hazeFile == p.cloudFile;
+  const bool exists = access(name.c_str(), F_OK) == 0;
+  const bool same = exists && mask.file && name == mask.name;
+  FILE* target = nullptr;
+  int segment = 0;
+  if (exists) {
+    target = same ? mask.file : Open(name, "r+");
+    if (!target) return 0;
+    const std::string row = Text(GetField("OutputLayerCB"));
+    segment = row == kNewLayer || row.empty() ? NewBitmap(target, !cloud) : std::atoi(row.c_str());
+    if (same) {
+      // The copy goes through a file of its own under the runtime's
+      // temporary names, gone afterwards.
+      const std::string temporary = IMPRelTempNameExt(IMPGetTempDir(), "tmp");
+      FILE* tmp = nullptr;
+      // The name was reserved as an empty file; the native create wants
+      // the name free.
+      unlink(temporary.c_str());
+      {
+        IMPFatalScope quiet(0);
+        tmp = GDBCreate(GDB_FORMAT_NATIVE, temporary.c_str(), p.imageWidth, p.imageHeight, 0, 1, nullptr);
+      }
+      int done = 0;
+      if (tmp) {
+        CopyGeoreferencing(p.inputFile, tmp);
+        int tmpSegment = 0;
+        {
+          IMPFatalScope quiet(0);
+          tmpSegment = GDBSegCreate(tmp, "TmpBit", "TmpHC", 101);
+        }
+        done = tmpSegment > 0 && TransferBitmap(mask.file, mask.segment, tmp, tmpSegment, 3);
+        if (done) CopyBitmap(tmp, tmpSegment, target, segment, p.imageWidth, p.imageHeight);
+        CloseQuietly(tmp);
+      }
+      unlink(temporary.c_str());
+      if (!done) return 0;
+    }
+  } else {
+    {
+      IMPFatalScope quiet(0);
+      target = GDBCreate(GDB_FORMAT_NATIVE, name.c_str(), p.imageWidth, p.imageHeight, 0, 1, nullptr);
+    }
+    if (!target) return 0;
+    segment = NewBitmap(target, !cloud);
+    CopyGeoreferencing(p.inputFile, target);
+  }
+  if (!same) {
+    if (!TransferBitmap(mask.file, mask.segment, target, segment, 35)) {
+      if (exists) CloseQuietly(target);
+      return 0;
+    }
+  }
+  if (!same) {
+    const std::string old = mask.name;
+    if (mask.temporary && !shared) {
+      TYRNProject* project = TYRNGetCurrentProject();
+      FMFileManager* files = project ? project->GetFileManager() : nullptr;
+      if (FMGDBFile* entry = files && mask.file ? files->FindByName(fp2filename(mask.file)) : nullptr)
+        files->RemoveEntry(entry);
+    }
+    if (!shared) CloseQuietly(mask.file);
+    if (mask.temporary && !shared && !old.empty()) unlink(old.c_str());
+    if (mask.temporary) mask.temporary = 0;
+  }
+  mask.name = name;
+  mask.file = target;
+  mask.segment = segment;
+
+  TYRNAtcorMetaLayer* meta = metaLayer;
+  StringList former = meta->GetChannelNames();
+  HeapList names(AddStringToList(nullptr, "RGB Slot"));
+  for (const char* kept : {"Visual Channel", "Flux Image", "Corrected Image"})
+    if (atcorsupport::Lists(former, kept)) names.reset(AddStringToList(names.release(), kept));
+  const char* other = cloud ? "Haze Mask" : "Cloud Mask";
+  const bool otherListed = atcorsupport::Lists(former, other);
+  names.reset(cloud ? TYRNAtcorPanel::AddCloudMaskSlot(names.release(), meta->GetMap(), meta)
+                    : TYRNAtcorPanel::AddHazeMaskSlot(names.release(), meta->GetMap(), meta));
+  if (otherListed) names.reset(AddStringToList(names.release(), other));
+  meta->SetChannelNames(names.get());
+  Close();
+  return 1;
+}
+
+TYRNATSaveBitPanel* OpenAtcorSaveMaskPanel(TYRNAtcorMetaLayer* metaLayer, int cloud) {
+  if (!metaLayer) return nullptr;
+  auto* panel = dynamic_cast<TYRNATSaveBitPanel*>(metaLayer->GetNamedChild("SaveBitPanel"));
+  if (!panel) panel = new TYRNATSaveBitPanel(metaLayer, cloud);
+  panel->Popup();
+  AtcorParams* p = metaLayer->GetParams();
+  if (p && panel->IsCloud() == (cloud ? 1 : 0)) {
+    FILE* file = cloud ? p->cloudFile : p->hazeFile;
+    const int temporary = cloud ? p->cloudIsTemporary : p->hazeIsTemporary;
+    if (!temporary && file && fp2filename(file)) panel->GetField("FileCB")->SetText(fp2filename(file), 1);
+  }
   return panel;
 }

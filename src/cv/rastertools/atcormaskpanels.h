@@ -4,6 +4,8 @@
 // common parameters of the correction set-up.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -90,6 +92,29 @@ class ZYQ_API TYRNATAdvancePanel : public TYRNAtcorSubPanel {
   int brdfFunction = 1;
 };
 
+// Saves the haze (0) or cloud (1) mask of the meta layer as a bitmap
+// segment of a file of the user's; the meta layer's mask then refers to the
+// saved copy.
+class ZYQ_API TYRNATSaveBitPanel : public TYRNAtcorSubPanel {
+ public:
+  TYRNATSaveBitPanel(TYRNAtcorMetaLayer* metaLayer, int cloud);
+  const char* GetClassName() const override { return "TYRNATSaveBitPanel"; }
+  int IsCloud() const { return cloud; }
+  // 1 when the mask was saved and its slot rebuilt.
+  int Save();
+
+ protected:
+  void Control(const char* name) override;
+
+ private:
+  void OnFileChanged();
+  int cloud = 0;
+};
+
+// Rows of a bitmap copied per strip through a buffer of about a megabyte:
+// at least one row, at most the height.
+ZYQ_API int AtcorStripRows(int64_t width, int height);
+
 // The bitmap segments of a file as the mask combos list them.
 ZYQ_API StringList AtcorBitmapRows(FILE* fp);
 // Degrees Celsius from a temperature in the unit of the menu (0 deg.C,
@@ -98,3 +123,4 @@ ZYQ_API double AtcorCelsius(double value, int unit);
 
 ZYQ_API TYRNATHazePanel* OpenAtcorHazePanel(TYRNAtcorMetaLayer* metaLayer);
 ZYQ_API TYRNATAdvancePanel* OpenAtcorAdvancePanel(TYRNAtcorMetaLayer* metaLayer);
+ZYQ_API TYRNATSaveBitPanel* OpenAtcorSaveMaskPanel(TYRNAtcorMetaLayer* metaLayer, int cloud);

@@ -77,7 +77,7 @@ class ZYQ_API TYRNAtcorMetaLayer : public TYRNMetaLayer {
   void SetInputFile(TYRNFile* file) { inputFile = file; }
 
   // The correction panels open for this meta layer, each null while closed.
-  enum Panel { kConfigPanel, kHazePanel, kAdvancedPanel, kRunPanel, kPanelCount };
+  enum Panel { kConfigPanel, kHazePanel, kAdvancedPanel, kRunPanel, kSaveMaskPanel, kPanelCount };
   TYRNObject* GetPanel(Panel which) const { return panels[which]; }
   void SetPanel(Panel which, TYRNObject* panel) { panels[which] = panel; }
 

@@ -1916,6 +1916,7 @@ class TYRNAtcorMetaLayerTI : public TYRNMetaLayerTI {
     if (command == kRun) OpenAtcorRunPanel(meta);
     if (command == kHaze) OpenAtcorHazePanel(meta);
     if (command == kAdvanced) OpenAtcorAdvancePanel(meta);
+    if (command == kSaveHaze || command == kSaveCloud) OpenAtcorSaveMaskPanel(meta, command == kSaveCloud);
   }
 };
 
@@ -1952,6 +1953,18 @@ void TYRNInstallAtcorPanels() {
       meta->DestroyNow();
     };
   TYRNSetRasterToolHooks(&hooks);
+
+  static const TYRNAtcorMaskHooks masks{[](TYRNAtcorMetaLayer* meta, TYRNMap* map, StringList names) {
+                                          return TYRNAtcorPanel::AddCloudMaskSlot(names, map, meta);
+                                        },
+                                        [](TYRNAtcorMetaLayer* meta, TYRNMap* map, StringList names) {
+                                          return TYRNAtcorPanel::AddHazeMaskSlot(names, map, meta);
+                                        },
+                                        [](TYRNAtcorMetaLayer* meta, int cloud) -> XOMEvObject* {
+                                          TYRNATSaveBitPanel* panel = OpenAtcorSaveMaskPanel(meta, cloud);
+                                          return panel ? panel->GetWindow() : nullptr;
+                                        }};
+  TYRNSetAtcorMaskHooks(&masks);
 
   static TYRNProjectViewHooks rows;
   const TYRNProjectViewHooks* formerRows = TYRNSetProjectViewHooks(nullptr);

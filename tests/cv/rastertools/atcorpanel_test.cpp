@@ -19,8 +19,10 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/low/directory.h"
 #include "base/low/environment.h"
 #include "base/low/stringlist.h"
+#include "base/low/tempnames.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/maparea.h"
@@ -818,6 +820,95 @@ TEST(AtcorPanel, AdvancedOptionsConvertTemperaturesAndElevations) {
     EXPECT_EQ(p.terrainIterations, 0);
     EXPECT_EQ(p.visibilityFromFile, 0);
     EXPECT_EQ(meta->GetPanel(TYRNAtcorMetaLayer::kAdvancedPanel), nullptr);
+    AtcorLib::SetFactory(nullptr);
+  });
+}
+
+TEST(AtcorPanel, MaskStripsHoldAtLeastOneRow) {
+  struct Case {
+    int64_t width;
+    int height, rows;
+  } const cases[] = {{4000, 10000, 1972}, {4000, 100, 100}, {8, 1000000, 125000}, {100000000, 10, 1}, {0, 5, 5}};
+  for (const Case& c : cases) EXPECT_EQ(AtcorStripRows(c.width, c.height), c.rows) << c.width;
+}
+
+namespace {
+
+int TemporaryFiles() {
+  int count = 0;
+  HeapList names(IMPDirectory(IMPGetTempDir()));
+  for (char** n = names.get(); n && *n; ++n) {
+    const char* dot = strrchr(*n, '.');
+    count += dot && !strcmp(dot, ".tmp");
+  }
+  return count;
+}
+
+}  // namespace
+
+TEST(AtcorPanel, SavingOneOfTwoSharedMasksKeepsTheSharedFile) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(StartWithoutMaps(*dir));
+    TYRNAtcorMetaLayer* meta = Configured(*dir);
+    ASSERT_NE(meta, nullptr);
+    AtcorParams& p = *meta->GetParams();
+    p.hazeBandFound = p.redBandFound = p.nirBandFound = 1;
+    TYRNATHazePanel* haze = OpenAtcorHazePanel(meta);
+    ASSERT_NE(haze, nullptr);
+    haze->GetField("OutputRM")->SetSelection(1, 1, 0);
+    const std::string masks = dir->file("masks.zyq");
+    haze->GetField("SHazeFileCB")->SetText(masks.c_str(), 1);
+    ASSERT_EQ(haze->CreateMask(), 1);
+    programstart::Settle();
+    FILE* shared = p.cloudFile;
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(p.hazeFile, shared);
+
+    // The haze mask into a new file: the shared file stays open and on disk.
+    TYRNATSaveBitPanel* save = OpenAtcorSaveMaskPanel(meta, 0);
+    ASSERT_NE(save, nullptr);
+    EXPECT_STREQ(save->GetWindow()->GetText(), "Save Haze As");
+    EXPECT_EQ(Text(save->GetField("FileCB")), masks) << "a kept mask offers its own file";
+    const std::string saved = dir->file("saved.zyq");
+    save->GetField("FileCB")->SetText(saved.c_str(), 1);
+    EXPECT_EQ(Text(save->GetField("OutputLayerCB")), "New Layer");
+    EXPECT_EQ(save->GetField("SaveB")->IsSensitive(), 1);
+    gDialogs.clear();
+    ASSERT_EQ(save->Save(), 1) << (gDialogs.empty() ? "" : gDialogs[0]);
+    programstart::Settle();
+    EXPECT_EQ(p.cloudFile, shared);
+    EXPECT_EQ(p.cloudFileName, masks);
+    EXPECT_EQ(access(masks.c_str(), F_OK), 0);
+    EXPECT_EQ(p.hazeFileName, saved);
+    ASSERT_NE(p.hazeFile, nullptr);
+    EXPECT_NE(p.hazeFile, shared);
+    EXPECT_EQ(Names(meta->GetChannelNames()), (std::vector<std::string>{"Haze Mask", "RGB Slot", "Cloud Mask"}));
+    {
+      GDBSync(p.hazeFile);
+      FILE* fp = GDBOpen(saved.c_str(), "r");
+      ASSERT_NE(fp, nullptr);
+      std::vector<std::string> listed = Names(HeapList(AtcorBitmapRows(fp)).get());
+      ASSERT_EQ(listed.size(), 1u);
+      EXPECT_NE(listed[0].find("HazeBit : Haze"), std::string::npos) << listed[0];
+      GDBClose(fp);
+    }
+
+    // The cloud mask into its own file on a new segment goes through a
+    // temporary file that is gone afterwards.
+    const int before = TemporaryFiles();
+    const int formerSegment = p.cloudSegment;
+    save = OpenAtcorSaveMaskPanel(meta, 1);
+    ASSERT_NE(save, nullptr);
+    EXPECT_STREQ(save->GetWindow()->GetText(), "Save Cloud As");
+    EXPECT_EQ(Text(save->GetField("FileCB")), masks);
+    EXPECT_EQ(Text(save->GetField("OutputLayerCB")), "New Layer");
+    ASSERT_EQ(save->Save(), 1);
+    programstart::Settle();
+    EXPECT_EQ(TemporaryFiles(), before);
+    EXPECT_EQ(p.cloudFile, shared);
+    EXPECT_GT(p.cloudSegment, formerSegment);
+    EXPECT_EQ(Names(meta->GetChannelNames()), (std::vector<std::string>{"Cloud Mask", "RGB Slot", "Haze Mask"}));
     AtcorLib::SetFactory(nullptr);
   });
 }
