@@ -34,6 +34,8 @@
 #include "cv/rastertools/atcormaskpanels.h"
 #include "cv/rastertools/atcormetalayer.h"
 #include "cv/rastertools/atcorrunpanel.h"
+#include "cv/viewer/projectview.h"
+#include "cv/viewer/viewercommands.h"
 #include "hazefixinstall.h"
 #include "programstart.h"
 #include "testsupport.h"
@@ -42,6 +44,7 @@
 #include "wux/element.h"
 #include "wux/events.h"
 #include "wux/list.h"
+#include "wux/menu.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttable.h"
 
@@ -624,7 +627,31 @@ TEST(AtcorPanel, RunPanelMakesTheCorrectedFileAndItsSlot) {
     AtcorParams& p = *meta->GetParams();
     p.thermalOn = 0;
 
-    TYRNATRunPanel* run = OpenAtcorRunPanel(meta);
+    // The meta layer's row in the maps tree reaches the run panel.
+    TYRNProjectView* view = TYRNGetProjectView(ViewerWindow());
+    ASSERT_NE(view, nullptr);
+    GenericItem* row = nullptr;
+    programstart::PumpUntil([&] {
+      auto* root = static_cast<GenericItem*>(view->GetTree(0)->GetRoot());
+      row = root ? root->FindItemFor(meta) : nullptr;
+      return row != nullptr;
+    });
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->GetClassName(), "TYRNAtcorMetaLayerTI");
+    row->BuildPopupMenu();
+    WUXPopupItem* popup = row->GetPopupMenu();
+    ASSERT_NE(popup, nullptr);
+    std::vector<std::string> entries;
+    for (int i = 0; i < popup->GetChildren().GetCount(); ++i)
+      entries.emplace_back(static_cast<WUXElement*>(popup->GetChildren()[i])->GetName());
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"AtcorDeletionPI", "RenamePI", "SEPARATOR", "ConfigPI", "SpectralplotPI",
+                                        "HazeDiffPI", "EditCloudPI", "EditHazePI", "SaveHazePI", "SaveCloudPI",
+                                        "EditVisibPI", "SaveVisibPI", "SetAdvancePI", "RunAtcorPI"}));
+    EXPECT_EQ(popup->GetChildren().Find("SaveHazePI")->IsSensitive(), 0) << "no haze mask yet";
+    popup->GetChildren().Find("RunAtcorPI")->SendEvent(new WUXSelectEvent);
+    programstart::Settle();
+    auto* run = dynamic_cast<TYRNATRunPanel*>(meta->GetNamedChild("RunPanel"));
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(OpenAtcorRunPanel(meta), run);
     EXPECT_EQ(meta->GetPanel(TYRNAtcorMetaLayer::kRunPanel), run);
