@@ -1,9 +1,12 @@
 // The atmospheric correction configuration as a person meets it through
 // the viewer's "Atcor" command on an X server: without the correction
 // library a warning says why once and OK does nothing; with the library's
-// stand-in, OK makes the ATCOR meta layer whose "RGB Slot" shows the image.
+// stand-in, OK makes the ATCOR meta layer whose "RGB Slot" shows the image,
+// and the meta layer's "Run Atmospheric Correction..." runs the correction.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -22,11 +25,15 @@
 #include "cv/rastertools/atcorlib.h"
 #include "cv/rastertools/atcormetalayer.h"
 #include "cv/rastertools/atcorpanel.h"
+#include "cv/rastertools/atcorrunpanel.h"
+#include "cv/viewer/projectview.h"
 #include "cv/viewer/viewercommands.h"
 #include "programstart.h"
 #include "screenperson.h"
 #include "testsupport.h"
 #include "wux/element.h"
+#include "wux/events.h"
+#include "wux/menu.h"
 #include "wux/window.h"
 
 namespace atcorpanelonx_test {
@@ -62,6 +69,12 @@ TYRNAtcorPanel* Panel() {
   for (int i = 0; project && i < project->GetChildCount(); ++i)
     if (auto* panel = dynamic_cast<TYRNAtcorPanel*>(project->GetChild(i))) return panel;
   return nullptr;
+}
+
+TYRNATRunPanel* RunPanel() {
+  TYRNAtcorMetaLayer* Meta();
+  TYRNAtcorMetaLayer* meta = Meta();
+  return meta ? dynamic_cast<TYRNATRunPanel*>(meta->GetNamedChild("RunPanel")) : nullptr;
 }
 
 TYRNAtcorMetaLayer* Meta() {
@@ -169,6 +182,31 @@ TEST(AtcorPanelOnX, OKMakesTheMetaLayerWhoseRGBSlotShowsTheImage) {
           },
           std::string());
       EXPECT_EQ(shown, gImage);
+
+      // The meta layer's row offers the run; Run writes the corrected file
+      // and its layer joins the meta layer.
+      screenperson::OnProgram([] {
+        TYRNProjectView* view = TYRNGetProjectView(ViewerWindow());
+        auto* root = view ? static_cast<GenericItem*>(view->GetTree(0)->GetRoot()) : nullptr;
+        GenericItem* row = root ? root->FindItemFor(Meta()) : nullptr;
+        if (!row) return;
+        row->BuildPopupMenu();
+        if (WUXPopupItem* popup = row->GetPopupMenu())
+          if (WUXElement* run = popup->GetChildren().Find("RunAtcorPI")) run->SendEvent(new WUXSelectEvent);
+      });
+      ASSERT_NE(p.WaitForWindow("Run Atmospheric Correction").xid, 0u);
+      const std::string corrected = gImage.substr(0, gImage.size() - 9) + "corrected.zyq";
+      screenperson::OnProgram([&] { RunPanel()->GetField("OutputFileCB")->SetText(corrected.c_str(), 1); });
+      NWPoint at{};
+      ASSERT_TRUE(
+          OnProgramOr([&] { return RunPanel() && onscreen::Middle(RunPanel()->GetField("RunB"), &at); }, false));
+      p.Click(at.x, at.y);
+      ASSERT_TRUE(Person::WaitUntil(
+          [] { return OnProgramOr([] { return Meta()->FindMapLayer("Corrected Image") != nullptr; }, false); },
+          std::chrono::seconds(20)));
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return !p.Showing("Run Atmospheric Correction"); }, std::chrono::seconds(10)));
+      EXPECT_EQ(access(corrected.c_str(), F_OK), 0);
     });
     AtcorLib::SetFactory(nullptr);
   });
