@@ -722,27 +722,7 @@ void TYRNAtcorPanel::OnElevationModeChanged() {
 
 void TYRNAtcorPanel::OnElevationFileChanged() {
   const char* text = fields["ElevFileCB"]->GetText();
-  if (!text || !*text) return;
-  FILE* fp = OpenToLook(text);
-  if (!fp) return;
-  HeapList rows;
-  const int channels = ChannelCount(fp);
-  {
-    IMPFatalScope quiet(0);
-    static const char* const kTypes[] = {"", "8u", "16s", "16u", "32r"};
-    for (int n = 1; n <= channels; ++n) {
-      const int type = GDBChanType(fp, n);
-      char description[256] = "";
-      GDBChanDescIO(fp, 0, n, description);
-      char row[320];
-      std::snprintf(row, sizeof row, "%4d [%s]: %-50.50s", n, type >= 1 && type <= 4 ? kTypes[type] : "", description);
-      rows.reset(AddStringToList(rows.release(), row));
-    }
-  }
-  auto* combo = static_cast<YXTComboBox*>(fields["ElevLayerCB"]);
-  combo->SetList(0, wuxStringList, rows.get(), wuxEnd);
-  if (channels > 0) combo->SetSelection(0, 0, 0);
-  CloseQuietly(fp);
+  if (text && *text) ListChannelRows(fields["ElevLayerCB"], text, 1);
 }
 
 void TYRNAtcorPanel::OnSensorChanged() {
