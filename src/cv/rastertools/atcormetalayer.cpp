@@ -5,7 +5,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "base/gdb/core/gdbclose.h"
@@ -65,11 +64,11 @@ struct FileKey {
 };
 
 const FileKey kTerrainFiles[] = {
-    {&AtcorParams::elevationFile, &AtcorParams::elevationMask, "ATEleFile", "ATEleMask"},
-    {&AtcorParams::slopeFile, &AtcorParams::slopeMask, "ATSlpFile", "ATSlpMask"},
-    {&AtcorParams::aspectFile, &AtcorParams::aspectMask, "ATAsptFile", "ATAspMask"},
-    {&AtcorParams::skyFile, &AtcorParams::skyMask, "ATSkyFile", "ATSkyMask"},
-    {&AtcorParams::shadowFile, &AtcorParams::shadowMask, "ATShdFile", "ATShdMask"},
+    {&AtcorParams::elevationFile, &AtcorParams::elevationChannel, "ATEleFile", "ATEleMask"},
+    {&AtcorParams::slopeFile, &AtcorParams::slopeChannel, "ATSlpFile", "ATSlpMask"},
+    {&AtcorParams::aspectFile, &AtcorParams::aspectChannel, "ATAsptFile", "ATAspMask"},
+    {&AtcorParams::skyViewFile, &AtcorParams::skyViewChannel, "ATSkyFile", "ATSkyMask"},
+    {&AtcorParams::shadowFile, &AtcorParams::shadowChannel, "ATShdFile", "ATShdMask"},
 };
 
 FILE* OpenIfThere(const std::string& name, const char* mode) {
@@ -171,58 +170,60 @@ int TYRNAtcorMetaLayer::Serialize(PTNSubTree* tree) const {
   auto text = [&](const char* key, const std::string& value) { tree->AddChild(new PTNString(key, value.c_str())); };
   integer("ATType", p.terrainType);
   integer("ATSenid", p.sensorId);
-  integer("ATSensorType", p.sensorType);
-  integer("ATTemch", p.thermalChannel);
+  integer("ATSensorType", p.sensorIndex);
+  integer("ATTemch", p.thermalOn);
   text("ATInputFile", p.inputFileName);
-  text("ATCalFile", p.calFileName);
-  real("ATVisib", p.visibility);
-  real("ATAdj", p.adjacency);
+  text("ATCalFile", p.calibrationFile);
+  real("ATVisib", p.visibilityKm);
+  real("ATAdj", p.adjacencyKm);
   real("ATPixelsize", p.pixelSize);
   real("ATSolze", p.solarZenith);
   if (p.terrainType == 1) {
-    real("ATAltit", p.altitude);
+    real("ATAltit", p.elevationKm);
   } else {
     real("ATSolaz", p.solarAzimuth);
     text("ATEleFile", p.elevationFile);
-    integer("ATEleMask", p.elevationMask);
+    integer("ATEleMask", p.elevationChannel);
   }
-  if (HasA0bb(p.sensorId)) real("ATA0bb", static_cast<size_t>(p.sensorId) < p.a0bb.size() ? p.a0bb[p.sensorId] : 0.0);
-  integer("ATnADefP", p.nADefP);
-  integer("ATnADefS", p.nADefS);
-  integer("ATnTADef", p.nTADef);
+  if (HasA0bb(p.sensorId))
+    real("ATA0bb",
+         static_cast<size_t>(p.sensorId) < p.thermalCalibration.size() ? p.thermalCalibration[p.sensorId] : 0.0);
+  integer("ATnADefP", p.aerosolIndex);
+  integer("ATnADefS", p.seasonIndex);
+  integer("ATnTADef", p.thermalAtmosphereIndex);
   integer("ATMonth", p.month);
   integer("ATDay", p.day);
   integer("ATYear", p.year);
-  if (!p.atmFileThermal.empty()) text("ATAtmFileT", p.atmFileThermal);
-  if (!p.atmFile.empty()) text("ATAtmFile", p.atmFile);
-  real("ReflRef", p.reflectanceRef);
+  if (!p.thermalAtmosphereFile.empty()) text("ATAtmFileT", p.thermalAtmosphereFile);
+  if (!p.atmosphereFile.empty()) text("ATAtmFile", p.atmosphereFile);
+  real("ReflRef", p.redReflectance);
   real("ATTh1", p.threshold1);
   real("ATTh2", p.threshold2);
   if (!p.hazeFileName.empty()) {
     text("ATHazeFile", p.hazeFileName);
-    integer("ATHazeMask", p.hazeMask);
+    integer("ATHazeMask", p.hazeSegment);
   }
   if (!p.cloudFileName.empty()) {
     text("ATCloudFile", p.cloudFileName);
-    integer("ATCloudMask", p.cloudMask);
+    integer("ATCloudMask", p.cloudSegment);
   }
-  tree->AddChild(new PTNBool("ATHazeDspl", p.hazeDisplay));
-  tree->AddChild(new PTNBool("ATCloudDspl", p.cloudDisplay));
+  tree->AddChild(new PTNBool("ATHazeDspl", p.hazeIsTemporary));
+  tree->AddChild(new PTNBool("ATCloudDspl", p.cloudIsTemporary));
   if (p.terrainType == 2) {
     for (const FileKey& k : kTerrainFiles) {
       if ((p.*k.file).empty()) continue;
       text(k.fileKey, p.*k.file);
       integer(k.channelKey, p.*k.channel);
     }
-    integer("ATSlope", p.slope);
-    integer("ATASpect", p.aspect);
-    integer("ATSky", p.sky);
-    integer("ATShadow", p.shadow);
+    integer("ATSlope", p.slopeMode);
+    integer("ATASpect", p.aspectMode);
+    integer("ATSky", p.skyViewMode);
+    integer("ATShadow", p.shadowMode);
   }
-  integer("ATnOutBand", p.outBands);
-  integer("ATnInBand", p.inBands);
-  AddDoubleList(tree, "ATChan", p.inChannels, p.channelCount);
-  AddDoubleList(tree, "ATOutChan", p.outChannels, p.channelCount);
+  integer("ATnOutBand", p.outputBandCount);
+  integer("ATnInBand", p.inputBandCount);
+  AddDoubleList(tree, "ATChan", p.inputChannels, p.bandCount);
+  AddDoubleList(tree, "ATOutChan", p.outputNumbers, p.bandCount);
   return TYRNMetaLayer::Serialize(tree);
 }
 
@@ -236,19 +237,20 @@ int TYRNAtcorMetaLayer::Deserialize(const PTNSubTree* tree) {
 
   p.terrainType = tree->GetChildAsInteger("ATType");
   p.sensorId = tree->GetChildAsInteger("ATSenid");
-  p.sensorType = tree->GetChildAsInteger("ATSensorType");
+  p.sensorIndex = tree->GetChildAsInteger("ATSensorType");
   p.inputFileName = Text(tree, "ATInputFile");
-  p.calFileName = Text(tree, "ATCalFile");
-  p.visibility = static_cast<float>(tree->GetChildAsDouble("ATVisib"));
-  p.adjacency = static_cast<float>(tree->GetChildAsDouble("ATAdj"));
+  p.calibrationFile = Text(tree, "ATCalFile");
+  p.visibilityKm = static_cast<float>(tree->GetChildAsDouble("ATVisib"));
+  p.adjacencyKm = static_cast<float>(tree->GetChildAsDouble("ATAdj"));
   p.pixelSize = static_cast<float>(tree->GetChildAsDouble("ATPixelsize"));
   p.solarZenith = static_cast<float>(tree->GetChildAsDouble("ATSolze"));
-  if (p.terrainType == 1) p.altitude = static_cast<float>(tree->GetChildAsDouble("ATAltit"));
+  if (p.terrainType == 1) p.elevationKm = static_cast<float>(tree->GetChildAsDouble("ATAltit"));
   p.solarAzimuth = static_cast<float>(tree->GetChildAsDouble("ATSolaz"));
-  if (HasA0bb(p.sensorId)) Entry(p.a0bb, p.sensorId) = static_cast<float>(tree->GetChildAsDouble("ATA0bb"));
-  p.nADefP = tree->GetChildAsInteger("ATnADefP");
-  p.nADefS = tree->GetChildAsInteger("ATnADefS");
-  p.nTADef = tree->GetChildAsInteger("ATnTADef");
+  if (HasA0bb(p.sensorId))
+    Entry(p.thermalCalibration, p.sensorId) = static_cast<float>(tree->GetChildAsDouble("ATA0bb"));
+  p.aerosolIndex = tree->GetChildAsInteger("ATnADefP");
+  p.seasonIndex = tree->GetChildAsInteger("ATnADefS");
+  p.thermalAtmosphereIndex = tree->GetChildAsInteger("ATnTADef");
   p.day = tree->GetChildAsInteger("ATDay");
   p.month = tree->GetChildAsInteger("ATMonth");
   p.year = tree->GetChildAsInteger("ATYear");
@@ -256,13 +258,11 @@ int TYRNAtcorMetaLayer::Deserialize(const PTNSubTree* tree) {
   const std::vector<int32_t> inChannels = ReadIntList(tree, "ATChan");
   const std::vector<int32_t> outChannels = ReadIntList(tree, "ATOutChan");
   // Without the library nothing else tells how many channels there are.
-  if (p.channelCount <= 0) p.channelCount = static_cast<int32_t>(inChannels.size());
-  const size_t n = p.channelCount > 0 ? static_cast<size_t>(p.channelCount) : 0;
-  const bool knownType = p.sensorType >= 0 && static_cast<size_t>(p.sensorType) < p.sensorTable.size();
-  lib.SelectSensor(p.sensorType, knownType ? p.sensorTable[p.sensorType] : 0);
-  p.channelFlags.assign(n, 0);
-  p.channelWork.assign(n, 0.0f);
-  if (p.gainMode > 0) p.unitGains.assign(n, 1.0f);
+  if (p.bandCount <= 0) p.bandCount = static_cast<int32_t>(inChannels.size());
+  const size_t n = p.bandCount > 0 ? static_cast<size_t>(p.bandCount) : 0;
+  const bool knownType = p.sensorIndex >= 0 && static_cast<size_t>(p.sensorIndex) < p.sensorTable.size();
+  lib.SelectSensor(p.sensorIndex, knownType ? p.sensorTable[p.sensorIndex] : 0);
+  AtcorResetBandArrays(p);
 
   CloseFiles();
   p.inputFile = p.inputFileName.empty() ? nullptr : GDBOpen(p.inputFileName.c_str(), "r");
@@ -276,44 +276,34 @@ int TYRNAtcorMetaLayer::Deserialize(const PTNSubTree* tree) {
   }
   lib.ReadCal();
 
-  if (p.gainMode == 1) {
+  if (p.gainFlag == 1) {
     lib.GainSet();
-    // One gain per channel, however many channels the sensor has.
-    std::vector<float> gains(n, 1.0f);
-    for (size_t i = 0; i < n && i < p.gains.size(); ++i) gains[i] = p.gains[i];
-    if (p.sensorId == 4 || p.sensorId == 15)
-      for (float& g : gains) g = std::pow(2.0f, g * 0.5f);
-    p.calibration.resize(n, 0.0f);
-    for (size_t i = 0; i < n; ++i) p.calibration[i] /= gains[i];
+    AtcorDivideByGains(p);
   }
+  AtcorSetSunDistance(p);
 
-  const int month = p.month >= 1 && p.month <= static_cast<int>(p.monthStart.size()) ? p.month : 1;
-  const int dayNumber = static_cast<int>(p.monthStart[month - 1]) + p.day;
-  p.eccentricity = 0.01673f;
-  p.distanceFactor = static_cast<float>(1.0 + 0.01673 * std::sin((dayNumber - 93.5) * 0.01721420632103996));
-
-  if (p.windowSize % 2 == 0) ++p.windowSize;
-  if (p.windowSize > 50) p.windowSize = 50;
+  if (p.adjacencyWindow % 2 == 0) ++p.adjacencyWindow;
+  if (p.adjacencyWindow > 50) p.adjacencyWindow = 50;
 
   lib.FindBand();
   p.bandsFound = 1;
-  if (p.sensorType == 2) p.sensorType2Values.assign(n, 10.0f);
+  if (p.sensorIndex == 2) p.terrainBandValues.assign(n, 10.0f);
 
-  p.reflectanceRef = static_cast<float>(tree->GetChildAsDouble("ReflRef"));
+  p.redReflectance = static_cast<float>(tree->GetChildAsDouble("ReflRef"));
   p.threshold1 = static_cast<float>(tree->GetChildAsDouble("ATTh1"));
   p.threshold2 = static_cast<float>(tree->GetChildAsDouble("ATTh2"));
-  if (Has(tree, "ATAtmFileT")) p.atmFileThermal = Text(tree, "ATAtmFileT");
-  if (Has(tree, "ATAtmFile")) p.atmFile = Text(tree, "ATAtmFile");
+  if (Has(tree, "ATAtmFileT")) p.thermalAtmosphereFile = Text(tree, "ATAtmFileT");
+  if (Has(tree, "ATAtmFile")) p.atmosphereFile = Text(tree, "ATAtmFile");
 
   const bool hazeNamed = Has(tree, "ATHazeFile");
   if (hazeNamed) {
     p.hazeFileName = Text(tree, "ATHazeFile");
-    p.hazeMask = tree->GetChildAsInteger("ATHazeMask");
+    p.hazeSegment = tree->GetChildAsInteger("ATHazeMask");
     p.hazeFile = OpenIfThere(p.hazeFileName, "r+");
   }
   if (Has(tree, "ATCloudFile")) {
     p.cloudFileName = Text(tree, "ATCloudFile");
-    p.cloudMask = tree->GetChildAsInteger("ATCloudMask");
+    p.cloudSegment = tree->GetChildAsInteger("ATCloudMask");
     p.cloudFile = OpenIfThere(p.cloudFileName, "r+");
   }
   if (p.terrainType == 2) {
@@ -322,29 +312,29 @@ int TYRNAtcorMetaLayer::Deserialize(const PTNSubTree* tree) {
       p.*k.file = Text(tree, k.fileKey);
       p.*k.channel = tree->GetChildAsInteger(k.channelKey);
     }
-    p.slope = tree->GetChildAsInteger("ATSlope");
-    p.aspect = tree->GetChildAsInteger("ATASpect");
-    p.sky = tree->GetChildAsInteger("ATSky");
-    p.shadow = tree->GetChildAsInteger("ATShadow");
+    p.slopeMode = tree->GetChildAsInteger("ATSlope");
+    p.aspectMode = tree->GetChildAsInteger("ATASpect");
+    p.skyViewMode = tree->GetChildAsInteger("ATSky");
+    p.shadowMode = tree->GetChildAsInteger("ATShadow");
   }
-  p.hazeDisplay = tree->GetChildAsBool("ATHazeDspl");
-  p.cloudDisplay = tree->GetChildAsBool("ATCloudDspl");
+  p.hazeIsTemporary = tree->GetChildAsBool("ATHazeDspl");
+  p.cloudIsTemporary = tree->GetChildAsBool("ATCloudDspl");
   AdoptChannelNames(tree->GetChildAsStringList("ATSlots"));
 
   // A haze mask named but gone is made again.
   const bool remask = hazeNamed && access(p.hazeFileName.c_str(), F_OK) != 0;
   if (remask) {
-    p.hazeMask = 0;
-    p.cloudMask = 0;
+    p.hazeSegment = 0;
+    p.cloudSegment = 0;
   }
 
-  p.thermalChannel = tree->GetChildAsInteger("ATTemch");
-  p.outBands = tree->GetChildAsInteger("ATnOutBand");
-  p.inBands = tree->GetChildAsInteger("ATnInBand");
-  p.inChannels.assign(n, 0);
-  p.outChannels.assign(n, 0);
-  for (size_t i = 0; i < n && i < inChannels.size(); ++i) p.inChannels[i] = inChannels[i];
-  for (size_t i = 0; i < n && i < outChannels.size(); ++i) p.outChannels[i] = outChannels[i];
+  p.thermalOn = tree->GetChildAsInteger("ATTemch");
+  p.outputBandCount = tree->GetChildAsInteger("ATnOutBand");
+  p.inputBandCount = tree->GetChildAsInteger("ATnInBand");
+  p.inputChannels.assign(n, 0);
+  p.outputNumbers.assign(n, 0);
+  for (size_t i = 0; i < n && i < inChannels.size(); ++i) p.inputChannels[i] = inChannels[i];
+  for (size_t i = 0; i < n && i < outChannels.size(); ++i) p.outputNumbers[i] = outChannels[i];
 
   // The names written under "Slots" as well are taken once.
   const int read = TYRNMetaLayer::Deserialize(tree);
@@ -356,38 +346,38 @@ namespace {
 
 TYRNAtcorMaskHooks gMaskHooks{};
 
-// The progress window of a mask run, gone on every way out.
-struct MaskMonitor {
-  MaskMonitor() {
-    WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
-    if (!display) return;
-    window = new WUXMonitor(display, "AtcorMaskM1", wuxText, "@HazeMaskM:Haze/Cloud Mask", wuxEnd);
-    window->Popup(0, static_cast<WUXWindow*>(nullptr));
-  }
-  ~MaskMonitor() {
-    if (!window) return;
-    window->Popdown();
-    window->DestroyNow();
-  }
-  MaskMonitor(const MaskMonitor&) = delete;
-  MaskMonitor& operator=(const MaskMonitor&) = delete;
-  static int Progress(void* data, double fraction) {
-    auto* self = static_cast<MaskMonitor*>(data);
-    return self->window ? WUXMonitorProgress(fraction, "@HazeMaskM:Haze/Cloud Mask", self->window) : 1;
-  }
-  WUXMonitor* window = nullptr;
-};
-
 }  // namespace
 
 void TYRNSetAtcorMaskHooks(const TYRNAtcorMaskHooks* hooks) { gMaskHooks = hooks ? *hooks : TYRNAtcorMaskHooks{}; }
+
+TYRNAtcorProgress::TYRNAtcorProgress(const char* name, const char* shown) : text(shown ? shown : "") {
+  WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+  if (!display) return;
+  window = new WUXMonitor(display, name, wuxText, text.c_str(), wuxEnd);
+  window->Popup(0, static_cast<WUXWindow*>(nullptr));
+}
+
+TYRNAtcorProgress::~TYRNAtcorProgress() {
+  if (!window) return;
+  window->Popdown();
+  window->DestroyNow();
+}
+
+int TYRNAtcorProgress::Say(const char* shown, double fraction) {
+  if (shown) text = shown;
+  return window ? WUXMonitorProgress(fraction, text.c_str(), window) : 1;
+}
+
+int TYRNAtcorProgress::Progress(void* data, double fraction) {
+  return static_cast<TYRNAtcorProgress*>(data)->Say(nullptr, fraction);
+}
 
 void TYRNAtcorMetaLayer::RecomputeMasks() {
   AtcorLib* lib = atcorLib.get();
   if (!lib) return;
   {
-    MaskMonitor monitor;
-    lib->SetIMPProgFunc(MaskMonitor::Progress, &monitor);
+    TYRNAtcorProgress monitor("AtcorMaskM1", "@HazeMaskM:Haze/Cloud Mask");
+    lib->SetIMPProgFunc(TYRNAtcorProgress::Progress, &monitor);
     lib->Masking();
     lib->SetIMPProgFunc(nullptr, nullptr);
   }
@@ -403,8 +393,8 @@ void TYRNAtcorMetaLayer::RecomputeMasks() {
 void TYRNAtcorMetaLayer::OfferMaskSaving() {
   const AtcorParams* p = GetParams();
   if (!p) return;
-  if (FindMapLayer("Cloud Mask") && p->cloudFile && p->cloudDisplay) OpenMaskSavePanel(1);
-  if (FindMapLayer("Haze Mask") && p->hazeFile && p->hazeDisplay) OpenMaskSavePanel(0);
+  if (FindMapLayer("Cloud Mask") && p->cloudFile && p->cloudIsTemporary) OpenMaskSavePanel(1);
+  if (FindMapLayer("Haze Mask") && p->hazeFile && p->hazeIsTemporary) OpenMaskSavePanel(0);
 }
 
 namespace {

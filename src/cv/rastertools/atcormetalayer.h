@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "base/low/stringlist.h"
 #include "cv/classification/metalayer.h"
@@ -30,6 +31,25 @@ struct TYRNAtcorMaskHooks {
 };
 ZYQ_API void TYRNSetAtcorMaskHooks(const TYRNAtcorMaskHooks* hooks);
 
+class WUXMonitor;
+
+// The progress window of a long library step, gone on every way out of
+// its scope; Progress is what the library reports through.
+class ZYQ_API TYRNAtcorProgress {
+ public:
+  TYRNAtcorProgress(const char* name, const char* text);
+  ~TYRNAtcorProgress();
+  TYRNAtcorProgress(const TYRNAtcorProgress&) = delete;
+  TYRNAtcorProgress& operator=(const TYRNAtcorProgress&) = delete;
+  // Shows the text at the fraction; 1 to go on, 0 when the user quit.
+  int Say(const char* text, double fraction);
+  static int Progress(void* data, double fraction);
+
+ private:
+  WUXMonitor* window = nullptr;
+  std::string text;
+};
+
 class ZYQ_API TYRNAtcorMetaLayer : public TYRNMetaLayer {
  public:
   TYRNAtcorMetaLayer(TYRNMapArea* area, const char* name);
@@ -52,6 +72,14 @@ class ZYQ_API TYRNAtcorMetaLayer : public TYRNMetaLayer {
   AtcorLib* GetAtcorLib() const { return atcorLib.get(); }
   // Takes the binding (and the record it holds) of a correction just run.
   void SetAtcorLib(AtcorLib* lib);
+  // Gives the binding up without closing what its set-up holds open.
+  AtcorLib* ReleaseAtcorLib() { return atcorLib.release(); }
+  void SetInputFile(TYRNFile* file) { inputFile = file; }
+
+  // The correction panels open for this meta layer, each null while closed.
+  enum Panel { kConfigPanel, kHazePanel, kAdvancedPanel, kRunPanel, kSaveMaskPanel, kPanelCount };
+  TYRNObject* GetPanel(Panel which) const { return panels[which]; }
+  void SetPanel(Panel which, TYRNObject* panel) { panels[which] = panel; }
 
   // Offers to save the cloud mask, then the haze mask, each when its map
   // layer exists, its file is open and it is to be shown.
@@ -76,4 +104,5 @@ class ZYQ_API TYRNAtcorMetaLayer : public TYRNMetaLayer {
   TYRNFile* watchedFile = nullptr;
   TYRNFile* inputFile = nullptr;
   std::unique_ptr<AtcorLib> atcorLib;
+  TYRNObject* panels[kPanelCount] = {};
 };

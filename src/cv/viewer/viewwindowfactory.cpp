@@ -24,6 +24,7 @@
 #include "cv/editing/selectionsbox.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/rastertools/atcorpanel.h"
 #include "cv/rastertools/datamergewiz.h"
 #include "cv/rastertools/dempanel.h"
 #include "cv/rastertools/histogrampanels.h"
@@ -284,6 +285,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallDataMergeWizard();
   TYRNInstallTileView();
   TYRNInstallDEMPanel();
+  TYRNInstallAtcorPanels();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);
