@@ -4,6 +4,7 @@
 
 #include "model/pf_colour.h"
 #include "model/pf_filters.h"
+#include "model/pf_hydro.h"
 #include "model/pf_image.h"
 #include "model/pf_invdist.h"
 #include "model/pf_reproject.h"
@@ -41,6 +42,11 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("TININTPF", "", TININTPF);
   RegisterProcessFunction("AreaCrosPF", "", AreaRepPF);
   RegisterProcessFunction("AreaRepPF", "", AreaRepPF);
+  RegisterProcessFunction("ConditionDEMPF", "", ConditionDEMPF);
+  RegisterProcessFunction("SumRasterDirectionalyPF", "", SumRasterDirectionalyPF);
+  RegisterProcessFunction("FindRiverMouthsPF", "", FindRiverMouthsPF);
+  RegisterProcessFunction("CreateRiversPF", "", CreateRiversPF);
+  RegisterProcessFunction("MaskPerimeterPF", "", MaskPerimeterPF);
 }
 void RegisterMiscProcessFunctions() {
   RegisterProcessFunction("ReprojectImagePF", "", ReprojectImagePF);
