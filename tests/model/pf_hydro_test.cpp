@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -23,6 +26,7 @@
 #include "model/pfuncman.h"
 #include "pftest.h"
 #include "testsupport.h"
+#include "zyqdsk_reader.h"
 
 namespace pf_hydro_test {
 
@@ -49,6 +53,8 @@ void Give(MPort* port, const std::string& path, int channel = 1) {
 class Hydrology : public ::testing::Test {
  protected:
   void SetUp() override { RegisterGISProcessFunctions(); }
+
+ public:
   std::unique_ptr<MModule> Module(const char* function, const std::string& inputs, const std::string& outputs,
                                   std::vector<const char*> parameters) {
     definitions.push_back(pftest::Batch(function, Key("Name", "String", function) + Tree("InputPorts", inputs) +
@@ -70,6 +76,8 @@ class Hydrology : public ::testing::Test {
     if (flats) module->GetNamedParameter("EliminateFlatAreas")->SetValue(flats);
     return module;
   }
+
+ public:
   pftest::Dispatching events;
   TempDir dir;
   std::vector<std::unique_ptr<MSBatchModule>> definitions;
@@ -137,6 +145,21 @@ TEST_F(Hydrology, FlatsThatStayAreGivenUpAfterThreeEqualCounts) {
       << log;
   EXPECT_LT(n, 9u) << log;
   EXPECT_EQ(Count(log, "Total number of Potholes Fixed: "), 0) << log;
+}
+
+TEST_F(Hydrology, ACancelledPassFailsTheRun) {
+  // Cancelled as the first flat pass starts: the pit pass ran and logged,
+  // no flat pass did, and the module reports failure.
+  const std::string dem = Bowl(dir);
+  auto module = Condition(dem, nullptr, nullptr, nullptr);
+  module->SetProgressFunction(
+      [](double, const char* message, void*) {
+        return message && std::string(message).rfind("Eliminating Flat Areas", 0) == 0 ? 0 : 1;
+      },
+      nullptr, 100);
+  EXPECT_EQ(Run("ConditionDEMPF", module.get()), 0) << module->GetLog();
+  EXPECT_EQ(Count(module->GetLog(), "Total number of Potholes Fixed: "), 1) << module->GetLog();
+  EXPECT_EQ(Count(module->GetLog(), "Total number of flat areas Fixed: "), 0) << module->GetLog();
 }
 
 TEST_F(Hydrology, NothingRequestedGivesThePlainCopy) {
@@ -248,6 +271,112 @@ TEST_F(Hydrology, PerimeterMaskShutsOutTheCollarOnly) {
       EXPECT_EQ(v, expected[i][x]) << "layer " << i << " pixel " << x;
     }
   }
+}
+
+// The river lines "CreateRiversPF" makes from the raster at the threshold
+// given (empty for the derived one), as text of their vertices.
+std::string Rivers(Hydrology* test, const std::string& path, const char* threshold);
+
+TEST_F(Hydrology, RiverThresholdsGivenAndDerived) {
+  // Values 0, 100, ... 1000 along a row, on two rows.
+  const std::string plain = dir.file("acc.zyq"), scaled = dir.file("scaled.zyq");
+  for (const std::string& path : {plain, scaled})
+    pftest::WriteRaster(path, 11, 2, 1, 4, [](int, int x, int) { return static_cast<float>(100 * x); });
+  FILE* fp = GDBOpen(scaled.c_str(), "r+");
+  GDBSetMetaDataEntry(fp, 2, 1, "SCALING_MIN", "0");
+  GDBSetMetaDataEntry(fp, 2, 1, "SCALING_MAX", "1000");
+  GDBClose(fp);
+  const std::string at900 = Rivers(this, plain, "900"), at300 = Rivers(this, plain, "300");
+  ASSERT_FALSE(at900.empty());
+  EXPECT_NE(at900, at300);
+  // Without a threshold: 90 % of the range, or 300 for a scaled raster.
+  EXPECT_EQ(Rivers(this, plain, nullptr), at900);
+  EXPECT_EQ(Rivers(this, scaled, nullptr), at300);
+}
+
+std::string Rivers(Hydrology* test, const std::string& path, const char* threshold) {
+  auto module =
+      test->Module("CreateRiversPF", Port("RasterIn"), Port("RiversOut", "Vector"), {"BufferSize", "ThresholdValue"});
+  Give(module->GetNamedPort("RasterIn"), path);
+  module->GetNamedPort("RiversOut")->SetConnected(1);
+  if (threshold) module->GetNamedParameter("ThresholdValue")->SetValue(threshold);
+  EXPECT_EQ(test->Run("CreateRiversPF", module.get()), 1) << module->GetLog();
+  MPort* out = module->GetNamedPort("RiversOut");
+  if (out->GetLayerCount(kMDefaultLayers) != 1) return "";
+  GDBLayer_t* layer = GDBGetLayer(out->GetLayerFile(0, kMDefaultLayers), out->GetLayerNumber(0, kMDefaultLayers));
+  std::string text;
+  for (int id = GDBGetNext(layer, -1); id >= 0; id = GDBGetNext(layer, id)) {
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(layer, id, &count);
+    for (int k = 0; k < count; ++k) text += std::to_string(v[k].x) + "," + std::to_string(v[k].y) + " ";
+    text += "| ";
+  }
+  return text;
+}
+
+TEST(HydrologyModel, TheShippedModuleConditionsADemInAModelFile) {
+  // The library the editor offers, a model made of its modules, and the
+  // runner that loads and runs the file as the run button does.
+  TempDir dir;
+  for (const char* folder : {"install", "install/etc", "home"}) mkdir(dir.file(folder).c_str(), 0755);
+  WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
+  std::string share = __FILE__;
+  for (int i = 0; i < 3; ++i) share = share.substr(0, share.rfind('/'));
+  WriteFile(dir.file("library.def"), ReadFile(share + "/share/modeller/modules.def"));
+  const std::string dem = dir.file("dem.zyq");
+  // A 6 x 5 slope to the west with a one-pixel pit at (3, 2).
+  pftest::WriteRaster(dem, 6, 5, 1, 1,
+                      [](int, int x, int y) { return x == 3 && y == 2 ? 2.0f : static_cast<float>(20 + 5 * x); });
+  auto key = [](const std::string& k, const std::string& v) { return Key(k, "String", v); };
+  auto module = [&](int id, const char* name, const std::string& body) {
+    return Tree("MModule", key("Name", name) + "(ModuleId Integer " + std::to_string(id) + ")\n" + body);
+  };
+  auto values = [&](const std::vector<std::pair<const char*, std::string>>& list) {
+    std::string text;
+    for (auto& [name, value] : list) text += Tree("MParameter", key("Name", name) + key("Value", value));
+    return Tree("InputParameters", text);
+  };
+  auto area = [&](const char* which, const char* staticName, const char* name) {
+    return Tree(which, Tree("PortArea", Tree("Ports", Tree("MPort", key("StaticName", staticName) + key("Name", name) +
+                                                                        key("Type", "Raster")))));
+  };
+  auto pipe = [&](int id, const char* from, int fromModule, const char* to, int toModule) {
+    return Tree("MPipe", "(PipeId Integer " + std::to_string(id) + ")\n" + key("PortDataType", "Raster") +
+                             key("IncomingPortName", from) + "(IncomingModuleId Integer " + std::to_string(fromModule) +
+                             ")\n" + key("OutgoingPortName", to) + "(OutgoingModuleId Integer " +
+                             std::to_string(toModule) + ")\n");
+  };
+  const std::string out = dir.file("conditioned.zyq");
+  const std::string model = Tree(
+      "Model", Tree("DrawOrderedModules", module(0, "Import",
+                                                 area("OutputPortArea", "Output", "OutputRaster1") +
+                                                     values({{"Filename", dem}, {"LayerSelection", dem + "|1^1"}})) +
+                                              module(1, "CONDEM", values({{"MaxIterations", "0"}})) +
+                                              module(2, "Export",
+                                                     area("InputPortArea", "Input", "InputRaster1") +
+                                                         values({{"Filename", out}, {"OutputFormat", ""}}))) +
+                   Tree("DrawOrderedPipes",
+                        pipe(0, "OutputRaster1", 0, "RasterIn", 1) + pipe(1, "RasterOut", 1, "InputRaster1", 2)));
+  WriteFile(dir.file("run.mod"), model);
+  int status = -1;
+  const std::string output =
+      CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") + "' '" +
+                        dir.file("library.def") + "' '" + dir.file("run.mod") + "' 2>&1",
+                    &status);
+  ASSERT_EQ(status, 0) << output;
+  zyqtest::File header(out);
+  EXPECT_EQ(header.h.channels, 1);
+  EXPECT_EQ(header.h.width, 6);
+  EXPECT_EQ(header.h.height, 5);
+  EXPECT_EQ(header.image(1).type.substr(0, 3), "32R");
+  FILE* fp = GDBOpen(out.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  const std::vector<float> pixels = pftest::ReadLayer(fp, 1);
+  GDBClose(fp);
+  // The pit rose to its lowest neighbour; the slope is as it was.
+  EXPECT_EQ(pixels[2 * 6 + 3], 30.0f);
+  EXPECT_EQ(pixels[0], 20.0f);
+  EXPECT_EQ(pixels[4 * 6 + 5], 45.0f);
 }
 
 }  // namespace pf_hydro_test
