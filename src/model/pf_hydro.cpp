@@ -146,7 +146,7 @@ void HandOver(FILE* fp, int number, int type, MPort* port) {
   const int index = port->GetLayerCount(kMDefaultLayers);
   const int set = port->SetLayer(fp, number, type, index, kMDefaultLayers);
   MReleaseLayerFile(fp);
-  if (set < 0) IMPError(-1, IMP_ERROR, "Failed to add layer to vector output pipe.\n");
+  if (!set) IMPError(-1, IMP_ERROR, "Failed to add layer to vector output pipe.\n");
 }
 
 // A new vector layer in a new file of the size, on the port.
@@ -446,7 +446,7 @@ int MaskPerimeterPF(MModule* module, void* context) {
     const int set =
         output->SetLayer(fp, segment, kMPortBitmap, output->GetLayerCount(kMDefaultLayers), kMDefaultLayers);
     MReleaseLayerFile(fp);
-    if (set < 0) IMPError(-1, IMP_ERROR, "Could not create bitmap on output port.\n");
+    if (!set) IMPError(-1, IMP_ERROR, "Could not create bitmap on output port.\n");
     RATProcessingImage mask(fp, segment, 1, RAT_BUFFER_LINES, -1, nullptr, "RATInputMask");
     if (!mask.IsInitialized()) IMPError(-1, IMP_FATAL, "Failed to create mask raster object.\n");
     mask.SetNoDataValue(0);

@@ -2,6 +2,7 @@
 // names; groups whose families are not written yet register nothing.
 #include "model/pfgroups.h"
 
+#include "model/pf_clipwin.h"
 #include "model/pf_colour.h"
 #include "model/pf_filters.h"
 #include "model/pf_hydro.h"
@@ -47,6 +48,9 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("FindRiverMouthsPF", "", FindRiverMouthsPF);
   RegisterProcessFunction("CreateRiversPF", "", CreateRiversPF);
   RegisterProcessFunction("MaskPerimeterPF", "", MaskPerimeterPF);
+  RegisterProcessFunction("CreateClippingAreaFromBitmapsPF", "", CreateClippingAreaFromBitmapsPF);
+  RegisterProcessFunction("CreateClippingAreaFromImagesPF", "", CreateClippingAreaFromImagesPF);
+  RegisterProcessFunction("CreateClippingAreaFromVectorsPF", "", CreateClippingAreaFromVectorsPF);
 }
 void RegisterMiscProcessFunctions() {
   RegisterProcessFunction("ReprojectImagePF", "", ReprojectImagePF);
