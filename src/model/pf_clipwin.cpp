@@ -14,12 +14,16 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/topo/topoattrs.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/gdbquery.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctptran.h"
 #include "base/raster/ratimage.h"
+#include "base/raster/ratpolygon.h"
 #include "base/raster/vtran.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "model/m_module.h"
@@ -193,6 +197,42 @@ int PortExtentWindow(ClippingWindow* out, MPort* port) {
   return result;
 }
 
+int WindowFromTopoPolygons(GDBLayer_t* layer, const char* query, ClippingWindow* window) {
+  GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
+  if (!layer || !GDBGetTopoLayers(layer, &arcs, &nodes, &areas) || !arcs || !nodes || !areas)
+    IMPError(-1, IMP_ERROR,
+             "A layer was passed in as a topological vector polygon but it was not possible to locate all layers, "
+             "either because the required MetaData \nwas not available or inconsistent, because one of the refered "
+             "layers didn't have a valid structure \n(its topology was possibly corrupted) or because some layer "
+             "references pointed to external files .\n");
+  if (!GDBGetProjectionInfo(arcs, &window->projection)) return 0;
+  int count = 0;
+  int* ids = GDBQuery(areas, &count, nullptr, 0, query && *query ? query : nullptr);
+  if (!ids || count <= 0) {
+    std::free(ids);
+    IMPError(-1, IMP_WARNING, "No polygons were found matching query.\n");
+    return 0;
+  }
+  bool any = false;
+  for (int k = 0; k < count; ++k) {
+    int error = 0;
+    GDBShape* polygon = GDBGetWholePolygon(areas, ids[k], nullptr, 0, &error);
+    if (!polygon) continue;
+    GDBVertex low{}, high{};
+    if (polygon->nVertices > 0) {
+      GDBFindExtents(polygon->pasVertices, polygon->nVertices, &low, &high);
+      window->x1 = any ? std::min(window->x1, low.x) : low.x;
+      window->y1 = any ? std::min(window->y1, low.y) : low.y;
+      window->x2 = any ? std::max(window->x2, high.x) : high.x;
+      window->y2 = any ? std::max(window->y2, high.y) : high.y;
+      any = true;
+    }
+    GDBShapeFree(areas, polygon);
+  }
+  std::free(ids);
+  return 1;
+}
+
 int CreateClippingAreaFromBitmapsPF(MModule* module, void* context) {
   (void)context;
   std::string method = Text(module, "method", "method");
@@ -325,5 +365,45 @@ int CreateClippingAreaFromVectorsPF(MModule* module, void* context) {
     IMPError(-1, IMP_ERROR,
              "Error deriving clipping window please check vector inputs, chances are querry returned no results.\n");
   if (!separate) windows.Add(accumulated, "Created from vector bounds.", output);
+  return windows.Flag();
+}
+
+int CreateClippingAreaFromPolygonsPF(MModule* module, void* context) {
+  (void)context;
+  const std::string query = Text(module, "SelectionQuery", "SelectionQuery");
+  MPort* vectors = Given(module, "VectorPolygonsIn");
+  MPort* rasters = Given(module, "RasterPolygonsIn");
+  MPort* output = Given(module, "VectorsOut");
+  if (!vectors && !rasters) {
+    LogFormatted(module, "No input pipes connected.\n");
+    return 0;
+  }
+  if (!output) return 0;
+  WindowsFile windows;
+  if (vectors) {
+    for (int i = 0; i < vectors->GetLayerCount(kMDefaultLayers); ++i) {
+      GDBLayer_t* layer =
+          GDBGetLayer(vectors->GetLayerFile(i, kMDefaultLayers), vectors->GetLayerNumber(i, kMDefaultLayers));
+      ClippingWindow window;
+      if (WindowFromTopoPolygons(layer, query.c_str(), &window))
+        windows.Add(window, "Created from vector polygons.", output);
+      else
+        LogFormatted(module, "Warning: Your query returned no results.\n");
+    }
+    return windows.Flag();
+  }
+  for (int i = 0; i < rasters->GetLayerCount(kMDefaultLayers); ++i) {
+    FILE* fp = rasters->GetLayerFile(i, kMDefaultLayers);
+    RATPolygon polygons(fp, rasters->GetLayerNumber(i, kMDefaultLayers), nullptr, "Polygons to clipping window", -1);
+    polygons.noWriteBack = 1;
+    polygons.writeThrough = 1;
+    if (!polygons.IsInitalized()) IMPError(-1, IMP_ERROR, "Tag layer of input raster polygon could not be found.\n");
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!polygons.GetExtentsWithQuerry(x0, y0, x1, y1, query.empty() ? nullptr : query.c_str())) {
+      LogFormatted(module, "Warning: Your query returned no results.\n");
+      continue;
+    }
+    windows.Add(PixelWindow(fp, x0, y0, x1, y1), "Created from raster polygons.", output);
+  }
   return windows.Flag();
 }

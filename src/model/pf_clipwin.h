@@ -37,6 +37,9 @@ int UnionClippingWindows(ClippingWindow a, ClippingWindow b, ClippingWindow* out
 // What all layers of the port cover in common; 1, or 0 when a layer could
 // not be read or did not overlap. A port without layers leaves out alone.
 int PortExtentWindow(ClippingWindow* out, MPort* port);
+// The union of the extents of the areas of the layer's topology that the
+// query selects (all without one); 0 with a warning when none matches.
+int WindowFromTopoPolygons(GDBLayer_t* layer, const char* query, ClippingWindow* window);
 
 // "CreateClippingAreaFromBitmapsPF": one window per layer of "BitmapsIn"
 // on "ClippingAreasOut" by "method"; 1, or 0.
@@ -44,6 +47,10 @@ int CreateClippingAreaFromBitmapsPF(MModule* module, void* context);
 // "CreateClippingAreaFromImagesPF": one window per layer of "ImagesIn";
 // 1, or 0.
 int CreateClippingAreaFromImagesPF(MModule* module, void* context);
+// "CreateClippingAreaFromPolygonsPF": the extent of the selected polygons
+// of each layer of "VectorPolygonsIn" (topological) or, without them, of
+// "RasterPolygonsIn", on "VectorsOut"; 1, or 0.
+int CreateClippingAreaFromPolygonsPF(MModule* module, void* context);
 // "CreateClippingAreaFromVectorsPF": the extents of the selected shapes of
 // "VectorsIn", per layer or combined by "method", on "VectorsOut"; 1, or 0.
 int CreateClippingAreaFromVectorsPF(MModule* module, void* context);

@@ -50,6 +50,7 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("MaskPerimeterPF", "", MaskPerimeterPF);
   RegisterProcessFunction("CreateClippingAreaFromBitmapsPF", "", CreateClippingAreaFromBitmapsPF);
   RegisterProcessFunction("CreateClippingAreaFromImagesPF", "", CreateClippingAreaFromImagesPF);
+  RegisterProcessFunction("CreateClippingAreaFromPolygonsPF", "", CreateClippingAreaFromPolygonsPF);
   RegisterProcessFunction("CreateClippingAreaFromVectorsPF", "", CreateClippingAreaFromVectorsPF);
 }
 void RegisterMiscProcessFunctions() {

@@ -176,6 +176,39 @@ TEST_F(Clipping, VectorBoundsPerLayerOrCombined) {
   }
 }
 
+TEST_F(Clipping, PolygonWindowsNeedTheirInputs) {
+  auto Definition = [&] {
+    definitions.push_back(
+        pftest::Batch("CreateClippingAreaFromPolygonsPF",
+                      Key("Name", "String", "CLIPPOLY") +
+                          Tree("InputPorts", Port("VectorPolygonsIn", "Vector") + Port("RasterPolygonsIn")) +
+                          Tree("OutputPorts", Port("VectorsOut", "Vector")) + pftest::Parameters({"SelectionQuery"})));
+    auto module = std::make_unique<MModule>(1, definitions.back().get(), nullptr);
+    module->GetNamedPort("VectorsOut")->SetConnected(1);
+    return module;
+  };
+  auto none = Definition();
+  EXPECT_EQ(Run("CreateClippingAreaFromPolygonsPF", none.get()), 0);
+  EXPECT_NE(std::string(none->GetLog()).find("No input pipes connected.\n"), std::string::npos) << none->GetLog();
+  // A plain vector layer has no topology to take the areas from.
+  const std::string path = dir.file("plain.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 40, 30, 0, 0, 0, 0, "BAND");
+  GDBLayer_t* layer = GDBCreateLayer(fp, "P", "", nullptr);
+  const GDBVertex ring[4] = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 0, 0}};
+  GDBSetVertices(layer, GDBCreateShape(layer, -1), 4, ring);
+  const int segment = layer->nSegment;
+  IDBClose(fp);
+  auto plain = Definition();
+  fp = GDBOpen(path.c_str(), "r");
+  plain->GetNamedPort("VectorPolygonsIn")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  GDBClose(fp);
+  plain->GetNamedPort("VectorPolygonsIn")->SetConnected(1);
+  EXPECT_EQ(Run("CreateClippingAreaFromPolygonsPF", plain.get()), 0);
+  EXPECT_NE(std::string(plain->GetLog()).find("it was not possible to locate all layers"), std::string::npos)
+      << plain->GetLog();
+  EXPECT_EQ(plain->GetNamedPort("VectorsOut")->GetLayerCount(kMDefaultLayers), 0);
+}
+
 TEST_F(Clipping, WindowOperationsOverlapRules) {
   ClippingWindow a, b, out;
   a.projection = b.projection = georef;
