@@ -141,12 +141,12 @@ void ReportFlow(MModule* module, double transfers, double visits, double windows
 // A new native file handed to the port as its next layer, tagged as the
 // engine's temporary file so that the model removes it, and released so
 // the port holds the only reference.
-void HandOver(FILE* fp, int number, int type, MPort* port) {
+void HandOver(FILE* fp, int number, int type, MPort* port, const char* refused) {
   MMarkTemporaryFile(fp);
   const int index = port->GetLayerCount(kMDefaultLayers);
   const int set = port->SetLayer(fp, number, type, index, kMDefaultLayers);
   MReleaseLayerFile(fp);
-  if (!set) IMPError(-1, IMP_ERROR, "Failed to add layer to vector output pipe.\n");
+  if (!set) IMPError(-1, IMP_ERROR, "%s", refused);
 }
 
 // A new vector layer in a new file of the size, on the port.
@@ -161,7 +161,7 @@ GDBLayer_t* NewVectorLayer(MPort* port, int pixels, int lines, const char* name,
   }
   GDBLayer_t* layer = GDBGetLayer(fp, segment);
   *file = fp;
-  HandOver(fp, segment, kMPortVector, port);
+  HandOver(fp, segment, kMPortVector, port, "Failed to add layer to vector output pipe.\n");
   return layer;
 }
 
@@ -277,15 +277,17 @@ int SumRasterDirectionalyPF(MModule* module, void* context) {
     FILE* fp = MCreateLayerFile(0, nullptr, pixels, rows, 1, 4, "BAND");
     if (!fp) IMPError(-1, IMP_ERROR, "Failed to create sum output raster.\n");
     GDBProjectionIO(fp, 1, &georef);
-    sum = std::make_unique<RATNeighbor>(fp, 1, 0, RAT_BUFFER_LINES, lines, nullptr, "RATSumRaster");
-    if (sum->IsInitialized()) sum->FillTheImage(1.0);
+    // Handed over before an object works on it, so that a refusal leaves
+    // no object over a released file.
     if (sumOut) {
       sumOut->ClearLayers(kMDefaultLayers);
-      HandOver(fp, 1, kMPortRaster, sumOut);
+      HandOver(fp, 1, kMPortRaster, sumOut, "Failed to create sum output raster.\n");
     } else {
       MMarkTemporaryFile(fp);
       constantSum.fp = fp;
     }
+    sum = std::make_unique<RATNeighbor>(fp, 1, 0, RAT_BUFFER_LINES, lines, nullptr, "RATSumRaster");
+    if (sum->IsInitialized()) sum->FillTheImage(1.0);
   }
   if (!sum->IsInitialized()) IMPError(-1, IMP_ERROR, "Failed to create sum output raster.\n");
   std::unique_ptr<RATNeighbor> mask = MakeMask(module, inputFile, lines);
@@ -295,9 +297,9 @@ int SumRasterDirectionalyPF(MModule* module, void* context) {
     FILE* fp = MCreateLayerFile(0, nullptr, pixels, rows, 1, 4, "BAND");
     if (!fp) IMPError(-1, IMP_ERROR, "Failed to create Cumulative output raster.\n");
     GDBProjectionIO(fp, 1, &georef);
-    cumulative = std::make_unique<RATNeighbor>(fp, 1, 0, RAT_BUFFER_LINES, lines, nullptr, "RATCumulativeRaster");
     out->ClearLayers(kMDefaultLayers);
-    HandOver(fp, 1, kMPortRaster, out);
+    HandOver(fp, 1, kMPortRaster, out, "Failed to create Cumulative output raster.\n");
+    cumulative = std::make_unique<RATNeighbor>(fp, 1, 0, RAT_BUFFER_LINES, lines, nullptr, "RATCumulativeRaster");
   } else {
     cumulative = std::make_unique<RATNeighbor>(4, pixels, rows, georef.pixel_x, georef.pixel_y, RAT_BUFFER_LINES, lines,
                                                nullptr, "RATCumulativeRaster");
