@@ -33,7 +33,8 @@ constexpr int kFileLevel = 1;
 
 void CopyMetadata(FILE* from, int fromType, int fromNumber, FILE* to, int toType, int toNumber) {
   HeapList list(GDBMetaDataIO(from, 0, fromType, fromNumber, nullptr));
-  if (list) HeapList(GDBMetaDataIO(to, 1, toType, toNumber, list.get()));
+  // Writing answers the list it was given, which stays this guard's.
+  if (list) GDBMetaDataIO(to, 1, toType, toNumber, list.get());
 }
 
 void CopyPixels(FILE* from, int fromChannel, FILE* to, int toChannel) {

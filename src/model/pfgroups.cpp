@@ -2,8 +2,10 @@
 // names; groups whose families are not written yet register nothing.
 #include "model/pfgroups.h"
 
+#include "model/pf_clipwin.h"
 #include "model/pf_colour.h"
 #include "model/pf_filters.h"
+#include "model/pf_hydro.h"
 #include "model/pf_image.h"
 #include "model/pf_invdist.h"
 #include "model/pf_reproject.h"
@@ -41,6 +43,15 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("TININTPF", "", TININTPF);
   RegisterProcessFunction("AreaCrosPF", "", AreaRepPF);
   RegisterProcessFunction("AreaRepPF", "", AreaRepPF);
+  RegisterProcessFunction("ConditionDEMPF", "", ConditionDEMPF);
+  RegisterProcessFunction("SumRasterDirectionalyPF", "", SumRasterDirectionalyPF);
+  RegisterProcessFunction("FindRiverMouthsPF", "", FindRiverMouthsPF);
+  RegisterProcessFunction("CreateRiversPF", "", CreateRiversPF);
+  RegisterProcessFunction("MaskPerimeterPF", "", MaskPerimeterPF);
+  RegisterProcessFunction("CreateClippingAreaFromBitmapsPF", "", CreateClippingAreaFromBitmapsPF);
+  RegisterProcessFunction("CreateClippingAreaFromImagesPF", "", CreateClippingAreaFromImagesPF);
+  RegisterProcessFunction("CreateClippingAreaFromPolygonsPF", "", CreateClippingAreaFromPolygonsPF);
+  RegisterProcessFunction("CreateClippingAreaFromVectorsPF", "", CreateClippingAreaFromVectorsPF);
 }
 void RegisterMiscProcessFunctions() {
   RegisterProcessFunction("ReprojectImagePF", "", ReprojectImagePF);
