@@ -8,7 +8,7 @@
 
 namespace {
 
-int FieldSize(int kind) { return (kind == AVH_F_U32 || kind == AVH_F_I32) ? 4 : 2; }
+int FieldSize(int kind) { return (kind == AVH_F_U32 || kind == AVH_F_I32) ? 4 : kind == AVH_F_U8 ? 1 : 2; }
 
 int32_t ReadNumber(const uint8_t* p, int kind) {
   switch (kind) {
@@ -18,6 +18,8 @@ int32_t ReadNumber(const uint8_t* p, int kind) {
       return AVHReadIBMInt16(p);
     case AVH_F_U32:
       return int32_t(AVHReadIBMUint32(p));
+    case AVH_F_U8:
+      return p[0];
     default:
       return AVHReadIBMInt32(p);
   }
@@ -34,6 +36,10 @@ void AVHFillFields(const uint8_t* raw, void* record, size_t size, const AVHField
       AVHstrncpy(reinterpret_cast<char*>(base + f.offset), reinterpret_cast<const char*>(raw + f.byte), f.count);
       continue;
     }
+    if (f.kind == AVH_F_BYTES) {
+      memcpy(base + f.offset, raw + f.byte, size_t(f.count));
+      continue;
+    }
     for (int k = 0; k < f.count; ++k) {
       const int32_t v = ReadNumber(raw + f.byte + k * FieldSize(f.kind), f.kind);
       memcpy(base + f.offset + 4 * size_t(k), &v, 4);
@@ -45,7 +51,7 @@ StringList AVHAddFieldEntries(StringList list, const char* prefix, const void* r
   const uint8_t* base = static_cast<const uint8_t*>(record);
   for (int i = 0; i < n; ++i) {
     const AVHField& f = fields[i];
-    if (!f.name) continue;
+    if (!f.name || f.kind == AVH_F_BYTES) continue;
     if (f.kind == AVH_F_TEXT) {
       list = AVHSetAuxEntry(list, f.name, reinterpret_cast<const char*>(base + f.offset), prefix);
       continue;

@@ -10,7 +10,9 @@ typedef char** StringList;
 
 // Field kinds; the parsed slot of a text is width + 1 characters, of a
 // number an int32_t (a uint32_t for AVH_F_U32), of a list count of them.
-enum { AVH_F_TEXT, AVH_F_U16, AVH_F_I16, AVH_F_U32, AVH_F_I32 };
+// AVH_F_U8 reads one byte into an int32_t; AVH_F_BYTES copies count raw
+// bytes unterminated and gives no entry.
+enum { AVH_F_TEXT, AVH_F_U16, AVH_F_I16, AVH_F_U32, AVH_F_I32, AVH_F_U8, AVH_F_BYTES };
 
 // Parsed slot types by kind, for the record macros.
 #define AVH_CTYPE_U16 int32_t
