@@ -13,6 +13,7 @@
 
 #include "base/gdbfrmts/avhrr/avhfields.h"
 #include "base/gdbfrmts/avhrr/avhrecords.h"
+#include "base/low/imperror.h"
 
 namespace {
 
@@ -80,6 +81,20 @@ StringList Add(const char* prefix, const R* record, StringList list, const AVHFi
 }
 
 }  // namespace
+
+int TKVOSCheckRecord(const uint8_t* raw, int64_t available, int needed, const char* kind) {
+  const int64_t length = available >= 12 ? int64_t(AVHReadIBMInt32(raw + 8)) : -1;
+  if (length < 0 || length > available) {
+    IMPError(11, IMP_ERROR, "@TruncatedCEOSRecord_NAM_:Truncated CEOS %s record.\n", kind);
+    return 0;
+  }
+  if (length < needed) {
+    IMPError(11, IMP_ERROR, "@ShortCEOSRecord_NAM_NUM_NUM_:CEOS %s record of %d bytes is shorter than %d bytes.\n",
+             kind, int(length), needed);
+    return 0;
+  }
+  return 1;
+}
 
 int32_t TKVOSReadInt32(const uint8_t* p) { return AVHReadIBMInt32(p); }
 

@@ -102,6 +102,11 @@ enum {
   TKVOS_IMAGE_DATA_SIZE = 21872
 };
 
+// The record lengths come from the file: 1 when the `available` bytes read
+// hold the whole record its header states and that length covers the
+// `needed` bytes its setter reads; otherwise error 11 naming the kind.
+int TKVOSCheckRecord(const uint8_t* raw, int64_t available, int needed, const char* kind);
+
 ZYQ_API int32_t TKVOSReadInt32(const uint8_t* p);
 ZYQ_API double TKVOSConvertTimeCodeToSeconds(const uint8_t* code);
 

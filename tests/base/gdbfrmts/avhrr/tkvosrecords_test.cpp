@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/gdbfrmts/avhrr/avhrecords.h"
+#include "base/low/imperror.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
@@ -183,6 +184,28 @@ TEST(TkvosRecords, ImageAndTrailerRecords) {
   EXPECT_EQ(e["AVHRR_CEOS_TFTR2_PixelIncrement"], "   2");
   EXPECT_EQ(e["AVHRR_CEOS_TFTR2_LineIncrement"], "   3");
   EXPECT_EQ(CountStringList(e.list), 6 + 4);  // the data bytes give no entry
+}
+
+TEST(TkvosRecords, RecordsThatDoNotHoldTheirFieldsAreRefused) {
+  auto full = Record(4, 70, 729);
+  EXPECT_EQ(TKVOSCheckRecord(full.data(), 729, TKVOS_EPHEMERIS_SIZE, "ephemeris"), 1);
+  struct Case {
+    int stated;
+    int64_t available;
+    const char* text;
+  } cases[] = {{729, 700, "Truncated CEOS ephemeris record"},
+               {600, 729, "ephemeris record of 600 bytes is shorter than 729"},
+               {-1, 729, "Truncated"},
+               {729, 8, "Truncated"}};
+  for (const auto& c : cases) {
+    auto raw = Record(4, 70, 729);
+    const uint32_t v = uint32_t(c.stated);
+    raw[8] = uint8_t(v >> 24), raw[9] = uint8_t(v >> 16), raw[10] = uint8_t(v >> 8), raw[11] = uint8_t(v);
+    std::vector<uint8_t> held(raw.begin(), raw.begin() + c.available);
+    EXPECT_FALSE(IMPTrap([&] { TKVOSCheckRecord(held.data(), c.available, TKVOS_EPHEMERIS_SIZE, "ephemeris"); }));
+    EXPECT_EQ(imp_errno, 11);
+    EXPECT_NE(std::string(imp_errstring).find(c.text), std::string::npos) << imp_errstring;
+  }
 }
 
 }  // namespace tkvosrecords_test
