@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -278,6 +282,78 @@ TEST(AvhRecords, MetadataHelpersJoinPrefixAndName) {
   EXPECT_STREQ(FetchAuxEntry(list, "P_Bits"), "4294967295");
   EXPECT_EQ(CountStringList(list), 3);
   DestroyStringList(list);
+}
+
+namespace {
+
+// An outside writer of a NOAA-14 HRPT level-1b file: the TBM header, the
+// data set header record and five scan lines of 14,800 bytes.
+const char* const kLevel1bWriter = R"(
+import struct, sys
+rec = 14800
+tbm = bytearray(b' ' * 122)
+tbm[30:74] = b'NSS.HRPT.NJ.D95123.S1200.E1201.B0123456.WI  '
+def packed(y, d, ms): return struct.pack('>HI', (y << 9) | d, ms)
+hdr = bytearray(rec)
+hdr[0] = 3; hdr[1] = 0x10
+hdr[2:8] = packed(95, 123, 43200000)
+hdr[8:10] = struct.pack('>H', 5)
+hdr[10:16] = packed(95, 123, 43200800)
+hdr[16:21] = b'01234'
+data = bytearray()
+for i in range(5):
+    r = bytearray(rec); r[0:2] = struct.pack('>H', i + 1); r[2:8] = packed(95, 123, 43200000 + i * 167); data += r
+open(sys.argv[1], 'wb').write(bytes(tbm) + bytes(hdr) + bytes(data))
+)";
+
+// The metadata and height an outside reader gives the file.
+const char* const kLevel1bReader = R"(
+import sys
+from osgeo import gdal
+ds = gdal.Open(sys.argv[1])
+md = ds.GetMetadata()
+print(md['SATELLITE']); print(md['START']); print(md['STOP']); print(md['REVOLUTION']); print(ds.RasterYSize)
+)";
+
+std::string RunPython(const std::string& script, const std::string& argument) {
+  const std::string scriptPath = ::testing::TempDir() + "avhl1b-script.py";
+  std::ofstream(scriptPath) << script;
+  const std::string command = "/usr/bin/python3 " + scriptPath + " " + argument + " 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, p)) out += buffer;
+    if (pclose(p) != 0) out.clear();
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(AvhRecords, Level1bHeaderAgreesWithAnOutsideReader) {
+  if (system("/usr/bin/python3 -c 'from osgeo import gdal' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-gdal is not installed";
+  const std::string path = ::testing::TempDir() + "avhl1b-noaa14.l1b";
+  RunPython(kLevel1bWriter, path);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(file.size(), 122u + 6 * 14800u);
+  AVHTBMHeader tbm;
+  AVHSetTBMHeader(file.data(), &tbm);
+  AVHDataSetHeader h;
+  AVHSetDataSetHeader(file.data() + 122, &h);
+  AVHDataRecord last;
+  AVHSetDataRecord(file.data() + 122 + 5 * 14800, AVH_RECORD_LAC, &last);
+
+  const std::string expected = std::string(h.SatelliteName) + "(J)\nyear: 1995, day: " + std::to_string(h.StartDay) +
+                               ", millisecond: " + std::to_string(h.StartMilli) +
+                               "\nyear: 1995, day: " + std::to_string(last.Day) +
+                               ", millisecond: " + std::to_string(last.Milli) + "\n" + h.OrbitProcBlock + "\n" +
+                               std::to_string(h.NumScans) + "\n";
+  EXPECT_EQ(RunPython(kLevel1bReader, path), expected);
+  EXPECT_STREQ(h.SatelliteName, "NOAA-14");
+  EXPECT_EQ(std::string(tbm.DataSetName, 42), "NSS.HRPT.NJ.D95123.S1200.E1201.B0123456.WI");
+  remove(path.c_str());
 }
 
 }  // namespace avhrecords_test
