@@ -206,6 +206,20 @@ TEST(AvhOrbit, SunNearTheSouthernTropicAtNoonOnNewYear2000) {
   EXPECT_LT(angle * 180 / M_PI, 1.2);
   AVHComputeSolarZenithAngleLL(model.m, 0.0, 0.0, 180.0, -23.03, &angle);
   EXPECT_NEAR(angle * 180 / M_PI, 180.0 - 2 * 23.03, 1.2);  // the far side of the earth
+
+  // A pixel's own solar zenith is the one at its ground point; relative
+  // azimuths stay between 0 and pi on both sides of the track.
+  double lon, lat, direct, viaLL;
+  ASSERT_EQ(AVHConvertPixelToLonLat(model.m, 400.0, 5.5, &lon, &lat), 1);
+  ASSERT_EQ(AVHComputeSolarZenithAngle(model.m, 400.0, 5.5, &direct), 1);
+  AVHComputeSolarZenithAngleLL(model.m, 400.0, 5.5, lon, lat, &viaLL);
+  EXPECT_DOUBLE_EQ(direct, viaLL);
+  for (double pixel : {100.0, 1900.0}) {
+    double azimuth = -1;
+    ASSERT_EQ(AVHComputeRelativeAzimuthAngle(model.m, pixel, 5.5, &azimuth), 1) << pixel;
+    EXPECT_GE(azimuth, 0.0);
+    EXPECT_LE(azimuth, M_PI);
+  }
 }
 
 }  // namespace avhorbit_test
