@@ -213,6 +213,54 @@ TEST(VPFTable, VariableRowsUseTheirIndex) {
   vpf_release_table(&t);
 }
 
+// Damaged tables: every cut of a valid variable-length table and its
+// index, and bytes flipped through both, open closed or read what they
+// hold; nothing is read past the file.
+TEST(VPFTable, DamagedTablesAreRefusedOrReadSafely) {
+  TempDir dir;
+  const std::string header = "L;Edges;-;ID=I,1,P,Row id,-,-,-,:COORDS=C,*,N,xy,-,-,-,:KEY=K,1,N,k,-,-,-,:;";
+  std::vector<std::string> rows;
+  for (int i = 0; i < 3; ++i) {
+    Bytes r;
+    r.I(i + 1).I(2).F(1).F(2).F(3).F(4).T(std::string("\xE0", 1)).I(7).T(std::string("\x01\x02", 2));
+    rows.push_back(r.b);
+  }
+  const std::string table = Table(header, rows[0] + rows[1] + rows[2]);
+  const std::string index = Index(static_cast<int32_t>(header.size()) + 4, rows);
+  auto readAll = [&](const std::string& t, const std::string& x) {
+    WriteFile(dir.file("edg"), t);
+    WriteFile(dir.file("edx"), x);
+    for (int storage : {0, 1}) {
+      testing::internal::CaptureStderr();
+      VPFTable_t v = vpf_open_table(dir.file("edg").c_str(), storage, "rb", nullptr);
+      for (int r = 1; v.status == 1 && r <= v.rowCount; ++r) {
+        VPFRow_t row = vpf_fetch_row(r, v);
+        for (int c = 0; row && c < v.fieldCount; ++c) {
+          char value[64];
+          int32_t n = 0;
+          std::free(vpf_row_value(c, row, v, value, &n));
+        }
+        vpf_free_row(row, v);
+      }
+      vpf_release_table(&v);
+      testing::internal::GetCapturedStderr();
+    }
+  };
+  readAll(table, index);
+  for (size_t cut = 0; cut < table.size(); cut += 3) readAll(table.substr(0, cut), index);
+  for (size_t cut = 0; cut < index.size(); ++cut) readAll(table, index.substr(0, cut));
+  for (size_t at = 0; at < table.size(); ++at) {
+    std::string t = table;
+    t[at] = static_cast<char>(t[at] ^ 0xFF);
+    readAll(t, index);
+  }
+  for (size_t at = 0; at < index.size(); ++at) {
+    std::string x = index;
+    x[at] = static_cast<char>(x[at] ^ 0x7F);
+    readAll(table, x);
+  }
+}
+
 TEST(VPFTable, WrittenRowsReadBack) {
   TempDir dir;
   std::string path = dir.file("roads");
