@@ -1,0 +1,25 @@
+// The Laser-Scan IFF text driver (format 43): layers (NO ... EO) of
+// features (NF ... EF) read as vector layers of shapes with their feature
+// code, group, height, angle, text and the parts of split features.
+#pragma once
+
+#include "platform/export/zyqapi.h"
+
+#include <cstdio>
+
+struct GDBInfo_s;
+struct GDBLayer_t;
+struct GDBShape;
+struct GDBTestInfo;
+
+enum { IFFT_FORMAT = 43 };
+
+ZYQ_API GDBInfo_s* IFFTRegister();
+ZYQ_API int IFFTTestOpen(const GDBTestInfo* probe);
+ZYQ_API FILE* IFFTOpen(const char* path, const char* access);
+ZYQ_API int IFFTClose(FILE* fp);
+ZYQ_API int IFFTSegNext(FILE* fp, int layerType, int previous);
+ZYQ_API int IFFTSegDescIO(FILE* fp, int function, int layerType, int segment, char* text);
+ZYQ_API GDBLayer_t* IFFTGetLayer(FILE* fp, int segment);
+ZYQ_API int IFFTGetNextShapeId(GDBLayer_t* layer, int previous);
+ZYQ_API GDBShape* IFFTGetShape(GDBLayer_t* layer, int slot);

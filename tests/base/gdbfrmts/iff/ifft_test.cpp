@@ -1,0 +1,159 @@
+// Laser-Scan IFF text files read as layers: the header, split features
+// with their ChildList, text features and damaged files.
+#include "base/gdbfrmts/iff/ifft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "testsupport.h"
+
+namespace ifft_test {
+
+namespace {
+
+const char kHeader[] =
+    "RA 0.0 100.0 0.0 50.0\n"
+    "HI File created by test\n"
+    "!MD LO 1000.0 2000.0\n"
+    "!   SC 1.0\n"
+    "!   PR 1\n";
+
+const char kLayer[] =
+    "NO 1 0\n"
+    "NF 11 1\n"
+    "FS 5 0 0 0\n"
+    "AC 3 1.0\n"
+    "TH 2.5\n"
+    "ST 3 0\n"
+    "  1.0 1.0\n  2.0 2.0\n  3.0 3.0\n"
+    "ST 2 0\n"
+    "  10.0 10.0\n  11.0 11.0\n"
+    "ST 2 1\n"
+    "  12.0 12.0\n  13.0 13.0\n"
+    "EF\n"
+    "NF 12 2\n"
+    "FS 7 0 -32768 0\n"
+    "TS\n"
+    "ST 1 0\n"
+    "  5.0 5.0\n"
+    "RO 0.0\n"
+    "TX Bri\n"
+    "TX dge\n"
+    "EF\n"
+    "EO\n"
+    "EM\n"
+    "EJ\n";
+
+std::vector<int> List(const GDBShape* s) {
+  const int32_t* l = s->pasRecord[5].l;
+  return l ? std::vector<int>(l + 1, l + 1 + l[0]) : std::vector<int>();
+}
+
+}  // namespace
+
+TEST(IFFT, SplitFeaturesAndTextFeaturesRead) {
+  TempDir dir;
+  std::string path = dir.file("map.iff");
+  WriteFile(path, std::string(kHeader) + kLayer);
+  IFFTRegister();
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(fp2type(fp), IFFT_FORMAT);
+  EXPECT_EQ(IFFTSegNext(fp, 116, 0), 1);
+  EXPECT_EQ(IFFTSegNext(fp, 116, 1), -1);
+  char text[GDB_DESCRIPTION_SIZE];
+  ASSERT_EQ(IFFTSegDescIO(fp, 0, 116, 1, text), 1);
+  EXPECT_STREQ(text, "IFF Vector Layer 1");
+  GDBLayer_t* layer = IFFTGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_DOUBLE_EQ(layer->sExtentMax.x, 1100.0);
+
+  std::vector<int> ids;
+  for (int id = IFFTGetNextShapeId(layer, -1); id != -1; id = IFFTGetNextShapeId(layer, id)) ids.push_back(id);
+  ASSERT_EQ(ids, (std::vector<int>{0, 1, 2}));
+  GDBShape* feature = IFFTGetShape(layer, 0);
+  ASSERT_EQ(feature->nVertices, 3);
+  EXPECT_DOUBLE_EQ(feature->pasVertices[0].x, 1001.0);  // the origin is added
+  EXPECT_DOUBLE_EQ(feature->pasVertices[0].y, 2001.0);
+  EXPECT_EQ(feature->pasRecord[0].i, 5);
+  EXPECT_EQ(feature->pasRecord[1].i, 11);
+  EXPECT_FLOAT_EQ(feature->pasRecord[2].f, 2.5f);  // TH after AC 3 wins
+  EXPECT_EQ(List(feature), (std::vector<int>{0, 1}));
+  GDBShape* part = IFFTGetShape(layer, 1);
+  ASSERT_EQ(part->nVertices, 4);  // ST 2 0 then ST 2 1 continue one part
+  EXPECT_DOUBLE_EQ(part->pasVertices[3].x, 1013.0);
+  EXPECT_EQ(List(part), (std::vector<int>{0}));
+  EXPECT_EQ(part->pasRecord[1].i, 11);
+
+  GDBShape* label = IFFTGetShape(layer, 2);
+  ASSERT_EQ(label->nVertices, 2);  // RO adds a point at unit distance
+  EXPECT_DOUBLE_EQ(label->pasVertices[1].x, 1006.0);
+  EXPECT_STREQ(label->pasRecord[4].s, "Bridge");
+  EXPECT_EQ(List(label), std::vector<int>());
+
+  // Through the data access layer, as a viewer reads it.
+  GDBLayer_t* through = GDBGetLayer(fp, 1);
+  ASSERT_NE(through, nullptr);
+  int count = 0;
+  for (int id = GDBGetFirst(through); id != -1; id = GDBGetNext(through, id)) ++count;
+  EXPECT_EQ(count, 3);
+  GDBClose(fp);
+  EXPECT_FALSE(fpValidate(fp));
+}
+
+TEST(IFFT, BadHeadersAndDamagedFilesAreRefused) {
+  TempDir dir;
+  IFFTRegister();
+  struct Case {
+    const char* what;
+    std::string text;
+  } refused[] = {
+      {"an empty line before NO", std::string(kHeader) + "\n" + kLayer},
+      {"no NO line", kHeader},
+      {"three numbers of range", std::string("RA 0 1 2\nHI x\n") + kLayer},
+      {"LO without its numbers", std::string("RA 0 1 0 1\n!MD LO 1\n") + kLayer},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir.file("bad.iff"), c.text);
+    FILE* fp = nullptr;
+    IMPTrapHere([&] { fp = IFFTOpen(dir.file("bad.iff").c_str(), "r"); });
+    EXPECT_EQ(fp, nullptr);
+  }
+  FILE* fp = nullptr;
+  IMPTrapHere([&] { fp = IFFTOpen(dir.file("bad.iff").c_str(), "r+"); });
+  EXPECT_EQ(fp, nullptr);
+  EXPECT_EQ(IMPErrno(), 43);
+
+  // A file ending inside its second feature keeps the first, says so,
+  // and a count larger than the file reads nothing past it.
+  std::string layer = kLayer;
+  for (const std::string& cut :
+       {layer.substr(0, layer.find("TS\n")), std::string(layer).replace(layer.find("ST 3 0"), 6, "ST 99999 0")}) {
+    WriteFile(dir.file("cut.iff"), std::string(kHeader) + cut);
+    fp = nullptr;
+    IMPTrapHere([&] { fp = IFFTOpen(dir.file("cut.iff").c_str(), "r"); });
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* l = IFFTGetLayer(fp, 1);
+    int first = 0;
+    EXPECT_EQ(IMPTrapHere([&] { first = IFFTGetNextShapeId(l, -1); }), 0);
+    EXPECT_EQ(IMPErrno(), 11);
+    int kept = 0;
+    for (int id = IFFTGetNextShapeId(l, -1); id != -1; id = IFFTGetNextShapeId(l, id)) ++kept;
+    EXPECT_EQ(kept, cut.find("99999") == std::string::npos ? 3 : 1);
+    IFFTClose(fp);
+  }
+}
+
+}  // namespace ifft_test
