@@ -4,12 +4,16 @@
 #include "base/gdbfrmts/iff/ifft.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -110,6 +114,13 @@ double Unpack(double v) {
   double minutes = std::trunc(rest / 1000.0);
   double seconds = rest - minutes * 1000.0;
   return degrees + (minutes + seconds / 60.0) / 60.0;
+}
+
+double Pack(double a) {
+  double degrees = std::trunc(a);
+  double minutes = std::trunc((a - degrees) * 60.0);
+  double seconds = ((a - degrees) * 60.0 - minutes) * 60.0;
+  return degrees * 1000000.0 + minutes * 1000.0 + seconds;
 }
 
 // The header up to the first NO line; false when it is not one.
@@ -396,6 +407,122 @@ class Loader {
   int slot_ = -1;
 };
 
+// ---- writing ----
+
+void WritePoints(FILE* out, const IFFTHeader_t& h, const GDBShape* shape) {
+  // Blocks of at most 200 points; every block after the first continues
+  // the pen stroke.
+  for (int at = 0; at < shape->nVertices; at += 200) {
+    int n = shape->nVertices - at < 200 ? shape->nVertices - at : 200;
+    std::fprintf(out, "ST %d %d\n", n, at == 0 ? 0 : 1);
+    for (int k = 0; k < n; ++k)
+      std::fprintf(out, "  %.8lf %.8lf\n", shape->pasVertices[at + k].x - h.originX,
+                   shape->pasVertices[at + k].y - h.originY);
+  }
+}
+
+void WriteFeature(FILE* out, IFFTFile_t* f, GDBLayer_t* layer, int slot, int* nextFeature) {
+  IFFTLayer_t* info = Info(layer);
+  const GDBShape* shape = info->slots[static_cast<size_t>(slot)];
+  const int32_t* children = layer->nFields > kChildList ? shape->pasRecord[kChildList].l : nullptr;
+  if (children && children[0] > 0 && children[1] != slot) return;  // its parent writes it
+  f->header.serial = static_cast<uint16_t>(f->header.serial == 65535 ? 1 : f->header.serial + 1);
+  if (shape->nVertices < 1) {
+    Debug("[IFFT] No Vertices information. Skipping...\n");
+    return;
+  }
+  int group = layer->nFields > kGroupId ? shape->pasRecord[kGroupId].i : 0;
+  int feature = group != 0 ? group : (*nextFeature)++;
+  const char* text = layer->nFields > kText && shape->pasRecord[kText].s ? shape->pasRecord[kText].s : "";
+  int code = layer->nFields > kRepCode ? shape->pasRecord[kRepCode].i : 1;
+  std::fprintf(out, "NF %d  %u \n", feature, static_cast<unsigned>(f->header.serial));
+  if (shape->nVertices == 1)
+    std::fprintf(out, *text ? "FS %d  0  -32768  0\n" : "FS %d  0  16384  0\n", code);
+  else
+    std::fprintf(out, "FS %d  0  0  0\n", code);
+  double height = layer->nFields > kHeight ? shape->pasRecord[kHeight].f : 0;
+  std::fprintf(out, "AC 3 %f \n", height);
+  if (layer->nFields > kHeight) std::fprintf(out, "TH %f \n", height);
+  WritePoints(out, f->header, shape);
+  double angle = layer->nFields > kAngle ? shape->pasRecord[kAngle].f : 0;
+  if (angle != 0) std::fprintf(out, "RO %f \n", angle);
+  if (*text) std::fprintf(out, "TX %s\n", text);
+  for (int32_t k = children ? children[0] : 0; k >= 2; --k) {
+    int child = children[k];
+    if (child >= 0 && static_cast<size_t>(child) < info->slots.size() && info->slots[static_cast<size_t>(child)])
+      WritePoints(out, f->header, info->slots[static_cast<size_t>(child)]);
+  }
+  std::fprintf(out, "EF \n");
+}
+
+// Rewrites the whole file from the layers in memory, through a file
+// beside it that replaces it only once complete.
+bool Rewrite(IFFTFile_t* f) {
+  for (int i = 0; i < f->layerCount; ++i)
+    if (!Info(f->layers[i])->loaded) {
+      Loader loader(f, f->layers[i]);
+      loader.Run();
+    }
+  IFFTHeader_t& h = f->header;
+  bool any = false;
+  for (int i = 0; i < f->layerCount; ++i) {
+    GDBVertex lo{0, 0, 0}, hi{0, 0, 0};
+    if (!GDBCalcExtents(f->layers[i], &lo, &hi) || lo.x > hi.x) continue;
+    if (!any || lo.x < h.rangeMin[0]) h.rangeMin[0] = lo.x;
+    if (!any || lo.y < h.rangeMin[1]) h.rangeMin[1] = lo.y;
+    if (!any || hi.x > h.rangeMax[0]) h.rangeMax[0] = hi.x;
+    if (!any || hi.y > h.rangeMax[1]) h.rangeMax[1] = hi.y;
+    any = true;
+  }
+  std::string temporary = f->path + ".XXXXXX";
+  int descriptor = mkstemp(&temporary[0]);
+  if (descriptor < 0) return false;
+  struct stat former;
+  if (stat(f->path.c_str(), &former) == 0) fchmod(descriptor, former.st_mode & 07777);
+  FILE* out = fdopen(descriptor, "w");
+  if (!out) {
+    close(descriptor);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  std::time_t now = std::time(nullptr);
+  char when[64];
+  std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
+  std::fprintf(out, "RA %f %f %f %f\n", h.rangeMin[0] - h.originX, h.rangeMax[0] - h.originX, h.rangeMin[1] - h.originY,
+               h.rangeMax[1] - h.originY);
+  std::fprintf(out, "HI File created by %s on %s\n", program_invocation_short_name, when);
+  std::fprintf(out, "!MD LO    %f    %f\n", h.originX, h.originY);
+  std::fprintf(out, "!   SC    %f \n", h.scale);
+  std::fprintf(out, "!   PR    %d \n", h.projection);
+  std::fprintf(out, "!   UN    %d \n", h.units);
+  std::fprintf(out, "!   SP    %d \n", h.spheroid);
+  if (h.projection == 9) {
+    std::fprintf(out, "!   PA    0.0     0.0   %f \n", h.scaleFactor);
+    std::fprintf(out, "!         0.0     %f   %f \n", Pack(h.centralMeridian), Pack(h.referenceLatitude));
+  } else {
+    std::fprintf(out, "!   PA    0.0     0.0   %f \n", h.zone);
+  }
+  h.serial = 0;
+  for (int i = 0; i < f->layerCount; ++i) {
+    GDBLayer_t* layer = f->layers[i];
+    std::fprintf(out, "NO %d 0\n", i + 1);
+    int nextFeature = 0;
+    IFFTLayer_t* info = Info(layer);
+    for (size_t slot = 0; slot < info->slots.size(); ++slot)
+      if (info->slots[slot]) WriteFeature(out, f, layer, static_cast<int>(slot), &nextFeature);
+    std::fprintf(out, "EO \n");
+  }
+  std::fprintf(out, "EM \n");
+  std::fprintf(out, "EJ \n");
+  bool written = std::fflush(out) == 0 && !std::ferror(out);
+  written = std::fclose(out) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), f->path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
 void ReleaseRecord(IFFTFile_t* f) { Release(f); }
 
 }  // namespace
@@ -408,9 +535,8 @@ int IFFTTestOpen(const GDBTestInfo* probe) {
 }
 
 FILE* IFFTOpen(const char* path, const char* access) {
-  // Until the writer is in, an update access would promise edits that
-  // never reach the file.
-  if (!access || strcasecmp(access, "r") != 0) IMPErrChar(43, IMP_ERROR, "access", access ? access : "");
+  if (!access || (strcasecmp(access, "r") != 0 && strcasecmp(access, "r+") != 0))
+    IMPErrChar(43, IMP_ERROR, "access", access ? access : "");
   FILE* in = DKOpen(path, GDB_FORMAT_PLAIN_FILE, "r");
   if (!in) IMPErrChar(19, IMP_ERROR, "DataSet", path);
   std::vector<std::string> lines;
@@ -446,6 +572,7 @@ FILE* IFFTOpen(const char* path, const char* access) {
     }
   }
   for (int i = 0; i < f->layerCount; ++i) _GDBSetNumShapes(f->layers[i], Info(f->layers[i])->features);
+  if (strcasecmp(access, "r+") == 0) fpSETflag(f->handle, FPF_WRITE);
   if (RawDefine(f->handle, 512, 512, 0, 1, 2, 0) != 0) IMPErrChar(34, IMP_ERROR, "FILE", path);
   IFFTRegister();
   return unwind.Keep();
@@ -456,6 +583,7 @@ int IFFTClose(FILE* fp) {
   IMPTrapHere([&] {
     IFFTFile_t* f = IMPHandleValid(fp) ? Find(fp) : nullptr;
     if (!f) IMPErrChar(29, IMP_ERROR, "fp", "Invalid");
+    IFFTSync(fp);
     UnlinkRecord(&gFiles, f);
     // The record is the handle's entry of the open-file table: the entry
     // goes with it whatever the engine says.
@@ -525,6 +653,66 @@ GDBShape* IFFTGetShape(GDBLayer_t* layer, int slot) {
   return info->slots[static_cast<size_t>(slot)];
 }
 
+int IFFTSync(FILE* fp) {
+  IFFTFile_t* f = Find(fp);
+  if (!f) return -1;
+  bool modified = false;
+  for (int i = 0; i < f->layerCount; ++i)
+    if (f->layers[i]->nFlags & GDB_LAYER_MODIFIED) {
+      modified = true;
+      f->layers[i]->nFlags &= ~static_cast<uint32_t>(GDB_LAYER_MODIFIED);
+    }
+  if (!modified) return 0;
+  return Rewrite(f) ? 0 : -1;
+}
+
+int IFFTSetShape(GDBLayer_t* layer, int slot, const GDBShape* shape) {
+  IFFTFile_t* f = OwnerOf(layer);
+  if (!f || !Info(layer) || !shape) return 0;
+  IFFTLayer_t* info = Info(layer);
+  if (!info->loaded) IFFTGetNextShapeId(layer, -1);
+  if (slot < 0 || static_cast<size_t>(slot) >= info->slots.size())
+    IMPError(11, IMP_ERROR, "%s", NLSLookup("@ErrOnIFFTSetShape:Error on IFFTSetShape.\n"));
+  GDBShape*& held = info->slots[static_cast<size_t>(slot)];
+  // The copy comes first: the shape given may be the one held.
+  GDBShape* copy = GDBShapeCopy(layer, shape);
+  GDBShapeFree(layer, held);
+  held = copy;
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  return 1;
+}
+
+int IFFTCreateShape(GDBLayer_t* layer, int wanted) {
+  IFFTFile_t* f = OwnerOf(layer);
+  if (!f || !Info(layer)) return -1;
+  IFFTLayer_t* info = Info(layer);
+  if (!info->loaded) IFFTGetNextShapeId(layer, -1);
+  size_t slot = 0;
+  if (wanted >= 0 && static_cast<size_t>(wanted) < info->slots.size() && !info->slots[static_cast<size_t>(wanted)]) {
+    slot = static_cast<size_t>(wanted);
+  } else {
+    while (slot < info->slots.size() && info->slots[slot]) ++slot;
+    if (slot == info->slots.size()) info->slots.resize(info->slots.size() + 100, nullptr);
+  }
+  info->slots[slot] = GDBShapeAlloc(layer);
+  _GDBSetNumShapes(layer, layer->nShapes + 1);
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  return static_cast<int>(slot);
+}
+
+int IFFTDeleteShape(GDBLayer_t* layer, int slot) {
+  IFFTFile_t* f = OwnerOf(layer);
+  if (!f || !Info(layer)) return 0;
+  IFFTLayer_t* info = Info(layer);
+  if (!info->loaded) IFFTGetNextShapeId(layer, -1);
+  if (slot < 0 || static_cast<size_t>(slot) >= info->slots.size() || !info->slots[static_cast<size_t>(slot)]) return 0;
+  GDBShapeFree(layer, info->slots[static_cast<size_t>(slot)]);
+  info->slots[static_cast<size_t>(slot)] = nullptr;
+  _GDBSetNumShapes(layer, layer->nShapes - 1);
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  return 1;
+}
+
 GDBInfo_s* IFFTRegister() {
   GDBInfo_s* info = nullptr;
   IMPTrap([&] { info = GDBRegister(IFFT_FORMAT); });
@@ -538,11 +726,14 @@ GDBInfo_s* IFFTRegister() {
   info->GetLayer = IFFTGetLayer;
   info->GetNextShapeId = IFFTGetNextShapeId;
   info->GetShape = IFFTGetShape;
+  info->SetShape = IFFTSetShape;
+  info->CreateShape = IFFTCreateShape;
+  info->DeleteShape = IFFTDeleteShape;
+  info->Sync = IFFTSync;
   std::strcpy(info->ShortName, "IFF");
   info->Description = "Laser-Scan IFF Text";
   int32_t* words = &info->Caps.HasGeometry;
-  // Read only for now: the words that promise modification stay cleared.
-  for (int w : {1, 3, 5, 7, 15, 16, 17, 18, 19, 20, 21}) words[w - 1] = 1;
-  for (int w : {6, 8, 9, 10, 12, 14, 22, 23, 26}) words[w - 1] = 0;
+  for (int w : {1, 3, 5, 7, 8, 9, 10, 15, 16, 17, 18, 19, 20, 21}) words[w - 1] = 1;
+  for (int w : {6, 12, 14, 22, 23, 26}) words[w - 1] = 0;
   return info;
 }

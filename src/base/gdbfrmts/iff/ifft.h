@@ -23,3 +23,9 @@ ZYQ_API int IFFTSegDescIO(FILE* fp, int function, int layerType, int segment, ch
 ZYQ_API GDBLayer_t* IFFTGetLayer(FILE* fp, int segment);
 ZYQ_API int IFFTGetNextShapeId(GDBLayer_t* layer, int previous);
 ZYQ_API GDBShape* IFFTGetShape(GDBLayer_t* layer, int slot);
+ZYQ_API int IFFTSetShape(GDBLayer_t* layer, int slot, const GDBShape* shape);
+ZYQ_API int IFFTCreateShape(GDBLayer_t* layer, int wanted);
+ZYQ_API int IFFTDeleteShape(GDBLayer_t* layer, int slot);
+// Rewrites the file when a layer was modified: 0, -1 when the rewrite
+// failed (the file is then untouched).
+ZYQ_API int IFFTSync(FILE* fp);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -132,7 +134,7 @@ TEST(IFFT, BadHeadersAndDamagedFilesAreRefused) {
     EXPECT_EQ(fp, nullptr);
   }
   FILE* fp = nullptr;
-  IMPTrapHere([&] { fp = IFFTOpen(dir.file("bad.iff").c_str(), "r+"); });
+  IMPTrapHere([&] { fp = IFFTOpen(dir.file("bad.iff").c_str(), "w"); });
   EXPECT_EQ(fp, nullptr);
   EXPECT_EQ(IMPErrno(), 43);
 
@@ -154,6 +156,62 @@ TEST(IFFT, BadHeadersAndDamagedFilesAreRefused) {
     EXPECT_EQ(kept, cut.find("99999") == std::string::npos ? 3 : 1);
     IFFTClose(fp);
   }
+}
+
+TEST(IFFT, ModifiedLayersAreWrittenBack) {
+  TempDir dir;
+  std::string path = dir.file("map.iff");
+  WriteFile(path, std::string(kHeader) + kLayer);
+  IFFTRegister();
+  // The driver's own slots: an update open through the data access layer
+  // would also fold the ChildList parts into rings.
+  FILE* fp = nullptr;
+  IMPTrapHere([&] { fp = IFFTOpen(path.c_str(), "r+"); });
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* layer = IFFTGetLayer(fp, 1);
+  ASSERT_EQ(IFFTGetNextShapeId(layer, -1), 0);
+  int slot = IFFTCreateShape(layer, -1);
+  EXPECT_EQ(slot, 3);
+  GDBShape* made = IFFTGetShape(layer, slot);
+  std::vector<GDBVertex> points;
+  for (int i = 0; i < 450; ++i) points.push_back(GDBVertex{1000.0 + i, 2000.0, 0});
+  made->nVertices = 450;
+  made->pasVertices = GDBVertexCopy(points.data(), 450);
+  made->pasRecord[1].i = 40;
+  EXPECT_EQ(IFFTSetShape(layer, slot, made), 1);
+  int mill = IFFTCreateShape(layer, -1);
+  GDBShape* one = IFFTGetShape(layer, mill);
+  GDBVertex at{1001, 2001, 0};
+  one->nVertices = 1;
+  one->pasVertices = GDBVertexCopy(&at, 1);
+  std::free(one->pasRecord[4].s);
+  one->pasRecord[4].s = strdup("Mill");
+  IFFTClose(fp);
+
+  std::string text = ReadFile(path);
+  std::vector<std::string> lines = TextLines(text);
+  std::vector<std::string> blocks;
+  for (const std::string& l : lines)
+    if (l.compare(0, 3, "ST ") == 0) blocks.push_back(l);
+  EXPECT_EQ(blocks,
+            (std::vector<std::string>{"ST 3 0", "ST 4 0", "ST 2 0", "ST 200 0", "ST 200 1", "ST 50 1", "ST 1 0"}));
+  EXPECT_NE(text.find("FS 0  0  -32768  0\nAC 3 0.000000 \nTH 0.000000 \nST 1 0\n  1.00000000 1.00000000\nTX Mill\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("FS 7  0  0  0\n"), std::string::npos);  // the text feature has its rotation point
+  EXPECT_NE(text.find("TX Bridge\n"), std::string::npos);
+  EXPECT_NE(text.find("NF 40  "), std::string::npos);
+  EXPECT_NE(text.find("  1.00000000 1.00000000\n"), std::string::npos);  // the origin is taken off
+
+  // The rewritten file reads back the same shapes.
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  layer = IFFTGetLayer(fp, 1);
+  int count = 0;
+  for (int id = IFFTGetNextShapeId(layer, -1); id != -1; id = IFFTGetNextShapeId(layer, id)) ++count;
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(IFFTGetShape(layer, 1)->nVertices, 4);
+  EXPECT_EQ(IFFTGetShape(layer, 3)->nVertices, 450);
+  IFFTClose(fp);
 }
 
 }  // namespace ifft_test
