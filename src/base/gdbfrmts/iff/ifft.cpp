@@ -421,30 +421,50 @@ void WritePoints(FILE* out, const IFFTHeader_t& h, const GDBShape* shape) {
   }
 }
 
-void WriteFeature(FILE* out, IFFTFile_t* f, GDBLayer_t* layer, int slot, int* nextFeature) {
+// The writer's fields of a layer by name and type (-1 where the layer
+// lacks one): a layer made here has only the fields added to it.
+struct WriterFields {
+  explicit WriterFields(const GDBLayer_t* layer) {
+    struct {
+      int* index;
+      const char* name;
+      int type;
+    } wanted[] = {{&repCode, "REPCode", GDB_FIELD_INTEGER}, {&groupId, "GroupId", GDB_FIELD_INTEGER},
+                  {&height, "Height", GDB_FIELD_FLOAT},     {&angle, "Angle", GDB_FIELD_FLOAT},
+                  {&text, "TextString", GDB_FIELD_STRING},  {&childList, "ChildList", GDB_FIELD_COUNTED_INT}};
+    for (auto& w : wanted) {
+      int i = GDBGetFieldIndex(layer, w.name);
+      *w.index = i >= 0 && i < layer->nFields && layer->pasFieldDefn[i].nType == w.type ? i : -1;
+    }
+  }
+  int repCode, groupId, height, angle, text, childList;
+};
+
+void WriteFeature(FILE* out, IFFTFile_t* f, GDBLayer_t* layer, const WriterFields& w, int slot, int* nextFeature) {
   IFFTLayer_t* info = Info(layer);
   const GDBShape* shape = info->slots[static_cast<size_t>(slot)];
-  const int32_t* children = layer->nFields > kChildList ? shape->pasRecord[kChildList].l : nullptr;
+  const GDBField* r = shape->pasRecord;
+  const int32_t* children = w.childList >= 0 && r ? r[w.childList].l : nullptr;
   if (children && children[0] > 0 && children[1] != slot) return;  // its parent writes it
   f->header.serial = static_cast<uint16_t>(f->header.serial == 65535 ? 1 : f->header.serial + 1);
   if (shape->nVertices < 1) {
     Debug("[IFFT] No Vertices information. Skipping...\n");
     return;
   }
-  int group = layer->nFields > kGroupId ? shape->pasRecord[kGroupId].i : 0;
+  int group = w.groupId >= 0 && r ? r[w.groupId].i : 0;
   int feature = group != 0 ? group : (*nextFeature)++;
-  const char* text = layer->nFields > kText && shape->pasRecord[kText].s ? shape->pasRecord[kText].s : "";
-  int code = layer->nFields > kRepCode ? shape->pasRecord[kRepCode].i : 1;
+  const char* text = w.text >= 0 && r && r[w.text].s ? r[w.text].s : "";
+  int code = w.repCode >= 0 && r ? r[w.repCode].i : 1;
   std::fprintf(out, "NF %d  %u \n", feature, static_cast<unsigned>(f->header.serial));
   if (shape->nVertices == 1)
     std::fprintf(out, *text ? "FS %d  0  -32768  0\n" : "FS %d  0  16384  0\n", code);
   else
     std::fprintf(out, "FS %d  0  0  0\n", code);
-  double height = layer->nFields > kHeight ? shape->pasRecord[kHeight].f : 0;
+  double height = w.height >= 0 && r ? r[w.height].f : 0;
   std::fprintf(out, "AC 3 %f \n", height);
-  if (layer->nFields > kHeight) std::fprintf(out, "TH %f \n", height);
+  if (w.height >= 0) std::fprintf(out, "TH %f \n", height);
   WritePoints(out, f->header, shape);
-  double angle = layer->nFields > kAngle ? shape->pasRecord[kAngle].f : 0;
+  double angle = w.angle >= 0 && r ? r[w.angle].f : 0;
   if (angle != 0) std::fprintf(out, "RO %f \n", angle);
   if (*text) std::fprintf(out, "TX %s\n", text);
   for (int32_t k = children ? children[0] : 0; k >= 2; --k) {
@@ -508,8 +528,9 @@ bool Rewrite(IFFTFile_t* f) {
     std::fprintf(out, "NO %d 0\n", i + 1);
     int nextFeature = 0;
     IFFTLayer_t* info = Info(layer);
+    WriterFields fields(layer);
     for (size_t slot = 0; slot < info->slots.size(); ++slot)
-      if (info->slots[slot]) WriteFeature(out, f, layer, static_cast<int>(slot), &nextFeature);
+      if (info->slots[slot]) WriteFeature(out, f, layer, fields, static_cast<int>(slot), &nextFeature);
     std::fprintf(out, "EO \n");
   }
   std::fprintf(out, "EM \n");
@@ -713,6 +734,81 @@ int IFFTDeleteShape(GDBLayer_t* layer, int slot) {
   return 1;
 }
 
+GDBLayer_t* IFFTCreateLayer(FILE* fp, const char* /*name*/, const char* description, const char* /*options*/) {
+  IFFTFile_t* f = Find(fp);
+  if (!f) return nullptr;
+  GDBLayer_t* layer = GDBIncreaseLayerArray(f->handle, &f->layers, &f->layerCount);
+  IFFTLayer_t* info = new IFFTLayer_t;
+  info->loaded = true;
+  layer->pDriverData = info;
+  if (description && *description) {
+    std::free(layer->pszDescription);
+    layer->pszDescription = _HString(description);
+  }
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  return layer;
+}
+
+// The held shape of a slot after loading, or null.
+GDBShape* Held(GDBLayer_t* layer, int slot) {
+  IFFTLayer_t* info = OwnerOf(layer) ? Info(layer) : nullptr;
+  if (!info) return nullptr;
+  if (!info->loaded) IFFTGetNextShapeId(layer, -1);
+  return slot >= 0 && static_cast<size_t>(slot) < info->slots.size() ? info->slots[static_cast<size_t>(slot)] : nullptr;
+}
+
+GDBVertex* IFFTGetVertices(GDBLayer_t* layer, int slot, int* count) {
+  GDBShape* shape = Held(layer, slot);
+  if (count) *count = shape ? shape->nVertices : 0;
+  return shape ? shape->pasVertices : nullptr;
+}
+
+int IFFTSetVertices(GDBLayer_t* layer, int slot, int count, const GDBVertex* vertices) {
+  GDBShape* shape = Held(layer, slot);
+  if (!shape || count < 0) return 0;
+  GDBVertex* copy = count > 0 && vertices ? GDBVertexCopy(vertices, count) : nullptr;
+  std::free(shape->pasVertices);
+  shape->pasVertices = copy;
+  shape->nVertices = copy ? count : 0;
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  return 1;
+}
+
+GDBField* IFFTGetRecord(GDBLayer_t* layer, int slot) {
+  GDBShape* shape = Held(layer, slot);
+  return shape ? shape->pasRecord : nullptr;
+}
+
+int IFFTSetRecord(GDBLayer_t* layer, int slot, const GDBField* record) {
+  GDBShape* shape = Held(layer, slot);
+  if (!shape || !record) return 0;
+  GDBField* copy = GDBRecordCopy(layer, record);
+  GDBRecordFree(layer, shape->pasRecord);
+  shape->pasRecord = copy;
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  return 1;
+}
+
+// Called before the layer's definitions grow: every held record gets the
+// new field's default at the end.
+int IFFTAddField(GDBLayer_t* layer, const char* /*name*/, int type, const GDBField* defaultValue) {
+  IFFTLayer_t* info = OwnerOf(layer) ? Info(layer) : nullptr;
+  if (!info) return 0;
+  if (!info->loaded) IFFTGetNextShapeId(layer, -1);
+  const size_t fields = static_cast<size_t>(layer->nFields);
+  for (GDBShape* shape : info->slots) {
+    if (!shape) continue;
+    GDBField* grown = static_cast<GDBField*>(std::calloc(fields + 1, sizeof(GDBField)));
+    if (shape->pasRecord) std::memcpy(grown, shape->pasRecord, fields * sizeof(GDBField));
+    GDBField zero = {};
+    grown[fields] = GDBFieldCopy(type, defaultValue ? defaultValue : &zero);
+    std::free(shape->pasRecord);
+    shape->pasRecord = grown;
+  }
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  return 1;
+}
+
 GDBInfo_s* IFFTRegister() {
   GDBInfo_s* info = nullptr;
   IMPTrap([&] { info = GDBRegister(IFFT_FORMAT); });
@@ -730,6 +826,12 @@ GDBInfo_s* IFFTRegister() {
   info->CreateShape = IFFTCreateShape;
   info->DeleteShape = IFFTDeleteShape;
   info->Sync = IFFTSync;
+  info->CreateLayer = IFFTCreateLayer;
+  info->GetVertices = IFFTGetVertices;
+  info->SetVertices = IFFTSetVertices;
+  info->GetRecord = IFFTGetRecord;
+  info->SetRecord = IFFTSetRecord;
+  info->AddField = IFFTAddField;
   std::strcpy(info->ShortName, "IFF");
   info->Description = "Laser-Scan IFF Text";
   int32_t* words = &info->Caps.HasGeometry;

@@ -7,10 +7,12 @@
 
 #include <cstdio>
 
+struct GDBField;
 struct GDBInfo_s;
 struct GDBLayer_t;
 struct GDBShape;
 struct GDBTestInfo;
+struct GDBVertex;
 
 enum { IFFT_FORMAT = 43 };
 
@@ -26,6 +28,12 @@ ZYQ_API GDBShape* IFFTGetShape(GDBLayer_t* layer, int slot);
 ZYQ_API int IFFTSetShape(GDBLayer_t* layer, int slot, const GDBShape* shape);
 ZYQ_API int IFFTCreateShape(GDBLayer_t* layer, int wanted);
 ZYQ_API int IFFTDeleteShape(GDBLayer_t* layer, int slot);
+ZYQ_API GDBLayer_t* IFFTCreateLayer(FILE* fp, const char* name, const char* description, const char* options);
+ZYQ_API GDBVertex* IFFTGetVertices(GDBLayer_t* layer, int slot, int* count);
+ZYQ_API int IFFTSetVertices(GDBLayer_t* layer, int slot, int count, const GDBVertex* vertices);
+ZYQ_API GDBField* IFFTGetRecord(GDBLayer_t* layer, int slot);
+ZYQ_API int IFFTSetRecord(GDBLayer_t* layer, int slot, const GDBField* record);
+ZYQ_API int IFFTAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
 // Rewrites the file when a layer was modified: 0, -1 when the rewrite
 // failed (the file is then untouched).
 ZYQ_API int IFFTSync(FILE* fp);

@@ -214,4 +214,33 @@ TEST(IFFT, ModifiedLayersAreWrittenBack) {
   IFFTClose(fp);
 }
 
+TEST(IFFT, NewLayersTakeTheFieldsAddedToThem) {
+  TempDir dir;
+  std::string path = dir.file("map.iff");
+  WriteFile(path, std::string(kHeader) + kLayer);
+  IFFTRegister();
+  FILE* fp = nullptr;
+  IMPTrapHere([&] { fp = IFFTOpen(path.c_str(), "r+"); });
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* layer = IFFTCreateLayer(fp, "roads", "Roads", nullptr);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(IFFTSegNext(fp, 116, 1), 2);
+  int slot = IFFTCreateShape(layer, -1);
+  ASSERT_EQ(slot, 0);
+  GDBField height{};
+  height.f = 7.5f;
+  // The field comes after the shape: the shape's record grows with it.
+  ASSERT_EQ(GDBAddField(layer, "Height", GDB_FIELD_FLOAT, &height), 0);
+  GDBVertex line[2] = {{1010, 2010, 0}, {1020, 2020, 0}};
+  EXPECT_EQ(IFFTSetVertices(layer, slot, 2, line), 1);
+  ASSERT_NE(IFFTGetRecord(layer, slot), nullptr);
+  EXPECT_FLOAT_EQ(IFFTGetRecord(layer, slot)[0].f, 7.5f);
+  IFFTClose(fp);
+  std::string text = ReadFile(path);
+  size_t second = text.find("NO 2 0\n");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(text.find("NF 0  ", second), std::string::npos);
+  EXPECT_NE(text.find("FS 1  0  0  0\nAC 3 7.500000 \nTH 7.500000 \nST 2 0\n", second), std::string::npos);
+}
+
 }  // namespace ifft_test
