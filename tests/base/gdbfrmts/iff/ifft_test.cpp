@@ -62,6 +62,17 @@ std::vector<int> List(const GDBShape* s) {
   return l ? std::vector<int>(l + 1, l + 1 + l[0]) : std::vector<int>();
 }
 
+// The sample written at the path and opened for update through the
+// driver's own slots: an update open through the data access layer would
+// also fold the ChildList parts into rings.
+FILE* OpenForUpdate(const std::string& path) {
+  WriteFile(path, std::string(kHeader) + kLayer);
+  IFFTRegister();
+  FILE* fp = nullptr;
+  IMPTrapHere([&] { fp = IFFTOpen(path.c_str(), "r+"); });
+  return fp;
+}
+
 }  // namespace
 
 TEST(IFFT, SplitFeaturesAndTextFeaturesRead) {
@@ -161,12 +172,7 @@ TEST(IFFT, BadHeadersAndDamagedFilesAreRefused) {
 TEST(IFFT, ModifiedLayersAreWrittenBack) {
   TempDir dir;
   std::string path = dir.file("map.iff");
-  WriteFile(path, std::string(kHeader) + kLayer);
-  IFFTRegister();
-  // The driver's own slots: an update open through the data access layer
-  // would also fold the ChildList parts into rings.
-  FILE* fp = nullptr;
-  IMPTrapHere([&] { fp = IFFTOpen(path.c_str(), "r+"); });
+  FILE* fp = OpenForUpdate(path);
   ASSERT_NE(fp, nullptr);
   GDBLayer_t* layer = IFFTGetLayer(fp, 1);
   ASSERT_EQ(IFFTGetNextShapeId(layer, -1), 0);
@@ -217,10 +223,7 @@ TEST(IFFT, ModifiedLayersAreWrittenBack) {
 TEST(IFFT, NewLayersTakeTheFieldsAddedToThem) {
   TempDir dir;
   std::string path = dir.file("map.iff");
-  WriteFile(path, std::string(kHeader) + kLayer);
-  IFFTRegister();
-  FILE* fp = nullptr;
-  IMPTrapHere([&] { fp = IFFTOpen(path.c_str(), "r+"); });
+  FILE* fp = OpenForUpdate(path);
   ASSERT_NE(fp, nullptr);
   GDBLayer_t* layer = IFFTCreateLayer(fp, "roads", "Roads", nullptr);
   ASSERT_NE(layer, nullptr);
