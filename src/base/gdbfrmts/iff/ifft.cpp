@@ -599,6 +599,38 @@ FILE* IFFTOpen(const char* path, const char* access) {
   return unwind.Keep();
 }
 
+FILE* IFFTCreate(const char* path, int /*pixels*/, int /*lines*/, int /*channels*/, int /*dataType*/,
+                 const char* /*options*/) {
+  FILE* out = std::fopen(path, "w");
+  if (!out) IMPErrChar(19, IMP_ERROR, "DataSet", path);
+  std::time_t now = std::time(nullptr);
+  char when[64];
+  std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
+  std::fprintf(out, "RA  0.0   1.0   0.0   1.0\n");
+  std::fprintf(out, "HI  File created by %s on %s\n", program_invocation_short_name, when);
+  std::fprintf(out, "!MD LO  0   0\n");
+  std::fprintf(out, "!   SC     1 \n");
+  std::fprintf(out, "!   PR     1 \n");
+  std::fprintf(out, "!   UN     2 \n");
+  std::fprintf(out, "!   SP     8 \n");
+  std::fprintf(out, "!   PA     0.0     0.0     1 \n");
+  std::fprintf(out, "!          0.0     0.0     0.0\n");
+  if (std::fclose(out) != 0) IMPErrChar(19, IMP_ERROR, "DataSet", path);
+  FpRecordUnwind<IFFTFile_t> unwind(&gFiles, path, IFFT_FORMAT, true, ReleaseRecord);
+  IFFTFile_t* f = unwind.record();
+  f->path = path;
+  f->access = "r+";
+  f->header.projection = 1;
+  f->header.units = 2;
+  f->header.spheroid = 8;
+  f->header.zone = 1.0;
+  f->header.rangeMax[0] = f->header.rangeMax[1] = 1.0;
+  fpSETflag(f->handle, FPF_WRITE);
+  if (RawDefine(f->handle, 512, 512, 0, 1, 2, 0) != 0) IMPErrChar(34, IMP_ERROR, "FILE", path);
+  IFFTRegister();
+  return unwind.Keep();
+}
+
 int IFFTClose(FILE* fp) {
   int result = -1;
   IMPTrapHere([&] {
@@ -817,6 +849,7 @@ GDBInfo_s* IFFTRegister() {
   info->Test = IFFTTestOpen;
   info->Open = IFFTOpen;
   info->Close = IFFTClose;
+  info->Create = IFFTCreate;
   info->SegNext = IFFTSegNext;
   info->SegDescIO = IFFTSegDescIO;
   info->GetLayer = IFFTGetLayer;

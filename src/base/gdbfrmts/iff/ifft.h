@@ -19,6 +19,8 @@ enum { IFFT_FORMAT = 43 };
 ZYQ_API GDBInfo_s* IFFTRegister();
 ZYQ_API int IFFTTestOpen(const GDBTestInfo* probe);
 ZYQ_API FILE* IFFTOpen(const char* path, const char* access);
+// A new file with the default header and no layers, open for update.
+ZYQ_API FILE* IFFTCreate(const char* path, int pixels, int lines, int channels, int dataType, const char* options);
 ZYQ_API int IFFTClose(FILE* fp);
 ZYQ_API int IFFTSegNext(FILE* fp, int layerType, int previous);
 ZYQ_API int IFFTSegDescIO(FILE* fp, int function, int layerType, int segment, char* text);

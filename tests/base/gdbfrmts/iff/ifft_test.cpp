@@ -246,4 +246,25 @@ TEST(IFFT, NewLayersTakeTheFieldsAddedToThem) {
   EXPECT_NE(text.find("FS 1  0  0  0\nAC 3 7.500000 \nTH 7.500000 \nST 2 0\n", second), std::string::npos);
 }
 
+TEST(IFFT, CreatedFilesTakeALayerAndOpenAgain) {
+  TempDir dir;
+  std::string path = dir.file("new.iff");
+  IFFTRegister();
+  FILE* fp = nullptr;
+  IMPTrapHere([&] { fp = IFFTCreate(path.c_str(), 0, 0, 0, 0, nullptr); });
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(ReadFile(path).compare(0, 26, "RA  0.0   1.0   0.0   1.0\n"), 0);
+  GDBLayer_t* layer = IFFTCreateLayer(fp, "a", "", nullptr);
+  int slot = IFFTCreateShape(layer, -1);
+  GDBVertex at[2] = {{3, 4, 0}, {5, 6, 0}};
+  IFFTSetVertices(layer, slot, 2, at);
+  IFFTClose(fp);
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  layer = IFFTGetLayer(fp, 1);
+  ASSERT_EQ(IFFTGetNextShapeId(layer, -1), 0);
+  EXPECT_DOUBLE_EQ(IFFTGetShape(layer, 0)->pasVertices[1].y, 6.0);
+  GDBClose(fp);
+}
+
 }  // namespace ifft_test
