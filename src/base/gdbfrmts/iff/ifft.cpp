@@ -409,6 +409,15 @@ class Loader {
 
 // ---- writing ----
 
+// The history line with the program's name and the time.
+void WriteHistory(FILE* out, const char* format) {
+  std::time_t now = std::time(nullptr);
+  struct tm local;
+  char when[64] = "";
+  if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y", &local);
+  std::fprintf(out, format, program_invocation_short_name, when);
+}
+
 void WritePoints(FILE* out, const IFFTHeader_t& h, const GDBShape* shape) {
   // Blocks of at most 200 points; every block after the first continues
   // the pen stroke.
@@ -505,12 +514,9 @@ bool Rewrite(IFFTFile_t* f) {
     std::remove(temporary.c_str());
     return false;
   }
-  std::time_t now = std::time(nullptr);
-  char when[64];
-  std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
   std::fprintf(out, "RA %f %f %f %f\n", h.rangeMin[0] - h.originX, h.rangeMax[0] - h.originX, h.rangeMin[1] - h.originY,
                h.rangeMax[1] - h.originY);
-  std::fprintf(out, "HI File created by %s on %s\n", program_invocation_short_name, when);
+  WriteHistory(out, "HI File created by %s on %s\n");
   std::fprintf(out, "!MD LO    %f    %f\n", h.originX, h.originY);
   std::fprintf(out, "!   SC    %f \n", h.scale);
   std::fprintf(out, "!   PR    %d \n", h.projection);
@@ -603,11 +609,8 @@ FILE* IFFTCreate(const char* path, int /*pixels*/, int /*lines*/, int /*channels
                  const char* /*options*/) {
   FILE* out = std::fopen(path, "w");
   if (!out) IMPErrChar(19, IMP_ERROR, "DataSet", path);
-  std::time_t now = std::time(nullptr);
-  char when[64];
-  std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
   std::fprintf(out, "RA  0.0   1.0   0.0   1.0\n");
-  std::fprintf(out, "HI  File created by %s on %s\n", program_invocation_short_name, when);
+  WriteHistory(out, "HI  File created by %s on %s\n");
   std::fprintf(out, "!MD LO  0   0\n");
   std::fprintf(out, "!   SC     1 \n");
   std::fprintf(out, "!   PR     1 \n");
