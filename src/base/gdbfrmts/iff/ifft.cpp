@@ -33,6 +33,9 @@
 #include "base/low/nls.h"
 #include "base/low/promote.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
 
 namespace {
 
@@ -844,6 +847,39 @@ int IFFTAddField(GDBLayer_t* layer, const char* /*name*/, int type, const GDBFie
   return 1;
 }
 
+int IFFTGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
+  IFFTFile_t* f = OwnerOf(layer);
+  if (!f || !projection) return 0;
+  const IFFTHeader_t& h = f->header;
+  InitProjInfo(projection, 0);
+  int pr = h.projection;
+  projection->gctp_sys = (pr >= 1 && pr <= 4) || pr == 7 || pr == 8 || (pr >= 10 && pr <= 19) ? pr
+                         : pr == 5 || pr == 6                                                 ? 5
+                         : pr == 100                                                          ? 0
+                                                                                              : 9;
+  projection->gctp_zone = static_cast<int>(h.zone);
+  projection->gctp_units = h.units == 2 || h.units == 3 || h.units == 4 ? h.units : 0;
+  int sp = h.spheroid;
+  projection->gctp_datum = (sp >= 1 && sp <= 11) || (sp >= 13 && sp <= 19) ? sp : sp == 22 ? 12 : 0;
+  GCTP2ZYQ(projection);
+  double* p = projection->parms;
+  if (pr == 101 && h.units == 2 && h.spheroid == 9) {
+    // The British national grid.
+    p[2] = -2;
+    p[3] = 49;
+    p[8] = 0.9996012717;
+    p[6] = 400000;
+    p[7] = -100000;
+  } else {
+    p[2] = h.centralMeridian;
+    p[3] = h.referenceLatitude;
+    p[8] = h.scaleFactor;
+    p[6] = h.originX;
+    p[7] = h.originY;
+  }
+  return DecodeGeosys(projection->geosys, projection->geosys);
+}
+
 GDBInfo_s* IFFTRegister() {
   GDBInfo_s* info = nullptr;
   IMPTrap([&] { info = GDBRegister(IFFT_FORMAT); });
@@ -868,6 +904,7 @@ GDBInfo_s* IFFTRegister() {
   info->GetRecord = IFFTGetRecord;
   info->SetRecord = IFFTSetRecord;
   info->AddField = IFFTAddField;
+  info->GetProjectionInfo = IFFTGetProjectionInfo;
   std::strcpy(info->ShortName, "IFF");
   info->Description = "Laser-Scan IFF Text";
   int32_t* words = &info->Caps.HasGeometry;

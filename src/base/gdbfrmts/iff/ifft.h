@@ -13,6 +13,7 @@ struct GDBLayer_t;
 struct GDBShape;
 struct GDBTestInfo;
 struct GDBVertex;
+struct ProjInfo_t;
 
 enum { IFFT_FORMAT = 43 };
 
@@ -35,6 +36,9 @@ ZYQ_API GDBVertex* IFFTGetVertices(GDBLayer_t* layer, int slot, int* count);
 ZYQ_API int IFFTSetVertices(GDBLayer_t* layer, int slot, int count, const GDBVertex* vertices);
 ZYQ_API GDBField* IFFTGetRecord(GDBLayer_t* layer, int slot);
 ZYQ_API int IFFTSetRecord(GDBLayer_t* layer, int slot, const GDBField* record);
+// The header's projection, units and spheroid codes as a projection
+// record; the kind DecodeGeosys gives.
+ZYQ_API int IFFTGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);
 ZYQ_API int IFFTAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
 // Rewrites the file when a layer was modified: 0, -1 when the rewrite
 // failed (the file is then untouched).

@@ -18,6 +18,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/proj/projinfo.h"
 #include "testsupport.h"
 
 namespace ifft_test {
@@ -264,6 +265,21 @@ TEST(IFFT, CreatedFilesTakeALayerAndOpenAgain) {
   layer = IFFTGetLayer(fp, 1);
   ASSERT_EQ(IFFTGetNextShapeId(layer, -1), 0);
   EXPECT_DOUBLE_EQ(IFFTGetShape(layer, 0)->pasVertices[1].y, 6.0);
+  GDBClose(fp);
+}
+
+TEST(IFFT, HeaderCodesGiveTheProjection) {
+  TempDir dir;
+  std::string path = dir.file("utm.iff");
+  WriteFile(path,
+            "RA 0 1 0 1\nHI x\n!MD LO 500000 0\n!   PR 1\n!   UN 2\n!   SP 0\n!   PA 0 0 17\n" + std::string(kLayer));
+  IFFTRegister();
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  ProjInfo_t info{};
+  EXPECT_GT(IFFTGetProjectionInfo(IFFTGetLayer(fp, 1), &info), 0);
+  EXPECT_EQ(std::string(info.geosys).substr(0, 3), "UTM");
+  EXPECT_NE(std::string(info.geosys).find("17"), std::string::npos) << info.geosys;
   GDBClose(fp);
 }
 
