@@ -55,6 +55,7 @@
 #include "base/gdbfrmts/hibr/hibr.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/idrisi/idrisivec.h"
+#include "base/gdbfrmts/iff/ifft.h"
 #include "base/gdbfrmts/iis/iis.h"
 #include "base/gdbfrmts/ilwis/ilwis.h"
 #include "base/gdbfrmts/ilwis/ilwismaps.h"
@@ -193,7 +194,7 @@ const Slot kVectorList[] = {
     {"SPCRegister", kNotBuilt},
     {"SPCBRegister", kNotBuilt},
     {"GDBDXFRegister", Run<GDBDXFRegister>},
-    {"IFFTRegister", kNotBuilt},
+    {"IFFTRegister", Run<IFFTRegister>},
     {"NTXRegister", kNotBuilt},
     {"GTERegister", Run<GTERegister>},
     {"ORARegister", Run<ORARegister>, OracleHomeKnown},
