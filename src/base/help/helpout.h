@@ -1,0 +1,13 @@
+// The help output shared by every generator of this layer: text goes to the stream a help tool bound with
+// HLPSetOutput (standard output by default), and a document's "@filename" moves it onto a file of its own.
+#pragma once
+
+#include <string>
+
+// Writes the text to the current help output.
+void HLPWriteOutput(const std::string& text);
+// Moves the help output onto the file named by the document text followed by the extension, kept as a plain
+// name in the working folder; 1, or 0 with a warning and the former output kept when it cannot be opened.
+int HLPRedirectOutput(const char* text, const char* extension);
+// printf into a string of any length.
+std::string HLPFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
