@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/help/helptree.h"
+
 // Writes the text to the current help output.
 void HLPWriteOutput(const std::string& text);
 // Moves the help output onto the file named by the document text followed by the extension, kept as a plain
@@ -11,3 +13,5 @@ void HLPWriteOutput(const std::string& text);
 int HLPRedirectOutput(const char* text, const char* extension);
 // printf into a string of any length.
 std::string HLPFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A node's text, "" for none.
+inline const char* HLPNodeText(const dn* node) { return node && node->text ? node->text : ""; }

@@ -19,10 +19,6 @@ int SectionPromote = 0;
 
 namespace {
 
-const char* TextOf(const dn* node) { return node && node->text ? node->text : ""; }
-
-void Put(const std::string& text) { HLPWriteOutput(text); }
-
 std::string Escaped(const char* text) {
   std::string out;
   EscapeLaTeX(text, out);
@@ -36,26 +32,26 @@ std::string WithoutFinalNewline(const char* text) {
 }
 
 void Verbatim(const char* text) {
-  Put("\\vspace{-2.5mm}\n\\begin{verbatim}\n");
-  Put(text ? text : "");
-  Put("\\end{verbatim}\n\\vspace{-2.0mm}\n");
+  HLPWriteOutput("\\vspace{-2.5mm}\n\\begin{verbatim}\n");
+  HLPWriteOutput(text ? text : "");
+  HLPWriteOutput("\\end{verbatim}\n\\vspace{-2.0mm}\n");
 }
 
 void Topic(const dn* node) {
   const dn* first = node->child;
-  const char* title = first && first->type == DN_SUBTITLE ? TextOf(first) : TextOf(node);
+  const char* title = first && first->type == DN_SUBTITLE ? HLPNodeText(first) : HLPNodeText(node);
   const std::string heading = Escaped(WithoutFinalNewline(title).c_str());
   const int d = node->level - SectionPromote;
   if (d == -1 && SectionPromote > 1 && !(first && first->type == DN_TITLE)) {
-    Put(HLPFormat("\n\\chapter{%s}\n\n\\index{%s}\n", heading.c_str(), heading.c_str()));
+    HLPWriteOutput(HLPFormat("\n\\chapter{%s}\n\n\\index{%s}\n", heading.c_str(), heading.c_str()));
   } else if (node->level == SectionPromote && SectionPromote > 0) {
-    Put(HLPFormat("\n\\section{%s}\n\n\\index{%s}\n", heading.c_str(), heading.c_str()));
+    HLPWriteOutput(HLPFormat("\n\\section{%s}\n\n\\index{%s}\n", heading.c_str(), heading.c_str()));
   } else if (d == 1) {
-    Put(HLPFormat("\\subsection{%s}\n", heading.c_str()));
+    HLPWriteOutput(HLPFormat("\\subsection{%s}\n", heading.c_str()));
   } else if (d == 2) {
-    Put(HLPFormat("\\subsubsection{%s}\n", heading.c_str()));
+    HLPWriteOutput(HLPFormat("\\subsubsection{%s}\n", heading.c_str()));
   } else if (d == 3) {
-    Put(HLPFormat("\\paragraph{%s}\n\n", heading.c_str()));
+    HLPWriteOutput(HLPFormat("\\paragraph{%s}\n\n", heading.c_str()));
   }
   if (d > 3)
     IMPError(11, IMP_ERROR,
@@ -65,27 +61,27 @@ void Topic(const dn* node) {
 }
 
 void TabStops() {
-  Put("NameAAAAA \\= PromptAAAAAAAAAAAAAAAAAAAAAAA \\=CountAA \\= TypeAA \\kill\n");
-  Put("{\\bf Name} \\> {\\bf Prompt} \\> {\\bf Count} \\> {\\bf Type}\\\\\n");
-  Put("\\> \\> \\> \\\\\n");
+  HLPWriteOutput("NameAAAAA \\= PromptAAAAAAAAAAAAAAAAAAAAAAA \\=CountAA \\= TypeAA \\kill\n");
+  HLPWriteOutput("{\\bf Name} \\> {\\bf Prompt} \\> {\\bf Count} \\> {\\bf Type}\\\\\n");
+  HLPWriteOutput("\\> \\> \\> \\\\\n");
 }
 
 void ParmTable(const dn* node) {
-  Put("\n\\begin{tabbing}\n");
+  HLPWriteOutput("\n\\begin{tabbing}\n");
   TabStops();
   const dn* c = node->child;
   while (c) {
     const dn* cells[4] = {};
     for (int i = 0; i < 4 && c; ++i, c = c->next) cells[i] = c;
-    for (int i = 0; i < 3; ++i) Put(Escaped(TextOf(cells[i])) + " \\> ");
-    Put(Escaped(TextOf(cells[3])) + (c ? " \\\\\n" : "\n"));
-    if (c && strncasecmp(TextOf(c), "the foll", 8) == 0) {
-      Put("\\end{tabbing}\n" + Escaped(TextOf(c)) + "\n\\begin{tabbing}\n");
+    for (int i = 0; i < 3; ++i) HLPWriteOutput(Escaped(HLPNodeText(cells[i])) + " \\> ");
+    HLPWriteOutput(Escaped(HLPNodeText(cells[3])) + (c ? " \\\\\n" : "\n"));
+    if (c && strncasecmp(HLPNodeText(c), "the foll", 8) == 0) {
+      HLPWriteOutput("\\end{tabbing}\n" + Escaped(HLPNodeText(c)) + "\n\\begin{tabbing}\n");
       TabStops();
       c = c->next;
     }
   }
-  Put("\\end{tabbing}\n");
+  HLPWriteOutput("\\end{tabbing}\n");
 }
 
 void Title(const dn* node) {
@@ -94,11 +90,11 @@ void Title(const dn* node) {
   const std::string both = description.empty() ? name : name + " -- " + description;
   const bool chapter = node->parent && node->parent->level - SectionPromote == -1 && SectionPromote > 0;
   if (chapter) {
-    Put("\n\\chapter{" + both + "}\n\\index{" + name + "}\n\n");
+    HLPWriteOutput("\n\\chapter{" + both + "}\n\\index{" + name + "}\n\n");
     return;
   }
-  if (!IMPGetEnv("SUPPRESSCLEARPAGE")) Put("\\clearpage\n");
-  Put("\\section{" + both + "}\n\\index{" + name + "}\n");
+  if (!IMPGetEnv("SUPPRESSCLEARPAGE")) HLPWriteOutput("\\clearpage\n");
+  HLPWriteOutput("\\section{" + both + "}\n\\index{" + name + "}\n");
 }
 
 void Entries(const dn* node) {
@@ -118,62 +114,62 @@ void Entries(const dn* node) {
   }
   DestroyTopicList(list);
   out += links ? "\\end{itemize}\n" : "}\n\n";
-  Put(out);
+  HLPWriteOutput(out);
 }
 
 void Node(const dn* node) {
   switch (node->type) {
     case DN_TEXT:
-      Put(Escaped(TextOf(node)));
+      HLPWriteOutput(Escaped(HLPNodeText(node)));
       if (node->child) EmitLaTeXNodes(node->child);
       break;
     case DN_VERBATIM:
-      if (*TextOf(node)) Verbatim(TextOf(node));
+      if (*HLPNodeText(node)) Verbatim(HLPNodeText(node));
       if (node->child) EmitLaTeXNodes(node->child);
       break;
     case DN_TOPIC:
       Topic(node);
       break;
     case DN_LIST:
-      Put("\\begin{itemize}\n");
+      HLPWriteOutput("\\begin{itemize}\n");
       if (node->child) EmitLaTeXNodes(node->child);
-      Put("\\end{itemize}\n");
+      HLPWriteOutput("\\end{itemize}\n");
       break;
     case DN_ITEM:
-      Put("\\item " + Escaped(TextOf(node)));
+      HLPWriteOutput("\\item " + Escaped(HLPNodeText(node)));
       break;
     case DN_PARM_TABLE:
       ParmTable(node);
       break;
     case DN_CALL:
       if (node->level == 0) {
-        Verbatim(TextOf(node));
+        Verbatim(HLPNodeText(node));
         if (node->child) EmitLaTeXNodes(node->child);
       } else {
         EmitLaTeXCCall(node);
       }
       break;
     case DN_PAGE:
-      Put("\n\\pagebreak\n");
+      HLPWriteOutput("\n\\pagebreak\n");
       break;
     case DN_TITLE:
       Title(node);
       break;
     case DN_FILENAME:
-      HLPRedirectOutput(TextOf(node), ".tex");
+      HLPRedirectOutput(HLPNodeText(node), ".tex");
       break;
     case DN_COND_TEX:
-      Put(TextOf(node));
+      HLPWriteOutput(HLPNodeText(node));
       break;
     case DN_SEE_ALSO:
     case DN_LINKS:
       Entries(node);
       break;
     case DN_INCLUDE:
-      Put(HLPFormat("\n#include `%s'\n\n", TextOf(node)));
+      HLPWriteOutput(HLPFormat("\n#include `%s'\n\n", HLPNodeText(node)));
       break;
     case DN_INDEX:
-      Put("\\index{" + Escaped(TextOf(node)) + "}\n");
+      HLPWriteOutput("\\index{" + Escaped(HLPNodeText(node)) + "}\n");
       break;
     case DN_KEYWORD:
     case DN_COND_HLP:
@@ -181,8 +177,8 @@ void Node(const dn* node) {
     case DN_SUBTITLE:
       break;
     default:
-      Put(HLPFormat("Unrecognised node in EmitLatex:%d\n", static_cast<int>(node->type)));
-      if (node->text) Put(HLPFormat("[%s]\n", node->text));
+      HLPWriteOutput(HLPFormat("Unrecognised node in EmitLatex:%d\n", static_cast<int>(node->type)));
+      if (node->text) HLPWriteOutput(HLPFormat("[%s]\n", node->text));
       break;
   }
 }
@@ -209,7 +205,7 @@ void CallDescription(const char* text) {
     if (IsBlankLine(p) || Indentation(p) == base) {
       const char* end = NextLine(p);
       while (*end && (IsBlankLine(end) || Indentation(end) == base)) end = NextLine(end);
-      Put("\\hspace{1.1in}\\parbox[t]{3.9in}{\n" + Escaped(std::string(p, end).c_str()) + "}\n\n");
+      HLPWriteOutput("\\hspace{1.1in}\\parbox[t]{3.9in}{\n" + Escaped(std::string(p, end).c_str()) + "}\n\n");
       p = end;
     } else {
       while (*p && IsBlankLine(p)) p = NextLine(p);
@@ -227,14 +223,14 @@ void CallDescription(const char* text) {
       std::string piece(p, end);
       if (!piece.empty() && piece.back() == '\n') piece.pop_back();
       if (!IsBlankLine(piece.c_str()))
-        Put("\\vspace{-3.0mm}\n\\begin{verbatim}\n" + piece + "\n\\end{verbatim}\n\\vspace{-2.0mm}\n");
+        HLPWriteOutput("\\vspace{-3.0mm}\n\\begin{verbatim}\n" + piece + "\n\\end{verbatim}\n\\vspace{-2.0mm}\n");
       p = end;
     }
   }
 }
 
 void CallArgument(const dn* argument) {
-  std::string line = Escaped(TextOf(argument));
+  std::string line = Escaped(HLPNodeText(argument));
   while (!line.empty() && (IsBlankOrTab(line.back()) || line.back() == '\n')) line.pop_back();
   size_t split = std::string::npos;
   for (size_t i = line.size(); i-- > 0;)
@@ -246,14 +242,14 @@ void CallArgument(const dn* argument) {
   const std::string name = split == std::string::npos ? line : line.substr(split + 1);
   while (!type.empty() && IsBlankOrTab(type.front())) type.erase(0, 1);
   if (type.size() > 8) {
-    Put("\n\\makebox[2.0in][l]{\\bf " + type + "}\n\n\\vspace{-3mm}\n\n");
-    Put("\\hspace{0.9in}\\parbox[t]{3.9in}{\\bf " + name + "}\n\n");
+    HLPWriteOutput("\n\\makebox[2.0in][l]{\\bf " + type + "}\n\n\\vspace{-3mm}\n\n");
+    HLPWriteOutput("\\hspace{0.9in}\\parbox[t]{3.9in}{\\bf " + name + "}\n\n");
   } else {
-    Put("\n\\makebox[0.9in][l]{\\bf " + type + "}\\ {\\bf " + name + "}\n");
+    HLPWriteOutput("\n\\makebox[0.9in][l]{\\bf " + type + "}\\ {\\bf " + name + "}\n");
   }
-  Put("\\vspace{-2mm}\n\n");
+  HLPWriteOutput("\\vspace{-2mm}\n\n");
   const dn* description = argument->child;
-  if (description && description->type == DN_VERBATIM && *TextOf(description)) CallDescription(description->text);
+  if (description && description->type == DN_VERBATIM && *HLPNodeText(description)) CallDescription(description->text);
 }
 
 }  // namespace
@@ -299,7 +295,7 @@ void EscapeLaTeX(const char* text, std::string& out) {
 }
 
 void EmitLaTeXCCall(const dn* call) {
-  const std::string prototype = TextOf(call);
+  const std::string prototype = HLPNodeText(call);
   const size_t open = prototype.find('(');
   if (open == std::string::npos) {
     Debug("Error parsing C call prototype.\n");
@@ -326,14 +322,14 @@ void EmitLaTeXCCall(const dn* call) {
   }
   const std::string escapedType = Escaped(type.c_str());
   if (!type.empty() && type.size() <= 8)
-    Put("\n\\makebox[0.7in][l]{\\bf " + escapedType + "}");
+    HLPWriteOutput("\n\\makebox[0.7in][l]{\\bf " + escapedType + "}");
   else
-    Put("\n{\\bf " + escapedType + "}");
-  Put("{\\bf " + Escaped(name.c_str()) + "( }\n\\parbox[t]{3.0in}{\\bf ");
-  Put(Escaped(arguments.c_str()) + " );}\n");
+    HLPWriteOutput("\n{\\bf " + escapedType + "}");
+  HLPWriteOutput("{\\bf " + Escaped(name.c_str()) + "( }\n\\parbox[t]{3.0in}{\\bf ");
+  HLPWriteOutput(Escaped(arguments.c_str()) + " );}\n");
   for (const dn* a = call->child; a; a = a->next)
     if (a->type == DN_VERBATIM) CallArgument(a);
-  Put("\n");
+  HLPWriteOutput("\n");
 }
 
 void EmitLaTeXNodes(const dn* node) {

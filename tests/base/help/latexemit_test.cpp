@@ -17,28 +17,12 @@ namespace latexemit_test {
 
 namespace {
 
-// What the emitter writes for the tree, and the error text when one was raised.
+using helpfixture::Promote;
+using helpfixture::TopicNode;
+
 std::string LaTeXOf(dn* tree, std::string* error = nullptr) {
-  return WrittenText([&](FILE* stream) {
-    HLPSetOutput(stream);
-    const int ok = IMPTrapHere([&] { EmitLaTeXDocument(tree); });
-    if (error) *error = ok ? "" : (IMPErrString() ? IMPErrString() : "?");
-    HLPSetOutput(stdout);
-  });
+  return helpfixture::HelpOutput([&] { EmitLaTeXDocument(tree); }, error);
 }
-
-dn* TopicNode(dn* parent, int level, const char* title) {
-  dn* t = NewDNode(parent, DN_TOPIC);
-  t->level = level;
-  SetDNodeText(t, title);
-  return t;
-}
-
-struct Promote {
-  int old = SectionPromote;
-  explicit Promote(int value) { SectionPromote = value; }
-  ~Promote() { SectionPromote = old; }
-};
 
 }  // namespace
 
@@ -98,11 +82,7 @@ TEST(LaTeXEmit, CPrototypesAreTypesetWithTheirArguments) {
   dn* b = NewDNode(call, DN_VERBATIM);
   SetDNodeText(b, "double b");
   SetDNodeText(NewDNode(b, DN_VERBATIM), "    the second value\n");
-  EXPECT_EQ(WrittenText([&](FILE* s) {
-              HLPSetOutput(s);
-              EmitLaTeXCCall(call);
-              HLPSetOutput(stdout);
-            }),
+  EXPECT_EQ(helpfixture::HelpOutput([&] { EmitLaTeXCCall(call); }),
             "\n\\makebox[0.7in][l]{\\bf int}{\\bf f( }\n\\parbox[t]{3.0in}{\\bf int, a, double, b );}\n"
             "\n\\makebox[0.9in][l]{\\bf int}\\ {\\bf a}\n\\vspace{-2mm}\n\n"
             "\n\\makebox[0.9in][l]{\\bf double}\\ {\\bf b}\n\\vspace{-2mm}\n\n"
@@ -112,19 +92,10 @@ TEST(LaTeXEmit, CPrototypesAreTypesetWithTheirArguments) {
   SetDNodeText(call, "unsigned int g()");
   DeleteDNode(call->child);
   DeleteDNode(call->child);
-  EXPECT_EQ(WrittenText([&](FILE* s) {
-              HLPSetOutput(s);
-              EmitLaTeXCCall(call);
-              HLPSetOutput(stdout);
-            }),
+  EXPECT_EQ(helpfixture::HelpOutput([&] { EmitLaTeXCCall(call); }),
             "\n{\\bf unsigned int}{\\bf g( }\n\\parbox[t]{3.0in}{\\bf  );}\n\n");
   SetDNodeText(call, "no parenthesis");
-  EXPECT_EQ(WrittenText([&](FILE* s) {
-              HLPSetOutput(s);
-              EmitLaTeXCCall(call);
-              HLPSetOutput(stdout);
-            }),
-            "");
+  EXPECT_EQ(helpfixture::HelpOutput([&] { EmitLaTeXCCall(call); }), "");
   DeleteDNode(call);
 }
 
