@@ -24,3 +24,17 @@ ZYQ_API void EmitHTMLCallArguments(const dn* call);
 ZYQ_API void EscapeHTML(const char* text, std::string& out);
 // The gateway address of a topic path, appended to out.
 ZYQ_API void MakeGatewayLink(const char* path, std::string& out);
+
+// The compiled-help generation: with ZYQHLP_TOCFILE "CREATE" a first pass lists every link target with its
+// page file name in "toc.txt"; with any other value a second pass reads that table and writes each listed
+// topic onto its page file, linking pages by name and other books by "ms-its:" addresses; unset, it writes
+// gateway pages.
+ZYQ_API void EmitHTMLDoc(dn* topic);
+ZYQ_API void EmitHTMLDocNodes(const dn* node, int stop);
+ZYQ_API void EmitHTMLDocSubtopicMenu(const dn* topic);
+// The topic's path of titles (a subtitle for the topic itself where it opens with one), appended to out.
+ZYQ_API void BuildTopicKey(const dn* topic, std::string& out);
+// The page file name listed for a key (compared ignoring case), or null.
+ZYQ_API const char* LookupTocEntry(const char* key);
+// The link of a topic path in the running call's mode, appended to out.
+ZYQ_API void MakeCompiledHelpLink(const char* path, std::string& out);

@@ -24,6 +24,14 @@ std::string HTMLOf(dn* topic, std::string* error = nullptr) {
   return helpfixture::HelpOutput([&] { EmitHTMLDocument(topic); }, error);
 }
 
+// What the HTML parser says of the file, "" when it reads it without an
+// error.
+std::string HTMLLint(const std::string& path) {
+  int status = -1;
+  const std::string lint = CommandOutput("xmllint --html --noout " + ShellWord(path) + " 2>&1", &status);
+  return status == 0 ? lint : lint + " (status " + std::to_string(status) + ")";
+}
+
 }  // namespace
 
 TEST(HTMLEmit, EscapingLinksTheFirstAddressWithoutASentencesFullStop) {
@@ -114,11 +122,7 @@ TEST(HTMLEmit, AFixturePageParsesAsHTMLAndRecordsItsLinks) {
     ASSERT_NE(p.tree, nullptr) << p.error;
     const std::string page = HTMLOf(p.tree);
     WriteFile(dir.file("page.html"), page);
-    int status = -1;
-    const std::string lint =
-        CommandOutput("xmllint --html --noout " + ShellWord(dir.file("page.html")) + " 2>&1", &status);
-    EXPECT_EQ(status, 0) << lint << page;
-    EXPECT_EQ(lint, "") << page;
+    EXPECT_EQ(HTMLLint(dir.file("page.html")), "") << page;
     EXPECT_NE(page.find("Run it &amp; see <a href=\"http://x.org/\">http://x.org/</a>.<p>\nSecond paragraph.\n<P>\n"),
               std::string::npos)
         << page;
@@ -140,6 +144,75 @@ TEST(HTMLEmit, AParameterTableKeepsItsFollowingNoteInside) {
             "<pre>Name     Prompt" + std::string(34, ' ') + "Count     Type\n" + "FILI     Input &lt;file&gt;" +
                 std::string(22, ' ') + "1         Str\n\nThe following applies.\n</pre>\n");
   DeleteDNode(table);
+}
+
+// A create pass then a read pass over one document, in a process of its
+// own (read mode lasts for the process): every linked topic gets a page
+// file of its own, linked to the others by name; other books are reached
+// by "ms-its:" addresses, and "HTML:" links drop their prefix.
+TEST(HTMLEmit, CompiledHelpPassesSplitADocumentIntoLinkedPageFiles) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    ASSERT_EQ(IMPSetCWD(dir.path().c_str()), 1);
+    ScopedEnv gateway("ZYQHLPGATEWAY", nullptr);
+    dn* root = TopicNode(nullptr, 0, "DOC");
+    dn* one = TopicNode(root, 1, "One");
+    SetDNodeText(NewDNode(one, DN_TEXT), "First.");
+    dn* see = NewDNode(one, DN_SEE_ALSO);
+    SetDNodeText(NewDNode(see, DN_TEXT), "{DOC|Two}Two");
+    SetDNodeText(NewDNode(see, DN_TEXT), "{ms-its:X.chm::/X_Y.htm}Elsewhere");
+    dn* links = NewDNode(one, DN_LINKS);
+    SetDNodeText(NewDNode(links, DN_TEXT), "{HTML:http://x.org/p}Site");
+    dn* two = TopicNode(root, 1, "Two");
+    SetDNodeText(NewDNode(NewDNode(two, DN_SEE_ALSO), DN_TEXT), "{DOC|One}One");
+
+    FILE* out = tmpfile();
+    HLPSetOutput(out);
+    {
+      ScopedEnv create("ZYQHLP_TOCFILE", "create");
+      EmitHTMLDoc(root);
+    }
+    const std::string toc = ReadFile(dir.file("toc.txt"));
+    EXPECT_NE(toc.find("DOC|Two DOC_Two.htm\n"), std::string::npos) << toc;
+    EXPECT_NE(toc.find("DOC|One DOC_One.htm\n"), std::string::npos) << toc;
+    {
+      ScopedEnv read("ZYQHLP_TOCFILE", "read");
+      EmitHTMLDoc(root);
+    }
+    HLPSetOutput(stdout);
+    std::fclose(out);
+    const std::string pageOne = ReadFile(dir.file("DOC_One.htm"));
+    const std::string pageTwo = ReadFile(dir.file("DOC_Two.htm"));
+    EXPECT_NE(pageOne.find("<HEAD><TITLE>One</TITLE><LINK REL=STYLESHEET HREF=\"hbstyles.css\""), std::string::npos)
+        << pageOne;
+    EXPECT_NE(pageOne.find("Book: DOC</td>"), std::string::npos) << pageOne;
+    EXPECT_NE(pageOne.find("<A HREF = \"DOC_Two.htm\">Two</A>, <A HREF = \"ms-its:X.chm::/X_Y.htm\">Elsewhere</A>"),
+              std::string::npos)
+        << pageOne;
+    EXPECT_NE(pageOne.find("<LI> <A HREF = \"http://x.org/p\">Site</A></LI>"), std::string::npos) << pageOne;
+    EXPECT_NE(pageOne.find("Build date: "), std::string::npos) << "the page gets its footer when the next begins";
+    EXPECT_NE(pageTwo.find("<A HREF = \"DOC_One.htm\">One</A>"), std::string::npos) << pageTwo;
+    for (const char* page : {"DOC_One.htm", "DOC_Two.htm"}) EXPECT_EQ(HTMLLint(dir.file(page)), "") << page;
+    EXPECT_EQ(pageTwo.find("<br>\n<a href"), std::string::npos) << "no bottom parent link in read mode";
+
+    // Outside the table a path addresses a page of another book.
+    const struct {
+      const char* path;
+      const char* link;
+    } cases[] = {{"DOC|A/B: C?", "ms-its:DOC.chm::/DOC_A~BC}CQ.htm"},
+                 {"DOC|Chapter One", "ms-its:DOC.chm::/DOC_Chapter}One.htm"},
+                 {"doc|two", "DOC_Two.htm"},
+                 {"ms-its:B.chm::/B_P.htm", "ms-its:B.chm::/B_P.htm"}};
+    for (const auto& c : cases) {
+      std::string link;
+      MakeCompiledHelpLink(c.path, link);
+      EXPECT_EQ(link, c.link) << c.path;
+    }
+    std::string key;
+    BuildTopicKey(two, key);
+    EXPECT_EQ(key, "DOC|Two");
+    DeleteDNode(root);
+  });
 }
 
 }  // namespace htmlemit_test
