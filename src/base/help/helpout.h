@@ -15,3 +15,14 @@ int HLPRedirectOutput(const char* text, const char* extension);
 std::string HLPFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A node's text, "" for none.
 inline const char* HLPNodeText(const dn* node) { return node && node->text ? node->text : ""; }
+
+// Keeps a node's following siblings out of an emission and puts them back after it, also when an error
+// unwinds.
+struct HLPDetachNext {
+  dn* node;
+  dn* next;
+  explicit HLPDetachNext(dn* n) : node(n), next(n->next) { node->next = nullptr; }
+  ~HLPDetachNext() { node->next = next; }
+  HLPDetachNext(const HLPDetachNext&) = delete;
+  HLPDetachNext& operator=(const HLPDetachNext&) = delete;
+};

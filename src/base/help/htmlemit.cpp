@@ -538,16 +538,6 @@ void Page(dn* topic) {
   HLPWriteOutput(HLPFormat("<a href=\"%s\">About ZYQ Help Gateway</a>\n", about ? about : kAboutAddress));
 }
 
-// Keeps a topic's following siblings out of a call and puts them back after it, also when an error unwinds.
-struct DetachNext {
-  dn* topic;
-  dn* next;
-  explicit DetachNext(dn* t) : topic(t), next(t->next) { topic->next = nullptr; }
-  ~DetachNext() { topic->next = next; }
-  DetachNext(const DetachNext&) = delete;
-  DetachNext& operator=(const DetachNext&) = delete;
-};
-
 void ReadTocTable(Compiled& ch) {
   ch.table.clear();
   FILE* file = std::fopen("toc.txt", "r");
@@ -569,7 +559,7 @@ void EmitHTMLDocument(dn* topic) {
       if (opened) TocFile() = nullptr;
     }
   } toc;
-  DetachNext detach(topic);
+  HLPDetachNext detach(topic);
   if (IMPGetEnv("ZYQHLP_TOCFILE") && !TocFile()) {
     TocFile() = std::fopen("toc.txt", "w");
     toc.opened = TocFile() != nullptr;
@@ -589,7 +579,7 @@ void EmitHTMLDoc(dn* topic) {
       ch.toc = nullptr;
     }
   } running{ch};
-  DetachNext detach(topic);
+  HLPDetachNext detach(topic);
   const char* mode = IMPGetEnv("ZYQHLP_TOCFILE");
   ch.mode = ch.readEntered                    ? kReadMode
             : !mode                           ? kGatewayMode

@@ -338,12 +338,6 @@ void EmitLaTeXNodes(const dn* node) {
 
 void EmitLaTeXDocument(dn* tree) {
   if (!tree) return;
-  dn* next = tree->next;
-  tree->next = nullptr;
-  struct Restore {
-    dn* tree;
-    dn* next;
-    ~Restore() { tree->next = next; }
-  } restore{tree, next};
+  HLPDetachNext detach(tree);
   EmitLaTeXNodes(tree);
 }
