@@ -69,6 +69,13 @@ inline dn* TopicNode(dn* parent, int level, const char* title) {
   return t;
 }
 
+// How many times the piece occurs in the text (overlaps counted).
+inline size_t Occurrences(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
 // Sets the section promotion while it lives.
 struct Promote {
   int old = SectionPromote;

@@ -16,11 +16,7 @@ namespace {
 using helpfixture::Promote;
 using helpfixture::TopicNode;
 
-size_t Count(const std::string& text, const std::string& piece) {
-  size_t n = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
+using helpfixture::Occurrences;
 
 }  // namespace
 
@@ -40,9 +36,9 @@ TEST(MIFEmit, ADocumentIsOneTextFlowOfTaggedParagraphs) {
                      " <Para\n  <PgfTag `ZYQBody'>\n  <ParaLine\n   <String `Next paragraph. '>\n  >\n >\n"),
             std::string::npos)
       << out;
-  EXPECT_EQ(Count(out, "<PgfTag `ZYQBody'>"), 2u);
+  EXPECT_EQ(Occurrences(out, "<PgfTag `ZYQBody'>"), 2u);
   EXPECT_NE(out.find(" <Marker\n  <MType 2>\n  <MText `Images:Loading'>\n >\n"), std::string::npos);
-  EXPECT_EQ(Count(out, "<Para\n"), Count(out, "\n >\n") - Count(out, "<Marker\n"));
+  EXPECT_EQ(Occurrences(out, "<Para\n"), Occurrences(out, "\n >\n") - Occurrences(out, "<Marker\n"));
   DeleteDNode(root);
 }
 
