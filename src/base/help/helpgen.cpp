@@ -5,11 +5,14 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/help/helplookup.h"
+#include "base/help/helpout.h"
 #include "base/help/helptree.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -100,11 +103,11 @@ void GenChildren(std::string& out, const dn* node, bool display) {
 
 // A file name from a document's text stays a plain name in the output
 // folder: any folder part it holds is dropped.
+std::string PlainOutputName(const char* text);
+
 std::string OutputFileName(const char* text) {
-  std::string name = text ? text : "";
-  const size_t slash = name.find_last_of("/\\");
-  if (slash != std::string::npos) name = name.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return "";
+  std::string name = PlainOutputName(text);
+  if (name.empty()) return "";
   name += ".HLP";
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name;
@@ -285,7 +288,48 @@ void Gen(std::string& out, const dn* node, bool display) {
   for (const dn* n = node; n; n = n->next) GenNode(out, n, display);
 }
 
+// The plain name in the working folder that a document's file name text
+// gives, or "" when nothing is left of it.
+std::string PlainOutputName(const char* text) {
+  std::string name = text ? text : "";
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return "";
+  return name;
+}
+
 }  // namespace
+
+void HLPWriteOutput(const std::string& text) { Emit(text); }
+
+std::string HLPFormat(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string out(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
+  va_end(again);
+  return out;
+}
+
+int HLPRedirectOutput(const char* text, const char* extension) {
+  std::string name = PlainOutputName(text);
+  if (!name.empty()) name += extension ? extension : "";
+  FILE* file = name.empty() ? nullptr : std::fopen(name.c_str(), "w");
+  if (!file) {
+    IMPError(34, IMP_WARNING, NLSLookup("@UnableToOpen_FLN_:Unable to open `%s'.\n"), name.c_str());
+    return 0;
+  }
+  Output& o = Out();
+  if (o.owned) std::fclose(o.stream);
+  o.stream = file;
+  o.owned = true;
+  o.discarding = false;
+  return 1;
+}
 
 char* GenHLPText(char* text, const dn* node, int mode) {
   if (!node) return text;

@@ -2,7 +2,12 @@
 // tree, the tree written as one line to compare, a parse's error text.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
+
+#include "base/help/helpgen.h"
+#include "base/help/latexemit.h"
 
 #include "base/help/helptree.h"
 #include "base/low/imperror.h"
@@ -45,5 +50,37 @@ inline void ParseFixture(Parsed& out, const TempDir& dir, const char* name, cons
   WriteFile(path, text);
   if (!IMPTrapHere([&] { out.tree = parse(path.c_str()); })) out.error = IMPErrString() ? IMPErrString() : "";
 }
+
+// What the emission writes to the help output, and into *error (when
+// given) the text of an error it raised ("" when none).
+inline std::string HelpOutput(const std::function<void()>& emit, std::string* error = nullptr) {
+  return WrittenText([&](FILE* stream) {
+    HLPSetOutput(stream);
+    const int ok = IMPTrapHere(emit);
+    if (error) *error = ok ? "" : (IMPErrString() ? IMPErrString() : "?");
+    HLPSetOutput(stdout);
+  });
+}
+
+inline dn* TopicNode(dn* parent, int level, const char* title) {
+  dn* t = NewDNode(parent, DN_TOPIC);
+  t->level = level;
+  SetDNodeText(t, title);
+  return t;
+}
+
+// How many times the piece occurs in the text (overlaps counted).
+inline size_t Occurrences(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+// Sets the section promotion while it lives.
+struct Promote {
+  int old = SectionPromote;
+  explicit Promote(int value) { SectionPromote = value; }
+  ~Promote() { SectionPromote = old; }
+};
 
 }  // namespace helpfixture
