@@ -583,6 +583,18 @@ void TextRecords() {
   Seed("aigrid", "centre.asc", "/* a comment\nNCOLS 2\nNROWS 2\nXLLCENTER 0\nYLLCENTER 0\nCELLSIZE 1\n1 2\n3 4\n");
   Seed("tin", "network.tin",
        "NODES\n1 0 0 10\n2 100 0 20\n3 100 100 30\nEDGES\n1 1 2 0\n2 2 3 0\n3 3 1 0\nTRIANGLES\n1 1 2 3\n\n");
+  // An imagery file of two 8-bit bands, two lines of four pixels.
+  std::string lim(720, ' ');
+  lim.replace(0, 12, std::string("\0\0\0\1\x3f\xc0\x12\x12\0\0\x02\xd0", 12));
+  lim.replace(48, 8, "SPIMAGE ");
+  lim.replace(180, 12, "     4    20");
+  lim.replace(216, 4, "   8");
+  lim.replace(232, 12, "   2       2");
+  lim.replace(248, 8, "       4");
+  lim.replace(276, 12, "   4       4");
+  for (int record = 0; record < 4; ++record)
+    lim += std::string("\0\0\0\2\xed\xed\x12\x12\0\0\0\x14", 12) + "pref" + std::string(4, static_cast<char>(record));
+  Seed("lgsowg", "image.dat", lim);
   std::string doq = Field("BEGIN_USGS_DOQ_HEADER", 79) + "\n";
   for (const char* line :
        {"SAMPLES_AND_LINES 8 4", "BAND_CONTENT BLACK&WHITE", "HORIZONTAL_COORDINATE_SYSTEM UTM", "COORDINATE_ZONE 11",

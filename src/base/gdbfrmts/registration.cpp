@@ -63,6 +63,7 @@
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/las/las.h"
 #include "base/gdbfrmts/laserscan/laserscan.h"
+#include "base/gdbfrmts/lgsowg/lgsowg.h"
 #include "base/gdbfrmts/lips/lips.h"
 #include "base/gdbfrmts/lol/lol.h"
 #include "base/gdbfrmts/mapinfo/mif.h"
@@ -218,7 +219,7 @@ const Slot kImageList[] = {
     {"RawRegister", Run<RawRegister>},
     {"IDBRegister", Run<IDBRegister>},
     {"EPHRegister", Run<EPHRegister>},
-    {"LIMRegister", kNotBuilt},
+    {"LIMRegister", Run<LIMRegister>},
     {"ERDRegister", Run<ERDRegister>},
     {"XWDRegister", Run<XWDRegister>},
     {"NDBRegister", Run<NDBRegister>},
