@@ -583,6 +583,10 @@ void TextRecords() {
   Seed("aigrid", "centre.asc", "/* a comment\nNCOLS 2\nNROWS 2\nXLLCENTER 0\nYLLCENTER 0\nCELLSIZE 1\n1 2\n3 4\n");
   Seed("tin", "network.tin",
        "NODES\n1 0 0 10\n2 100 0 20\n3 100 100 30\nEDGES\n1 1 2 0\n2 2 3 0\n3 3 1 0\nTRIANGLES\n1 1 2 3\n\n");
+  Seed("tba", "table.tba",
+       "TABTYPE 4\nTITLE Wells\nDELIMITER ,\nNRECORD 0\n1 3 6 0 id Number\n2 1 10.3 0 x Easting\n"
+       "3 1 10.3 0 y Northing\n4 25 5 0 name Name\n5 5 4 0 code Code\nDATA\n1,100.5,200.25,\"North\nwell\",ab12\n"
+       "2 300 400 \"South\" ff\n");
   // An imagery file of two 8-bit bands, two lines of four pixels.
   std::string lim(720, ' ');
   lim.replace(0, 12, std::string("\0\0\0\1\x3f\xc0\x12\x12\0\0\x02\xd0", 12));
