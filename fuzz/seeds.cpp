@@ -587,6 +587,11 @@ void TextRecords() {
        "TABTYPE 4\nTITLE Wells\nDELIMITER ,\nNRECORD 0\n1 3 6 0 id Number\n2 1 10.3 0 x Easting\n"
        "3 1 10.3 0 y Northing\n4 25 5 0 name Name\n5 5 4 0 code Code\nDATA\n1,100.5,200.25,\"North\nwell\",ab12\n"
        "2 300 400 \"South\" ff\n");
+  Seed("veh", "map",
+       Joined({"ARCS\n1 2 11 1 2\n0 0\n5 5\nNODES\n1 0 0 2\n1 -2\nAREAS\n0 0 0 0\n1 5 1 2\n3\n1 -2\n",
+               "FILE_TYPE A X U 1 1\nNODES_HEADER 1 1 0 1 1 9 9\nARCS_HEADER 1 0 0 0 10 10 5 3 0 4 5 0 0\n"
+               "AREAS_HEADER 2 0 0 1 1 9 9 4 2 0 0 0 3 4\n",
+               "TABTYPE 3\n1 20 8 0 road Road\nDATA\nA1\n"}));
   // An imagery file of two 8-bit bands, two lines of four pixels.
   std::string lim(720, ' ');
   lim.replace(0, 12, std::string("\0\0\0\1\x3f\xc0\x12\x12\0\0\x02\xd0", 12));

@@ -88,6 +88,7 @@
 #include "base/gdbfrmts/tga/tga.h"
 #include "base/gdbfrmts/tin/tin.h"
 #include "base/gdbfrmts/vembl/tba.h"
+#include "base/gdbfrmts/vembl/veh.h"
 #include "base/gdbfrmts/vicar/vicar.h"
 #include "base/gdbfrmts/xbm/xbm.h"
 #include "base/gdbfrmts/xwd/xwd.h"
@@ -181,7 +182,7 @@ const Slot kVectorList[] = {
     {"GGJRegister", Run<GGJRegister>},
     {"CMBRegister", Run<CMBRegister>},
     {"TBBRegister", kNotBuilt},
-    {"VEHRegister", kNotBuilt},
+    {"VEHRegister", Run<VEHRegister>},
     {"TBARegister", Run<TBARegister>},
     {"VTXRegister", Run<VTXRegister>},
     {"SDTSRegister", Run<SDTSRegister>},
