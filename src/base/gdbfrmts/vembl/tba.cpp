@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -305,26 +304,16 @@ void FormatWidth(const char* format, int* width, int* decimals) {
   if (left) *width = -*width;
 }
 
-std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Line(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  char text[1024];
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return std::string(text) + "\n";
-}
-
 void WriteHeader(TBAFile& f, const GDBShape* first) {
   GDBLayer_t* layer = f.Layer();
-  Append(f, Line("TITLE %s", f.title.empty() ? "ZYQ Created File" : f.title.c_str()));
+  Append(f, std::string(MkName("TITLE %s", f.title.empty() ? "ZYQ Created File" : f.title.c_str())) + "\n");
   Append(f, "FTYPE free\n");
-  Append(f, Line("KEYFIELD %d", f.keyField));
+  Append(f, std::string(MkName("KEYFIELD %d", f.keyField)) + "\n");
   int kind = 0;
   if (f.projectionSet && (kind = DecodeGeosys(f.projection.geosys, nullptr)) != 0) {
     char text[512] = "";
     ZYQToVEMBLProjection(&f.projection, text);
-    if (std::strcmp(text, "1") != 0) Append(f, Line("PROJECTION %s", text));
+    if (std::strcmp(text, "1") != 0) Append(f, std::string(MkName("PROJECTION %s", text)) + "\n");
   }
   if (first && first->nVertices == 1) f.kind = 2;
   const bool geographic = kind == 3;
@@ -346,7 +335,7 @@ void WriteHeader(TBAFile& f, const GDBShape* first) {
       static const char* kNames[] = {"x", "y", "lon", "lat"};
       static const char* kDescriptions[] = {"X Coordinate", "Y Coordinate", "Longitude", "Latitude"};
       const int i = -c - 1;
-      Append(f, Line("%d 1 10.5 0 %s %s", number++, kNames[i], kDescriptions[i]));
+      Append(f, std::string(MkName("%d 1 10.5 0 %s %s", number++, kNames[i], kDescriptions[i])) + "\n");
       continue;
     }
     const GDBDefn& d = layer->pasFieldDefn[c];
@@ -362,16 +351,17 @@ void WriteHeader(TBAFile& f, const GDBShape* first) {
     std::snprintf(size, sizeof size, "%d.%d", width, decimals);
     switch (d.nType) {
       case GDB_FIELD_FLOAT:
-        Append(f, Line("%d 0 %s 0 %s %s", number++, size, name, description));
+        Append(f, std::string(MkName("%d 0 %s 0 %s %s", number++, size, name, description)) + "\n");
         break;
       case GDB_FIELD_DOUBLE:
-        Append(f, Line("%d 1 %s 0 %s %s", number++, size, name, description));
+        Append(f, std::string(MkName("%d 1 %s 0 %s %s", number++, size, name, description)) + "\n");
         break;
       case GDB_FIELD_INTEGER:
-        Append(f, Line("%d 3 %s 0 %s %s", number++, size, name, description));
+        Append(f, std::string(MkName("%d 3 %s 0 %s %s", number++, size, name, description)) + "\n");
         break;
       default:
-        Append(f, Line("%d %d %s 0 %s %s", number++, 20 + std::abs(width), size, name, description));
+        Append(f,
+               std::string(MkName("%d %d %s 0 %s %s", number++, 20 + std::abs(width), size, name, description)) + "\n");
         break;
     }
   }

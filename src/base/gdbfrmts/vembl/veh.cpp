@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/layerref.h"
+#include "base/gdb/vector/fieldmapping.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/common/textlines.h"
@@ -98,6 +101,16 @@ struct VEHFile {
   ProjInfo_t projection{};
   GDBShape* shape = nullptr;
   int shapeLayer = -1;
+  // Writing.
+  bool writing = false, dirty = false;
+  char chosenKind = 0;  // by metadata, until the first shape
+  int written = 0, arcIds = 0;
+  std::string vecText;
+  FILE* tableOut = nullptr;
+  GDBLayer_t* tableOutLayer = nullptr;
+  int* mapping = nullptr;
+  int entity = -1;
+  int secondNumber = 1;
 };
 
 VEHFile* gFiles = nullptr;
@@ -170,6 +183,7 @@ void ReadHeader(VEHFile& f) {
       s.priorityColumn = Int(t, 10), s.startColumn = Int(t, 11), s.endColumn = Int(t, 12);
       s.leftColumn = Int(t, 13), s.rightColumn = Int(t, 14);
     } else if (Keyword(line, "AREAS_HEADER")) {
+      f.secondNumber = Int(t, 3) ? Int(t, 3) : 1;
       s.kind = kAreas, s.count = Int(t, 2), extentsAt = 5, s.values = Int(t, 9), s.classColumn = Int(t, 10);
       s.vertexColumn = Int(t, 12), s.islandColumn = Int(t, 14), s.arcColumn = Int(t, 15);
     } else {
@@ -273,7 +287,11 @@ void DefineFields(VEHFile& f, LayerSpec& s) {
   }
   if (!f.tableLayer || s.kind == kNodes) return;
   const int own = s.kind == kPoints ? 2 : s.kind == kArcs ? 3 : 1, type = TBAGetTableType(f.tableLayer);
-  if (type != 4 && type != own) return;
+  // A table without a type (as written beside a new set) belongs to the
+  // only layer that can carry one.
+  int attributed = 0;
+  for (const LayerSpec& other : f.layers) attributed += other.kind != kNodes;
+  if (type != 4 && type != own && !(type == 0 && attributed == 1)) return;
   s.tableFrom = layer->nFields;
   for (int k = 0; k < f.tableLayer->nFields; ++k) {
     const GDBDefn& d = f.tableLayer->pasFieldDefn[k];
@@ -389,6 +407,138 @@ void Release(VEHFile* f) {
     if (s.layer) GDBLayerFree(s.layer), s.layer = nullptr;
   if (f->table) IMPTrapHere([&] { GDBClose(f->table); });
   f->table = nullptr;
+  if (f->tableOut) IMPTrapHere([&] { GDBClose(f->tableOut); });
+  f->tableOut = nullptr;
+  std::free(f->mapping);
+  f->mapping = nullptr;
+}
+
+// A handle given out only when the open or create gets through.
+struct NewHandle {
+  FILE* fp;
+  ~NewHandle() {
+    if (fp) fpDealloc(fp);
+  }
+};
+
+// ---- writing ----
+
+void WriteText(const std::string& path, const std::string& text) {
+  FILE* fp = DKOpen(path.c_str(), VEH_FORMAT, "w");
+  if (!fp) IMPErrChar(177, IMP_ERROR, "filename", path.c_str());
+  DKCloser closer(fp);
+  if (!text.empty() &&
+      DKWrite(fp, text.data(), 0, static_cast<int64_t>(text.size())) != static_cast<int64_t>(text.size()))
+    IMPError(IMPErrno() ? IMPErrno() : 5, IMP_ERROR, "%s", IMPErrString());
+}
+
+// The .vec as written and the header that describes it.
+void WriteSet(VEHFile& f) {
+  WriteText(f.vec, f.vecText);
+  char projection[512] = "";
+  if (DecodeGeosys(f.projection.geosys, nullptr) > 0) ZYQToVEMBLProjection(&f.projection, projection);
+  const int p = std::atoi(projection) > 0 ? 3 : 4;
+  GDBVertex low{0, 0, 0}, high{0, 0, 0};
+  if (!f.layers.empty()) {
+    const GDBLayer_t* l = f.layers[0].layer;
+    if (l->sExtentMin.x < l->sExtentMax.x && l->sExtentMin.y < l->sExtentMax.y)
+      low = l->sExtentMin, high = l->sExtentMax;
+  }
+  std::string header;
+  if (f.fileKind == 'P') {
+    header = std::string("FILE_TYPE P O U 0 1\n") + MkName("AREAS_HEADER %d %d %d %f %f %f %f 3 3 0 2 0 0 0\n",
+                                                           f.written, f.secondNumber, p, low.x, low.y, high.x, high.y);
+  } else {
+    header = std::string("FILE_TYPE A X U 0 1\n") +
+             MkName("ARCS_HEADER %d %d %f %f %f %f 3 1 0 0 0 0 0\n", f.written, p, low.x, low.y, high.x, high.y);
+  }
+  header += MkName("EXTENTS %d %f %f %f %f\n", p, low.x, low.y, high.x, high.y);
+  if (*projection) header += MkName("PROJECTION %s\n", projection);
+  WriteText(f.veh, header);
+}
+
+FILE* CreateSet(const char* path) {
+  VEHFile names;
+  Names(path, &names);
+  for (const std::string* name : {&names.vec, &names.veh, &names.tba})
+    if (DKCheck(name->c_str()))
+      IMPError(2, IMP_ERROR, NLSLookup("@CannotCreateFile_FLN_Exists:Cannot create file. File (%s) exists"),
+               name->c_str());
+  FILE* fp = static_cast<FILE*>(fpAlloc(path, VEH_FORMAT, nullptr));
+  NewHandle handle{fp};
+  fpSETflag(fp, FPF_WRITE);
+  auto* f = new VEHFile;
+  f->handle = fp;
+  Names(path, f);
+  f->writing = true;
+  InitProjInfo(&f->projection, 0);
+  // Both files exist from the start, as a set being written.
+  WriteText(f->vec, "");
+  WriteText(f->veh, "");
+  if (RawDefine(fp, 512, 512, 0, 1, RAW_INTERLEAVE_BAND, 0) != 0) {
+    delete f;
+    IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
+  }
+  f->next = gFiles;
+  gFiles = f;
+  handle.fp = nullptr;
+  return fp;
+}
+
+void WriteShape(VEHFile& f, GDBLayer_t* layer, int id, const GDBShape* shape) {
+  if (f.written == 0 && f.vecText.empty()) {
+    if (f.chosenKind) f.fileKind = f.chosenKind;
+    f.vecText += f.fileKind == 'P' ? "AREAS\n" : "ARCS\n";
+    if (f.tableOutLayer) {
+      f.mapping = GDBGetLayerStructureMapping(layer, f.tableOutLayer);
+      f.entity = GDBGetFieldIndex(f.tableOutLayer, "entity");
+      for (int k = 0; k < layer->nFields; ++k) {
+        const int to = GDBGetFieldIndex(f.tableOutLayer, layer->pasFieldDefn[k].pszName);
+        if (to >= 0 && layer->pasFieldDefn[k].pszFormat) {
+          std::free(f.tableOutLayer->pasFieldDefn[to].pszFormat);
+          f.tableOutLayer->pasFieldDefn[to].pszFormat = _HString(layer->pasFieldDefn[k].pszFormat);
+        }
+      }
+    }
+  }
+  const int rings = shape->nVertices > 0 ? std::max(1, GDBGetRingCount(layer, shape, nullptr)) : 1;
+  for (int ring = 0; ring < rings; ++ring) {
+    int first = 0, last = shape->nVertices - 1;
+    if (rings > 1 && !GDBGetRingInfo(layer, shape, ring, &first, &last, nullptr)) continue;
+    const int count = shape->nVertices > 0 ? last - first + 1 : 0;
+    ++f.written;
+    const int shown = f.fileKind == 'P' && ring > 0 ? 0 : id;
+    f.vecText += MkName("%d %d %d\n", f.written, count, shown);
+    for (int k = first; k < first + count; ++k)
+      f.vecText += MkName("%f %f\n", shape->pasVertices[k].x, shape->pasVertices[k].y);
+    if (!f.tableOutLayer) continue;
+    GDBShape* row = nullptr;
+    if (f.fileKind == 'P' && ring > 0) {
+      row = GDBShapeAlloc(f.tableOutLayer);
+    } else {
+      row = GDBShapeCopy(layer, shape);
+      if (f.mapping) GDBRemapRecord(layer, f.tableOutLayer, f.mapping, row);
+      std::free(row->pasVertices);
+      row->pasVertices = nullptr, row->nVertices = 0;
+    }
+    if (f.entity >= 0) row->pasRecord[f.entity].i = f.written;
+    const int rowId = GDBCreateShape(f.tableOutLayer, -1);
+    if (rowId > 0) GDBSetShape(f.tableOutLayer, rowId, row);
+    GDBShapeFree(f.tableOutLayer, row);
+  }
+  GDBVertex low{}, high{};
+  if (shape->nVertices > 0) {
+    GDBFindExtents(shape->pasVertices, shape->nVertices, &low, &high);
+    if (layer->sExtentMin.x > layer->sExtentMax.x) {
+      layer->sExtentMin = low, layer->sExtentMax = high;
+    } else {
+      layer->sExtentMin.x = std::min(layer->sExtentMin.x, low.x),
+      layer->sExtentMin.y = std::min(layer->sExtentMin.y, low.y);
+      layer->sExtentMax.x = std::max(layer->sExtentMax.x, high.x),
+      layer->sExtentMax.y = std::max(layer->sExtentMax.y, high.y);
+    }
+  }
+  f.dirty = true;
 }
 
 FILE* OpenSet(const char* path, const char* mode) {
@@ -398,12 +548,7 @@ FILE* OpenSet(const char* path, const char* mode) {
                        "update access\nAccess string `%s' illegal.\n"),
              mode ? mode : "");
   FILE* fp = static_cast<FILE*>(fpAlloc(path, VEH_FORMAT, nullptr));
-  struct Handle {
-    FILE* fp;
-    ~Handle() {
-      if (fp) fpDealloc(fp);
-    }
-  } handle{fp};
+  NewHandle handle{fp};
   auto* f = new VEHFile;
   f->handle = fp;
   struct Owned {
@@ -472,13 +617,91 @@ int Close(FILE* fp) {
   VEHFile* f = Find(fp);
   if (!f) return -1;
   UnlinkRecord(&gFiles, f);
+  bool written = true;
+  if (f->writing && f->dirty) {
+    for (LayerSpec& s : f->layers) IMPTrapHere([&] { GDBFlushCache(s.layer); });
+    written = IMPTrapHere([&] { WriteSet(*f); });
+  }
   Release(f);
   IMPTrapHere([&] {
     if (RawPromote(fp)) RawClose(fp);
   });
   delete f;
   fpDealloc(fp);
+  return written ? 0 : -1;
+}
+
+FILE* Create(const char* path, int, int, int, int, const char*) {
+  FILE* fp = nullptr;
+  if (!path) return nullptr;
+  IMPTrapHere([&] { fp = CreateSet(path); });
+  return fp;
+}
+
+int Delete(const char* path) {
+  if (!path) return -1;
+  VEHFile names;
+  Names(path, &names);
+  for (const std::string* name : {&names.vec, &names.veh, &names.tba})
+    if (DKCheck(name->c_str())) std::remove(name->c_str());
   return 0;
+}
+
+GDBLayer_t* CreateLayer(FILE* fp, const char*, const char*, const char*) {
+  VEHFile* f = Find(fp);
+  if (!f || !f->writing || !f->layers.empty()) return nullptr;
+  LayerSpec s;
+  s.kind = kArcs;
+  s.defined = true;
+  s.layer = GDBLayerAlloc(fp);
+  s.layer->nSegment = 1;
+  std::free(s.layer->pszDescription);
+  s.layer->pszDescription = _HString("VEC/VEH Arc Layer.");
+  s.layer->nFlags |= GDB_LAYER_WRITABLE;
+  GDBDefineNewField(s.layer, "entity", nullptr, GDB_FIELD_INTEGER, nullptr, nullptr);
+  f->layers.push_back(s);
+  return s.layer;
+}
+
+int CreateShape(GDBLayer_t* layer, int) {
+  int index = 0;
+  VEHFile* f = OwnerOf(layer, &index);
+  return f && f->writing && f->layers[static_cast<size_t>(index)].kind == kArcs ? ++f->arcIds : -1;
+}
+
+int AddField(GDBLayer_t* layer, const char* name, int type, const GDBField* value) {
+  int index = 0;
+  VEHFile* f = OwnerOf(layer, &index);
+  if (!f || !f->writing || f->arcIds > 0 || !name) return 0;
+  if (!strcasecmp(name, "entity") && GDBGetFieldIndex(layer, "entity") >= 0) return 0;
+  if (!strcasecmp(name, "ringstart") && type == GDB_FIELD_COUNTED_INT) return 1;
+  int result = 0;
+  IMPTrapHere([&] {
+    if (!f->tableOut) {
+      IMPFatalScope quiet(0);
+      f->tableOut = GDBCreate(TBA_FORMAT, f->tba.c_str(), 512, 512, 0, 1, "");
+      if (!f->tableOut) return;
+      f->tableOutLayer = GDBCreateLayer(f->tableOut, "TBA", "", "");
+      if (f->tableOutLayer) GDBAddField(f->tableOutLayer, "entity", GDB_FIELD_INTEGER, nullptr);
+    }
+    if (f->tableOutLayer && GDBAddField(f->tableOutLayer, name, type, value) >= 0) result = 1;
+  });
+  return result;
+}
+
+int SetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
+  int index = 0;
+  VEHFile* f = OwnerOf(layer, &index);
+  if (!f || !f->writing || !shape) return 0;
+  return IMPTrapHere([&] { WriteShape(*f, layer, id, shape); }) ? 1 : 0;
+}
+
+int SetProjectionInfo(GDBLayer_t* layer, const ProjInfo_t* projection) {
+  int index = 0;
+  VEHFile* f = OwnerOf(layer, &index);
+  if (!f || !projection) return 0;
+  f->projection = *projection;
+  return 1;
 }
 
 int SegNext(FILE* fp, int type, int after) {
@@ -542,8 +765,14 @@ GDBShape* GetShape(GDBLayer_t* layer, int id) {
   return shape;
 }
 
-StringList MetaDataIO(FILE* fp, int mode, int type, int segment, StringList) {
+StringList MetaDataIO(FILE* fp, int mode, int type, int segment, StringList entries) {
   VEHFile* f = Find(fp);
+  if (f && mode == 1 && f->writing) {
+    const char* layerType = entries ? FetchAuxEntry(entries, "LAYER_TYPE") : nullptr;
+    if (layerType && !strcasecmp(layerType, "ARCS")) f->chosenKind = 'A';
+    if (layerType && !strncasecmp(layerType, "WHOLE_", 6)) f->chosenKind = 'P';
+    return nullptr;
+  }
   if (!f || mode != 0 || type != GDB_SEG_VECTOR || segment < 1 || segment > static_cast<int>(f->layers.size()))
     return nullptr;
   StringList list = nullptr;
@@ -589,6 +818,13 @@ void VEHRegister() {
     info->GetNextShapeId = GetNextShapeId;
     info->GetShape = GetShape;
     info->MetaDataIO = MetaDataIO;
+    info->Create = Create;
+    info->Delete = Delete;
+    info->CreateLayer = CreateLayer;
+    info->CreateShape = CreateShape;
+    info->AddField = AddField;
+    info->SetShape = SetShape;
+    info->SetProjectionInfo = SetProjectionInfo;
     std::strcpy(info->ShortName, "VEH");
     info->Description = "VEMBL ASCII Vectors";
     // Words counted from 1: 1, 3, 5, 7, 8, 10, 14 to 20, 27 and 28 set; 6,

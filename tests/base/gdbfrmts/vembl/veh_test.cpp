@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "base/low/sidefile.h"
@@ -159,6 +163,91 @@ TEST_F(VEHDriver, WholePolygonsAndAFileWithoutFileType) {
   GDBClose(fp);
   EXPECT_EQ(nullptr, GDBOpen(dir_.file("map.vec").c_str(), "r+"));
   EXPECT_NE(std::string::npos, std::string(IMPErrString()).find("Unable to open VEC/VEH files for update access"));
+}
+
+TEST_F(VEHDriver, WrittenArcsReadBackIdenticalWithTheirAttributes) {
+  const std::string path = dir_.file("new.vec");
+  FILE* fp = GDBCreate(VEH_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+  ASSERT_NE(nullptr, fp) << IMPErrString();
+  GDBLayer_t* layer = GDBCreateLayer(fp, "roads", "", "");
+  ASSERT_NE(nullptr, layer);
+  ASSERT_GE(GDBAddField(layer, "name", GDB_FIELD_STRING, nullptr), 0);
+  ASSERT_GE(GDBAddField(layer, "lanes", GDB_FIELD_INTEGER, nullptr), 0);
+  const struct {
+    std::vector<GDBVertex> v;
+    const char* name;
+    int lanes;
+  } arcs[] = {{{{0, 0, 0}, {10, 5, 0}}, "High street", 2}, {{{10, 5, 0}, {20, 5, 0}, {20, 30, 0}}, "Lane", 1}};
+  for (const auto& a : arcs) {
+    const int id = GDBCreateShape(layer, -1);
+    ASSERT_GT(id, 0);
+    GDBShape* shape = GDBShapeAlloc(layer);
+    shape->nVertices = static_cast<int>(a.v.size());
+    shape->pasVertices = GDBVertexCopy(a.v.data(), shape->nVertices);
+    const int name = GDBGetFieldIndex(layer, "name"), lanes = GDBGetFieldIndex(layer, "lanes");
+    std::free(shape->pasRecord[name].s);
+    shape->pasRecord[name].s = strdup(a.name);
+    shape->pasRecord[lanes].i = a.lanes;
+    GDBSetShape(layer, id, shape);
+    GDBShapeFree(layer, shape);
+  }
+  // Fields are fixed once shapes exist.
+  EXPECT_LT(GDBAddField(layer, "late", GDB_FIELD_INTEGER, nullptr), 0);
+  GDBClose(fp);
+  const std::string header = ReadFile(dir_.file("new.veh"));
+  EXPECT_EQ(0u,
+            header.find("FILE_TYPE A X U 0 1\nARCS_HEADER 2 4 0.000000 0.000000 20.000000 30.000000 3 1 0 0 0 0 0\n"))
+      << header;
+  EXPECT_EQ(nullptr, GDBCreate(VEH_FORMAT, path.c_str(), 512, 512, 0, 1, ""));
+
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(nullptr, fp) << IMPErrString();
+  layer = GDBGetLayer(fp, 1);
+  ASSERT_NE(nullptr, layer);
+  EXPECT_EQ(nullptr, GDBGetLayer(fp, 2));
+  ASSERT_EQ(2, GDBGetNumShapes(layer));
+  const int name = GDBGetFieldIndex(layer, "name"), lanes = GDBGetFieldIndex(layer, "lanes");
+  ASSERT_GE(name, 0);
+  ASSERT_GE(lanes, 0);
+  for (int id = 1; id <= 2; ++id) {
+    GDBShape* shape = GDBGetShape(layer, id);
+    ASSERT_NE(nullptr, shape);
+    const auto& a = arcs[id - 1];
+    ASSERT_EQ(static_cast<int>(a.v.size()), shape->nVertices);
+    for (int k = 0; k < shape->nVertices; ++k) {
+      EXPECT_EQ(a.v[static_cast<size_t>(k)].x, shape->pasVertices[k].x);
+      EXPECT_EQ(a.v[static_cast<size_t>(k)].y, shape->pasVertices[k].y);
+    }
+    EXPECT_STREQ(a.name, shape->pasRecord[name].s);
+    EXPECT_EQ(a.lanes, shape->pasRecord[lanes].i);
+    GDBShapeFree(layer, shape);
+  }
+  GDBClose(fp);
+}
+
+TEST_F(VEHDriver, WholePolygonOutputWritesLaterRingsWithoutTheShapeId) {
+  const std::string path = dir_.file("poly.vec");
+  FILE* fp = GDBCreate(VEH_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+  ASSERT_NE(nullptr, fp) << IMPErrString();
+  GDBLayer_t* layer = GDBCreateLayer(fp, "parcels", "", "");
+  ASSERT_NE(nullptr, layer);
+  StringList meta = SetAuxEntry(nullptr, "LAYER_TYPE", "WHOLE_POLYGONS");
+  GDBMetaDataIO(fp, 1, GDB_SEG_VECTOR, 1, meta);
+  DestroyStringList(meta);
+  ASSERT_GE(GDBAddField(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr), 0);
+  const int id = GDBCreateShape(layer, -1);
+  GDBShape* shape = GDBShapeAlloc(layer);
+  const GDBVertex outer[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}};
+  const GDBVertex hole[] = {{2, 2, 0}, {3, 2, 0}, {3, 3, 0}, {2, 2, 0}};
+  GDBAddRingToShape(layer, shape, outer, 4);
+  GDBAddRingToShape(layer, shape, hole, 4);
+  GDBSetShape(layer, id, shape);
+  GDBShapeFree(layer, shape);
+  GDBClose(fp);
+  const std::string data = ReadFile(path);
+  EXPECT_EQ(0u, data.find("AREAS\n1 4 1\n")) << data;
+  EXPECT_NE(std::string::npos, data.find("\n2 4 0\n")) << data;
+  EXPECT_EQ(0u, ReadFile(dir_.file("poly.veh")).find("FILE_TYPE P O U 0 1\nAREAS_HEADER 2 1 4 "));
 }
 
 }  // namespace
