@@ -12,11 +12,14 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/gdbfrmts/vembl/tba.h"
 #include "base/low/imperror.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
@@ -47,6 +50,23 @@ std::vector<int> List(const GDBShape* shape, int field) {
 }
 
 std::string Field(GDBLayer_t* layer, int k) { return layer->pasFieldDefn[k].pszName; }
+
+TEST_F(VEHDriver, TheVectorListRegistersBothFormats) {
+  VectorRegister();
+  const struct {
+    int format;
+    const char* code;
+    const char* description;
+  } formats[] = {{VEH_FORMAT, "VEH", "VEMBL ASCII Vectors"}, {TBA_FORMAT, "TBA", "VEMBL ASCII Table"}};
+  for (const auto& f : formats) {
+    const GDBInfo_s* info = GDBGetFormatInfo(f.format);
+    ASSERT_NE(nullptr, info) << f.code;
+    EXPECT_STREQ(f.code, info->ShortName);
+    EXPECT_STREQ(f.description, info->Description);
+    EXPECT_NE(nullptr, info->Open);
+    EXPECT_NE(nullptr, info->Create);
+  }
+}
 
 TEST_F(VEHDriver, PointsNodesArcsAndAreasWithAttributes) {
   const std::string header =
