@@ -592,6 +592,10 @@ void TextRecords() {
                "FILE_TYPE A X U 1 1\nNODES_HEADER 1 1 0 1 1 9 9\nARCS_HEADER 1 0 0 0 10 10 5 3 0 4 5 0 0\n"
                "AREAS_HEADER 2 0 0 1 1 9 9 4 2 0 0 0 3 4\n",
                "TABTYPE 3\n1 20 8 0 road Road\nDATA\nA1\n"}));
+  Seed("rnh", "img",
+       Joined({"VERSION 5.3\nSTORAGE_FORMAT 0 1 16 21 0\nDIMENSION 2 3\nPROJECTION ?\nGEO_REFERENCE 1\n"
+               "m 30 20 m 1 0 1000 2000 0.0\nBANDS 2 2 0 0\nBAND_FILE img.rnl\nBAND_TITLE red\n",
+               std::string(24, '\x07')}));
   // An imagery file of two 8-bit bands, two lines of four pixels.
   std::string lim(720, ' ');
   lim.replace(0, 12, std::string("\0\0\0\1\x3f\xc0\x12\x12\0\0\x02\xd0", 12));

@@ -87,6 +87,7 @@
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
 #include "base/gdbfrmts/tin/tin.h"
+#include "base/gdbfrmts/vembl/rnh.h"
 #include "base/gdbfrmts/vembl/tba.h"
 #include "base/gdbfrmts/vembl/veh.h"
 #include "base/gdbfrmts/vicar/vicar.h"
@@ -300,7 +301,7 @@ const Slot kImageList[] = {
     {"SDSRegister", Run<SDSRegister>, SdsPlugInInstalled},
     {"TDBRegister", Run<TDBRegister>},
     {"QuadtreeRegister", kNotBuilt},
-    {"RNHRegister", kNotBuilt},
+    {"RNHRegister", Run<RNHRegister>},
     {"MAVRORegister", kNotBuilt},
     {"JDBRegister", Run<JDBRegister>},
     {"VDRegister", kNotBuilt},

@@ -146,14 +146,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
   FILE* fp = DKOpen(path.c_str(), VEH_FORMAT, "rt");
   if (!fp) IMPErrChar(177, IMP_ERROR, "filename", path.c_str());
   DKCloser closer(fp);
-  DriverTextLines reader(fp);
-  std::vector<std::string> lines;
-  std::string line;
-  while (reader.Next(&line)) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+  return DriverReadAllLines(fp);
 }
 
 void ReadHeader(VEHFile& f) {
