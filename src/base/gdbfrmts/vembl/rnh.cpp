@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/layerref.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/common/textlines.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -27,7 +28,10 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/promote.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
@@ -465,6 +469,84 @@ int GetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* start,
   return result;
 }
 
+// The side file of band n with the extension: the band file's name with it.
+std::string SideFile(const RNHFile& r, int band, const char* extension) {
+  if (band < 1 || band > static_cast<int>(r.bands.size())) return "";
+  std::string name = r.bands[static_cast<size_t>(band - 1)].file;
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > Folder(name).size()) name.resize(dot);
+  return ExistingCase(Folder(name), name.substr(Folder(name).size()) + "." + extension);
+}
+
+int SegNext(FILE* fp, int type, int previous) {
+  int result = -1;
+  IMPTrapHere([&] {
+    RNHFile* r = Known(fp);
+    const int next = previous < 1 ? 1 : previous + 1;
+    if (type == GDB_SEG_LUT && next <= static_cast<int>(r->bands.size()) && DKCheck(SideFile(*r, next, "lut").c_str()))
+      result = next;
+  });
+  return result;
+}
+
+int LutIO(FILE* fp, int mode, int segment, uint8_t* table) {
+  int result = -1;
+  IMPTrapHere([&] {
+    RNHFile* r = Known(fp);
+    if (!table || segment < 1 || segment > static_cast<int>(r->bands.size()))
+      IMPErrInt(23, IMP_ERROR, "segment", segment, -1);
+    const std::string path = SideFile(*r, segment, "lut");
+    if (mode == 0) {
+      for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+      if (DKCheck(path.c_str())) {
+        const std::vector<std::string> lines = ReadLines(path);
+        for (size_t i = 0; i < lines.size() && i < 256; ++i)
+          table[i] = static_cast<uint8_t>(std::max(0, std::min(255, std::atoi(lines[i].c_str()))));
+      }
+    } else {
+      std::vector<std::string> lines;
+      for (int i = 0; i < 256; ++i) lines.push_back(MkName("%3d", table[i]));
+      WriteLines(path, lines);
+    }
+    result = 0;
+  });
+  return result;
+}
+
+// The class colours and descriptions of a band's colour table, and its
+// lookup table as the default one.
+StringList MetaDataIO(FILE* fp, int mode, int type, int index, StringList) {
+  StringList list = nullptr;
+  IMPTrapHere([&] {
+    RNHFile* r = Known(fp);
+    if (mode != 0 || (type != 2 && type != GDB_SEG_BITMAP)) return;
+    if (type == 2 && DKCheck(SideFile(*r, index, "lut").c_str())) {
+      char* ref = GDBBuildREF(0, fp2filename(fp), fp2filename(fp), GDB_SEG_LUT, index);
+      if (ref) list = SetAuxEntry(list, "DEFAULT_LUT_REF", ref);
+      std::free(ref);
+    }
+    const std::string rgb = SideFile(*r, index, "rgb");
+    if (!DKCheck(rgb.c_str())) return;
+    const std::vector<std::string> lines = ReadLines(rgb);
+    const int count = lines.empty() ? 0 : std::atoi(lines[0].c_str());
+    for (int e = 1; e <= count && e < static_cast<int>(lines.size()); ++e) {
+      const std::string& line = lines[static_cast<size_t>(e)];
+      int value = 0, red = 0, green = 0, blue = 0;
+      if (std::sscanf(line.c_str(), "%d %d %d %d", &value, &red, &green, &blue) != 4) continue;
+      list = SetAuxEntry(list, MkName("Class_%d_Color", value), MkName("(RGB:%d %d %d)", red, green, blue));
+      const size_t open = line.find('"');
+      if (open == std::string::npos) continue;
+      std::string text;
+      for (size_t i = open + 1; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '"') ++i;
+        text += line[i];
+      }
+      list = SetAuxEntry(list, MkName("Class_%d_Desc", value), text.c_str());
+    }
+  });
+  return list;
+}
+
 }  // namespace
 
 int ras_file(const char* base, int count, int band, char* out) {
@@ -496,6 +578,9 @@ void RNHRegister() {
     info->GetChanInfo = GetChanInfo;
     info->ChanDescIO = ChanDescIO;
     info->ProjectionIO = ProjectionIO;
+    info->SegNext = SegNext;
+    info->LutIO = LutIO;
+    info->MetaDataIO = MetaDataIO;
     std::strcpy(info->ShortName, "RNH");
     info->Description = "VEMBL Raster";
     info->Caps.MaxChannels = 0;

@@ -12,12 +12,17 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/low/imperror.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
 #include "testsupport.h"
 
@@ -158,6 +163,34 @@ TEST_F(RNHDriver, CreatedRasterReadsBackAndKeepsTitlesAndGeoreferencing) {
   char read[100] = "";
   GDBChanDescIO(fp, 0, 2, read);
   EXPECT_STREQ("infrared", read);
+  GDBClose(fp);
+}
+
+TEST_F(RNHDriver, LookupAndColourTablesBesideTheBands) {
+  FILE* fp = GDBCreate(RNH_FORMAT, dir_.file("cls.rnh").c_str(), 2, 2, 2, 1, "");
+  ASSERT_NE(nullptr, fp) << IMPErrString();
+  GDBClose(fp);
+  WriteFile(dir_.file("cls_1.lut"), "9\n");
+  WriteFile(dir_.file("cls_2.lut"), "5\n4\n3\n");
+  WriteFile(dir_.file("cls_2.rgb"), "2\n5 255 0 0 \"say \\\"red\\\"\"\n6 0 0 255\n");
+  fp = GDBOpen(dir_.file("cls.rnh").c_str(), "r");
+  ASSERT_NE(nullptr, fp) << IMPErrString();
+  EXPECT_EQ(1, GDBSegNext(fp, GDB_SEG_LUT, -1));
+  EXPECT_EQ(2, GDBSegNext(fp, GDB_SEG_LUT, 1));
+  EXPECT_EQ(-1, GDBSegNext(fp, GDB_SEG_LUT, 2));
+  uint8_t lut[256];
+  ASSERT_EQ(1, GDBLutIO(fp, 0, 2, lut));
+  EXPECT_EQ(5, lut[0]);
+  EXPECT_EQ(3, lut[2]);
+  EXPECT_EQ(3, lut[3]);
+  StringList meta = GDBMetaDataIO(fp, 0, 2, 2, nullptr);
+  const char* colour = FetchAuxEntry(meta, "Class_5_Color");
+  const char* description = FetchAuxEntry(meta, "Class_5_Desc");
+  EXPECT_STREQ("(RGB:255 0 0)", colour ? colour : "");
+  EXPECT_STREQ("say \"red\"", description ? description : "");
+  EXPECT_NE(nullptr, FetchAuxEntry(meta, "Class_6_Color"));
+  EXPECT_NE(nullptr, FetchAuxEntry(meta, "DEFAULT_LUT_REF"));
+  DestroyStringList(meta);
   GDBClose(fp);
 }
 
