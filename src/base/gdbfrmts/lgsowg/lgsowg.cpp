@@ -230,6 +230,28 @@ void SearchLeader(const std::string& path, int kind, const uint8_t* image, ProjI
 
 // ---- the image ----
 
+// The line reader of lines spread over several image records; `channel`
+// as FCNSetChanInfo was given it.
+int LIMReadLine(FILE* fp, intptr_t channel, int line, int pixels, void* buffer) {
+  if (!fp || !IMPHandleValid(fp) || !Promote(fp, &gFiles) || !buffer || line < 0 || pixels <= 0) return 0;
+  const LIMInfo_t& r = *gFiles;
+  const int64_t wanted = int64_t{pixels} * r.groupBytes;
+  std::vector<uint8_t> bytes(static_cast<size_t>(wanted), 0);
+  int64_t got = 0;
+  for (int k = 0; k < r.recordsPerLine && got < wanted; ++k) {
+    const int64_t at = r.firstPixel + (int64_t{line} * r.recordsPerLine + k) * r.recordLength;
+    const int64_t take = std::min<int64_t>(r.dataBytes, wanted - got);
+    const int64_t read = DKRead(fp, bytes.data() + got, at, take);
+    if (read <= 0) break;
+    got += take;
+  }
+  // The real part is the first sample of each pixel, the imaginary the next.
+  const int s = r.sampleBytes, part = r.groupBytes > s && channel % 2 == 0 ? s : 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  for (int64_t p = 0; p < pixels; ++p) std::memcpy(out + p * s, bytes.data() + p * r.groupBytes + part, s);
+  return got >= wanted ? 1 : 0;
+}
+
 // The lines of a descriptor without them, from the trailer file: twice the
 // scene centre line it holds.
 int TrailerLines(const std::string& path) {
@@ -390,26 +412,6 @@ int LIMProjectionIO(FILE* fp, int function, ProjInfo_t* projection) {
     kind = DecodeGeosys(projection->geosys, nullptr);
   });
   return kind;
-}
-
-int LIMReadLine(FILE* fp, intptr_t channel, int line, int pixels, void* buffer) {
-  if (!fp || !IMPHandleValid(fp) || !Promote(fp, &gFiles) || !buffer || line < 0 || pixels <= 0) return 0;
-  const LIMInfo_t& r = *gFiles;
-  const int64_t wanted = int64_t{pixels} * r.groupBytes;
-  std::vector<uint8_t> bytes(static_cast<size_t>(wanted), 0);
-  int64_t got = 0;
-  for (int k = 0; k < r.recordsPerLine && got < wanted; ++k) {
-    const int64_t at = r.firstPixel + (int64_t{line} * r.recordsPerLine + k) * r.recordLength;
-    const int64_t take = std::min<int64_t>(r.dataBytes, wanted - got);
-    const int64_t read = DKRead(fp, bytes.data() + got, at, take);
-    if (read <= 0) break;
-    got += take;
-  }
-  // The real part is the first sample of each pixel, the imaginary the next.
-  const int s = r.sampleBytes, part = r.groupBytes > s && channel % 2 == 0 ? s : 0;
-  auto* out = static_cast<uint8_t*>(buffer);
-  for (int64_t p = 0; p < pixels; ++p) std::memcpy(out + p * s, bytes.data() + p * r.groupBytes + part, s);
-  return got >= wanted ? 1 : 0;
 }
 
 void LIMRegister() {

@@ -34,6 +34,3 @@ ZYQ_API int LIMClose(FILE* fp);
 // Function 0 copies the georeferencing; writing is not offered. Answers the
 // kind of the caller's projection.
 ZYQ_API int LIMProjectionIO(FILE* fp, int function, ProjInfo_t* projection);
-// The line reader of lines spread over several image records; `channel`
-// as FCNSetChanInfo was given it.
-ZYQ_API int LIMReadLine(FILE* fp, intptr_t channel, int line, int pixels, void* buffer);
