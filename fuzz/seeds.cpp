@@ -583,6 +583,31 @@ void TextRecords() {
   Seed("aigrid", "centre.asc", "/* a comment\nNCOLS 2\nNROWS 2\nXLLCENTER 0\nYLLCENTER 0\nCELLSIZE 1\n1 2\n3 4\n");
   Seed("tin", "network.tin",
        "NODES\n1 0 0 10\n2 100 0 20\n3 100 100 30\nEDGES\n1 1 2 0\n2 2 3 0\n3 3 1 0\nTRIANGLES\n1 1 2 3\n\n");
+  Seed("tba", "table.tba",
+       "TABTYPE 4\nTITLE Wells\nDELIMITER ,\nNRECORD 0\n1 3 6 0 id Number\n2 1 10.3 0 x Easting\n"
+       "3 1 10.3 0 y Northing\n4 25 5 0 name Name\n5 5 4 0 code Code\nDATA\n1,100.5,200.25,\"North\nwell\",ab12\n"
+       "2 300 400 \"South\" ff\n");
+  Seed("veh", "map",
+       Joined({"ARCS\n1 2 11 1 2\n0 0\n5 5\nNODES\n1 0 0 2\n1 -2\nAREAS\n0 0 0 0\n1 5 1 2\n3\n1 -2\n",
+               "FILE_TYPE A X U 1 1\nNODES_HEADER 1 1 0 1 1 9 9\nARCS_HEADER 1 0 0 0 10 10 5 3 0 4 5 0 0\n"
+               "AREAS_HEADER 2 0 0 1 1 9 9 4 2 0 0 0 3 4\n",
+               "TABTYPE 3\n1 20 8 0 road Road\nDATA\nA1\n"}));
+  Seed("rnh", "img",
+       Joined({"VERSION 5.3\nSTORAGE_FORMAT 0 1 16 21 0\nDIMENSION 2 3\nPROJECTION ?\nGEO_REFERENCE 1\n"
+               "m 30 20 m 1 0 1000 2000 0.0\nBANDS 2 2 0 0\nBAND_FILE img.rnl\nBAND_TITLE red\n",
+               std::string(24, '\x07')}));
+  // An imagery file of two 8-bit bands, two lines of four pixels.
+  std::string lim(720, ' ');
+  lim.replace(0, 12, std::string("\0\0\0\1\x3f\xc0\x12\x12\0\0\x02\xd0", 12));
+  lim.replace(48, 8, "SPIMAGE ");
+  lim.replace(180, 12, "     4    20");
+  lim.replace(216, 4, "   8");
+  lim.replace(232, 12, "   2       2");
+  lim.replace(248, 8, "       4");
+  lim.replace(276, 12, "   4       4");
+  for (int record = 0; record < 4; ++record)
+    lim += std::string("\0\0\0\2\xed\xed\x12\x12\0\0\0\x14", 12) + "pref" + std::string(4, static_cast<char>(record));
+  Seed("lgsowg", "image.dat", lim);
   std::string doq = Field("BEGIN_USGS_DOQ_HEADER", 79) + "\n";
   for (const char* line :
        {"SAMPLES_AND_LINES 8 4", "BAND_CONTENT BLACK&WHITE", "HORIZONTAL_COORDINATE_SYSTEM UTM", "COORDINATE_ZONE 11",

@@ -65,6 +65,7 @@
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/las/las.h"
 #include "base/gdbfrmts/laserscan/laserscan.h"
+#include "base/gdbfrmts/lgsowg/lgsowg.h"
 #include "base/gdbfrmts/lips/lips.h"
 #include "base/gdbfrmts/lol/lol.h"
 #include "base/gdbfrmts/mapinfo/mif.h"
@@ -88,6 +89,9 @@
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
 #include "base/gdbfrmts/tin/tin.h"
+#include "base/gdbfrmts/vembl/rnh.h"
+#include "base/gdbfrmts/vembl/tba.h"
+#include "base/gdbfrmts/vembl/veh.h"
 #include "base/gdbfrmts/vicar/vicar.h"
 #include "base/gdbfrmts/xbm/xbm.h"
 #include "base/gdbfrmts/xwd/xwd.h"
@@ -181,8 +185,8 @@ const Slot kVectorList[] = {
     {"GGJRegister", Run<GGJRegister>},
     {"CMBRegister", Run<CMBRegister>},
     {"TBBRegister", kNotBuilt},
-    {"VEHRegister", kNotBuilt},
-    {"TBARegister", kNotBuilt},
+    {"VEHRegister", Run<VEHRegister>},
+    {"TBARegister", Run<TBARegister>},
     {"VTXRegister", Run<VTXRegister>},
     {"SDTSRegister", Run<SDTSRegister>},
     {"OTHGRegister", Run<OTHGRegister>},
@@ -220,7 +224,7 @@ const Slot kImageList[] = {
     {"RawRegister", Run<RawRegister>},
     {"IDBRegister", Run<IDBRegister>},
     {"EPHRegister", Run<EPHRegister>},
-    {"LIMRegister", kNotBuilt},
+    {"LIMRegister", Run<LIMRegister>},
     {"ERDRegister", Run<ERDRegister>},
     {"XWDRegister", Run<XWDRegister>},
     {"NDBRegister", Run<NDBRegister>},
@@ -299,7 +303,7 @@ const Slot kImageList[] = {
     {"SDSRegister", Run<SDSRegister>, SdsPlugInInstalled},
     {"TDBRegister", Run<TDBRegister>},
     {"QuadtreeRegister", kNotBuilt},
-    {"RNHRegister", kNotBuilt},
+    {"RNHRegister", Run<RNHRegister>},
     {"MAVRORegister", kNotBuilt},
     {"JDBRegister", Run<JDBRegister>},
     {"VDRegister", kNotBuilt},

@@ -57,3 +57,11 @@ std::string DriverBaseName(const char* path) {
   GlobPtr glob(IMPFile2Glob(path, 0));
   return glob && glob->name ? glob->name : "";
 }
+
+std::vector<std::string> DriverReadAllLines(FILE* fp) {
+  DriverTextLines reader(fp);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.Next(&line)) lines.push_back(line);
+  return lines;
+}

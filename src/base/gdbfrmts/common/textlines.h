@@ -33,6 +33,9 @@ class ZYQ_API DriverTextLines {
   int64_t start_ = 0;        // file position of the buffer's first byte
 };
 
+// Every line of an open text file, from its start.
+ZYQ_API std::vector<std::string> DriverReadAllLines(FILE* fp);
+
 // A new layer of the handle appended to the array, named and described by
 // the text.
 ZYQ_API GDBLayer_t* DriverAddNamedLayer(FILE* fp, GDBLayer_t*** layers, int* count, const std::string& name);
