@@ -59,10 +59,6 @@ int GdaHostSwap() {
   return first == 1 ? 0 : 1;
 }
 
-// How many links a chain of a file can have before it must be cycling:
-// every segment takes at least six words.
-int64_t GdaChainLimit(const MavroFile* file) { return MavroFileSize(file) / 6 + 1; }
-
 int GdaReadSlots(MavroFile* f, int32_t address, int type, int32_t skipWords, int count, int32_t* slots) {
   SegHandle h;
   int status = gdaSegReadAll(f, address, type, &h);
@@ -258,7 +254,7 @@ int GdaReadChain(MapRecord* m, int which) {
   GdaIndexChain& chain = m->chains[which];
   int32_t at = chain.first;
   int64_t steps = 0;
-  const int64_t limit = GdaChainLimit(m->header);
+  const int64_t limit = gdaChainLimit(m->header);
   while (at > 0) {
     if (++steps > limit) return gdaRaiseTextLong2(gdaInconsistentErr, m->header->file->path, chain.first, at);
     SegHandle h;
@@ -436,8 +432,7 @@ int GdaOpenHeaderFile(MapRecord* m) {
 
 // ---- the vector file ----
 
-int GdaOpenVectorFile(MapRecord* m) {
-  if (int status = MavroFileOpen(m->name, gdaCompVector, m->flags, &m->vector)) return status;
+int GdaReadLevelElements(MapRecord* m) {
   GdaCursor c = gdaCursor(MavroFileKindHeader(m->vector), m->vector->swap);
   m->vectorKeep = gdaGetShort(&c);
   m->levelElements = gdaGetLong(&c);
@@ -453,6 +448,11 @@ int GdaOpenVectorFile(MapRecord* m) {
   }
   gdaSegRelease(&h);
   return status;
+}
+
+int GdaOpenVectorFile(MapRecord* m) {
+  if (int status = MavroFileOpen(m->name, gdaCompVector, m->flags, &m->vector)) return status;
+  return GdaReadLevelElements(m);
 }
 
 int GdaWriteLevelElements(MapRecord* m) {
@@ -771,6 +771,17 @@ int gdaMapLineIndexCount(const MapRecord* m) { return m->chains[0].count; }
 int gdaMapTextIndexCount(const MapRecord* m) { return m->chains[1].count; }
 int gdaMapPointIndexCount(const MapRecord* m) { return m->chains[2].count; }
 
+int64_t gdaChainLimit(const MavroFile* file) { return MavroFileSize(file) / 6 + 1; }
+
+int gdaLevelTableRead(MapRecord* m, int flags) {
+  if (!m->vector) {
+    if (int status = MavroFileOpen(m->name, gdaCompVector, flags, &m->vector)) return status;
+  }
+  return GdaReadLevelElements(m);
+}
+
+int gdaLevelTableWrite(MapRecord* m) { return GdaWriteLevelElements(m); }
+
 // ---- levels ----
 
 namespace {
@@ -886,7 +897,7 @@ int gdaLevelStatistics(MapRecord* m, LevelHandle* handle) {
   if (!gdaLevelHandleValid(handle) || handle->map != m) return gdaRaise(gdaInvalidStructErr);
   std::memset(handle->stats, 0, sizeof handle->stats);
   int32_t at = handle->firstElement;
-  const int64_t limit = GdaChainLimit(m->vector);
+  const int64_t limit = gdaChainLimit(m->vector);
   for (int64_t steps = 0; at > 0; ++steps) {
     if (steps >= limit) return gdaRaiseTextLong2(gdaInconsistentErr, m->vector->file->path, handle->firstElement, at);
     SegHandle h;
@@ -909,7 +920,7 @@ int gdaLevelClear(MapRecord* m, int level) {
   if (int status = gdaMapCheckWritable(m)) return status;
   if (level < 1 || level > GDA_LEVELS) return gdaRaiseKindLong(gdaNoSuchObjectErr, gdaKindVecLevel, level);
   int32_t at = m->levelFirst[level - 1];
-  const int64_t limit = GdaChainLimit(m->vector);
+  const int64_t limit = gdaChainLimit(m->vector);
   for (int64_t steps = 0; at > 0; ++steps) {
     if (steps >= limit) return gdaRaiseTextLong2(gdaInconsistentErr, m->vector->file->path, level, at);
     SegHandle h;

@@ -185,6 +185,15 @@ int gdaMapLineIndexCount(const MapRecord* map);
 int gdaMapTextIndexCount(const MapRecord* map);
 int gdaMapPointIndexCount(const MapRecord* map);
 
+// How many links a chain of the file can have before it must be cycling:
+// every segment takes at least six words.
+int64_t gdaChainLimit(const MavroFile* file);
+
+// The vector file's level element table: the first and last element of
+// each level's chain. Read opens the vector file when it is not open.
+int gdaLevelTableRead(MapRecord* map, int flags);
+int gdaLevelTableWrite(MapRecord* map);
+
 // ---- levels ----
 
 struct LevelHandle {

@@ -18,6 +18,14 @@
 #   cyclelevel=L       level L's element chain links back to its start
 #   lineindex=N        a chain of N line index segments
 #   cycleindex         the last line index segment links back to the first
+#   textindex=N        a chain of N text index segments
+#   pointindex=N       a chain of N point index segments
+#   line=L:X,Y,...     a 2D line element (style 1) on level L; likewise
+#   polygon=, line3= (x, y, z triples), point=L:X,Y, point3=L:X,Y,Z and
+#   text=L:TEXT; elements join their level's chain in the order given
+#   attrline=L:T:B/P,..  a 2-point line whose attribute blocks total T words
+#                      and hold blocks of type B with payload P words
+#   badcount=L:N       a 2D line claiming N points that holds two
 import struct
 import sys
 
@@ -104,15 +112,17 @@ def main():
         clut = text(name, 8) + p("h", 3) + bytes(40) + p("h", 1) + p("hhh", 255, 0, 0)
         clut_slots.append(hdr.seg(13, clut))
     clut_slots += [0] * (16 - len(clut_slots))
-    chain = []
-    for i in range(int(opts.get("lineindex", ["0"])[0])):
-        at = hdr.seg(10, p("hhh", i, 0, 0) + bytes(2 * 11))
-        if chain:
-            hdr.patch(chain[-1], 6, "i", at)
-        chain.append(at)
-    if "cycleindex" in opts and chain:
-        hdr.patch(chain[-1], 6, "i", chain[0])
-    heads = p("hi", len(chain), chain[0] if chain else 0) + bytes(12)
+    heads = b""
+    for which, key, words in ((0, "lineindex", 14), (1, "textindex", 21), (2, "pointindex", 23)):
+        chain = []
+        for i in range(int(opts.get(key, ["0"])[0])):
+            at = hdr.seg(10 + which, p("hhh", i, 0, 0) + bytes(2 * (words - 3)))
+            if chain:
+                hdr.patch(chain[-1], 6, "i", at)
+            chain.append(at)
+        if which == 0 and "cycleindex" in opts and chain:
+            hdr.patch(chain[-1], 6, "i", chain[0])
+        heads += p("hi", len(chain), chain[0] if chain else 0)
     ga = heads + bytes(40) + p("h", 16) + b"".join(p("i", a) for a in clut_slots) + p("h", 16) + bytes(64)
     ga_seg = hdr.seg(8, ga)
     tlut_ext = hdr.seg(18, p("i", 84) + bytes(4 * 84))
@@ -148,6 +158,50 @@ def main():
         b = vfl.seg(1003, bytes(10), level=level, link=a)
         vfl.patch(a, 6, "i", b)
         first[level - 1], last[level - 1] = a, b
+
+    def element(type_, level, body, attrs=b""):
+        xs = []
+        attr_at = 6 + 16 + len(body) // 2 if attrs else 0
+        fixed = p("iiii", 0, 0, 0, 0) + p("hhhh", 0, 0, 1, 7) + p("i", 99) + p("hh", 0, attr_at)
+        at = vfl.seg(type_, fixed + body + attrs, level=level, link=-1)
+        if last[level - 1]:
+            vfl.patch(last[level - 1], 6, "i", at)
+        else:
+            first[level - 1] = at
+        last[level - 1] = at
+
+    def numbers(v):
+        level, _, rest = v.partition(":")
+        return int(level), [int(x) for x in rest.split(",") if x]
+
+    for arg in sys.argv[3:]:
+        key, _, v = arg.partition("=")
+        if key in ("line", "polygon"):
+            level, xy = numbers(v)
+            element(1003 if key == "line" else 1008, level, p("h", len(xy) // 2) + p("%di" % len(xy), *xy))
+        elif key == "line3":
+            level, xyz = numbers(v)
+            element(1009, level, p("h", len(xyz) // 3) + p("%di" % len(xyz), *xyz))
+        elif key == "point":
+            level, xy = numbers(v)
+            element(1005, level, p("iii", xy[0], xy[1], 0))
+        elif key == "point3":
+            level, xyz = numbers(v)
+            element(1010, level, p("iiii", xyz[0], xyz[1], xyz[2], 0))
+        elif key == "text":
+            level, _, t = v.partition(":")
+            raw = t.encode("latin-1")
+            element(1004, int(level), p("iiih", 0, 0, 0, len(raw)) + raw + (b"\0" if len(raw) % 2 else b""))
+        elif key == "attrline":
+            level, total, blocks = v.split(":")
+            attrs = p("h", int(total))
+            for b in blocks.split(","):
+                kind, _, payload = b.partition("/")
+                attrs += p("hh", int(kind), int(payload)) + b"".join(p("h", 10 + i) for i in range(int(payload)))
+            element(1003, int(level), p("h", 2) + p("iiii", 1, 2, 3, 4), attrs)
+        elif key == "badcount":
+            level, _, n = v.partition(":")
+            element(1003, int(level), p("h", int(n)) + p("iiii", 1, 2, 3, 4))
     table = vfl.seg(1002, b"".join(p("ii", first[i], last[i]) for i in range(64)))
     vfl.kind_header[0:10] = p("hii", 0, table, 0)
     vfl.write(base)
