@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/gdbfrmts/grass/mapsupport.h"
+#include "base/gdbfrmts/mavro/gdaraster.h"
 #include "base/gdbfrmts/mavro/gdaslots.h"
 #include "base/low/debug.h"
 
@@ -641,10 +642,14 @@ int gdaMapOpen(const char* base, int flags, MapRecord** map) {
   if (!status) status = gdaDatabaseOpen(m, m->flags);
   if (!status) status = GdaOpenVectorFile(m);
   if (!status) {
-    status = gdaRasterFileOpen(m);
+    status = gdaOpenRasterFile(m, m->flags);
     if (status == gdaFileNotExistErr && m->flags == (GDA_FILE_READ | GDA_FILE_WRITE)) {
       status = GdaCreateIndexFile(m->name, gdaCompRaster, kSegCoverIndex, 0, m->header->swap);
-      if (!status) status = gdaRasterFileOpen(m);
+      if (!status) status = gdaOpenRasterFile(m, m->flags);
+    } else if (status == gdaFileNotExistErr) {
+      // Read-only, a map without a raster file simply has no covers.
+      gdaClearError();
+      status = gdaNoErr;
     }
   }
   if (!status) status = gdaNameTablesLoad(m);
@@ -677,7 +682,7 @@ int gdaMapFlush(MapRecord* m) {
   GdaFlushHeaderFile(m);
   GdaWriteLevelElements(m);
   gdaDatabaseFlush(m);
-  gdaRasterFileFlush(m);
+  gdaFlushRasterFile(m);
   return gdaNoErr;
 }
 
@@ -685,7 +690,7 @@ int gdaMapClose(MapRecord* m) {
   if (!m) return gdaNoErr;
   int first = gdaNoErr;
   gdaKeepFirst(gdaDatabaseClose(m), &first);
-  gdaKeepFirst(gdaRasterFileClose(m), &first);
+  gdaKeepFirst(gdaCloseRasterFile(m), &first);
   if (m->vector) {
     gdaKeepFirst(GdaWriteLevelElements(m), &first);
     gdaKeepFirst(MavroFileClose(m->vector), &first);
@@ -938,11 +943,13 @@ int gdaLevelClear(MapRecord* m, int level) {
 
 // ---- the raster file's cover index ----
 
-int gdaRasterFileOpen(MapRecord* m) {
-  if (int status = MavroFileOpen(m->name, gdaCompRaster, m->flags, &m->raster)) return status;
+int gdaOpenRasterFile(MapRecord* m, int flags) {
+  if (int status = MavroFileOpen(m->name, gdaCompRaster, flags, &m->raster)) return status;
   GdaCursor c = gdaCursor(MavroFileKindHeader(m->raster), m->raster->swap);
   gdaGetLongs(&c, 3, m->coverIndex);
   for (int i = 0; i < 3; ++i) {
+    // A map without reference covers may have no directory for them.
+    if (i == 1 && m->coverIndex[i] == 0) continue;
     if (int status = GdaReadSlots(m->raster, m->coverIndex[i], kSegCoverIndex + i, 0, GDA_LEVELS,
                                   m->coverSlots + GDA_LEVELS * i))
       return status;
@@ -950,11 +957,11 @@ int gdaRasterFileOpen(MapRecord* m) {
   return gdaNoErr;
 }
 
-int gdaRasterFileFlush(MapRecord* m) {
+int gdaFlushRasterFile(MapRecord* m) {
   if (!m->raster || !(m->flags & GDA_FILE_WRITE)) return gdaNoErr;
   int first = gdaNoErr;
   for (int i = 0; i < 3; ++i) {
-    if (!m->coverIndexDirty[i]) continue;
+    if (!m->coverIndexDirty[i] || m->coverIndex[i] == 0) continue;
     uint8_t data[2 * kIndexWords];
     GdaCursor c = gdaCursor(data, m->raster->swap);
     gdaPutLongs(&c, GDA_LEVELS, m->coverSlots + GDA_LEVELS * i);
@@ -965,9 +972,10 @@ int gdaRasterFileFlush(MapRecord* m) {
   return first;
 }
 
-int gdaRasterFileClose(MapRecord* m) {
+int gdaCloseRasterFile(MapRecord* m) {
+  gdaFreeRasterRecs(m);
   if (!m->raster) return gdaNoErr;
-  int first = gdaRasterFileFlush(m);
+  int first = gdaFlushRasterFile(m);
   gdaKeepFirst(MavroFileClose(m->raster), &first);
   m->raster = nullptr;
   return first;

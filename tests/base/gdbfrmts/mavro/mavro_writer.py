@@ -26,6 +26,12 @@
 #   attrline=L:T:B/P,..  a 2-point line whose attribute blocks total T words
 #                      and hold blocks of type B with payload P words
 #   badcount=L:N       a 2D line claiming N points that holds two
+#   cover=K,N,SIZE,PIXELS[,MUL,DIV,OFF]/ITEMS/ITEMS...
+#                      cover N of kind K with values of SIZE bytes, one
+#                      line per ITEMS (comma-separated coded items, bytes
+#                      for SIZE 1), line 1 first
+#   norefdir           the raster file has no reference-cover directory
+#   covername=L:P:S    the polygon- and surface-cover names of level L
 import struct
 import sys
 
@@ -99,9 +105,15 @@ def main():
     for v in opts.get("levelname", []):
         level, _, name = v.partition(":")
         names[int(level)] = name
+    cover_names = {}
+    for v in opts.get("covername", []):
+        level, polygon_cover, surface_cover = v.split(":")
+        cover_names[int(level)] = (polygon_cover, surface_cover)
     level_addresses = []
     for level in range(1, 65):
-        rec = text(names.get(level, "LEVEL%02d" % level), 8) + bytes(32) + p("h", 1) + bytes(2 * 24)
+        polygon_cover, surface_cover = cover_names.get(level, ("", ""))
+        rec = text(names.get(level, "LEVEL%02d" % level), 8) + bytes(8) + text(surface_cover, 8)
+        rec += text(polygon_cover, 8) + bytes(8) + p("h", 1) + bytes(2 * 24)
         level_addresses.append(hdr.seg(5, rec))
     level_table = hdr.seg(4, bytes(40) + b"".join(p("i", a) for a in level_addresses))
     view_index = hdr.seg(14, bytes(2 * 52))
@@ -229,6 +241,29 @@ def main():
     if "noraster" not in opts:
         rfl = Component(3, order)
         covers = [rfl.seg(2002 + k, bytes(256)) for k in range(3)]
+        for v in opts.get("cover", []):
+            head, *lines = v.split("/")
+            f = [int(x) for x in head.split(",")]
+            kind, number, size, pixels = f[:4]
+            mul, div, off = (f[4:7] + [0, 0, 0])[:3]
+            coded = [[int(x) for x in line.split(",") if x] for line in lines]
+            values = [x for line in coded for x in line if x >= 0] or [0]
+            data = p("hhhiihhiiiii", 32 + 2 * len(coded), size, 0, 10, 20, len(coded), pixels, min(values),
+                     max(values), off, mul, div) + bytes(14)
+            at = rfl.seg(2100 + 100 * kind + number, data)
+            index_at = rfl.end()
+            rfl.words += bytes(4 * len(coded))
+            for i, line in enumerate(coded):
+                if size == 1:
+                    body = bytes(line) + (b"\0" if len(line) % 2 else b"")
+                else:
+                    body = b"".join(p("h" if size == 2 else "i", x) for x in line)
+                line_at = rfl.end()
+                rfl.words += p("h", len(body) // 2) + body
+                rfl.patch(index_at + 2 * i, 0, "i", line_at)
+            rfl.patch(covers[kind - 1], 2 * (6 + 2 * (number - 1)), "i", at)
+        if "norefdir" in opts:
+            covers[1] = 0
         rfl.kind_header[0:12] = p("iii", *covers)
         rfl.write(base)
 
