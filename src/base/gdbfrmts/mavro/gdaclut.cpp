@@ -1,6 +1,9 @@
-// Reading, storing and deleting the colour tables and views of a map.
+// Reading, storing and deleting the colour tables, lookup tables and views
+// of a map.
 #include "base/gdbfrmts/mavro/gdaclut.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/gdbfrmts/grass/mapsupport.h"
@@ -8,10 +11,16 @@
 
 namespace {
 
-enum { kSegCLUT = 13, kSegView = 6, kClutFixed = 26 };
+enum { kSegCLUT = 13, kSegView = 6, kSegTLUT = 15, kClutFixed = 26, kTlutFixed = 25, kTlutEntryWords = 20 };
 
 const uint32_t kClutTag = 0x636C7574u;  // 'clut'
 const uint32_t kViewTag = 0x76696577u;  // 'view'
+const uint32_t kTlutTag = 0x746C7574u;  // 'tlut'
+
+uint64_t GdaTlutStamp(const TLUTRecord* t) {
+  return static_cast<uint32_t>(t->count) ^ t->flags ^ reinterpret_cast<uintptr_t>(&t->entries[0]) ^
+         static_cast<uint32_t>(t->number) ^ reinterpret_cast<uintptr_t>(t->map) ^ kTlutTag;
+}
 
 uint64_t GdaClutCheck(const ClutHandle* h) {
   return static_cast<uint32_t>(h->count) ^ h->flags ^ reinterpret_cast<uintptr_t>(&h->entries[0][0]) ^
@@ -32,6 +41,25 @@ int GdaObjectNumber(MapRecord* m, int kind, int32_t number) {
   return gdaNoErr;
 }
 
+int32_t* GdaObjectCount(MapRecord* m, int kind) {
+  return kind == gdaKindCLUT ? &m->clutCount : kind == gdaKindTLUT ? &m->tlutCount : &m->viewCount;
+}
+
+void GdaEncodeTlut(const TLUTRecord* t, uint8_t* data) {
+  GdaCursor c = gdaCursor(data, t->map->header->swap);
+  gdaPutText(&c, t->name, 8);
+  gdaPutZeros(&c, 20);
+  gdaPutShort(&c, static_cast<int16_t>(t->count));
+  for (int32_t i = 0; i < t->count; ++i) {
+    const TLUTEntry& e = t->entries[i];
+    gdaPutShort(&c, e.code);
+    char value[16];
+    std::snprintf(value, sizeof value, "%ld", static_cast<long>(e.value));
+    gdaPutText(&c, value, 14);
+    gdaPutText(&c, e.label, GDA_TLUT_LABEL);
+  }
+}
+
 // The store shared by colour tables and views: the name into the name
 // table, a new segment or the old one rewritten, the slot updated. The
 // encoder fills a data buffer of `words`.
@@ -40,16 +68,17 @@ int GdaObjectStore(Handle* h, int kind, int type, int32_t words, Encode encode) 
   MapRecord* m = h->map;
   if (int status = gdaNameSet(m, kind, h->number, h->name)) return status;
   const int32_t old = gdaSlotGet(m, kind, h->number);
-  const bool fresh = gdaFlagTest(h->flags, gdaObjNeedsSegment) || !GdaSlotHoldsSegment(old);
+  bool fresh = gdaFlagTest(h->flags, gdaObjNeedsSegment) || !GdaSlotHoldsSegment(old);
   SegHandle seg;
   int status = gdaNoErr;
-  if (fresh) {
-    status = gdaSegCreate(m->header, type, words, &seg);
-  } else {
+  if (!fresh) {
     status = gdaSegReadHeader(m->header, old, type, &seg);
-    if (!status && seg.length - 6 < words) status = gdaRaiseShortLong(gdaSegTypeErr, seg.type, old);
-    if (!status) status = gdaSegAllocData(&seg, words);
+    // What no longer fits its stored place moves to a new segment rather
+    // than running over the next one.
+    if (!status && seg.length - 6 < words) fresh = true;
+    if (!status && !fresh) status = gdaSegAllocData(&seg, words);
   }
+  if (!status && fresh) status = gdaSegCreate(m->header, type, words, &seg);
   if (!status) {
     encode(h, seg.data);
     status = fresh ? gdaSegWrite(&seg) : gdaSegWriteData(&seg, 0, words, seg.data);
@@ -61,12 +90,7 @@ int GdaObjectStore(Handle* h, int kind, int type, int32_t words, Encode encode) 
     gdaNameRemove(m, kind, h->number);
     return status;
   }
-  if (fresh && !gdaFlagTest(h->flags, gdaObjStored)) {
-    if (kind == gdaKindCLUT)
-      ++m->clutCount;
-    else
-      ++m->viewCount;
-  }
+  if (fresh && !gdaFlagTest(h->flags, gdaObjStored)) ++*GdaObjectCount(m, kind);
   gdaFlagClear(&h->flags, gdaObjNeedsSegment);
   gdaFlagSet(&h->flags, gdaObjStored);
   gdaSlotSet(m, kind, h->number, seg.address);
@@ -91,10 +115,7 @@ int GdaObjectDelete(MapRecord* m, int kind, int type, int32_t number) {
   if (int status = gdaSegDelete(m->header, address, type)) return status;
   gdaSlotSet(m, kind, number, 0);
   gdaNameRemove(m, kind, number);
-  if (kind == gdaKindCLUT)
-    --m->clutCount;
-  else
-    --m->viewCount;
+  --*GdaObjectCount(m, kind);
   return gdaNoErr;
 }
 
@@ -287,3 +308,51 @@ int gdaViewWrite(ViewHandle* h) {
 }
 
 int gdaViewDelete(MapRecord* m, int32_t number) { return GdaObjectDelete(m, gdaKindView, kSegView, number); }
+
+int gdaReadTLUT(MapRecord* m, int32_t number, TLUTRecord* t) {
+  std::memset(t, 0, sizeof *t);
+  if (!m) return gdaRaise(gdaParamErr);
+  if (number < 1 || number > GDA_SLOTS || !GdaSlotHoldsSegment(gdaSlotGet(m, gdaKindTLUT, number)))
+    return gdaRaiseKindLong(gdaNoSuchObjectErr, gdaKindTLUT, number);
+  SegHandle seg;
+  int status = gdaSegReadAll(m->header, gdaSlotGet(m, gdaKindTLUT, number), kSegTLUT, &seg);
+  if (!status && seg.dataWords < kTlutFixed) status = gdaRaiseShortLong(gdaSegTypeErr, seg.type, seg.address);
+  if (!status) {
+    GdaCursor c = gdaSegCursor(&seg);
+    gdaGetText(&c, 8, t->name);
+    gdaSkipWords(&c, 20);
+    t->count = gdaGetShort(&c);
+    if (t->count < 0 || t->count > GDA_CLUT_MAX || kTlutFixed + kTlutEntryWords * t->count > seg.dataWords)
+      status = gdaRaiseLong2(gdaParamErr, t->count, seg.dataWords);
+    for (int32_t i = 0; !status && i < t->count; ++i) {
+      TLUTEntry& e = t->entries[i];
+      e.code = gdaGetShort(&c);
+      char value[15];
+      gdaGetText(&c, 14, value);
+      e.value = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+      gdaGetText(&c, GDA_TLUT_LABEL, e.label);
+    }
+  }
+  gdaSegRelease(&seg);
+  if (status) {
+    std::memset(t, 0, sizeof *t);
+    return status;
+  }
+  t->map = m;
+  t->number = number;
+  gdaFlagSet(&t->flags, gdaObjStored);
+  t->stamp = GdaTlutStamp(t);
+  return gdaNoErr;
+}
+
+int gdaWriteTLUT(TLUTRecord* t) {
+  if (!t || !t->map || t->stamp != GdaTlutStamp(t)) return gdaRaise(gdaInvalidStructErr);
+  if (int status = gdaMapCheckWritable(t->map)) return status;
+  if (t->count < 0 || t->count > GDA_CLUT_MAX || gdaSlotGet(t->map, gdaKindTLUT, t->number) == 0)
+    return gdaRaise(gdaInvalidStructErr);
+  const int status = GdaObjectStore(t, gdaKindTLUT, kSegTLUT, kTlutFixed + kTlutEntryWords * t->count, GdaEncodeTlut);
+  t->stamp = GdaTlutStamp(t);
+  return status;
+}
+
+int gdaTLUTCount(const MapRecord* m) { return m ? m->tlutCount : 0; }

@@ -1,6 +1,6 @@
-// Colour tables and views of a map's header file: reading them by number
-// or name, making new ones, storing them in place or in a new segment
-// when they outgrow the old one, and deleting them.
+// Colour tables, lookup tables and views of a map's header file: reading
+// them by number or name, making new ones, storing them in place or in a
+// new segment when they outgrow the old one, and deleting them.
 #pragma once
 
 #include "base/gdbfrmts/mavro/gdamap.h"
@@ -51,3 +51,25 @@ int gdaViewRead(MapRecord* map, int32_t number, ViewHandle* handle);
 int gdaViewReadByName(MapRecord* map, const char* name, ViewHandle* handle);
 int gdaViewWrite(ViewHandle* handle);
 int gdaViewDelete(MapRecord* map, int32_t number);
+
+enum { GDA_TLUT_LABEL = 24 };
+
+struct TLUTEntry {
+  int16_t code;
+  int32_t value;
+  char label[GDA_TLUT_LABEL + 1];
+};
+
+struct TLUTRecord {
+  uint64_t stamp;
+  MapRecord* map;
+  uint32_t flags;  // as for colour tables
+  int32_t number;
+  char name[9];
+  int32_t count;
+  TLUTEntry entries[GDA_CLUT_MAX];
+};
+
+int gdaReadTLUT(MapRecord* map, int32_t number, TLUTRecord* table);
+int gdaWriteTLUT(TLUTRecord* table);
+int gdaTLUTCount(const MapRecord* map);

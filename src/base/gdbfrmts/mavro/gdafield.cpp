@@ -26,6 +26,15 @@ const SystemField kSystemFields[] = {
     {"NMBRTXTCHR", 3, 2, 0, 0, 16}, {"ERRORTHEME", 2, 2, 0, 2, 19},
 };
 
+// The names of the fields that play each system role.
+const char* const kSystemSlotNames[GDA_SYSTEM_SLOTS][3] = {
+    {"ANAINDCTOR"}, {"CARTOINDCT"}, {"ANACOORD"},  {"ANATEXTIDX"},
+    {"ANAROTN"},    {"CARTCOORD"},  {"GRA_GROUP"}, {"XRANGERECT"},
+    {"YRANGERECT"}, {nullptr},      {"TAGID"},     {"POLY_AREA", "CHAIN_LGTH", "POINT_AREA"},
+    {"PERIMETER"},  {"NODENMBR"},   {"OCCURNMBR"}, {"NMBRSUBSTR"},
+    {"NMBRTXTCHR"}, {"LABELDEFNS"}, {"LABELTEXT"}, {"ERRORTHEME"},
+};
+
 int32_t GdaEven(int32_t bytes) { return (bytes + 1) / 2 * 2; }
 
 void GdaSchemaLayout(Schema* s) {
@@ -368,6 +377,13 @@ void gdaSchemaDecode(Schema* s, GdaCursor* c) {
   // Offsets follow from the widths, so a damaged position column cannot
   // point a field outside the record image.
   GdaSchemaLayout(s);
+  // The system roles are known by the fields' names.
+  for (int slot = 0; slot < GDA_SYSTEM_SLOTS; ++slot) {
+    for (const char* name : kSystemSlotNames[slot]) {
+      const int n = name ? gdaSchemaFindField(s, name) : 0;
+      if (n && !s->systemFields[slot]) s->systemFields[slot] = n;
+    }
+  }
   c->at = start + 2 * GDA_SCHEMA_WORDS;
 }
 

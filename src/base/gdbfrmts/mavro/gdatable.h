@@ -135,6 +135,19 @@ void gdaSchemaEncode(const Schema* schema, GdaCursor* c);
 void gdaSchemaDecode(Schema* schema, GdaCursor* c);
 int gdaSchemaCreate(MavroFile* file, int kind, int number, const Schema* schema, int32_t* address);
 
+// ---- tables ----
+
+int gdaTableInfo(MapRecord* map, int kind, int number, GDATableInfo* info);
+// mode bit 1 opens the accessor for writing.
+int gdaOpenTable(MapRecord* map, int kind, int number, int mode, TableAccessor** accessor);
+// state: 0 a live record, 1 no record of that number, 2 a deleted one.
+int gdaReadRecord(TableAccessor* accessor, int32_t number, uint8_t** buffer, int* state);
+int gdaCloseTable(TableAccessor** accessor);
+int gdaCreateTable(MapRecord* map, int kind, int number, const Schema* schema);
+int gdaDeleteTable(MapRecord* map, int kind, int number);
+int gdaTableRecordsFlush(TableRec* table);
+void gdaTableRecFree(TableRec** table);
+
 // ---- field values ----
 
 int gdaFieldGetText(TableAccessor* a, int field, char* buffer, int size, int* result);

@@ -31,6 +31,11 @@
 #                      line per ITEMS (comma-separated coded items, bytes
 #                      for SIZE 1), line 1 first
 #   norefdir           the raster file has no reference-cover directory
+#   table=K:L          table kind K of level L with the fields TAGID (binary
+#                      4) and NAME (character 5) and records 1 live (42,
+#                      "ALPHA"), 2 free and 3 deleted (7, "GONE")
+#   tlut=NAME:N        lookup table in slot 1 with N entries (code i,
+#                      value 100 i, label "L<i>")
 #   covername=L:P:S    the polygon- and surface-cover names of level L
 import struct
 import sys
@@ -135,7 +140,13 @@ def main():
         if which == 0 and "cycleindex" in opts and chain:
             hdr.patch(chain[-1], 6, "i", chain[0])
         heads += p("hi", len(chain), chain[0] if chain else 0)
-    ga = heads + bytes(40) + p("h", 16) + b"".join(p("i", a) for a in clut_slots) + p("h", 16) + bytes(64)
+    tlut_slot = 0
+    for v in opts.get("tlut", []):
+        name, n = v.split(":")
+        entries = b"".join(p("h", i) + text("%d" % (100 * i), 14) + text("L%d" % i, 24) for i in range(int(n)))
+        tlut_slot = hdr.seg(15, text(name, 8) + bytes(40) + p("h", int(n)) + entries)
+    ga = heads + bytes(40) + p("h", 16) + b"".join(p("i", a) for a in clut_slots) + p("h", 16)
+    ga += p("i", tlut_slot) + bytes(60)
     ga_seg = hdr.seg(8, ga)
     tlut_ext = hdr.seg(18, p("i", 84) + bytes(4 * 84))
     clut_ext = hdr.seg(19, p("i", 84) + bytes(4 * 84))
@@ -234,6 +245,30 @@ def main():
         addresses.append(at)
     if "cycledbview" in opts and addresses:
         dfl.patch(addresses[-1], 8, "i", addresses[0])
+    for v in opts.get("table", []):
+        kind, level = (int(x) for x in v.split(":"))
+        fields = [("TAGID", 3, 4, 1), ("NAME", 1, 5, 4)]
+        size = sum((w + 1) // 2 * 2 for _, _, w, _ in fields)
+        schema = bytearray(2 * 958)
+        struct.pack_into(o + "hhh", schema, 0, (size + 1) // 2 + 7, len(fields), size)
+        at = 0
+        for i, (name, type_, width, role) in enumerate(fields):
+            struct.pack_into(o + "h", schema, 2 * (58 + i), type_)
+            struct.pack_into(o + "h", schema, 2 * (158 + i), at + 1)
+            struct.pack_into(o + "h", schema, 2 * (258 + i), width)
+            struct.pack_into(o + "h", schema, 2 * (358 + i), role)
+            schema[2 * (458 + 5 * i):2 * (458 + 5 * i) + 10] = text(name, 10)
+            at += (width + 1) // 2 * 2
+        header = dfl.seg(3200 + kind, bytes(48), level=level, link=-1)
+        schema_at = dfl.seg(3300 + kind, bytes(schema), level=level, link=-1)
+        texts = dfl.seg(3600 + kind, text("1", 20) + text("", 16) + bytes(62), level=level, link=-1,
+                        long_length=True)
+        live = dfl.seg(3400 + kind, bytes(2) + p("i", 42) + text("ALPHA", 5) + b" ", level=level, link=-1)
+        gone = dfl.seg(-(3400 + kind), bytes(2) + p("i", 7) + text("GONE", 5) + b" ", level=level, link=-1)
+        directory = dfl.seg(3500 + kind, p("iiii", 3, live, 0, -gone) + bytes(2 * 202 - 16), level=level, link=-1,
+                            long_length=True)
+        dfl.patch(header, 12, "iiiiii", schema_at, live, gone, 2, directory, texts)
+        dfl.patch(index[kind - 1], 12 + 4 * (level - 1), "i", header)
     dfl.kind_header[0:22] = p("hiiiii", 3, index[0], index[1], index[2], addresses[0] if addresses else 0, 0)
     dfl.write(base)
 
