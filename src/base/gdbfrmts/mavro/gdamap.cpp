@@ -73,14 +73,6 @@ int GdaReadSlots(MavroFile* f, int32_t address, int type, int32_t skipWords, int
   return status;
 }
 
-// Rewrites the data of a segment in place: a data buffer in file order.
-int GdaRewrite(MavroFile* f, int32_t address, int type, const uint8_t* data, int32_t words) {
-  SegHandle h;
-  if (int status = gdaSegReadHeader(f, address, type, &h)) return status;
-  if (h.length - gdaSegHeaderWords(type) < words) return gdaRaiseShortLong(gdaSegTypeErr, h.type, address);
-  return gdaSegWriteData(&h, 0, words, data);
-}
-
 // A new segment holding the data, written at the end of the file.
 int GdaAppend(MavroFile* f, int type, const uint8_t* data, int32_t words, int32_t* address) {
   SegHandle h;
@@ -346,7 +338,7 @@ int GdaFlushHeaderFile(MapRecord* m) {
   if (m->headerDirty) {
     Debug("Writing Map segment...\n");
     GdaEncodeMap(m, m->mapData, f->swap);
-    const int status = GdaRewrite(f, m->mapSegment, kSegMap, m->mapData, kMapWords);
+    const int status = gdaSegRewrite(f, m->mapSegment, kSegMap, m->mapData, kMapWords);
     if (!status) m->headerDirty = 0;
     gdaKeepFirst(status, &first);
   }
@@ -354,7 +346,7 @@ int GdaFlushHeaderFile(MapRecord* m) {
     Debug("Writing GA segment...\n");
     uint8_t data[2 * kGAWords];
     GdaEncodeGA(m, data);
-    int status = GdaRewrite(f, m->gaSegment, kSegGA, data, kGAWords);
+    int status = gdaSegRewrite(f, m->gaSegment, kSegGA, data, kGAWords);
     if (!status) status = GdaWriteExtension(f, kSegTLUTExt, m->tlutSlots, &m->tlutExtension);
     if (!status) status = GdaWriteExtension(f, kSegCLUTExt, m->clutSlots, &m->clutExtension);
     if (!status) m->gaDirty = 0;
@@ -366,7 +358,7 @@ int GdaFlushHeaderFile(MapRecord* m) {
     GdaCursor c = gdaCursor(data, f->swap);
     gdaPutZeros(&c, 20);
     gdaPutLongs(&c, 16, m->viewSlots);
-    int status = GdaRewrite(f, m->viewIndex, kSegViewIndex, data, kViewIndexWords);
+    int status = gdaSegRewrite(f, m->viewIndex, kSegViewIndex, data, kViewIndexWords);
     if (!status) status = GdaWriteExtension(f, kSegViewExt, m->viewSlots, &m->viewExtension);
     if (!status) {
       m->viewDirty = 0;
@@ -464,7 +456,7 @@ int GdaWriteLevelElements(MapRecord* m) {
     gdaPutLong(&c, m->levelFirst[i]);
     gdaPutLong(&c, m->levelLast[i]);
   }
-  const int status = GdaRewrite(m->vector, m->levelElements, kSegLevelElements, data, kLevelElementWords);
+  const int status = gdaSegRewrite(m->vector, m->levelElements, kSegLevelElements, data, kLevelElementWords);
   if (!status) m->levelElementsDirty = 0;
   return status;
 }
@@ -965,7 +957,7 @@ int gdaFlushRasterFile(MapRecord* m) {
     uint8_t data[2 * kIndexWords];
     GdaCursor c = gdaCursor(data, m->raster->swap);
     gdaPutLongs(&c, GDA_LEVELS, m->coverSlots + GDA_LEVELS * i);
-    const int status = GdaRewrite(m->raster, m->coverIndex[i], kSegCoverIndex + i, data, kIndexWords);
+    const int status = gdaSegRewrite(m->raster, m->coverIndex[i], kSegCoverIndex + i, data, kIndexWords);
     if (!status) m->coverIndexDirty[i] = 0;
     gdaKeepFirst(status, &first);
   }

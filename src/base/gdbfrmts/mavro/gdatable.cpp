@@ -97,13 +97,6 @@ int GdaLoadTable(MapRecord* m, int kind, int number, TableRec** table) {
   return gdaTableRecOf(m, kind, number, slot, table);
 }
 
-int GdaRewriteData(MavroFile* f, int32_t address, int type, int32_t words, const uint8_t* data) {
-  SegHandle seg;
-  if (int status = gdaSegReadHeader(f, address, type, &seg)) return status;
-  if (seg.length - gdaSegHeaderWords(type) < words) return gdaRaiseShortLong(gdaSegTypeErr, seg.type, address);
-  return gdaSegWriteData(&seg, 0, words, data);
-}
-
 void GdaEncodeTableHeader(const TableRec* t, uint8_t* data, int swap) {
   GdaCursor c = gdaCursor(data, swap);
   gdaPutLong(&c, t->schemaAddress);
@@ -147,7 +140,7 @@ int gdaTableRecordsFlush(TableRec* t) {
     GdaCursor c = gdaCursor(data, swap);
     gdaPutText(&c, t->texts[0], 20);
     gdaPutText(&c, t->texts[1], 16);
-    const int status = GdaRewriteData(f, t->textsAddress, 3600 + t->kind, 18, data);
+    const int status = gdaSegRewrite(f, t->textsAddress, 3600 + t->kind, data, 18);
     if (!status) t->textsChanged = 0;
     gdaKeepFirst(status, &first);
   }
@@ -155,14 +148,14 @@ int gdaTableRecordsFlush(TableRec* t) {
     uint8_t data[2 * GDA_SCHEMA_WORDS];
     GdaCursor c = gdaCursor(data, swap);
     gdaSchemaEncode(t->schema, &c);
-    const int status = GdaRewriteData(f, t->schemaAddress, 3300 + t->kind, GDA_SCHEMA_WORDS, data);
+    const int status = gdaSegRewrite(f, t->schemaAddress, 3300 + t->kind, data, GDA_SCHEMA_WORDS);
     if (!status) t->schemaChanged = 0;
     gdaKeepFirst(status, &first);
   }
   if (t->headerChanged) {
     uint8_t data[2 * kHeaderWords];
     GdaEncodeTableHeader(t, data, swap);
-    const int status = GdaRewriteData(f, t->headerAddress, 3200 + t->kind, kHeaderWords, data);
+    const int status = gdaSegRewrite(f, t->headerAddress, 3200 + t->kind, data, kHeaderWords);
     if (!status) t->headerChanged = 0;
     gdaKeepFirst(status, &first);
   }
@@ -284,7 +277,7 @@ int gdaCreateTable(MapRecord* m, int kind, int number, const Schema* schema) {
   if (!status) {
     uint8_t data[2 * kHeaderWords];
     GdaEncodeTableHeader(&t, data, f->swap);
-    status = GdaRewriteData(f, t.headerAddress, 3200 + kind, kHeaderWords, data);
+    status = gdaSegRewrite(f, t.headerAddress, 3200 + kind, data, kHeaderWords);
   }
   if (status) return status;
   m->tableSlots[slot] = t.headerAddress;
