@@ -49,6 +49,7 @@
 #include "base/gdbfrmts/las/las.h"
 #include "base/gdbfrmts/lips/lips.h"
 #include "base/gdbfrmts/mapinfo/mif.h"
+#include "base/gdbfrmts/mavro/gdaopen.h"
 #include "base/gdbfrmts/memdem/memdem.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/mff/mff.h"
@@ -271,7 +272,7 @@ const Slot kImageList[] = {
     {"TDBRegister", Run<TDBRegister>},
     {"QuadtreeRegister", kNotBuilt},
     {"RNHRegister", kNotBuilt},
-    {"MAVRORegister", kNotBuilt},
+    {"MAVRORegister", Run<GDARegister>},
     {"JDBRegister", Run<JDBRegister>},
     {"VDRegister", kNotBuilt},
     {"ORARegister", Run<ORARegister>, OracleHomeKnown},

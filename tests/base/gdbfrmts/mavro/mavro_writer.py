@@ -31,6 +31,10 @@
 #                      line per ITEMS (comma-separated coded items, bytes
 #                      for SIZE 1), line 1 first
 #   norefdir           the raster file has no reference-cover directory
+#   proj=CODE,DATUM,ZONE,FN  the projection group (and parameter 3, the
+#                      scale factor x 10^9, 999600000)
+#   vextent=X0,Y0,X1,Y1 / rextent=... the vector and raster extents
+#   unitsize=N         unit size A (map units per ground unit x 1000)
 #   table=K:L          table kind K of level L with the fields TAGID (binary
 #                      4) and NAME (character 5) and records 1 live (42,
 #                      "ALPHA"), 2 free and 3 deleted (7, "GONE")
@@ -103,6 +107,16 @@ def main():
     map_data[24:28] = p("i", 1500)
     map_data[32:36] = p("i", 1)
     map_data[72:76] = p("i", 32)  # zone
+    if "proj" in opts:
+        code, datum, zone, fn = (int(x) for x in opts["proj"][0].split(","))
+        map_data[32:56] = p("iiiiii", code, datum, 0, 0, 999600000, 0)
+        map_data[64:76] = p("iii", fn, 500000, zone)
+    if "vextent" in opts:
+        map_data[2:18] = p("iiii", *(int(x) for x in opts["vextent"][0].split(",")))
+    if "rextent" in opts:
+        map_data[112:128] = p("iiii", *(int(x) for x in opts["rextent"][0].split(",")))
+    if "unitsize" in opts:
+        map_data[24:28] = p("i", int(opts["unitsize"][0]))
     map_data[130:134] = b"TEXT"
     map_data[376:378] = b"KM"
     map_seg = hdr.seg(3, bytes(map_data))
