@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/mavro/gdaclut.h"
+#include "base/gdbfrmts/mavro/gdadriver.h"
 #include "base/gdbfrmts/mavro/gdaraster.h"
 #include "base/gdbfrmts/mavro/gdaslots.h"
 #include "base/gdbfrmts/mavro/gdatable.h"
@@ -22,22 +24,11 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/promote.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "base/xom/color.h"
-
-struct GDAFileInfo {
-  GDAFileInfo* next = nullptr;
-  FILE* handle = nullptr;
-  MapRecord* map = nullptr;
-  std::vector<GDACoverInfo> covers;
-  std::vector<RasterAccessor*> accessors;
-  ProjInfo_t projection{};
-  double scale = 1;
-  double extents[6] = {};
-  int pixels = -1, lines = -1;
-};
 
 namespace {
 
@@ -208,6 +199,7 @@ int ReadChannelLine(FILE* fp, intptr_t index, int row, int count, void* buffer) 
 
 void ReleaseRecord(GDAFileInfo* r) {
   for (RasterAccessor*& a : r->accessors) gdaCloseRasterAccessor(&a);
+  GDAFreeLayers(r);
   if (r->map) gdaMapClose(r->map);
   r->map = nullptr;
 }
@@ -283,6 +275,8 @@ FILE* OpenMap(const char* path, const char* mode) {
     FCNSetChanInfo(r->handle, static_cast<int>(i + 1), ChannelType(r->covers[i]), 1, ReadChannelLine, nullptr,
                    static_cast<intptr_t>(i));
   r->accessors.assign(r->covers.size(), nullptr);
+  r->headerPath = path;
+  GDABuildLayers(r);
   return unwind.Keep();
 }
 
@@ -352,13 +346,31 @@ int GDAChanDescIO(FILE* fp, int mode, int channel, char* text) {
 int GDASegNext(FILE* fp, int type, int previous) {
   GDAFileInfo* r = Find(fp);
   if (!r) return -1;
+  if (type == GDB_SEG_VECTOR) {
+    // The layers in the order they were built.
+    bool take = previous == 0;
+    for (GDBLayer_t* layer : r->layers) {
+      if (take) return layer->nSegment;
+      take = layer->nSegment == previous;
+    }
+    return -1;
+  }
   int count = type == 170 ? gdaTLUTCount(r->map) : type == 171 ? gdaMapCLUTCount(r->map) : 0;
   return (type == 170 || type == 171) && previous + 1 <= count ? previous + 1 : -1;
 }
 
 int GDASegDescIO(FILE* fp, int mode, int type, int segment, char* text) {
   GDAFileInfo* r = Find(fp);
-  if (!r || (type != 170 && type != 171)) return 0;
+  if (!r) return 0;
+  if (type == GDB_SEG_VECTOR) {
+    for (GDBLayer_t* layer : r->layers)
+      if (layer->nSegment == segment && mode == 0) {
+        std::snprintf(text, 56, "%s", layer->pszDescription ? layer->pszDescription : "");
+        return 1;
+      }
+    return 0;
+  }
+  if (type != 170 && type != 171) return 0;
   if (type == 171) {
     const int32_t number = NthObject(gdaIterCLUT(r->map), segment);
     ClutHandle h;
@@ -455,6 +467,10 @@ void GDARegister() {
     info->SegDescIO = GDASegDescIO;
     info->SegNext = GDASegNext;
     info->ProjectionIO = GDAProjectionIO;
+    info->GetLayer = GDAGetLayer;
+    info->GetNextShapeId = GDAGetNextShapeId;
+    info->GetShape = GDAGetShape;
+    info->GetProjectionInfo = GDAGetProjectionInfo;
     std::strcpy(info->ShortName, "GDA");
     std::strcpy(info->Extension, "HDR");
     info->Description = "MAVRO GIS Map";
@@ -462,4 +478,20 @@ void GDARegister() {
     for (int w : {1, 3, 5, 7, 8, 9, 10, 15, 16, 17, 18, 19, 23, 27}) words[w - 1] = 1;
     for (int w : {6, 12, 14, 20, 22, 28}) words[w - 1] = 0;
   });
+}
+
+GDAFileInfo* GDAFileOfLayer(GDBLayer_t* layer) { return layer ? Find(layer->fp) : nullptr; }
+
+GDBLayer_t* GDAGetLayer(FILE* fp, int id) {
+  GDAFileInfo* r = Find(fp);
+  if (!r) return nullptr;
+  for (GDBLayer_t* layer : r->layers) {
+    if (layer->nSegment != id) continue;
+    auto* info = static_cast<GDALayerInfo*>(layer->pDriverData);
+    // The map is open read-only: the table opens for reading.
+    if (info->tablePresent && !info->accessor && gdaOpenTable(r->map, info->tableKind, info->level, 0, &info->accessor))
+      gdaClearError();
+    return layer;
+  }
+  return nullptr;
 }

@@ -26,6 +26,7 @@
 #   attrline=L:T:B/P,..  a 2-point line whose attribute blocks total T words
 #                      and hold blocks of type B with payload P words
 #   badcount=L:N       a 2D line claiming N points that holds two
+#   recno=N            the record number of the elements (7 when absent)
 #   cover=K,N,SIZE,PIXELS[,MUL,DIV,OFF]/ITEMS/ITEMS...
 #                      cover N of kind K with values of SIZE bytes, one
 #                      line per ITEMS (comma-separated coded items, bytes
@@ -199,7 +200,8 @@ def main():
     def element(type_, level, body, attrs=b""):
         xs = []
         attr_at = 6 + 16 + len(body) // 2 if attrs else 0
-        fixed = p("iiii", 0, 0, 0, 0) + p("hhhh", 0, 0, 1, 7) + p("i", 99) + p("hh", 0, attr_at)
+        recno = int(opts.get("recno", ["7"])[0])
+        fixed = p("iiii", 0, 0, 0, 0) + p("hhhh", 0, 0, 1, recno) + p("i", 99) + p("hh", 0, attr_at)
         at = vfl.seg(type_, fixed + body + attrs, level=level, link=-1)
         if last[level - 1]:
             vfl.patch(last[level - 1], 6, "i", at)
