@@ -1445,6 +1445,81 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
   run.End();
 }
 
+// A map of the older GIS written by the tests' own writer: one polygon
+// cover of 64 x 48 values in quarters, a colour table, and a level of
+// lines. File > Open... on its header file shows the cover in the colours
+// of its table, the bottom line of the cover at the bottom of the view.
+TEST(BriselStartOnX, AMapsCoverShowsInItsColourTable) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  FreshUser user;
+  ASSERT_EQ(mkdir((user.home + "/.config").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((user.home + "/.config/zyq").c_str(), 0700), 0);
+  WriteFile(user.preferences, "DefaultEnhancement: 1\nResampleMethod: Nearest\n");
+  const std::string data = user.dir.file("old maps");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  // Stored line 1 is the southernmost: the bottom half holds 1 and 2, the
+  // top half 3 and 4, and one pixel near the top left 4 (0 is no data).
+  const uint8_t palette[5][3] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {255, 255, 255}};
+  std::string cover = "cover=1,1,1,64";
+  Picture wanted;
+  wanted.w = 64;
+  wanted.h = 48;
+  std::string ppm = "P6\n64 48\n255\n";
+  std::vector<int> values(64 * 48);
+  for (int line = 1; line <= 48; ++line) {
+    cover += "/";
+    for (int x = 0; x < 64; ++x) {
+      int v = line <= 24 ? (x < 32 ? 1 : 2) : (x < 32 ? 3 : 4);
+      if (line == 44 && x == 5) v = 4;
+      values[static_cast<size_t>((48 - line) * 64 + x)] = v;
+      cover += (x ? "," : "") + std::to_string(v);
+    }
+  }
+  for (int v : values) ppm.append(reinterpret_cast<const char*>(palette[v]), 3);
+  WriteFile(data + "/wanted.ppm", ppm);
+  // The writer beside the map library's tests; a relative __FILE__ is
+  // relative to the build tree, the folder above this program's.
+  std::string here = __FILE__;
+  if (here[0] != '/') {
+    char exe[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    here = folder.substr(0, folder.rfind('/')) + "/../" + here;
+  }
+  const std::string writer = here.substr(0, here.rfind("/cv/shell/")) + "/base/gdbfrmts/mavro/mavro_writer.py";
+  const std::string base = data + "/town";
+  const std::string command = "/usr/bin/python3 " + ShellWord(writer) + " " + ShellWord(base) +
+                              " little unitsize=1000 rextent=0,0,64000,48000 vextent=0,0,64000,48000 cluts=TOWN "
+                              "palette=0,0,0/255,0,0/0,0,255/0,255,0/255,255,255 lineindex=1 "
+                              "line=2:0,0,64000,48000 " +
+                              cover;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  SampleRun run(user);
+  Display* display = run.display;
+  if (run.up) {
+    run.viewer = NewProject(display, run.viewer);
+    ASSERT_NE(run.viewer.xid, 0u);
+    const size_t traced = ReadFile(user.log).size();
+    ASSERT_TRUE(ChooseAndTypePath(display, run.viewer, 0, base + ".hdr")) << "Open... showed no file selector";
+    const Picture expected = ReadAnyMap(data + "/wanted.ppm");
+    ASSERT_EQ(expected.w, 64);
+    Picture seen;
+    const bool shown = WaitFor(
+        [&] {
+          run.viewer = FindViewer(display);
+          return ShowsPicture(seen = WindowPicture(display, run.viewer.xid), expected);
+        },
+        std::chrono::seconds(30));
+    if (!shown) KeepPicture(seen, TestPicturePath(user.dir, "opened-town.ppm"));
+    EXPECT_TRUE(shown) << "the view does not show the cover in its colours";
+    const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  run.End();
+}
+
 // File > Open Project... on files that are no projects: one box says so,
 // naming the file as it was chosen, not under a project's extension;
 // nothing is asked about the open project, no second box follows, and

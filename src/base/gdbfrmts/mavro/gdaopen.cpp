@@ -5,11 +5,13 @@
 #include "base/gdbfrmts/mavro/gdaopen.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/layerref.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/mavro/gdaclut.h"
@@ -24,6 +26,7 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/promote.h"
+#include "base/low/sidefile.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/geosys.h"
@@ -393,6 +396,55 @@ int GDASegDescIO(FILE* fp, int mode, int type, int segment, char* text) {
   return 1;
 }
 
+StringList WithRef(StringList list, const char* key, GDAFileInfo* r, int type, int number) {
+  const char* name = fp2name(r->handle);
+  char* ref = GDBBuildREF(1, name, name, type, number);
+  list = SetAuxEntry(list, key, ref ? ref : "");
+  std::free(ref);
+  return list;
+}
+
+StringList GDAMetaDataIO(FILE* fp, int mode, int type, int index, StringList) {
+  GDAFileInfo* r = Find(fp);
+  if (!r || mode != 0) return nullptr;
+  if (type == GDB_SEG_VECTOR) {
+    for (GDBLayer_t* layer : r->layers) {
+      if (layer->nSegment != index) continue;
+      const int kind = static_cast<GDALayerInfo*>(layer->pDriverData)->kind;
+      const char* value = kind == GDA_KIND_POLYGON_TABLE || kind == GDA_KIND_POINTS ? "POINTS"
+                          : kind == GDA_KIND_VECTORS                                ? "ARCS"
+                                                                                    : "TABLE";
+      return SetAuxEntry(nullptr, "LAYER_TYPE", value);
+    }
+    return nullptr;
+  }
+  if (type != GDB_LAYERTYPE_IMAGE || index < 1 || static_cast<size_t>(index) > r->covers.size()) return nullptr;
+  const GDACoverInfo& c = r->covers[static_cast<size_t>(index - 1)];
+  if (c.kind != 1) return nullptr;
+  StringList list = nullptr;
+  // A polygon cover's values are the occurrence numbers of its level's
+  // polygon records.
+  for (GDBLayer_t* layer : r->layers) {
+    const auto* info = static_cast<GDALayerInfo*>(layer->pDriverData);
+    if (info->kind != GDA_KIND_POLYGON_TABLE || info->level != c.number) continue;
+    list = WithRef(list, "JOIN1_Layer", r, GDB_SEG_VECTOR, layer->nSegment);
+    list = SetAuxEntry(list, "Join1_ForeignKey", "OCCURNMBR");
+    list = SetAuxEntry(list, "Join1_Status", "activated");
+    break;
+  }
+  int first = 0, chosen = 0, n = 0;
+  for (ObjectIter it = gdaIterCLUT(r->map); !gdaIterDone(&it); gdaIterNext(&it)) {
+    ++n;
+    ClutHandle h;
+    if (gdaClutRead(r->map, gdaIterCurrent(&it), &h)) continue;
+    if (!first) first = n;
+    if (!chosen && h.count > 16) chosen = n;
+  }
+  gdaClearError();
+  if (chosen || first) list = WithRef(list, "DEFAULT_PCT_REF", r, GDB_SEG_PCT, chosen ? chosen : first);
+  return SetAuxEntry(list, "NO_DATA_VALUE", "0");
+}
+
 int GDAProjectionIO(FILE* fp, int mode, ProjInfo_t* projection) {
   GDAFileInfo* r = Find(fp);
   if (!r) return -1;
@@ -467,6 +519,7 @@ void GDARegister() {
     info->SegDescIO = GDASegDescIO;
     info->SegNext = GDASegNext;
     info->ProjectionIO = GDAProjectionIO;
+    info->MetaDataIO = GDAMetaDataIO;
     info->GetLayer = GDAGetLayer;
     info->GetNextShapeId = GDAGetNextShapeId;
     info->GetShape = GDAGetShape;

@@ -11,6 +11,7 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
@@ -161,5 +162,23 @@ TEST_F(GDADriver, ColourAndLookupTablesAreSegments) {
   EXPECT_EQ(lut[2], 2);
   EXPECT_EQ(lut[3], 0);
   EXPECT_EQ(GDBPctIO(fp, 0, 3, pct.data()), 0);
+  GDBClose(fp);
+}
+
+TEST_F(GDADriver, APolygonCoverNamesItsTableAndColours) {
+  const std::string hdr = Map("cluts=FEW table=1:1 cover=1,1,2,2/1,2 cover=3,1,2,2/1,2");
+  FILE* fp = GDBOpen(hdr.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
+  const char* join = GDBFetchMetaDataEntry(fp, 2, 1, "Join1_ForeignKey");
+  EXPECT_STREQ(join ? join : "", "OCCURNMBR");
+  const char* layer = GDBFetchMetaDataEntry(fp, 2, 1, "JOIN1_Layer");
+  EXPECT_NE(std::string(layer ? layer : "").find("193"), std::string::npos) << (layer ? layer : "");
+  const char* pct = GDBFetchMetaDataEntry(fp, 2, 1, "DEFAULT_PCT_REF");
+  EXPECT_NE(std::string(pct ? pct : "").find("{PCT:1}"), std::string::npos) << (pct ? pct : "");
+  const char* none = GDBFetchMetaDataEntry(fp, 2, 1, "NO_DATA_VALUE");
+  EXPECT_STREQ(none ? none : "", "0");
+  EXPECT_EQ(GDBFetchMetaDataEntry(fp, 2, 2, "NO_DATA_VALUE"), nullptr) << "only polygon covers";
+  const char* type = GDBFetchMetaDataEntry(fp, 116, 193, "LAYER_TYPE");
+  EXPECT_STREQ(type ? type : "", "POINTS");
   GDBClose(fp);
 }
