@@ -173,3 +173,19 @@ TEST_F(GDALayers, TablesFeedTheirLayersFields) {
   EXPECT_EQ(s->nVertices, 0);
   Close(fp);
 }
+
+TEST_F(GDALayers, TableFieldsOfOneNameGetNumberedNames) {
+  FILE* fp = Open("recno=1 table=1:3 extrafield=NAME extrafield=NAME");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* polygons = GDBGetLayer(fp, 195);
+  ASSERT_NE(polygons, nullptr);
+  ASSERT_EQ(polygons->nFields, 4);
+  EXPECT_STREQ(polygons->pasFieldDefn[1].pszName, "NAME");
+  EXPECT_STREQ(polygons->pasFieldDefn[2].pszName, "NAME_1");
+  EXPECT_STREQ(polygons->pasFieldDefn[3].pszName, "NAME_2");
+  GDBShape* s = Shape(polygons, 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->pasRecord[1].s, "ALPHA");
+  EXPECT_STREQ(s->pasRecord[3].s, "XY");
+  Close(fp);
+}

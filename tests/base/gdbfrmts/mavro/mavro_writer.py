@@ -40,6 +40,8 @@
 #   table=K:L          table kind K of level L with the fields TAGID (binary
 #                      4) and NAME (character 5) and records 1 live (42,
 #                      "ALPHA"), 2 free and 3 deleted (7, "GONE")
+#   extrafield=NAME    the tables get one more character field of width 4
+#                      (its value "XY") of that name
 #   tlut=NAME:N        lookup table in slot 1 with N entries (code i,
 #                      value 100 i, label "L<i>")
 #   covername=L:P:S    the polygon- and surface-cover names of level L
@@ -266,7 +268,9 @@ def main():
         dfl.patch(addresses[-1], 8, "i", addresses[0])
     for v in opts.get("table", []):
         kind, level = (int(x) for x in v.split(":"))
-        fields = [("TAGID", 3, 4, 1), ("NAME", 1, 5, 4)]
+        extra = opts.get("extrafield", [])
+        fields = [("TAGID", 3, 4, 1), ("NAME", 1, 5, 4)] + [(name, 1, 4, 4) for name in extra]
+        tail = b"".join(text("XY", 4) for _ in extra)
         size = sum((w + 1) // 2 * 2 for _, _, w, _ in fields)
         schema = bytearray(2 * 958)
         struct.pack_into(o + "hhh", schema, 0, (size + 1) // 2 + 7, len(fields), size)
@@ -282,8 +286,8 @@ def main():
         schema_at = dfl.seg(3300 + kind, bytes(schema), level=level, link=-1)
         texts = dfl.seg(3600 + kind, text("1", 20) + text("", 16) + bytes(62), level=level, link=-1,
                         long_length=True)
-        live = dfl.seg(3400 + kind, bytes(2) + p("i", 42) + text("ALPHA", 5) + b" ", level=level, link=-1)
-        gone = dfl.seg(-(3400 + kind), bytes(2) + p("i", 7) + text("GONE", 5) + b" ", level=level, link=-1)
+        live = dfl.seg(3400 + kind, bytes(2) + p("i", 42) + text("ALPHA", 5) + b" " + tail, level=level, link=-1)
+        gone = dfl.seg(-(3400 + kind), bytes(2) + p("i", 7) + text("GONE", 5) + b" " + tail, level=level, link=-1)
         directory = dfl.seg(3500 + kind, p("iiii", 3, live, 0, -gone) + bytes(2 * 202 - 16), level=level, link=-1,
                             long_length=True)
         dfl.patch(header, 12, "iiiiii", schema_at, live, gone, 2, directory, texts)
