@@ -31,7 +31,7 @@
 #include "base/proj/gctptran.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
-#include "base/xom/color.h"
+#include "base/xom/omxcolor.h"
 
 namespace {
 
@@ -306,10 +306,9 @@ int GDAPctIO(FILE* fp, int mode, int segment, uint8_t* table) {
     if (h.model == 3) {
       for (int k = 0; k < 3; ++k) table[256 * k + i] = static_cast<uint8_t>(e[k] & 0xFF);
     } else if (h.model == 2) {
-      unsigned char rgb[3] = {};
-      XOMColorEx(static_cast<float>(e[0]), static_cast<float>(e[1]), static_cast<float>(e[2]))
-          .GetRGBColor(&rgb[0], &rgb[1], &rgb[2]);
-      for (int k = 0; k < 3; ++k) table[256 * k + i] = rgb[k];
+      int rgb[3] = {};
+      LSCHLStoRGB256(e[0], e[1], e[2], &rgb[0], &rgb[1], &rgb[2]);
+      for (int k = 0; k < 3; ++k) table[256 * k + i] = static_cast<uint8_t>(rgb[k]);
     }
   }
   return 1;

@@ -182,3 +182,16 @@ TEST_F(GDADriver, APolygonCoverNamesItsTableAndColours) {
   EXPECT_STREQ(type ? type : "", "POINTS");
   GDBClose(fp);
 }
+
+TEST_F(GDADriver, HueLightnessSaturationTablesReadAsTheirColours) {
+  // Hue 0 is blue, 120 red and 240 green.
+  const std::string hdr = Map("cluts=HLS clutmodel=2 palette=120,50,100/0,50,100/240,50,100/0,100,0");
+  FILE* fp = GDBOpen(hdr.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
+  std::vector<uint8_t> pct(768, 7);
+  ASSERT_EQ(GDBPctIO(fp, 0, 1, pct.data()), 1);
+  const int wanted[4][3] = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {255, 255, 255}};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(pct[256 * k + i], wanted[i][k]) << i << " " << k;
+  GDBClose(fp);
+}

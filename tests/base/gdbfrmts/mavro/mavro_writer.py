@@ -7,6 +7,7 @@
 # Options:
 #   cluts=A,B,...      colour tables in slots 1, 2, ... with these names
 #   palette=R,G,B/...  the colour tables' entries (one red entry when absent)
+#   clutmodel=N        the colour tables' colour model (3 when absent)
 #   dbviews=A,-B,C     a DBView chain; a leading "-" marks a deleted one
 #   lines=L:+,-        level L gets line elements, "+" live, "-" deleted
 #   levelname=L:NAME   name 0 of level L
@@ -145,7 +146,8 @@ def main():
     clut_slots = []
     for name in (opts["cluts"][0].split(",") if "cluts" in opts else []):
         entries = [[int(x) for x in e.split(",")] for e in opts.get("palette", ["255,0,0"])[0].split("/")]
-        clut = text(name, 8) + p("h", 3) + bytes(40) + p("h", len(entries))
+        model = int(opts.get("clutmodel", ["3"])[0])
+        clut = text(name, 8) + p("h", model) + bytes(40) + p("h", len(entries))
         clut += b"".join(p("hhh", *e) for e in entries)
         clut_slots.append(hdr.seg(13, clut))
     clut_slots += [0] * (16 - len(clut_slots))
