@@ -195,3 +195,23 @@ TEST_F(GDADriver, HueLightnessSaturationTablesReadAsTheirColours) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(pct[256 * k + i], wanted[i][k]) << i << " " << k;
   GDBClose(fp);
 }
+
+TEST_F(GDADriver, NorthAmericanMapsNorthOfFiftyDegreesTakeTheCanadianDatum) {
+  struct Case {
+    const char* extent;
+    const char* geosys;
+  } cases[] = {
+      {"vextent=0,0,500000,5700000", "UTM    33   D-04"},  // about 51.4 degrees north
+      {"vextent=0,0,500000,5000000", "UTM    33   D-02"},  // about 45.1 degrees north
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extent);
+    const std::string hdr = Map(std::string("unitsize=1000 proj=1,3,33,0 ") + c.extent);
+    FILE* fp = GDBOpen(hdr.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
+    ProjInfo_t p{};
+    GDBProjectionIO(fp, 0, &p);
+    EXPECT_STREQ(p.geosys, c.geosys);
+    GDBClose(fp);
+  }
+}
