@@ -1520,6 +1520,72 @@ TEST(BriselStartOnX, AMapsCoverShowsInItsColourTable) {
   run.End();
 }
 
+// A map of the older GIS with vector elements only: eleven lines across
+// its extents on level 1. File > Open... on its header file draws each of
+// them across the view.
+TEST(BriselStartOnX, AMapsLinesShowInTheView) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  FreshUser user;
+  const std::string data = user.dir.file("old maps");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  std::string here = __FILE__;
+  if (here[0] != '/') {
+    char exe[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    here = folder.substr(0, folder.rfind('/')) + "/../" + here;
+  }
+  const std::string writer = here.substr(0, here.rfind("/cv/shell/")) + "/base/gdbfrmts/mavro/mavro_writer.py";
+  const std::string base = data + "/roads";
+  std::string lines;
+  for (int k = 0; k <= 40; k += 4)
+    lines += " line=1:0," + std::to_string(k * 1000) + ",64000," + std::to_string(k * 1000);
+  const std::string command = "/usr/bin/python3 " + ShellWord(writer) + " " + ShellWord(base) +
+                              " little unitsize=1000 vextent=0,0,64000,48000 lineindex=1" + lines;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  SampleRun run(user);
+  Display* display = run.display;
+  if (run.up) {
+    run.viewer = NewProject(display, run.viewer);
+    ASSERT_NE(run.viewer.xid, 0u);
+    const Picture before = SettledPicture(display, run.viewer.xid);
+    const size_t traced = ReadFile(user.log).size();
+    ASSERT_TRUE(ChooseAndTypePath(display, run.viewer, 0, base + ".hdr")) << "Open... showed no file selector";
+    // The rows of the view that a line drawn in a strong colour crosses
+    // for most of the view's width.
+    auto lineRows = [](const Picture& p) {
+      int rows = 0;
+      bool previous = false;
+      for (int y = 0; y < p.h; ++y) {
+        int coloured = 0;
+        for (int x = 0; x < p.w; ++x) {
+          const uint32_t c = p.px[static_cast<size_t>(y * p.w + x)];
+          const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+          coloured += std::max({r, g, b}) - std::min({r, g, b}) > 120;
+        }
+        const bool line = coloured > p.w / 2;
+        rows += line && !previous;
+        previous = line;
+      }
+      return rows;
+    };
+    Picture seen;
+    const bool shown = WaitFor(
+        [&] {
+          run.viewer = FindViewer(display);
+          return lineRows(seen = WindowPicture(display, run.viewer.xid)) == 11;
+        },
+        std::chrono::seconds(30));
+    if (!shown) KeepPicture(seen, TestPicturePath(user.dir, "opened-roads.ppm"));
+    EXPECT_TRUE(shown) << "the view does not draw the eleven lines (" << lineRows(seen) << ")";
+    EXPECT_NE(lineRows(before), 11);
+    const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  run.End();
+}
+
 // File > Open Project... on files that are no projects: one box says so,
 // naming the file as it was chosen, not under a project's extension;
 // nothing is asked about the open project, no second box follows, and
