@@ -1445,6 +1445,19 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
   run.End();
 }
 
+// The writer of maps beside the map library's tests; a relative __FILE__
+// is relative to the build tree, the folder above this program's.
+std::string MapWriter() {
+  std::string here = __FILE__;
+  if (here[0] != '/') {
+    char exe[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    here = folder.substr(0, folder.rfind('/')) + "/../" + here;
+  }
+  return here.substr(0, here.rfind("/cv/shell/")) + "/base/gdbfrmts/mavro/mavro_writer.py";
+}
+
 // A map of the older GIS written by the tests' own writer: one polygon
 // cover of 64 x 48 values in quarters, a colour table, and a level of
 // lines. File > Open... on its header file shows the cover in the colours
@@ -1478,16 +1491,7 @@ TEST(BriselStartOnX, AMapsCoverShowsInItsColourTable) {
   }
   for (int v : values) ppm.append(reinterpret_cast<const char*>(palette[v]), 3);
   WriteFile(data + "/wanted.ppm", ppm);
-  // The writer beside the map library's tests; a relative __FILE__ is
-  // relative to the build tree, the folder above this program's.
-  std::string here = __FILE__;
-  if (here[0] != '/') {
-    char exe[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    here = folder.substr(0, folder.rfind('/')) + "/../" + here;
-  }
-  const std::string writer = here.substr(0, here.rfind("/cv/shell/")) + "/base/gdbfrmts/mavro/mavro_writer.py";
+  const std::string writer = MapWriter();
   const std::string base = data + "/town";
   const std::string command = "/usr/bin/python3 " + ShellWord(writer) + " " + ShellWord(base) +
                               " little unitsize=1000 rextent=0,0,64000,48000 vextent=0,0,64000,48000 cluts=TOWN "
@@ -1529,14 +1533,7 @@ TEST(BriselStartOnX, AMapsLinesShowInTheView) {
   FreshUser user;
   const std::string data = user.dir.file("old maps");
   ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
-  std::string here = __FILE__;
-  if (here[0] != '/') {
-    char exe[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    here = folder.substr(0, folder.rfind('/')) + "/../" + here;
-  }
-  const std::string writer = here.substr(0, here.rfind("/cv/shell/")) + "/base/gdbfrmts/mavro/mavro_writer.py";
+  const std::string writer = MapWriter();
   const std::string base = data + "/roads";
   std::string lines;
   for (int k = 0; k <= 40; k += 4)
