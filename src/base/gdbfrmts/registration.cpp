@@ -69,6 +69,7 @@
 #include "base/gdbfrmts/lips/lips.h"
 #include "base/gdbfrmts/lol/lol.h"
 #include "base/gdbfrmts/mapinfo/mif.h"
+#include "base/gdbfrmts/mavro/gdaopen.h"
 #include "base/gdbfrmts/memdem/memdem.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/mff/mff.h"
@@ -304,7 +305,7 @@ const Slot kImageList[] = {
     {"TDBRegister", Run<TDBRegister>},
     {"QuadtreeRegister", kNotBuilt},
     {"RNHRegister", Run<RNHRegister>},
-    {"MAVRORegister", kNotBuilt},
+    {"MAVRORegister", Run<GDARegister>},
     {"JDBRegister", Run<JDBRegister>},
     {"VDRegister", kNotBuilt},
     {"ORARegister", Run<ORARegister>, OracleHomeKnown},

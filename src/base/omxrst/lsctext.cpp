@@ -83,19 +83,3 @@ const char* ConvertIntegerToThousandNotation(int n) {
 int GetExtendedChar(int index) { return index >= 0 && index < 43 ? kExtended[index] : 0; }
 
 double LSCRandUpTo(double x) { return IMPRandom() * x; }
-
-void LSCHLStoRGB256(double hue, double lightness, double saturation, int* red, int* green, int* blue) {
-  const double l = lightness * 0.01, s = saturation * 0.01;
-  const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
-  const double m1 = 2 * l - m2;
-  auto value = [&](double h) {
-    if (h <= 0) h += 360;
-    if (h <= 60) return m1 + (m2 - m1) * h / 60;
-    if (h <= 180) return m2;
-    if (h <= 240) return m1 + (m2 - m1) * (240 - h) / 60;
-    return m1;
-  };
-  if (red) *red = static_cast<int>(value(hue) * 255);
-  if (green) *green = static_cast<int>(value(hue - 120) * 255);
-  if (blue) *blue = static_cast<int>(value(hue - 240) * 255);
-}

@@ -3,6 +3,7 @@
 // the colour ramp of the HLS model on 0..255.
 #pragma once
 
+#include "base/xom/omxcolor.h"
 #include "platform/export/zyqapi.h"
 
 // "name [nn] description" (or "name >nn< description" with the flag), the
@@ -21,6 +22,5 @@ ZYQ_API const char* ConvertIntegerToThousandNotation(int n);
 // 0 outside the table.
 ZYQ_API int GetExtendedChar(int index);
 ZYQ_API double LSCRandUpTo(double x);
-// Hue in degrees, lightness and saturation in percent; hue 0 is blue, 120
-// red and 240 green.
-ZYQ_API void LSCHLStoRGB256(double hue, double lightness, double saturation, int* red, int* green, int* blue);
+// LSCHLStoRGB256 is declared with the colour records (base/xom/omxcolor.h),
+// where the format drivers below this layer reach it too.

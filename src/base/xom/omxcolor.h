@@ -47,6 +47,10 @@ ZYQ_API int OMXAreColorsEqual(const OMXColor2_t* a, const OMXColor2_t* b);
 ZYQ_API int OMXAreColorsNear(const OMXColor2_t* a, const OMXColor2_t* b, int tolerance);
 // An RGB colour of the components, without palette.
 ZYQ_API OMXColor2_t OMXMakeRGB(uint8_t red, uint8_t green, uint8_t blue);
+// The representation styles' HLS: hue in degrees, lightness and saturation
+// in percent; hue 0 is blue, 120 red and 240 green (not the HLS space of
+// the colour records above, whose hue 0 is red).
+ZYQ_API void LSCHLStoRGB256(double hue, double lightness, double saturation, int* red, int* green, int* blue);
 // Reads the text form of a colour: a keyword ("RGB", "CMYK", "HLS",
 // "PANTONE", "GREY" or any beginning of one, none meaning RGB) and its
 // numbers separated by commas. 1 on success; 0, with the destination

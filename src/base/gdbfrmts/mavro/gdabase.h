@@ -49,7 +49,12 @@ enum GdaStatus {
   gdaRasterSizeErr = 37,
   gdaRasterOpenErr = 38,
   gdaUnsupportedConversionErr = 39,
-  gdaLastError = 40
+  gdaLastError = 40,
+  // The codes past the last named one, raised by the table layer.
+  gdaBadFieldDefErr = 40,
+  gdaSchemaLimitErr = 41,
+  gdaTableSlotErr = 42,
+  gdaFieldConversionErr = 43
 };
 
 // Kinds of map objects; they also number the name tables.

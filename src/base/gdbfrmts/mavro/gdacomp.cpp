@@ -3,6 +3,7 @@
 // that order.
 #include "base/gdbfrmts/mavro/gdacomp.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "base/gdbfrmts/grass/mapsupport.h"
@@ -101,6 +102,17 @@ int MavroFileOpen(const char* base, int kind, int flags, MavroFile** file) {
   *file = nullptr;
   char name[260];
   MavroFileName(base, kind, name, sizeof name);
+  // Maps written where names ignore case may carry their extensions in
+  // capitals ("MAP.HDR", "MAP.VFL"): those serve when the usual is absent.
+  const char* full = gdaFullPath(name);
+  if (full && !DKCheck(full)) {
+    char upper[260];
+    str_Copy(upper, name, sizeof upper);
+    const size_t dot = std::strlen(upper) - std::strlen(MavroFileExtension(kind));
+    for (char* c = upper + dot; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    const char* fullUpper = gdaFullPath(upper);
+    if (fullUpper && DKCheck(fullUpper)) str_Copy(name, upper, sizeof name);
+  }
   void* p = nullptr;
   if (int status = gdaAlloc(&p, sizeof(MavroFile))) return status;
   MavroFile* f = static_cast<MavroFile*>(p);

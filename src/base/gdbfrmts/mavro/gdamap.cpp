@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/gdbfrmts/grass/mapsupport.h"
+#include "base/gdbfrmts/mavro/gdaraster.h"
 #include "base/gdbfrmts/mavro/gdaslots.h"
 #include "base/low/debug.h"
 
@@ -59,10 +60,6 @@ int GdaHostSwap() {
   return first == 1 ? 0 : 1;
 }
 
-// How many links a chain of a file can have before it must be cycling:
-// every segment takes at least six words.
-int64_t GdaChainLimit(const MavroFile* file) { return MavroFileSize(file) / 6 + 1; }
-
 int GdaReadSlots(MavroFile* f, int32_t address, int type, int32_t skipWords, int count, int32_t* slots) {
   SegHandle h;
   int status = gdaSegReadAll(f, address, type, &h);
@@ -74,14 +71,6 @@ int GdaReadSlots(MavroFile* f, int32_t address, int type, int32_t skipWords, int
   }
   gdaSegRelease(&h);
   return status;
-}
-
-// Rewrites the data of a segment in place: a data buffer in file order.
-int GdaRewrite(MavroFile* f, int32_t address, int type, const uint8_t* data, int32_t words) {
-  SegHandle h;
-  if (int status = gdaSegReadHeader(f, address, type, &h)) return status;
-  if (h.length - gdaSegHeaderWords(type) < words) return gdaRaiseShortLong(gdaSegTypeErr, h.type, address);
-  return gdaSegWriteData(&h, 0, words, data);
 }
 
 // A new segment holding the data, written at the end of the file.
@@ -258,7 +247,7 @@ int GdaReadChain(MapRecord* m, int which) {
   GdaIndexChain& chain = m->chains[which];
   int32_t at = chain.first;
   int64_t steps = 0;
-  const int64_t limit = GdaChainLimit(m->header);
+  const int64_t limit = gdaChainLimit(m->header);
   while (at > 0) {
     if (++steps > limit) return gdaRaiseTextLong2(gdaInconsistentErr, m->header->file->path, chain.first, at);
     SegHandle h;
@@ -349,7 +338,7 @@ int GdaFlushHeaderFile(MapRecord* m) {
   if (m->headerDirty) {
     Debug("Writing Map segment...\n");
     GdaEncodeMap(m, m->mapData, f->swap);
-    const int status = GdaRewrite(f, m->mapSegment, kSegMap, m->mapData, kMapWords);
+    const int status = gdaSegRewrite(f, m->mapSegment, kSegMap, m->mapData, kMapWords);
     if (!status) m->headerDirty = 0;
     gdaKeepFirst(status, &first);
   }
@@ -357,7 +346,7 @@ int GdaFlushHeaderFile(MapRecord* m) {
     Debug("Writing GA segment...\n");
     uint8_t data[2 * kGAWords];
     GdaEncodeGA(m, data);
-    int status = GdaRewrite(f, m->gaSegment, kSegGA, data, kGAWords);
+    int status = gdaSegRewrite(f, m->gaSegment, kSegGA, data, kGAWords);
     if (!status) status = GdaWriteExtension(f, kSegTLUTExt, m->tlutSlots, &m->tlutExtension);
     if (!status) status = GdaWriteExtension(f, kSegCLUTExt, m->clutSlots, &m->clutExtension);
     if (!status) m->gaDirty = 0;
@@ -369,7 +358,7 @@ int GdaFlushHeaderFile(MapRecord* m) {
     GdaCursor c = gdaCursor(data, f->swap);
     gdaPutZeros(&c, 20);
     gdaPutLongs(&c, 16, m->viewSlots);
-    int status = GdaRewrite(f, m->viewIndex, kSegViewIndex, data, kViewIndexWords);
+    int status = gdaSegRewrite(f, m->viewIndex, kSegViewIndex, data, kViewIndexWords);
     if (!status) status = GdaWriteExtension(f, kSegViewExt, m->viewSlots, &m->viewExtension);
     if (!status) {
       m->viewDirty = 0;
@@ -436,8 +425,7 @@ int GdaOpenHeaderFile(MapRecord* m) {
 
 // ---- the vector file ----
 
-int GdaOpenVectorFile(MapRecord* m) {
-  if (int status = MavroFileOpen(m->name, gdaCompVector, m->flags, &m->vector)) return status;
+int GdaReadLevelElements(MapRecord* m) {
   GdaCursor c = gdaCursor(MavroFileKindHeader(m->vector), m->vector->swap);
   m->vectorKeep = gdaGetShort(&c);
   m->levelElements = gdaGetLong(&c);
@@ -455,6 +443,11 @@ int GdaOpenVectorFile(MapRecord* m) {
   return status;
 }
 
+int GdaOpenVectorFile(MapRecord* m) {
+  if (int status = MavroFileOpen(m->name, gdaCompVector, m->flags, &m->vector)) return status;
+  return GdaReadLevelElements(m);
+}
+
 int GdaWriteLevelElements(MapRecord* m) {
   if (!m->vector || !m->levelElementsDirty || !(m->flags & GDA_FILE_WRITE)) return gdaNoErr;
   uint8_t data[2 * kLevelElementWords];
@@ -463,7 +456,7 @@ int GdaWriteLevelElements(MapRecord* m) {
     gdaPutLong(&c, m->levelFirst[i]);
     gdaPutLong(&c, m->levelLast[i]);
   }
-  const int status = GdaRewrite(m->vector, m->levelElements, kSegLevelElements, data, kLevelElementWords);
+  const int status = gdaSegRewrite(m->vector, m->levelElements, kSegLevelElements, data, kLevelElementWords);
   if (!status) m->levelElementsDirty = 0;
   return status;
 }
@@ -641,10 +634,14 @@ int gdaMapOpen(const char* base, int flags, MapRecord** map) {
   if (!status) status = gdaDatabaseOpen(m, m->flags);
   if (!status) status = GdaOpenVectorFile(m);
   if (!status) {
-    status = gdaRasterFileOpen(m);
+    status = gdaOpenRasterFile(m, m->flags);
     if (status == gdaFileNotExistErr && m->flags == (GDA_FILE_READ | GDA_FILE_WRITE)) {
       status = GdaCreateIndexFile(m->name, gdaCompRaster, kSegCoverIndex, 0, m->header->swap);
-      if (!status) status = gdaRasterFileOpen(m);
+      if (!status) status = gdaOpenRasterFile(m, m->flags);
+    } else if (status == gdaFileNotExistErr) {
+      // Read-only, a map without a raster file simply has no covers.
+      gdaClearError();
+      status = gdaNoErr;
     }
   }
   if (!status) status = gdaNameTablesLoad(m);
@@ -677,7 +674,7 @@ int gdaMapFlush(MapRecord* m) {
   GdaFlushHeaderFile(m);
   GdaWriteLevelElements(m);
   gdaDatabaseFlush(m);
-  gdaRasterFileFlush(m);
+  gdaFlushRasterFile(m);
   return gdaNoErr;
 }
 
@@ -685,7 +682,7 @@ int gdaMapClose(MapRecord* m) {
   if (!m) return gdaNoErr;
   int first = gdaNoErr;
   gdaKeepFirst(gdaDatabaseClose(m), &first);
-  gdaKeepFirst(gdaRasterFileClose(m), &first);
+  gdaKeepFirst(gdaCloseRasterFile(m), &first);
   if (m->vector) {
     gdaKeepFirst(GdaWriteLevelElements(m), &first);
     gdaKeepFirst(MavroFileClose(m->vector), &first);
@@ -770,6 +767,17 @@ int gdaMapDBViewCount(const MapRecord* m) { return m->dbViewLive; }
 int gdaMapLineIndexCount(const MapRecord* m) { return m->chains[0].count; }
 int gdaMapTextIndexCount(const MapRecord* m) { return m->chains[1].count; }
 int gdaMapPointIndexCount(const MapRecord* m) { return m->chains[2].count; }
+
+int64_t gdaChainLimit(const MavroFile* file) { return MavroFileSize(file) / 6 + 1; }
+
+int gdaLevelTableRead(MapRecord* m, int flags) {
+  if (!m->vector) {
+    if (int status = MavroFileOpen(m->name, gdaCompVector, flags, &m->vector)) return status;
+  }
+  return GdaReadLevelElements(m);
+}
+
+int gdaLevelTableWrite(MapRecord* m) { return GdaWriteLevelElements(m); }
 
 // ---- levels ----
 
@@ -886,7 +894,7 @@ int gdaLevelStatistics(MapRecord* m, LevelHandle* handle) {
   if (!gdaLevelHandleValid(handle) || handle->map != m) return gdaRaise(gdaInvalidStructErr);
   std::memset(handle->stats, 0, sizeof handle->stats);
   int32_t at = handle->firstElement;
-  const int64_t limit = GdaChainLimit(m->vector);
+  const int64_t limit = gdaChainLimit(m->vector);
   for (int64_t steps = 0; at > 0; ++steps) {
     if (steps >= limit) return gdaRaiseTextLong2(gdaInconsistentErr, m->vector->file->path, handle->firstElement, at);
     SegHandle h;
@@ -909,7 +917,7 @@ int gdaLevelClear(MapRecord* m, int level) {
   if (int status = gdaMapCheckWritable(m)) return status;
   if (level < 1 || level > GDA_LEVELS) return gdaRaiseKindLong(gdaNoSuchObjectErr, gdaKindVecLevel, level);
   int32_t at = m->levelFirst[level - 1];
-  const int64_t limit = GdaChainLimit(m->vector);
+  const int64_t limit = gdaChainLimit(m->vector);
   for (int64_t steps = 0; at > 0; ++steps) {
     if (steps >= limit) return gdaRaiseTextLong2(gdaInconsistentErr, m->vector->file->path, level, at);
     SegHandle h;
@@ -927,11 +935,13 @@ int gdaLevelClear(MapRecord* m, int level) {
 
 // ---- the raster file's cover index ----
 
-int gdaRasterFileOpen(MapRecord* m) {
-  if (int status = MavroFileOpen(m->name, gdaCompRaster, m->flags, &m->raster)) return status;
+int gdaOpenRasterFile(MapRecord* m, int flags) {
+  if (int status = MavroFileOpen(m->name, gdaCompRaster, flags, &m->raster)) return status;
   GdaCursor c = gdaCursor(MavroFileKindHeader(m->raster), m->raster->swap);
   gdaGetLongs(&c, 3, m->coverIndex);
   for (int i = 0; i < 3; ++i) {
+    // A map without reference covers may have no directory for them.
+    if (i == 1 && m->coverIndex[i] == 0) continue;
     if (int status = GdaReadSlots(m->raster, m->coverIndex[i], kSegCoverIndex + i, 0, GDA_LEVELS,
                                   m->coverSlots + GDA_LEVELS * i))
       return status;
@@ -939,24 +949,25 @@ int gdaRasterFileOpen(MapRecord* m) {
   return gdaNoErr;
 }
 
-int gdaRasterFileFlush(MapRecord* m) {
+int gdaFlushRasterFile(MapRecord* m) {
   if (!m->raster || !(m->flags & GDA_FILE_WRITE)) return gdaNoErr;
   int first = gdaNoErr;
   for (int i = 0; i < 3; ++i) {
-    if (!m->coverIndexDirty[i]) continue;
+    if (!m->coverIndexDirty[i] || m->coverIndex[i] == 0) continue;
     uint8_t data[2 * kIndexWords];
     GdaCursor c = gdaCursor(data, m->raster->swap);
     gdaPutLongs(&c, GDA_LEVELS, m->coverSlots + GDA_LEVELS * i);
-    const int status = GdaRewrite(m->raster, m->coverIndex[i], kSegCoverIndex + i, data, kIndexWords);
+    const int status = gdaSegRewrite(m->raster, m->coverIndex[i], kSegCoverIndex + i, data, kIndexWords);
     if (!status) m->coverIndexDirty[i] = 0;
     gdaKeepFirst(status, &first);
   }
   return first;
 }
 
-int gdaRasterFileClose(MapRecord* m) {
+int gdaCloseRasterFile(MapRecord* m) {
+  gdaFreeRasterRecs(m);
   if (!m->raster) return gdaNoErr;
-  int first = gdaRasterFileFlush(m);
+  int first = gdaFlushRasterFile(m);
   gdaKeepFirst(MavroFileClose(m->raster), &first);
   m->raster = nullptr;
   return first;

@@ -14,6 +14,8 @@ struct NameTable;
 // The cached record object of one table slot, made and written by the
 // table layer (see GdaTableRecOps).
 struct TableRec;
+// The loaded header of one raster cover (see gdaraster.h).
+struct RasterRec;
 
 enum {
   GDA_LEVELS = 64,
@@ -138,6 +140,7 @@ struct MapRecord {
 
   int32_t coverIndex[3];  // addresses of the raster cover index segments
   int32_t coverSlots[GDA_TABLE_SLOTS];
+  RasterRec* rasterRecs[GDA_TABLE_SLOTS];  // loaded on first use
 
   int32_t descriptionWord;
   char descriptionText[GDA_DESCRIPTION + 1];
@@ -185,6 +188,15 @@ int gdaMapLineIndexCount(const MapRecord* map);
 int gdaMapTextIndexCount(const MapRecord* map);
 int gdaMapPointIndexCount(const MapRecord* map);
 
+// How many links a chain of the file can have before it must be cycling:
+// every segment takes at least six words.
+int64_t gdaChainLimit(const MavroFile* file);
+
+// The vector file's level element table: the first and last element of
+// each level's chain. Read opens the vector file when it is not open.
+int gdaLevelTableRead(MapRecord* map, int flags);
+int gdaLevelTableWrite(MapRecord* map);
+
 // ---- levels ----
 
 struct LevelHandle {
@@ -221,8 +233,9 @@ int gdaLevelHandleValid(const LevelHandle* handle);
 
 // ---- the raster file's cover index ----
 
-// Opens the raster file and reads its three cover index segments into the
-// cover slots; flush writes the changed ones back.
-int gdaRasterFileOpen(MapRecord* map);
-int gdaRasterFileFlush(MapRecord* map);
-int gdaRasterFileClose(MapRecord* map);
+// Opens the raster file and reads its three cover directories into the
+// cover slots; flush writes the changed ones back; close also frees the
+// loaded cover records.
+int gdaOpenRasterFile(MapRecord* map, int flags);
+int gdaFlushRasterFile(MapRecord* map);
+int gdaCloseRasterFile(MapRecord* map);

@@ -154,6 +154,13 @@ int gdaSegWriteData(SegHandle* h, int32_t offset, int32_t words, const void* sou
   return MavroFileWrite(h->file, h->address + GdaSegHeaderOf(h) + offset, words, source);
 }
 
+int gdaSegRewrite(MavroFile* f, int32_t address, int type, const void* data, int32_t words) {
+  SegHandle h;
+  if (int status = gdaSegReadHeader(f, address, type, &h)) return status;
+  if (h.length - gdaSegHeaderWords(type) < words) return gdaRaiseShortLong(gdaSegTypeErr, h.type, address);
+  return gdaSegWriteData(&h, 0, words, data);
+}
+
 int gdaSegDelete(MavroFile* file, int32_t address, int expectedType) {
   SegHandle h;
   if (int status = gdaSegReadHeader(file, address, expectedType, &h)) return status;

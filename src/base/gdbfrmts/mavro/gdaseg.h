@@ -31,6 +31,9 @@ int gdaSegReadAll(MavroFile* file, int32_t address, int expectedType, SegHandle*
 int gdaSegWriteHeader(SegHandle* handle);
 int gdaSegWrite(SegHandle* handle);
 int gdaSegWriteData(SegHandle* handle, int32_t offset, int32_t words, const void* source);
+// Rewrites the first `words` data words of a stored segment in place: a
+// data buffer in file order that must fit the stored length.
+int gdaSegRewrite(MavroFile* file, int32_t address, int type, const void* data, int32_t words);
 int gdaSegDelete(MavroFile* file, int32_t address, int expectedType);
 void gdaSegRelease(SegHandle* handle);
 // A cursor on the handle's data buffer in its file's byte order.

@@ -336,7 +336,7 @@ int32_t GdaIterHigh(const ObjectIter* it) {
 // Elements: the next live element along the chains, level by level.
 void GdaIterNextElement(ObjectIter* it) {
   MapRecord* m = it->map;
-  const int64_t limit = MavroFileSize(m->vector) / 6 + 1;
+  const int64_t limit = gdaChainLimit(m->vector);
   int32_t at = 0;
   if (it->current > 0) {
     SegHandle h;

@@ -224,10 +224,11 @@ TEST(GdaMapTest, MissingRasterFileIsMadeOnlyForReadAndWrite) {
   const std::string base = dir.file("m");
   ASSERT_EQ(WriteMavroFixture(base, "big", "noraster"), "");
   MapRecord* m = nullptr;
-  EXPECT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &m), gdaFileNotExistErr);
-  EXPECT_NE(LastGdaError().find("m.rfl"), std::string::npos);
-  EXPECT_EQ(m, nullptr);
-  gdaErrorStateFree();
+  // Read-only, the map simply has no covers.
+  ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &m), 0) << LastGdaError();
+  EXPECT_EQ(m->raster, nullptr);
+  ASSERT_EQ(gdaMapClose(m), 0);
+  EXPECT_TRUE(ReadFile(base + ".rfl").empty());
   ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ | GDA_FILE_WRITE, &m), 0) << LastGdaError();
   ASSERT_EQ(gdaMapClose(m), 0);
   const std::string bytes = ReadFile(base + ".rfl");
