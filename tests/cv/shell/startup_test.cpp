@@ -1538,359 +1538,361 @@ TEST(BriselStartOnX, ArcInfoFilesAndCoveragesShowInTheView) {
       }
       EXPECT_GT(brightest, darkest + 100) << "the grid's two values do not show apart";
     }
+    const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  run.End();
+}
 
-    // The writer of maps beside the map library's tests; a relative __FILE__
-    // is relative to the build tree, the folder above this program's.
-    std::string MapWriter() {
-      std::string here = __FILE__;
-      if (here[0] != '/') {
-        char exe[4096] = {};
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        const std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-        here = folder.substr(0, folder.rfind('/')) + "/../" + here;
-      }
-      return here.substr(0, here.rfind("/cv/shell/")) + "/base/gdbfrmts/mavro/mavro_writer.py";
+// The writer of maps beside the map library's tests; a relative __FILE__
+// is relative to the build tree, the folder above this program's.
+std::string MapWriter() {
+  std::string here = __FILE__;
+  if (here[0] != '/') {
+    char exe[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    here = folder.substr(0, folder.rfind('/')) + "/../" + here;
+  }
+  return here.substr(0, here.rfind("/cv/shell/")) + "/base/gdbfrmts/mavro/mavro_writer.py";
+}
+
+// A map of the older GIS written by the tests' own writer: one polygon
+// cover of 64 x 48 values in quarters, a colour table, and a level of
+// lines. File > Open... on its header file shows the cover in the colours
+// of its table, the bottom line of the cover at the bottom of the view.
+TEST(BriselStartOnX, AMapsCoverShowsInItsColourTable) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  FreshUser user;
+  ASSERT_EQ(mkdir((user.home + "/.config").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((user.home + "/.config/zyq").c_str(), 0700), 0);
+  WriteFile(user.preferences, "DefaultEnhancement: 1\nResampleMethod: Nearest\n");
+  const std::string data = user.dir.file("old maps");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  // Stored line 1 is the southernmost: the bottom half holds 1 and 2, the
+  // top half 3 and 4, and one pixel near the top left 4 (0 is no data).
+  const uint8_t palette[5][3] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {255, 255, 255}};
+  std::string cover = "cover=1,1,1,64";
+  Picture wanted;
+  wanted.w = 64;
+  wanted.h = 48;
+  std::string ppm = "P6\n64 48\n255\n";
+  std::vector<int> values(64 * 48);
+  for (int line = 1; line <= 48; ++line) {
+    cover += "/";
+    for (int x = 0; x < 64; ++x) {
+      int v = line <= 24 ? (x < 32 ? 1 : 2) : (x < 32 ? 3 : 4);
+      if (line == 44 && x == 5) v = 4;
+      values[static_cast<size_t>((48 - line) * 64 + x)] = v;
+      cover += (x ? "," : "") + std::to_string(v);
     }
+  }
+  for (int v : values) ppm.append(reinterpret_cast<const char*>(palette[v]), 3);
+  WriteFile(data + "/wanted.ppm", ppm);
+  const std::string writer = MapWriter();
+  const std::string base = data + "/town";
+  const std::string command = "/usr/bin/python3 " + ShellWord(writer) + " " + ShellWord(base) +
+                              " little unitsize=1000 rextent=0,0,64000,48000 vextent=0,0,64000,48000 cluts=TOWN "
+                              "palette=0,0,0/255,0,0/0,0,255/0,255,0/255,255,255 lineindex=1 "
+                              "line=2:0,0,64000,48000 " +
+                              cover;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    // A map of the older GIS written by the tests' own writer: one polygon
-    // cover of 64 x 48 values in quarters, a colour table, and a level of
-    // lines. File > Open... on its header file shows the cover in the colours
-    // of its table, the bottom line of the cover at the bottom of the view.
-    TEST(BriselStartOnX, AMapsCoverShowsInItsColourTable) {
-      if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
-      XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-      FreshUser user;
-      ASSERT_EQ(mkdir((user.home + "/.config").c_str(), 0700), 0);
-      ASSERT_EQ(mkdir((user.home + "/.config/zyq").c_str(), 0700), 0);
-      WriteFile(user.preferences, "DefaultEnhancement: 1\nResampleMethod: Nearest\n");
-      const std::string data = user.dir.file("old maps");
-      ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
-      // Stored line 1 is the southernmost: the bottom half holds 1 and 2, the
-      // top half 3 and 4, and one pixel near the top left 4 (0 is no data).
-      const uint8_t palette[5][3] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {255, 255, 255}};
-      std::string cover = "cover=1,1,1,64";
-      Picture wanted;
-      wanted.w = 64;
-      wanted.h = 48;
-      std::string ppm = "P6\n64 48\n255\n";
-      std::vector<int> values(64 * 48);
-      for (int line = 1; line <= 48; ++line) {
-        cover += "/";
-        for (int x = 0; x < 64; ++x) {
-          int v = line <= 24 ? (x < 32 ? 1 : 2) : (x < 32 ? 3 : 4);
-          if (line == 44 && x == 5) v = 4;
-          values[static_cast<size_t>((48 - line) * 64 + x)] = v;
-          cover += (x ? "," : "") + std::to_string(v);
+  SampleRun run(user);
+  Display* display = run.display;
+  if (run.up) {
+    run.viewer = NewProject(display, run.viewer);
+    ASSERT_NE(run.viewer.xid, 0u);
+    const size_t traced = ReadFile(user.log).size();
+    ASSERT_TRUE(ChooseAndTypePath(display, run.viewer, 0, base + ".hdr")) << "Open... showed no file selector";
+    const Picture expected = ReadAnyMap(data + "/wanted.ppm");
+    ASSERT_EQ(expected.w, 64);
+    Picture seen;
+    const bool shown = WaitFor(
+        [&] {
+          run.viewer = FindViewer(display);
+          return ShowsPicture(seen = WindowPicture(display, run.viewer.xid), expected);
+        },
+        std::chrono::seconds(30));
+    if (!shown) KeepPicture(seen, TestPicturePath(user.dir, "opened-town.ppm"));
+    EXPECT_TRUE(shown) << "the view does not show the cover in its colours";
+    const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  run.End();
+}
+
+// A map of the older GIS with vector elements only: eleven lines across
+// its extents on level 1. File > Open... on its header file draws each of
+// them across the view.
+TEST(BriselStartOnX, AMapsLinesShowInTheView) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  FreshUser user;
+  const std::string data = user.dir.file("old maps");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  const std::string writer = MapWriter();
+  const std::string base = data + "/roads";
+  std::string lines;
+  for (int k = 0; k <= 40; k += 4)
+    lines += " line=1:0," + std::to_string(k * 1000) + ",64000," + std::to_string(k * 1000);
+  const std::string command = "/usr/bin/python3 " + ShellWord(writer) + " " + ShellWord(base) +
+                              " little unitsize=1000 vextent=0,0,64000,48000 lineindex=1" + lines;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  SampleRun run(user);
+  Display* display = run.display;
+  if (run.up) {
+    run.viewer = NewProject(display, run.viewer);
+    ASSERT_NE(run.viewer.xid, 0u);
+    const Picture before = SettledPicture(display, run.viewer.xid);
+    const size_t traced = ReadFile(user.log).size();
+    ASSERT_TRUE(ChooseAndTypePath(display, run.viewer, 0, base + ".hdr")) << "Open... showed no file selector";
+    // The rows of the view that a line drawn in a strong colour crosses
+    // for most of the view's width.
+    auto lineRows = [](const Picture& p) {
+      int rows = 0;
+      bool previous = false;
+      for (int y = 0; y < p.h; ++y) {
+        int coloured = 0;
+        for (int x = 0; x < p.w; ++x) {
+          const uint32_t c = p.px[static_cast<size_t>(y * p.w + x)];
+          const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+          coloured += std::max({r, g, b}) - std::min({r, g, b}) > 120;
         }
+        const bool line = coloured > p.w / 2;
+        rows += line && !previous;
+        previous = line;
       }
-      for (int v : values) ppm.append(reinterpret_cast<const char*>(palette[v]), 3);
-      WriteFile(data + "/wanted.ppm", ppm);
-      const std::string writer = MapWriter();
-      const std::string base = data + "/town";
-      const std::string command = "/usr/bin/python3 " + ShellWord(writer) + " " + ShellWord(base) +
-                                  " little unitsize=1000 rextent=0,0,64000,48000 vextent=0,0,64000,48000 cluts=TOWN "
-                                  "palette=0,0,0/255,0,0/0,0,255/0,255,0/255,255,255 lineindex=1 "
-                                  "line=2:0,0,64000,48000 " +
-                                  cover;
-      ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-      SampleRun run(user);
-      Display* display = run.display;
-      if (run.up) {
-        run.viewer = NewProject(display, run.viewer);
-        ASSERT_NE(run.viewer.xid, 0u);
-        const size_t traced = ReadFile(user.log).size();
-        ASSERT_TRUE(ChooseAndTypePath(display, run.viewer, 0, base + ".hdr")) << "Open... showed no file selector";
-        const Picture expected = ReadAnyMap(data + "/wanted.ppm");
-        ASSERT_EQ(expected.w, 64);
-        Picture seen;
-        const bool shown = WaitFor(
-            [&] {
-              run.viewer = FindViewer(display);
-              return ShowsPicture(seen = WindowPicture(display, run.viewer.xid), expected);
-            },
-            std::chrono::seconds(30));
-        if (!shown) KeepPicture(seen, TestPicturePath(user.dir, "opened-town.ppm"));
-        EXPECT_TRUE(shown) << "the view does not show the cover in its colours";
-        const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
-        EXPECT_TRUE(boxes.empty()) << boxes.front();
-      }
-      run.End();
-    }
-
-    // A map of the older GIS with vector elements only: eleven lines across
-    // its extents on level 1. File > Open... on its header file draws each of
-    // them across the view.
-    TEST(BriselStartOnX, AMapsLinesShowInTheView) {
-      if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
-      XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-      FreshUser user;
-      const std::string data = user.dir.file("old maps");
-      ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
-      const std::string writer = MapWriter();
-      const std::string base = data + "/roads";
-      std::string lines;
-      for (int k = 0; k <= 40; k += 4)
-        lines += " line=1:0," + std::to_string(k * 1000) + ",64000," + std::to_string(k * 1000);
-      const std::string command = "/usr/bin/python3 " + ShellWord(writer) + " " + ShellWord(base) +
-                                  " little unitsize=1000 vextent=0,0,64000,48000 lineindex=1" + lines;
-      ASSERT_EQ(std::system(command.c_str()), 0) << command;
-      SampleRun run(user);
-      Display* display = run.display;
-      if (run.up) {
-        run.viewer = NewProject(display, run.viewer);
-        ASSERT_NE(run.viewer.xid, 0u);
-        const Picture before = SettledPicture(display, run.viewer.xid);
-        const size_t traced = ReadFile(user.log).size();
-        ASSERT_TRUE(ChooseAndTypePath(display, run.viewer, 0, base + ".hdr")) << "Open... showed no file selector";
-        // The rows of the view that a line drawn in a strong colour crosses
-        // for most of the view's width.
-        auto lineRows = [](const Picture& p) {
-          int rows = 0;
-          bool previous = false;
-          for (int y = 0; y < p.h; ++y) {
-            int coloured = 0;
-            for (int x = 0; x < p.w; ++x) {
-              const uint32_t c = p.px[static_cast<size_t>(y * p.w + x)];
-              const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
-              coloured += std::max({r, g, b}) - std::min({r, g, b}) > 120;
-            }
-            const bool line = coloured > p.w / 2;
-            rows += line && !previous;
-            previous = line;
-          }
-          return rows;
-        };
-        Picture seen;
-        const bool shown = WaitFor(
-            [&] {
-              run.viewer = FindViewer(display);
-              return lineRows(seen = WindowPicture(display, run.viewer.xid)) == 11;
-            },
-            std::chrono::seconds(30));
-        if (!shown) KeepPicture(seen, TestPicturePath(user.dir, "opened-roads.ppm"));
-        EXPECT_TRUE(shown) << "the view does not draw the eleven lines (" << lineRows(seen) << ")";
-        EXPECT_NE(lineRows(before), 11);
-        const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
-        EXPECT_TRUE(boxes.empty()) << boxes.front();
-      }
-      run.End();
-    }
-
-    // File > Open Project... on files that are no projects: one box says so,
-    // naming the file as it was chosen, not under a project's extension;
-    // nothing is asked about the open project, no second box follows, and
-    // the project stays open with its map as it was.
-    TEST(BriselStartOnX, AFileThatIsNoProjectIsRefusedInOneBoxAndTheOpenProjectStays) {
-      if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
-      XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-      FreshUser user;
-      const std::string data = user.dir.file("my files");
-      ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
-      ASSERT_EQ(std::system(("cd " + ShellWord(data) + " && convert -size 40x30 xc:red picture.bmp").c_str()), 0);
-      WriteFile(data + "/notes.gpr", "not a project\n");
-      SampleRun run(user);
-      for (const char* file : {"picture.bmp", "notes.gpr"}) {
-        if (!run.up) break;
-        SCOPED_TRACE(file);
-        const std::string path = data + "/" + file;
-        const Picture before = SettledPicture(run.display, run.viewer.xid);
-        const size_t traced = ReadFile(user.log).size();
-        ASSERT_TRUE(ChooseAndTypePath(run.display, run.viewer, 2, path)) << "Open Project... showed no file selector";
-        ExpectOneBoxThenAsBefore(run, traced, before, "File : " + path,
-                                 "File is not a recognised project file format.");
-      }
-      run.End();
-    }
-
-    // ---- printing from the File menu ----
-
-    // The tests' own print server for one case, its settings taken back
-    // however the case ends.
-    struct PrintServerForTheCase {
-      PrintServerForTheCase() { TestPrintServer::Start(true); }
-      ~PrintServerForTheCase() { TestPrintServer::Stop(); }
-      bool Up() const { return TestPrintServer::why.empty() && !TestPrintServer::root.empty(); }
+      return rows;
     };
+    Picture seen;
+    const bool shown = WaitFor(
+        [&] {
+          run.viewer = FindViewer(display);
+          return lineRows(seen = WindowPicture(display, run.viewer.xid)) == 11;
+        },
+        std::chrono::seconds(30));
+    if (!shown) KeepPicture(seen, TestPicturePath(user.dir, "opened-roads.ppm"));
+    EXPECT_TRUE(shown) << "the view does not draw the eleven lines (" << lineRows(seen) << ")";
+    EXPECT_NE(lineRows(before), 11);
+    const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  run.End();
+}
 
-    // The pages of a PDF file as pdftoppm renders them at the dots per inch.
-    std::vector<Picture> PdfPages(const std::string& pdf, const std::string& stem, int dpi) {
-      std::vector<Picture> pages;
-      const std::string command =
-          "pdftoppm -r " + std::to_string(dpi) + " " + ShellWord(pdf) + " " + ShellWord(stem) + " 2>&1";
-      int status = 0;
-      const std::string said = CommandOutput(command, &status);
-      EXPECT_EQ(status, 0) << said;
-      // One page is numbered 1; more pages are numbered with as many digits
-      // as the last one has.
-      for (int page = 1;; ++page) {
-        Picture picture;
-        for (const char* format : {"%d", "%02d", "%03d"}) {
-          char number[16];
-          std::snprintf(number, sizeof number, format, page);
-          const std::string ppm = stem + "-" + number + ".ppm";
-          if (access(ppm.c_str(), F_OK) == 0) {
-            picture = ReadAnyMap(ppm);
-            break;
-          }
-        }
-        if (picture.px.empty()) break;
-        pages.push_back(picture);
-      }
-      return pages;
-    }
+// File > Open Project... on files that are no projects: one box says so,
+// naming the file as it was chosen, not under a project's extension;
+// nothing is asked about the open project, no second box follows, and
+// the project stays open with its map as it was.
+TEST(BriselStartOnX, AFileThatIsNoProjectIsRefusedInOneBoxAndTheOpenProjectStays) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  FreshUser user;
+  const std::string data = user.dir.file("my files");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  ASSERT_EQ(std::system(("cd " + ShellWord(data) + " && convert -size 40x30 xc:red picture.bmp").c_str()), 0);
+  WriteFile(data + "/notes.gpr", "not a project\n");
+  SampleRun run(user);
+  for (const char* file : {"picture.bmp", "notes.gpr"}) {
+    if (!run.up) break;
+    SCOPED_TRACE(file);
+    const std::string path = data + "/" + file;
+    const Picture before = SettledPicture(run.display, run.viewer.xid);
+    const size_t traced = ReadFile(user.log).size();
+    ASSERT_TRUE(ChooseAndTypePath(run.display, run.viewer, 2, path)) << "Open Project... showed no file selector";
+    ExpectOneBoxThenAsBefore(run, traced, before, "File : " + path, "File is not a recognised project file format.");
+  }
+  run.End();
+}
 
-    // A colour close to another, channel by channel.
-    bool Near(uint32_t a, uint32_t b, int most) {
-      for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > most)
-          return false;
-      return true;
-    }
+// ---- printing from the File menu ----
 
-    // File > Print..., the last entry of the menu, chosen as a person does,
-    // and the print set-up dialog accepted with Return: the print goes to the
-    // user's default printer, a PDF queue of the tests' own print server. The
-    // job arrives there and completes; its PDF, rendered by pdftoppm, is one
-    // A4 page (the Letter paper of the new map does not spill onto a second)
-    // showing every pixel of the image at actual size, where the map sheet
-    // puts the image: its first area is the sheet less 6.35 mm on each side,
-    // shaped to the image and centred, so a 64 by 48 pixel image is 203.2 mm
-    // wide with its top-left corner 6.35 mm from the left and 63.5 mm from the
-    // top of the paper.
-    TEST(BriselStartOnX, FilePrintPutsTheMapOnOnePdfPageOfTheQueueAtItsPlaceAndScale) {
-      if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
-      if (std::system("pdftoppm -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
-      XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-      PrintServerForTheCase server;
-      if (!server.Up()) GTEST_SKIP() << TestPrintServer::why;
-      const std::string queued = TestPrintServer::root + "/out/pdf";
-      FreshUser user;
-      ASSERT_EQ(mkdir((user.home + "/.config").c_str(), 0700), 0);
-      ASSERT_EQ(mkdir((user.home + "/.config/zyq").c_str(), 0700), 0);
-      WriteFile(user.preferences, "DefaultEnhancement: 1\nResampleMethod: Nearest\n");
-      // The user's own choice of default printer.
-      ASSERT_EQ(mkdir((user.home + "/.cups").c_str(), 0700), 0);
-      WriteFile(user.home + "/.cups/lpoptions", "Default nwpdf\n");
-      // Red, blue and green quarters with a white and a black corner: a
-      // picture turned, mirrored or shifted shows wrong.
-      const std::string data = user.dir.file("my maps");
-      ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
-      const std::string make = "cd " + ShellWord(data) +
-                               " && convert -size 64x48 xc:blue -fill red -draw 'rectangle 0,0 31,47' -fill lime "
-                               "-draw 'rectangle 32,24 63,47' -fill white -draw 'rectangle 0,0 7,7' -fill black "
-                               "-draw 'rectangle 56,40 63,47' -type TrueColor PNG24:scene.png && "
-                               "gdal_translate -q -of BMP scene.png scene.bmp && convert scene.png scene.ppm";
-      ASSERT_EQ(std::system(("(" + make + ") > /dev/null 2>&1").c_str()), 0) << make;
-      const Picture image = ReadAnyMap(data + "/scene.ppm");
-      ASSERT_EQ(image.w, 64);
+// The tests' own print server for one case, its settings taken back
+// however the case ends.
+struct PrintServerForTheCase {
+  PrintServerForTheCase() { TestPrintServer::Start(true); }
+  ~PrintServerForTheCase() { TestPrintServer::Stop(); }
+  bool Up() const { return TestPrintServer::why.empty() && !TestPrintServer::root.empty(); }
+};
 
-      SampleRun run(user, data + "/scene.bmp");
-      if (run.up) {
-        const size_t traced = ReadFile(user.log).size();
-        WaitUntilNotBusy(run.display);
-        ClickThroughServer(run.display, run.viewer.attributes.x + 14, run.viewer.attributes.y + 8);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        KeyThroughServer(run.display, XK_Up);
-        KeyThroughServer(run.display, XK_Return);
-        Shown dialog;
-        EXPECT_TRUE(WaitFor([&] { return (dialog = FindShown(run.display, "", "Print Setup")).xid != 0; },
-                            std::chrono::seconds(20)))
-            << "File > Print... showed no print set-up dialog";
-        if (dialog.xid) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(500));
-          KeyThroughServer(run.display, XK_Return);
-          EXPECT_TRUE(WaitFor([&] { return access(queued.c_str(), F_OK) == 0; }, std::chrono::seconds(60)))
-              << "no job reached the queue's back end";
-          // The server keeps its finished jobs: this one completed, and none is
-          // left waiting.
-          std::string completed;
-          WaitFor(
-              [&] {
-                return (completed = CommandOutput("lpstat -W completed -o nwpdf 2>&1")).find("nwpdf-") !=
-                       std::string::npos;
-              },
-              std::chrono::seconds(20));
-          EXPECT_NE(completed.find("nwpdf-"), std::string::npos) << completed;
-          EXPECT_EQ(CommandOutput("lpstat -o nwpdf 2>&1"), "");
-          const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
-          EXPECT_TRUE(boxes.empty()) << boxes.front();
-        }
-      }
-      run.End();
-      if (access(queued.c_str(), F_OK) != 0) return;
-      const std::string pdf = ReadFile(queued);
-      EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0) << pdf.substr(0, 40);
-      const int dpi = 50;
-      const std::vector<Picture> pages = PdfPages(queued, user.dir.file("printed"), dpi);
-      ASSERT_EQ(pages.size(), 1u) << "exactly the page drawn";
-      const Picture& page = pages[0];
-      // A4 at 50 dots per inch.
-      EXPECT_NEAR(page.w, 210 / 25.4 * dpi, 1);
-      EXPECT_NEAR(page.h, 297 / 25.4 * dpi, 1);
-      const double left = 6.35, top = 63.5, pixel = 203.2 / 64;
-      const auto at = [&](double xMm, double yMm) {
-        return static_cast<size_t>(yMm / 25.4 * dpi) * page.w + static_cast<size_t>(xMm / 25.4 * dpi);
-      };
-      // Every pixel of the image at the middle of its place on the page.
-      int wrong = 0;
-      for (int y = 0; y < image.h; ++y)
-        for (int x = 0; x < image.w; ++x) {
-          const uint32_t printed = page.px[at(left + (x + 0.5) * pixel, top + (y + 0.5) * pixel)];
-          const uint32_t wanted = image.px[static_cast<size_t>(y) * image.w + x];
-          if (!Near(printed, wanted, 8) && wrong++ < 5)
-            ADD_FAILURE() << "image pixel (" << x << ", " << y << ") printed as " << std::hex << printed << ", not "
-                          << wanted;
-        }
-      EXPECT_EQ(wrong, 0);
-      // And nothing beside it: the paper around the image stays white.
-      int inked = 0;
-      for (int y = 0; y < page.h; ++y)
-        for (int x = 0; x < page.w; ++x) {
-          const double xMm = (x + 0.5) * 25.4 / dpi, yMm = (y + 0.5) * 25.4 / dpi;
-          const bool inside =
-              xMm > left - 0.6 && xMm < left + 64 * pixel + 0.6 && yMm > top - 0.6 && yMm < top + 48 * pixel + 0.6;
-          if (!inside && page.px[static_cast<size_t>(y) * page.w + x] != 0xFFFFFF) ++inked;
-        }
-      EXPECT_EQ(inked, 0) << "pixels printed outside the image's place";
-      if (wrong || inked) KeepPicture(page, TestPicturePath(user.dir, "printed.ppm"));
-    }
-
-    // Starts the program again and again, with and without its map server,
-    // and ends each start by SIGINT or SIGTERM at a random moment of its
-    // start-up or service: each ends of itself with success, its preferences
-    // saved.
-    void EndsAtAnyMoment(int starts, int latestMillis) {
-      const unsigned seed = std::random_device{}();
-      SCOPED_TRACE("seed " + std::to_string(seed));
-      std::mt19937 pick(seed);
-      for (int i = 0; i < starts; ++i) {
-        FreshUser user;
-        std::vector<std::string> args{kSample};
-        if (i % 2) {
-          int port = 0;
-          const int taken = LoopbackListener(&port);
-          ASSERT_GE(taken, 0);
-          close(taken);
-          args = {"-webserver", std::to_string(port), "-f", kSample};
-        }
-        const int signal = pick() % 2 ? SIGINT : SIGTERM;
-        const auto after = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, latestMillis)(pick));
-        SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(after.count()) + " ms" +
-                     (i % 2 ? " with the map server" : ""));
-        const pid_t pid = StartProgram(user, args);
-        // Before its handlers are in place no program can end in order.
-        ASSERT_TRUE(WaitFor([&] { return CatchesSignals(pid); }, std::chrono::seconds(30)));
-        std::this_thread::sleep_for(after);
-        EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(20)), 0) << ReadFile(user.log);
-        EXPECT_NE(ReadFile(user.preferences).find("AutoFileCollapseLevel: 5"), std::string::npos);
+// The pages of a PDF file as pdftoppm renders them at the dots per inch.
+std::vector<Picture> PdfPages(const std::string& pdf, const std::string& stem, int dpi) {
+  std::vector<Picture> pages;
+  const std::string command =
+      "pdftoppm -r " + std::to_string(dpi) + " " + ShellWord(pdf) + " " + ShellWord(stem) + " 2>&1";
+  int status = 0;
+  const std::string said = CommandOutput(command, &status);
+  EXPECT_EQ(status, 0) << said;
+  // One page is numbered 1; more pages are numbered with as many digits
+  // as the last one has.
+  for (int page = 1;; ++page) {
+    Picture picture;
+    for (const char* format : {"%d", "%02d", "%03d"}) {
+      char number[16];
+      std::snprintf(number, sizeof number, format, page);
+      const std::string ppm = stem + "-" + number + ".ppm";
+      if (access(ppm.c_str(), F_OK) == 0) {
+        picture = ReadAnyMap(ppm);
+        break;
       }
     }
+    if (picture.px.empty()) break;
+    pages.push_back(picture);
+  }
+  return pages;
+}
 
-    TEST(BriselSignals, EndAtAnyMomentOfAFewStarts) { EndsAtAnyMoment(4, 1500); }
+// A colour close to another, channel by channel.
+bool Near(uint32_t a, uint32_t b, int most) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > most) return false;
+  return true;
+}
 
-    TEST(BriselSignals, SlowEndAtAnyMomentOfTwentyStarts) { EndsAtAnyMoment(20, 3000); }
+// File > Print..., the last entry of the menu, chosen as a person does,
+// and the print set-up dialog accepted with Return: the print goes to the
+// user's default printer, a PDF queue of the tests' own print server. The
+// job arrives there and completes; its PDF, rendered by pdftoppm, is one
+// A4 page (the Letter paper of the new map does not spill onto a second)
+// showing every pixel of the image at actual size, where the map sheet
+// puts the image: its first area is the sheet less 6.35 mm on each side,
+// shaped to the image and centred, so a 64 by 48 pixel image is 203.2 mm
+// wide with its top-left corner 6.35 mm from the left and 63.5 mm from the
+// top of the paper.
+TEST(BriselStartOnX, FilePrintPutsTheMapOnOnePdfPageOfTheQueueAtItsPlaceAndScale) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  if (std::system("pdftoppm -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  PrintServerForTheCase server;
+  if (!server.Up()) GTEST_SKIP() << TestPrintServer::why;
+  const std::string queued = TestPrintServer::root + "/out/pdf";
+  FreshUser user;
+  ASSERT_EQ(mkdir((user.home + "/.config").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((user.home + "/.config/zyq").c_str(), 0700), 0);
+  WriteFile(user.preferences, "DefaultEnhancement: 1\nResampleMethod: Nearest\n");
+  // The user's own choice of default printer.
+  ASSERT_EQ(mkdir((user.home + "/.cups").c_str(), 0700), 0);
+  WriteFile(user.home + "/.cups/lpoptions", "Default nwpdf\n");
+  // Red, blue and green quarters with a white and a black corner: a
+  // picture turned, mirrored or shifted shows wrong.
+  const std::string data = user.dir.file("my maps");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  const std::string make = "cd " + ShellWord(data) +
+                           " && convert -size 64x48 xc:blue -fill red -draw 'rectangle 0,0 31,47' -fill lime "
+                           "-draw 'rectangle 32,24 63,47' -fill white -draw 'rectangle 0,0 7,7' -fill black "
+                           "-draw 'rectangle 56,40 63,47' -type TrueColor PNG24:scene.png && "
+                           "gdal_translate -q -of BMP scene.png scene.bmp && convert scene.png scene.ppm";
+  ASSERT_EQ(std::system(("(" + make + ") > /dev/null 2>&1").c_str()), 0) << make;
+  const Picture image = ReadAnyMap(data + "/scene.ppm");
+  ASSERT_EQ(image.w, 64);
 
-  }  // namespace
+  SampleRun run(user, data + "/scene.bmp");
+  if (run.up) {
+    const size_t traced = ReadFile(user.log).size();
+    WaitUntilNotBusy(run.display);
+    ClickThroughServer(run.display, run.viewer.attributes.x + 14, run.viewer.attributes.y + 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    KeyThroughServer(run.display, XK_Up);
+    KeyThroughServer(run.display, XK_Return);
+    Shown dialog;
+    EXPECT_TRUE(WaitFor([&] { return (dialog = FindShown(run.display, "", "Print Setup")).xid != 0; },
+                        std::chrono::seconds(20)))
+        << "File > Print... showed no print set-up dialog";
+    if (dialog.xid) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      KeyThroughServer(run.display, XK_Return);
+      EXPECT_TRUE(WaitFor([&] { return access(queued.c_str(), F_OK) == 0; }, std::chrono::seconds(60)))
+          << "no job reached the queue's back end";
+      // The server keeps its finished jobs: this one completed, and none is
+      // left waiting.
+      std::string completed;
+      WaitFor(
+          [&] {
+            return (completed = CommandOutput("lpstat -W completed -o nwpdf 2>&1")).find("nwpdf-") != std::string::npos;
+          },
+          std::chrono::seconds(20));
+      EXPECT_NE(completed.find("nwpdf-"), std::string::npos) << completed;
+      EXPECT_EQ(CommandOutput("lpstat -o nwpdf 2>&1"), "");
+      const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+      EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+  }
+  run.End();
+  if (access(queued.c_str(), F_OK) != 0) return;
+  const std::string pdf = ReadFile(queued);
+  EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0) << pdf.substr(0, 40);
+  const int dpi = 50;
+  const std::vector<Picture> pages = PdfPages(queued, user.dir.file("printed"), dpi);
+  ASSERT_EQ(pages.size(), 1u) << "exactly the page drawn";
+  const Picture& page = pages[0];
+  // A4 at 50 dots per inch.
+  EXPECT_NEAR(page.w, 210 / 25.4 * dpi, 1);
+  EXPECT_NEAR(page.h, 297 / 25.4 * dpi, 1);
+  const double left = 6.35, top = 63.5, pixel = 203.2 / 64;
+  const auto at = [&](double xMm, double yMm) {
+    return static_cast<size_t>(yMm / 25.4 * dpi) * page.w + static_cast<size_t>(xMm / 25.4 * dpi);
+  };
+  // Every pixel of the image at the middle of its place on the page.
+  int wrong = 0;
+  for (int y = 0; y < image.h; ++y)
+    for (int x = 0; x < image.w; ++x) {
+      const uint32_t printed = page.px[at(left + (x + 0.5) * pixel, top + (y + 0.5) * pixel)];
+      const uint32_t wanted = image.px[static_cast<size_t>(y) * image.w + x];
+      if (!Near(printed, wanted, 8) && wrong++ < 5)
+        ADD_FAILURE() << "image pixel (" << x << ", " << y << ") printed as " << std::hex << printed << ", not "
+                      << wanted;
+    }
+  EXPECT_EQ(wrong, 0);
+  // And nothing beside it: the paper around the image stays white.
+  int inked = 0;
+  for (int y = 0; y < page.h; ++y)
+    for (int x = 0; x < page.w; ++x) {
+      const double xMm = (x + 0.5) * 25.4 / dpi, yMm = (y + 0.5) * 25.4 / dpi;
+      const bool inside =
+          xMm > left - 0.6 && xMm < left + 64 * pixel + 0.6 && yMm > top - 0.6 && yMm < top + 48 * pixel + 0.6;
+      if (!inside && page.px[static_cast<size_t>(y) * page.w + x] != 0xFFFFFF) ++inked;
+    }
+  EXPECT_EQ(inked, 0) << "pixels printed outside the image's place";
+  if (wrong || inked) KeepPicture(page, TestPicturePath(user.dir, "printed.ppm"));
+}
+
+// Starts the program again and again, with and without its map server,
+// and ends each start by SIGINT or SIGTERM at a random moment of its
+// start-up or service: each ends of itself with success, its preferences
+// saved.
+void EndsAtAnyMoment(int starts, int latestMillis) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 pick(seed);
+  for (int i = 0; i < starts; ++i) {
+    FreshUser user;
+    std::vector<std::string> args{kSample};
+    if (i % 2) {
+      int port = 0;
+      const int taken = LoopbackListener(&port);
+      ASSERT_GE(taken, 0);
+      close(taken);
+      args = {"-webserver", std::to_string(port), "-f", kSample};
+    }
+    const int signal = pick() % 2 ? SIGINT : SIGTERM;
+    const auto after = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, latestMillis)(pick));
+    SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(after.count()) + " ms" +
+                 (i % 2 ? " with the map server" : ""));
+    const pid_t pid = StartProgram(user, args);
+    // Before its handlers are in place no program can end in order.
+    ASSERT_TRUE(WaitFor([&] { return CatchesSignals(pid); }, std::chrono::seconds(30)));
+    std::this_thread::sleep_for(after);
+    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(20)), 0) << ReadFile(user.log);
+    EXPECT_NE(ReadFile(user.preferences).find("AutoFileCollapseLevel: 5"), std::string::npos);
+  }
+}
+
+TEST(BriselSignals, EndAtAnyMomentOfAFewStarts) { EndsAtAnyMoment(4, 1500); }
+
+TEST(BriselSignals, SlowEndAtAnyMomentOfTwentyStarts) { EndsAtAnyMoment(20, 3000); }
+
+}  // namespace
 
 }  // namespace startup_test
