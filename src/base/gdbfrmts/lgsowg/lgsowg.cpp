@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -331,7 +332,10 @@ FILE* OpenImage(const char* path, const char* mode) {
   }
   if (bands < 1) corrupt();
   // Without a record count every band has one record per line.
-  if (records <= 0) records = bands * lines;
+  if (records <= 0) {
+    if (int64_t{bands} * lines > INT32_MAX) corrupt();
+    records = bands * lines;
+  }
 
   int prefix = h[274] == ' ' && h[275] == ' ' ? Int(h, 278, 4) : Int(h, 276, 4);
   const bool irs = Starts(h + 16, "IRS");

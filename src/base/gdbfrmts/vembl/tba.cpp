@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -88,7 +89,8 @@ std::string Rest(const std::string& line, size_t from) {
 // The print format of a column from its type and width text.
 std::string Format(int type, const std::string& width) {
   char text[64];
-  const double w = std::atof(width.c_str());
+  // A width no column could have is held to what a format can print.
+  const double w = std::clamp(std::atof(width.c_str()), 0.0, 1000.0);
   if (type == 0 || type == 1) {
     if (width.find('.') != std::string::npos)
       std::snprintf(text, sizeof text, "%%%gf", w);

@@ -328,8 +328,17 @@ GDBShape* Decode(VEHFile& f, int index, int id) {
   f.shapeLayer = index;
   GDBShape* shape = f.shape;
   int field = 0;
+  // Values go only into fields of their own type: a header whose columns
+  // do not match the layer's fields leaves the others as they are.
   auto put = [&](int value) {
-    if (field < layer->nFields) shape->pasRecord[field++].i = value;
+    if (field < layer->nFields && layer->pasFieldDefn[field].nType == GDB_FIELD_INTEGER)
+      shape->pasRecord[field].i = value;
+    ++field;
+  };
+  auto putList = [&](const std::vector<int>& values) {
+    if (field < layer->nFields && layer->pasFieldDefn[field].nType == GDB_FIELD_COUNTED_INT)
+      SetList(shape, field, values);
+    ++field;
   };
   if (s.kind == kAreas && f.fileKind != 'P') {
     if (id < 1 || id >= static_cast<int>(f.areas.size())) return nullptr;
@@ -347,7 +356,7 @@ GDBShape* Decode(VEHFile& f, int index, int id) {
       for (int& v : list)
         if (v == 0) v = -1;
     }
-    SetList(shape, field++, list);
+    putList(list);
     put(a.classification);
   } else {
     const auto found = s.records.find(id);
@@ -366,7 +375,7 @@ GDBShape* Decode(VEHFile& f, int index, int id) {
           size_t next = at + 1;
           std::vector<int> ids = IdLines(f.lines, &next, std::max(0, Int(t, 4)));
           for (int& v : ids) v = std::abs(v);
-          SetList(shape, field++, ids);
+          putList(ids);
         }
         break;
       }
@@ -386,6 +395,9 @@ GDBShape* Decode(VEHFile& f, int index, int id) {
     if (row)
       for (int k = 0; k < f.tableLayer->nFields && s.tableFrom + k < layer->nFields; ++k) {
         const int type = layer->pasFieldDefn[s.tableFrom + k].nType;
+        // A table whose columns no longer match the layer's fields gives
+        // nothing rather than values of another type.
+        if (f.tableLayer->pasFieldDefn[k].nType != type) continue;
         GDBFieldFree(type, &shape->pasRecord[s.tableFrom + k]);
         shape->pasRecord[s.tableFrom + k] = GDBFieldCopy(type, &row->pasRecord[k]);
       }
