@@ -360,7 +360,8 @@ int GIATestOpen(const GDBTestInfo* probe) {
     if (strncasecmp(bytes.c_str() + i, "udb-start", 9) == 0) start = true;
     if (strncasecmp(bytes.c_str() + i, "udb-header", 10) == 0) {
       const double v = std::atof(bytes.substr(i + 10, 16).c_str());
-      const int tenths = static_cast<int>(v * 10 + 0.5);
+      // Only versions 2.5 to 3.2 are known; anything far outside stays outside.
+      const int tenths = (v > 0 && v < 100) ? static_cast<int>(v * 10 + 0.5) : 0;
       if (tenths == 25 || tenths == 26 || tenths == 27 || tenths == 32)
         version = true;
       else

@@ -30,6 +30,7 @@ struct LSCInfo_t {
   FILE* handle = nullptr;
   int pixels = 0, lines = 0, type = 0;
   int64_t dataOffset = 512;
+  int64_t size = 0;             // of the file when opened or last written
   std::vector<int64_t> starts;  // of each line and the one after the last; -1 unknown
   int present = 0;              // lines in the file
   bool writable = false;
@@ -104,6 +105,7 @@ void WriteEncoded(LSCInfo_t* r, int k, const uint8_t* values, int pixels) {
   if (DKWrite(r->handle, bytes.data(), at, static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size()))
     DKError(r->handle);
   r->starts[static_cast<size_t>(k) + 1] = at + static_cast<int64_t>(bytes.size());
+  r->size = std::max(r->size, r->starts[static_cast<size_t>(k) + 1]);
   r->present = std::max(r->present, k + 1);
 }
 
@@ -122,6 +124,7 @@ FILE* OpenFile(const char* path, const char* access) {
   r->dataOffset = Word(header + 18);
   r->writable = update;
   const int64_t size = DKSize(path);
+  r->size = size;
   if (r->pixels <= 0 || r->lines <= 0 || r->pixels > (1 << 24) || r->lines > (1 << 24))
     IMPErrChar(177, IMP_ERROR, "filename", path);
   r->present = size == 512 && r->type == 3 ? 0 : r->lines;
@@ -194,7 +197,15 @@ int LSCReadLine(FILE* fp, intptr_t, int line, int pixels, void* buffer) {
   int known = line;
   while (r->starts[static_cast<size_t>(known)] < 0) --known;
   std::vector<uint8_t> skip(static_cast<size_t>(r->pixels));
-  for (int k = known; k < line; ++k) DecodeLine(r, k, skip.data(), r->pixels);
+  for (int k = known; k < line; ++k) {
+    // With not even one pair left every further line is empty: no need to
+    // decode them one by one.
+    if (r->starts[static_cast<size_t>(k)] + 2 > r->size) {
+      std::fill(r->starts.begin() + k + 1, r->starts.begin() + line + 1, r->starts[static_cast<size_t>(k)]);
+      break;
+    }
+    DecodeLine(r, k, skip.data(), r->pixels);
+  }
   DecodeLine(r, line, out, n);
   return 1;
 }

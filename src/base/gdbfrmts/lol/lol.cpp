@@ -286,7 +286,8 @@ StringList LOLMetaDataIO(FILE* fp, int mode, int layerType, int index, StringLis
   StringList copy = DuplicateStringList(entries);
   copy = SetAuxEntry(copy, "LAYER_TYPE", nullptr);
   DestroyStringList(RawMetaDataIO(fp, 1, layerType, index, copy));
-  return copy;
+  DestroyStringList(copy);
+  return nullptr;
 }
 
 void LOLRegister() {

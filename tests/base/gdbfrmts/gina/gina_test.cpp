@@ -52,7 +52,8 @@ class GinaDriver : public ::testing::Test {
 
 TEST_F(GinaDriver, VersionsLayersAndValues) {
   for (const char* version : {"2.5", "2.6", "2.7", "3.2"}) EXPECT_EQ(Probe(Write(Volume(version, ""))), 1) << version;
-  EXPECT_EQ(Probe(Write(Volume("3.0", ""))), 0);
+  for (const char* version : {"3.0", "1e300", "-1e300", "nan"})
+    EXPECT_EQ(Probe(Write(Volume(version, ""))), 0) << version;
 
   const std::string features =
       "feat 7 999 1 2 p xy\ncoor 1 2\n"                                       // no table: "Default"

@@ -74,7 +74,7 @@ TEST_F(LaserScan, RunLengthLinesAsStoredAndReadBack) {
             std::vector<uint8_t>({254, 2, 0, 1, 255, 1, 1, 1, 2, 1, 3, 1, 255, 1, 5, 3, 255, 1}));
 }
 
-TEST_F(LaserScan, OneLineOfAHundredThenZerosAfterClose) {
+TEST_F(LaserScan, LinesNotWrittenOrPastACutReadAsZeros) {
   const std::string path = dir_.file("sparse.lsc");
   FILE* fp = LSCCreate(path.c_str(), 20, 100, 3);
   ASSERT_NE(fp, nullptr) << IMPErrString();
@@ -94,6 +94,23 @@ TEST_F(LaserScan, OneLineOfAHundredThenZerosAfterClose) {
   GDBClose(fp);
   // Every line is stored: 99 lines of zeros (0, 20, 255, 1) and line 10.
   EXPECT_EQ(ReadFile(path).size(), 512u + 99 * 4 + 4);
+
+  // Cut short, inside an end pair, and claiming a million lines: the lines
+  // still stored read as written and every line after the cut reads as
+  // zeros without each being decoded from the byte left over.
+  std::string bytes = ReadFile(path).substr(0, 512 + 11 * 4 - 1);
+  const uint32_t million = 1u << 20;
+  for (int i = 0; i < 4; ++i) bytes[9 + static_cast<size_t>(i)] = static_cast<char>(million >> (8 * i));
+  WriteFile(path, bytes);
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  std::vector<uint8_t> row(20, 1);
+  for (int y : {10, 11, static_cast<int>(million) - 1}) {
+    SCOPED_TRACE(y);
+    GDBByteChanIO(fp, 0, 0, y, 20, 1, row.data(), 20, 1, 1, &one);
+    EXPECT_EQ(row, std::vector<uint8_t>(20, y == 10 ? 42 : 0));
+  }
+  GDBClose(fp);
 }
 
 TEST_F(LaserScan, OptionsTypesBitmapWidthAndColourTable) {

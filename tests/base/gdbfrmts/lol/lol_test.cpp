@@ -114,9 +114,9 @@ TEST_F(LolDriver, RecordsByIdWithDegreesAndCleanTexts) {
   StringList meta = LOLMetaDataIO(fp, 0, 116, 1, nullptr);
   EXPECT_STREQ(FetchAuxEntry(meta, "LAYER_TYPE"), "POINTS");
   EXPECT_STREQ(FetchAuxEntry(meta, "XCoord_FieldID"), "longitude");
-  StringList written = LOLMetaDataIO(fp, 1, 116, 1, meta);
-  EXPECT_EQ(FetchAuxEntry(written, "LAYER_TYPE"), nullptr);
-  DestroyStringList(written);
+  // Writing keeps nothing of its own for the caller (the data access layer
+  // drops a writer's result), and the derived layer type stays out of the file.
+  EXPECT_EQ(LOLMetaDataIO(fp, 1, 116, 1, meta), nullptr);
   DestroyStringList(meta);
   GDBClose(fp);
   EXPECT_EQ(ReadFile(path + ".aux").find("LAYER_TYPE"), std::string::npos);
