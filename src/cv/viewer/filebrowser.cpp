@@ -22,6 +22,7 @@
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 #include "cv/viewer/dbcreate.h"
+#include "cv/viewer/fbexport.h"
 #include "cv/viewer/fileselect.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/legacycontext.h"
@@ -52,6 +53,7 @@ enum MenuCommand {
   kFileOpen,
   kFileNew,
   kFileDelete,
+  kFileExport,
   kViewRefresh,
   kViewClear,
   kViewCollapse,
@@ -247,6 +249,7 @@ void FBMainPanel::BuildMenus() {
   auto* file = new WUXMenuItem(window, "FBMainFileMI", wuxText, "@@File", wuxMnemonic, int('F'), wuxEnd);
   item(file, "FBMainFileOpenMI", "@@Open...", kFileOpen);
   item(file, "FBMainFileNewMI", "@New...:New...", kFileNew);
+  exportItem = item(file, "FBMainFileExportMI", "@FB-ExportMI:Export to...", kFileExport);
   deleteItem = item(file, "FBMainFileDeleteMI", "@@Delete", kFileDelete);
   RFLManager::Create(file, context);
   item(file, "FBMainFileExitMI", "@@Close", kFileClose);
@@ -284,6 +287,9 @@ void FBMainPanel::MenuCB(XOMEvent* event) {
       break;
     case kFileNew:
       OpenCreationManager(self->context, nullptr, 0);
+      break;
+    case kFileExport:
+      OpenExportPanel(self->context);
       break;
     case kFileDelete:
       self->FileDelete();
@@ -426,6 +432,7 @@ void FBMainPanel::UpdateMenuItemSensitivities() {
   const int selected = tree ? tree->GetSelectionCount() : 0;
   deleteItem->SetSensitive(one);
   refreshItem->SetSensitive(one);
+  exportItem->SetSensitive(one);
   for (WUXMenuItem* create : {createLUTItem, createPCTItem, createTextItem})
     create->SetSensitive(one && native && writable);
   clearItem->SetSensitive(selected > 0);
