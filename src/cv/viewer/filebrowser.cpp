@@ -23,6 +23,7 @@
 #include "base/low/vocabulary.h"
 #include "cv/viewer/dbcreate.h"
 #include "cv/viewer/fbexport.h"
+#include "cv/viewer/fbimport.h"
 #include "cv/viewer/fileselect.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/legacycontext.h"
@@ -54,6 +55,8 @@ enum MenuCommand {
   kFileNew,
   kFileDelete,
   kFileExport,
+  kFileImport,
+  kFileLink,
   kViewRefresh,
   kViewClear,
   kViewCollapse,
@@ -250,6 +253,8 @@ void FBMainPanel::BuildMenus() {
   item(file, "FBMainFileOpenMI", "@@Open...", kFileOpen);
   item(file, "FBMainFileNewMI", "@New...:New...", kFileNew);
   exportItem = item(file, "FBMainFileExportMI", "@FB-ExportMI:Export to...", kFileExport);
+  importItem = item(file, "FBMainFileImportMI", "@ImportToZYQDSKLLL:Import to ZYQDSK...", kFileImport);
+  linkItem = item(file, "FBMainFileLinkMI", "@FBMain-FileLinkMI:Create ZYQDSK Link...", kFileLink);
   deleteItem = item(file, "FBMainFileDeleteMI", "@@Delete", kFileDelete);
   RFLManager::Create(file, context);
   item(file, "FBMainFileExitMI", "@@Close", kFileClose);
@@ -290,6 +295,12 @@ void FBMainPanel::MenuCB(XOMEvent* event) {
       break;
     case kFileExport:
       OpenExportPanel(self->context);
+      break;
+    case kFileImport:
+      OpenImportPanel(self->context);
+      break;
+    case kFileLink:
+      OpenLinkPanel(self->context);
       break;
     case kFileDelete:
       self->FileDelete();
@@ -433,6 +444,8 @@ void FBMainPanel::UpdateMenuItemSensitivities() {
   deleteItem->SetSensitive(one);
   refreshItem->SetSensitive(one);
   exportItem->SetSensitive(one);
+  importItem->SetSensitive(one);
+  linkItem->SetSensitive(one);
   for (WUXMenuItem* create : {createLUTItem, createPCTItem, createTextItem})
     create->SetSensitive(one && native && writable);
   clearItem->SetSensitive(selected > 0);
