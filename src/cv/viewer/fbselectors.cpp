@@ -64,6 +64,13 @@ std::vector<int> Selected(WUXList* list) {
   return out;
 }
 
+// Selects the one entry, clearing any other selection of the list.
+void SelectOnly(WUXList* list, int position) {
+  const int only[] = {position, -1};
+  list->SetMultiSelection(only, 1, 0);
+  list->SetSelection(position, 0, 0);
+}
+
 void Sensitive(WUXElement* element, int on) {
   if (element) element->SetSensitive(on);
 }
@@ -327,7 +334,7 @@ void FBDualListSel::Remove() {
     ClearChosen();
     return;
   }
-  right->SetSelection(std::min(std::max(chosen.front() - 1, 0), int(kept.size()) - 1), 0, 0);
+  SelectOnly(right, std::min(std::max(chosen.front() - 1, 0), int(kept.size()) - 1));
   RightSelectionChanged();
 }
 
@@ -344,7 +351,7 @@ void FBDualListSel::Move(int towardsEnd) {
   StringList list = ToList(entries);
   SetChosenEntries(list);
   DestroyStringList(list);
-  right->SetSelection(p, 0, 0);
+  SelectOnly(right, p);
   RightSelectionChanged();
 }
 

@@ -110,8 +110,17 @@ class FBExportTest : public HeadlessAppTest {
     button->SendEvent(new WUXSelectEvent(button));
     OwnDispatcher::Drain();
   }
+  // A person selects one entry of the right list.
+  void SelectRight(FBDualListSel* layers, int position) {
+    const int only[] = {position, -1};
+    layers->GetRightList()->SetMultiSelection(only, 1, 0);
+    layers->GetRightList()->SetSelection(position, 1, 0);
+    OwnDispatcher::Drain();
+  }
   // A person selects the left entry and presses Add.
   void Pick(FBDualListSel* layers, int position) {
+    const int only[] = {position, -1};
+    layers->GetLeftList()->SetMultiSelection(only, 1, 0);
     layers->GetLeftList()->SetSelection(position, 1, 0);
     OwnDispatcher::Drain();
     Press(layers->GetAddButton());
@@ -163,17 +172,14 @@ TEST_F(FBExportTest, TheDualListKeepsOneEntryPerLayerInTheChosenPlace) {
       << "the channel added twice is one entry";
   EXPECT_TRUE(ExportButton(panel)->IsSensitive());
   // Entries go after the last selected one.
-  layers->GetRightList()->SetSelection(0, 1, 0);
-  OwnDispatcher::Drain();
+  SelectRight(layers, 0);
   Pick(layers, 1);
   EXPECT_EQ(Entries(layers->GetRightList()), (std::vector<std::string>{left[0], left[1], left[2]}));
   // The first entry up and the last down change nothing.
-  layers->GetRightList()->SetSelection(0, 1, 0);
-  OwnDispatcher::Drain();
+  SelectRight(layers, 0);
   EXPECT_FALSE(layers->GetUpButton()->IsSensitive());
   layers->Move(0);
-  layers->GetRightList()->SetSelection(2, 1, 0);
-  OwnDispatcher::Drain();
+  SelectRight(layers, 2);
   EXPECT_FALSE(layers->GetDownButton()->IsSensitive());
   layers->Move(1);
   EXPECT_EQ(Entries(layers->GetRightList()), (std::vector<std::string>{left[0], left[1], left[2]}));
@@ -182,8 +188,7 @@ TEST_F(FBExportTest, TheDualListKeepsOneEntryPerLayerInTheChosenPlace) {
   EXPECT_EQ(Entries(layers->GetRightList()), (std::vector<std::string>{left[0], left[2], left[1]}));
   // Removing all disables the action button.
   for (int i = 0; i < 3; ++i) {
-    layers->GetRightList()->SetSelection(0, 1, 0);
-    OwnDispatcher::Drain();
+    SelectRight(layers, 0);
     Press(layers->GetRemoveButton());
   }
   EXPECT_TRUE(layers->IsChosenEmpty());
