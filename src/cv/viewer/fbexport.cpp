@@ -186,6 +186,7 @@ int FBExport::Export() {
   request->nFlags |= GDB_TRANSFER_HISTORY | 64;
   auto* monitor = new WUXMonitor(WUXDisplay::GetDefaultDisplay(), "ExportM", wuxText, "@FBE-ExportM:Exporting...",
                                  WUXMonitor::OptionsKey, 1, wuxEnd);
+  monitor->Popup(0, static_cast<const WUXArray*>(nullptr));
   request->pfnProgress = WUXMonitorProgress;
   request->pProgressData = monitor;
   GDBAddTransferLayer(request, source, 1, 0, nullptr, 0);
