@@ -556,6 +556,10 @@ void RegisterToolCommands() {
     return 0;
   });
   TYRNRegisterFacilityTerm("SubsetAvailable", [] { return FileUtilityOffers("Subset"); });
+  // Reprojection and layer transfer stay grey until their own panels are
+  // offered, whatever the other utilities offer.
+  TYRNRegisterFacilityTerm("ReprojectAvailable", [] { return FileUtilityOffers("Reproject"); });
+  TYRNRegisterFacilityTerm("TransferAvailable", [] { return FileUtilityOffers("Transfer"); });
   TYRNRegisterFacilityTerm("PropertiesPanelAvailable", [] { return TYRNViewerPanels().properties ? 1 : 0; });
   for (const char* name : {"FileUtility", "Import", "Link", "ExportToNew", "Reproject", "Subset", "Transfer"})
     BindActionHandler(name, FileUtilityCB, nullptr);

@@ -99,6 +99,8 @@
 #include "cv/styles/labelplacement.h"
 #include "cv/styles/stylecommands.h"
 #include "cv/viewer/appoptionspanel.h"
+#include "cv/viewer/fbexport.h"
+#include "cv/viewer/fbimport.h"
 #include "cv/viewer/filebrowser.h"
 #include "cv/viewer/gpstool.h"
 #include "cv/viewer/layoutgridpanel.h"
@@ -122,12 +124,20 @@ namespace {
 void FileUtilityPanels(const char* command, TYRNProject* project, FILE* file) {
   if (command && strcasecmp(command, "FileUtility") == 0)
     OpenFileBrowser(nullptr);
+  else if (command && strcasecmp(command, "ExportToNew") == 0)
+    ExportFileUtility(file);
+  else if (command && strcasecmp(command, "Import") == 0)
+    ImportFileUtility(file);
+  else if (command && strcasecmp(command, "Link") == 0)
+    LinkFileUtility(file);
   else
     TYRNSubsetFileUtility(command, project, file);
 }
 
 int FileUtilityPanelsOffer(const char* command) {
-  return (command && strcasecmp(command, "FileUtility") == 0) || TYRNSubsetFileUtilityOffers(command);
+  if (!command) return 0;
+  return strcasecmp(command, "FileUtility") == 0 || strcasecmp(command, "ExportToNew") == 0 ||
+         strcasecmp(command, "Import") == 0 || strcasecmp(command, "Link") == 0 || TYRNSubsetFileUtilityOffers(command);
 }
 
 // The project tree's file entries stand for their files.

@@ -22,6 +22,8 @@
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 #include "cv/viewer/dbcreate.h"
+#include "cv/viewer/fbexport.h"
+#include "cv/viewer/fbimport.h"
 #include "cv/viewer/fileselect.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/legacycontext.h"
@@ -52,6 +54,9 @@ enum MenuCommand {
   kFileOpen,
   kFileNew,
   kFileDelete,
+  kFileExport,
+  kFileImport,
+  kFileLink,
   kViewRefresh,
   kViewClear,
   kViewCollapse,
@@ -247,6 +252,9 @@ void FBMainPanel::BuildMenus() {
   auto* file = new WUXMenuItem(window, "FBMainFileMI", wuxText, "@@File", wuxMnemonic, int('F'), wuxEnd);
   item(file, "FBMainFileOpenMI", "@@Open...", kFileOpen);
   item(file, "FBMainFileNewMI", "@New...:New...", kFileNew);
+  exportItem = item(file, "FBMainFileExportMI", "@FB-ExportMI:Export to...", kFileExport);
+  importItem = item(file, "FBMainFileImportMI", "@ImportToZYQDSKLLL:Import to ZYQDSK...", kFileImport);
+  linkItem = item(file, "FBMainFileLinkMI", "@FBMain-FileLinkMI:Create ZYQDSK Link...", kFileLink);
   deleteItem = item(file, "FBMainFileDeleteMI", "@@Delete", kFileDelete);
   RFLManager::Create(file, context);
   item(file, "FBMainFileExitMI", "@@Close", kFileClose);
@@ -284,6 +292,15 @@ void FBMainPanel::MenuCB(XOMEvent* event) {
       break;
     case kFileNew:
       OpenCreationManager(self->context, nullptr, 0);
+      break;
+    case kFileExport:
+      OpenExportPanel(self->context);
+      break;
+    case kFileImport:
+      OpenImportPanel(self->context);
+      break;
+    case kFileLink:
+      OpenLinkPanel(self->context);
       break;
     case kFileDelete:
       self->FileDelete();
@@ -426,6 +443,9 @@ void FBMainPanel::UpdateMenuItemSensitivities() {
   const int selected = tree ? tree->GetSelectionCount() : 0;
   deleteItem->SetSensitive(one);
   refreshItem->SetSensitive(one);
+  exportItem->SetSensitive(one);
+  importItem->SetSensitive(one);
+  linkItem->SetSensitive(one);
   for (WUXMenuItem* create : {createLUTItem, createPCTItem, createTextItem})
     create->SetSensitive(one && native && writable);
   clearItem->SetSensitive(selected > 0);

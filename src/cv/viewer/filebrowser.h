@@ -108,6 +108,7 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
   YXTTreeItem* rootItem = nullptr;
   WUXLabel* titleLabel = nullptr;
   YXTTViewTable* table = nullptr;
+  WUXMenuItem *exportItem = nullptr, *importItem = nullptr, *linkItem = nullptr;
   WUXMenuItem *deleteItem = nullptr, *refreshItem = nullptr, *clearItem = nullptr, *collapseItem = nullptr;
   WUXMenuItem *createLUTItem = nullptr, *createPCTItem = nullptr, *createTextItem = nullptr;
   WUXMenuItem *addMetaItem = nullptr, *deleteMetaItem = nullptr;

@@ -16,6 +16,8 @@
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/viewer/dbcreate.h"
+#include "cv/viewer/fbexport.h"
+#include "cv/viewer/fbimport.h"
 #include "cv/viewer/filebrowser.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/viewwindow.h"
@@ -162,6 +164,48 @@ TEST(FileBrowserOnX, NewMakesANativeFileThroughTheTypeSelectorAndItsPanel) {
     EXPECT_EQ(file.h.height, 512);
     EXPECT_EQ(file.h.channels, 2);
     EXPECT_EQ(file.h.counts[0], 2);
+  });
+}
+
+// The File menu's utilities open their panels on the browsed file, each
+// window titled as the server shows it.
+TEST(FileBrowserOnX, TheFileMenuOpensTheExportImportAndLinkPanels) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartShown();
+    TempDir files;
+    const std::string path = files.file("utility.zyq");
+    if (FILE* made = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 16, 8, 3, 1, "BAND")) GDBClose(made);
+    screenperson::WithPerson([&](const Person& p) {
+      RunFileUtility();
+      ASSERT_NE(p.WaitForWindow("File Utility: (No file selected)").xid, 0u);
+      const std::string name = screenperson::OnProgramOr(
+          [&]() -> std::string {
+            FILE* fp = GDBOpen(path.c_str(), "r");
+            if (!fp) return "";
+            GetFileBrowser()->GetContext()->AttachFile(fp, 1);
+            return fp2name(fp);
+          },
+          std::string());
+      ASSERT_NE(p.WaitForWindow("File Utility: " + name).xid, 0u);
+      auto browserWindow = [] { return GetFileBrowser() ? GetFileBrowser()->GetWindow() : nullptr; };
+      const struct {
+        const char* item;
+        const char* title;
+      } roads[] = {{"Export to...", "Translate (Export) File"},
+                   {"Import to ZYQDSK...", "Import File"},
+                   {"Create ZYQDSK Link...", "Create ZYQDSK Link"}};
+      for (const auto& road : roads) {
+        ASSERT_TRUE(screenmenus::ChooseFromMenuBar(p, browserWindow, "FBMainFileMI", {road.item})) << road.item;
+        EXPECT_NE(p.WaitForWindow(road.title).xid, 0u) << road.item;
+      }
+      screenperson::OnProgram([] {
+        CloseExportPanel();
+        if (FBImport* import = GetImportPanel()) import->Close();
+        if (FBLink* link = GetLinkPanel()) link->Close();
+        GetFileBrowser()->DestroyNow();
+      });
+    });
   });
 }
 

@@ -22,6 +22,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/fptable.h"
 #include "base/low/vocabulary.h"
+#include "browserprogram.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/viewer/filebrowser.h"
