@@ -26,6 +26,7 @@
 #include "base/low/fptable.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
+#include "base/proj/projinfo.h"
 #include "cv/viewer/fileselect.h"
 #include "cv/viewer/legacycontext.h"
 #include "gearkit/sfselector.h"
