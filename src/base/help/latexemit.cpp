@@ -17,6 +17,10 @@
 
 int SectionPromote = 0;
 
+void SetSectionPromote(int levels) { SectionPromote = levels; }
+
+int GetSectionPromote() { return SectionPromote; }
+
 namespace {
 
 std::string Escaped(const char* text) {

@@ -9,8 +9,11 @@
 struct dn;
 
 // How many topic levels the LaTeX and HTML emitters shift topics up by; 0 until a help tool sets it. It
-// also decides whether document titles become chapters.
-ZYQ_API extern int SectionPromote;
+// also decides whether document titles become chapters. The emitters read the variable; callers outside
+// the library set it through the function.
+extern int SectionPromote;
+ZYQ_API void SetSectionPromote(int levels);
+ZYQ_API int GetSectionPromote();
 
 // Writes the document whose root is tree to the help output; a "@filename" moves the rest of it onto
 // "<name>.tex" in the working folder.

@@ -78,9 +78,9 @@ inline size_t Occurrences(const std::string& text, const std::string& piece) {
 
 // Sets the section promotion while it lives.
 struct Promote {
-  int old = SectionPromote;
-  explicit Promote(int value) { SectionPromote = value; }
-  ~Promote() { SectionPromote = old; }
+  int old = GetSectionPromote();
+  explicit Promote(int value) { SetSectionPromote(value); }
+  ~Promote() { SetSectionPromote(old); }
 };
 
 }  // namespace helpfixture

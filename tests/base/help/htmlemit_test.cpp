@@ -71,7 +71,7 @@ TEST(HTMLEmit, HeadingsFollowTheLevelAndTooDeepATopicIsAnError) {
   EXPECT_NE(error.find("Topic (5) = L5"), std::string::npos) << error;
   DeleteDNode(root);
 
-  SectionPromote = 2;
+  SetSectionPromote(2);
   root = TopicNode(nullptr, 0, "Root");
   TopicNode(TopicNode(root, 1, "One"), 2, "Two");
   page = HTMLOf(root);

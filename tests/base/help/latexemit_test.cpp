@@ -42,7 +42,7 @@ TEST(LaTeXEmit, TopicLevelsGiveSectioningCommandsAndTooDeepATopicIsAnError) {
 
   // Promoted by one, a title under the root opens a chapter and level-1
   // topics are sections.
-  SectionPromote = 1;
+  SetSectionPromote(1);
   root = TopicNode(nullptr, 0, "Root");
   SetDNTitle(NewDNode(root, DN_TITLE), "Guide", "All of it");
   TopicNode(root, 1, "Part_A");
