@@ -92,6 +92,7 @@
 #include "base/gdbfrmts/tin/tin.h"
 #include "base/gdbfrmts/vembl/rnh.h"
 #include "base/gdbfrmts/vembl/tba.h"
+#include "base/gdbfrmts/vembl/tbb.h"
 #include "base/gdbfrmts/vembl/veh.h"
 #include "base/gdbfrmts/vicar/vicar.h"
 #include "base/gdbfrmts/xbm/xbm.h"
@@ -185,7 +186,7 @@ const Slot kVectorList[] = {
     {"TBTRegister", Run<TBTRegister>},
     {"GGJRegister", Run<GGJRegister>},
     {"CMBRegister", Run<CMBRegister>},
-    {"TBBRegister", kNotBuilt},
+    {"TBBRegister", Run<TBBRegister>},
     {"VEHRegister", Run<VEHRegister>},
     {"TBARegister", Run<TBARegister>},
     {"VTXRegister", Run<VTXRegister>},

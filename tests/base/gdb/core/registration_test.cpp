@@ -132,6 +132,7 @@ TEST(RegistrationTest, ElevationImageGridAndInterchangeFormatsTakeTheirSlots) {
         {48, "CCG", "CCOGIF 2.3"},
         {97, "ORB", "ORBIMAGE SeaWiFS Data Format"},
         {150, "TIL", "TYRNTileLayer format"},
+        {117, "tbb", "VEMBL Internal Point/Table"},
     };
     for (const Case& c : cases) {
       const GDBInfo_s* record = GDBGetFormatInfo(c.format);

@@ -23,38 +23,6 @@ namespace studyarea_test {
 
 namespace {
 
-// Stand-in for the polynomial transformation of the geometric correction
-// layer: with two point pairs, a scale and an offset per axis.
-struct LinearFit {
-  double ax = 1, bx = 0, ay = 1, by = 0;
-};
-const TRNSeamHooks kStandIn = {
-    [](int kind) -> void* { return kind == -2 ? new LinearFit : nullptr; },
-    [](void* t, int count, const double* sx, const double* sy, const double* tx, const double* ty, int*) {
-      if (count != 2 || sx[0] == sx[1] || sy[0] == sy[1]) return 0;
-      LinearFit* f = static_cast<LinearFit*>(t);
-      f->ax = (tx[1] - tx[0]) / (sx[1] - sx[0]), f->bx = tx[0] - f->ax * sx[0];
-      f->ay = (ty[1] - ty[0]) / (sy[1] - sy[0]), f->by = ty[0] - f->ay * sy[0];
-      return 1;
-    },
-    [](void* t, double x, double y, double* ox, double* oy) {
-      LinearFit* f = static_cast<LinearFit*>(t);
-      *ox = f->ax * x + f->bx, *oy = f->ay * y + f->by;
-      return 1;
-    },
-    [](void* t) { delete static_cast<LinearFit*>(t); }};
-
-// Installs the hooks (none for null) for its lifetime and puts back those
-// the library installed at start-up.
-struct StandInScope {
-  explicit StandInScope(const TRNSeamHooks* hooks = &kStandIn) {
-    if (const TRNSeamHooks* installed = TRNGetSeamHooks()) saved = *installed;
-    TRNSetSeamHooks(hooks);
-  }
-  ~StandInScope() { TRNSetSeamHooks(saved.TRNAllocate ? &saved : nullptr); }
-  TRNSeamHooks saved{};
-};
-
 // The fields of a parameter file.
 struct Params {
   std::string file;

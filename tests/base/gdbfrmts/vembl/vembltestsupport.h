@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/gdbfrmts/vembl/trnseam.h"
 #include "base/gdbfrmts/vembl/vemblstore.h"
 #include "testsupport.h"
 
@@ -51,3 +52,35 @@ inline void MakeStudyArea(const TempDir& dir, const std::vector<std::string>& wi
   }
   VDBClose();
 }
+
+// Stand-in for the polynomial transformation of the geometric correction
+// layer: with two point pairs, a scale and an offset per axis.
+struct LinearFit {
+  double ax = 1, bx = 0, ay = 1, by = 0;
+};
+inline const TRNSeamHooks kStandIn = {
+    [](int kind) -> void* { return kind == -2 ? new LinearFit : nullptr; },
+    [](void* t, int count, const double* sx, const double* sy, const double* tx, const double* ty, int*) {
+      if (count != 2 || sx[0] == sx[1] || sy[0] == sy[1]) return 0;
+      LinearFit* f = static_cast<LinearFit*>(t);
+      f->ax = (tx[1] - tx[0]) / (sx[1] - sx[0]), f->bx = tx[0] - f->ax * sx[0];
+      f->ay = (ty[1] - ty[0]) / (sy[1] - sy[0]), f->by = ty[0] - f->ay * sy[0];
+      return 1;
+    },
+    [](void* t, double x, double y, double* ox, double* oy) {
+      LinearFit* f = static_cast<LinearFit*>(t);
+      *ox = f->ax * x + f->bx, *oy = f->ay * y + f->by;
+      return 1;
+    },
+    [](void* t) { delete static_cast<LinearFit*>(t); }};
+
+// Installs the hooks (none for null) for its lifetime and puts back those
+// the library installed at start-up.
+struct StandInScope {
+  explicit StandInScope(const TRNSeamHooks* hooks = &kStandIn) {
+    if (const TRNSeamHooks* installed = TRNGetSeamHooks()) saved = *installed;
+    TRNSetSeamHooks(hooks);
+  }
+  ~StandInScope() { TRNSetSeamHooks(saved.TRNAllocate ? &saved : nullptr); }
+  TRNSeamHooks saved{};
+};
