@@ -90,6 +90,7 @@
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
 #include "base/gdbfrmts/tin/tin.h"
+#include "base/gdbfrmts/vembl/quadtree.h"
 #include "base/gdbfrmts/vembl/rnh.h"
 #include "base/gdbfrmts/vembl/tba.h"
 #include "base/gdbfrmts/vembl/tbb.h"
@@ -304,7 +305,7 @@ const Slot kImageList[] = {
     {"TitanRegister", Run<TitanRegister>, TitanPlugInInstalled},
     {"SDSRegister", Run<SDSRegister>, SdsPlugInInstalled},
     {"TDBRegister", Run<TDBRegister>},
-    {"QuadtreeRegister", kNotBuilt},
+    {"QuadtreeRegister", Run<QuadtreeRegister>},
     {"RNHRegister", Run<RNHRegister>},
     {"MAVRORegister", Run<GDARegister>},
     {"JDBRegister", Run<JDBRegister>},

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "base/gdbfrmts/common/textlines.h"
 #include "base/gdbfrmts/vembl/trnseam.h"
 #include "base/gdbfrmts/vembl/vemblstore.h"
 #include "base/low/debug.h"
@@ -174,20 +175,7 @@ int gOpenDepth = 0;
 // Opens the study area for the length of a query and closes it on every
 // way out, an unwinding error included.
 // The queries only read, so one transaction serves the whole query.
-struct StudyAreaScope {
-  bool open;
-  int batch = 0;
-  explicit StudyAreaScope(const char* path) : open(VEMBLOpenStudyArea(path) == 0) {
-    if (open) batch = VDBBeginBatch();
-  }
-  ~StudyAreaScope() {
-    if (!open) return;
-    VDBEndBatch(batch);
-    VEMBLCloseStudyArea();
-  }
-  StudyAreaScope(const StudyAreaScope&) = delete;
-  StudyAreaScope& operator=(const StudyAreaScope&) = delete;
-};
+using StudyAreaScope = VEMBLStudyAreaScope;
 
 int32_t Int32At(const char* buffer, int offset) {
   int32_t v;
@@ -392,4 +380,22 @@ void VEMBLMortonDecode(int code, int* x, int* y) {
   }
   if (x) *x = static_cast<int>(ox);
   if (y) *y = static_cast<int>(oy);
+}
+
+VEMBLStudyAreaScope::VEMBLStudyAreaScope(const char* path) : open(VEMBLOpenStudyArea(path) == 0) {
+  if (open) batch = VDBBeginBatch();
+}
+
+VEMBLStudyAreaScope::~VEMBLStudyAreaScope() {
+  if (!open) return;
+  VDBEndBatch(batch);
+  VEMBLCloseStudyArea();
+}
+
+std::string VEMBLObjectName(const char* path) {
+  std::string base = DriverBaseName(path);
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return base;
 }

@@ -9,6 +9,8 @@
 // (32768, 32768).
 #pragma once
 
+#include <string>
+
 #include "platform/export/zyqapi.h"
 
 typedef char** StringList;
@@ -38,3 +40,18 @@ ZYQ_API int RetrieveClassScheme(const char* path, int scheme, double** values, i
 ZYQ_API int VEMBLOpenStudyArea(const char* path);
 ZYQ_API void VEMBLCloseStudyArea();
 ZYQ_API void VEMBLMortonDecode(int code, int* x, int* y);
+
+// The study area of a path, opened for a scope (or not at all) with one
+// transaction over what the scope does, and closed if the scope opened it.
+struct VEMBLStudyAreaScope {
+  bool open;
+  int batch = 0;
+  explicit VEMBLStudyAreaScope(const char* path);
+  ~VEMBLStudyAreaScope();
+  VEMBLStudyAreaScope(const VEMBLStudyAreaScope&) = delete;
+  VEMBLStudyAreaScope& operator=(const VEMBLStudyAreaScope&) = delete;
+};
+
+// The name a study area knows a data file by: its base name without the
+// extension, in lower case.
+std::string VEMBLObjectName(const char* path);

@@ -21,6 +21,7 @@
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/common/replacement.h"
 #include "base/gdbfrmts/common/textlines.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -141,34 +142,12 @@ void SetOffsets(std::vector<Column>& columns, int* recordSize) {
   *recordSize = at;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// The table id of a path: its base name without the extension, lower case.
-std::string TableName(const char* path) {
-  std::string base = DriverBaseName(path);
-  const size_t dot = base.rfind('.');
-  if (dot != std::string::npos && dot > 0) base.erase(dot);
-  return Lower(base);
-}
-
 std::string TextAt(const char* record, size_t offset, size_t size) {
   const char* p = record + offset;
   return std::string(p, strnlen(p, size));
 }
 
 // Opens the study area of the path for the scope, or not at all.
-struct StudyArea {
-  bool open;
-  explicit StudyArea(const char* path) : open(VEMBLOpenStudyArea(path) == 0) {}
-  ~StudyArea() {
-    if (open) VEMBLCloseStudyArea();
-  }
-  StudyArea(const StudyArea&) = delete;
-  StudyArea& operator=(const StudyArea&) = delete;
-};
 
 // Makes the table's record current and the owner of its columns; false
 // when the library has no such table.
@@ -300,16 +279,11 @@ float PrintWidth(const GDBDefn& d) {
 // Registers the layer's fields that the file has no column for yet.
 void AddColumnRecords(TBBFile* f, size_t first, const std::vector<int>& codes) {
   GDBLayer_t* layer = f->Layer();
-  StudyArea area(f->path.c_str());
+  VEMBLStudyAreaScope area(f->path.c_str());
   if (!area.open) Fail("@CantOpenVemblLIBVEMBLDAT:Can not open vembl library (vembl.dat)");
   if (!FindTable(f->table)) Fail("@TableFileNotFoundInLIB:Table file not found in library");
   int64_t count = 0;
   VDBMemberCount(kColumnsSet, &count);
-  const int started = VDBBeginBatch();
-  struct Batch {
-    int started;
-    ~Batch() { VDBEndBatch(started); }
-  } batch{started};
   for (size_t k = first; k < static_cast<size_t>(layer->nFields); ++k) {
     const GDBDefn& d = layer->pasFieldDefn[k];
     const std::string name = d.pszName ? d.pszName : "";
@@ -454,11 +428,7 @@ struct FileUnwind {
   TBBFile* f;
   ~FileUnwind() {
     if (!f) return;
-    for (TBBFile** p = &gFiles; *p; p = &(*p)->next)
-      if (*p == f) {
-        *p = f->next;
-        break;
-      }
+    UnlinkRecord(&gFiles, f);
     Release(f);
     delete f;
   }
@@ -468,7 +438,7 @@ TBBFile* NewFile(const char* path, bool writable, FileUnwind& unwind) {
   TBBFile* f = new TBBFile;
   unwind.f = f;
   f->path = path;
-  f->table = TableName(path);
+  f->table = VEMBLObjectName(path);
   f->writable = writable;
   f->handle = static_cast<FILE*>(fpAlloc(path, TBB_FORMAT, nullptr));
   if (writable) fpSETflag(f->handle, FPF_WRITE);
@@ -537,9 +507,9 @@ void SetExtents(TBBFile* f, const std::string& xName, const std::string& yName, 
 
 FILE* OpenTable(const char* path, const char* access) {
   const bool writable = access && strcasecmp(access, "r+") == 0;
-  StudyArea area(path);
+  VEMBLStudyAreaScope area(path);
   if (!area.open) IMPError(2, IMP_ERROR, "%s", "CantOpenVemblLIBVEMBLDAT:Can not open vembl library (vembl.dat)");
-  const std::string table = TableName(path);
+  const std::string table = VEMBLObjectName(path);
   if (!FindTable(table)) IMPError(2, IMP_ERROR, "%s", "Tbb file not found in library");
   char tableRecord[kTableRecordSize] = {};
   VDBRecRead(tableRecord, sizeof tableRecord, nullptr);
@@ -606,10 +576,10 @@ FILE* OpenTable(const char* path, const char* access) {
 
 FILE* CreateTable(const char* path) {
   if (DKCheck(path)) IMPError(2, IMP_ERROR, "%s", "FILE exists");
-  const std::string table = TableName(path);
+  const std::string table = VEMBLObjectName(path);
   if (table.size() > 8)
     IMPError(2, IMP_ERROR, NLSLookup("@TableID_NUM_MustBe_NUM_Chars:Table id %s must be < %d chars"), table.c_str(), 8);
-  StudyArea area(path);
+  VEMBLStudyAreaScope area(path);
   if (!area.open) Fail("@tbbInVEMBLStudyArea:tbb files can only be created in VEMBL study areas.");
   char key[9] = {};
   std::strncpy(key, table.c_str(), 8);
@@ -682,10 +652,10 @@ int Close(FILE* fp) {
 int Delete(const char* path) {
   if (!path) return 0;
   return IMPTrapHere([&] {
-    StudyArea area(path);
+    VEMBLStudyAreaScope area(path);
     if (!area.open) IMPError(2, IMP_ERROR, "%s", "CantOpenVemblLIBVEMBLDAT:Can not open vembl library (vembl.dat)");
     if (DKCheck(path)) DKDelete(path);
-    const std::string table = TableName(path);
+    const std::string table = VEMBLObjectName(path);
     if (!FindTable(table)) Fail("@TBBfileNotFoundInLIB:Tbb file not found in library.");
     while (VDBFirstMember(kColumnsSet) == VDB_OK)
       if (VDBDisconnectDelete() != VDB_OK) Fail("@CantDeleteColumnInVEMBLDAT:Can not delete column in vembl.dat.");
@@ -711,7 +681,7 @@ GDBLayer_t* CreateLayer(FILE* fp, const char*, const char* description, const ch
   IMPTrapHere([&] {
     const std::string text = description ? description : "";
     {
-      StudyArea area(f->path.c_str());
+      VEMBLStudyAreaScope area(f->path.c_str());
       if (!area.open) Fail("@CantOpenVemblLIBVEMBLDAT:Can not open vembl library (vembl.dat)");
       if (!FindTable(f->table)) Fail("@TableNotInVemblLIB:Table not in vembl library (vembl.dat)");
       char stored[kDescriptionSize] = {};
@@ -819,7 +789,7 @@ int DeleteField(GDBLayer_t* layer, const char* name) {
   return IMPTrapHere([&] {
     // Fields added and not yet in the file come in first.
     Restructure(f);
-    StudyArea area(f->path.c_str());
+    VEMBLStudyAreaScope area(f->path.c_str());
     if (!area.open) IMPError(2, IMP_ERROR, "%s", "CantOpenVemblLIBVEMBLDAT:Can not open vembl library (vembl.dat)");
     if (!FindTable(f->table)) Fail("@TableFileNotFoundInLIB:Table file not found in library");
     char record[kColumnRecordSize];

@@ -133,6 +133,7 @@ TEST(RegistrationTest, ElevationImageGridAndInterchangeFormatsTakeTheirSlots) {
         {97, "ORB", "ORBIMAGE SeaWiFS Data Format"},
         {150, "TIL", "TYRNTileLayer format"},
         {117, "tbb", "VEMBL Internal Point/Table"},
+        {81, "MAP", "VEMBL Raster Quadtree"},
     };
     for (const Case& c : cases) {
       const GDBInfo_s* record = GDBGetFormatInfo(c.format);
