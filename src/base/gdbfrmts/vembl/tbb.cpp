@@ -685,7 +685,8 @@ GDBLayer_t* CreateLayer(FILE* fp, const char*, const char* description, const ch
       if (!area.open) Fail("@CantOpenVemblLIBVEMBLDAT:Can not open vembl library (vembl.dat)");
       if (!FindTable(f->table)) Fail("@TableNotInVemblLIB:Table not in vembl library (vembl.dat)");
       char stored[kDescriptionSize] = {};
-      std::strncpy(stored, text.c_str(), kDescriptionSize);
+      // A field of 40 characters, zero-padded, not necessarily zero-ended.
+      std::memcpy(stored, text.data(), std::min(text.size(), kDescriptionSize));
       if (VDBFieldWrite(9, stored, kDescriptionSize) != VDB_OK)
         Fail("@CantUpdateVemblLIBVEMBLDAT:Can not update vembl library (vembl.dat)");
     }
