@@ -84,6 +84,7 @@
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/shp/shp.h"
+#include "base/gdbfrmts/sicad/sicad.h"
 #include "base/gdbfrmts/socet/socet.h"
 #include "base/gdbfrmts/socet/socetobj.h"
 #include "base/gdbfrmts/spotsar/spotsar.h"
@@ -168,7 +169,7 @@ const Slot kVectorList[] = {
     {"NTFBLRegister", Run<NTFBLRegister>},
     {"NTFAPRegister", Run<NTFAPRegister>},
     {"NTFMDRegister", Run<NTFMDRegister>},
-    {"SQDRegister", kNotBuilt},
+    {"SQDRegister", Run<SQDRegister>},
     {"CCGRegister", Run<CCGRegister>},
     {"MRYRegister", Run<MRYRegister>},
     {"GAVRegister", Run<GAVRegister>},

@@ -20,6 +20,7 @@
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/arttext.h"
 #include "base/omxrst/artunits.h"
+#include "base/omxrst/geometry.h"
 #include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
 #include "base/omxrst/rstschema.h"
@@ -158,6 +159,8 @@ void OMXInitLayer() {
   hooks.HasChildList = GDBLayerHasChildList;
   hooks.ConvertChildList = ConvertChildList;
   GDBSetVectorUpgradeHooks(&hooks);
+  const GDBGeometryHooks geometry{LSCSplineCurve};
+  GDBSetGeometryHooks(&geometry);
   // Memory files and vector copies carry style lists through the data
   // access layer.
   GDBStyleHooks styles = GDBGetStyleHooks();

@@ -134,6 +134,7 @@ TEST(RegistrationTest, ElevationImageGridAndInterchangeFormatsTakeTheirSlots) {
         {150, "TIL", "TYRNTileLayer format"},
         {117, "tbb", "VEMBL Internal Point/Table"},
         {81, "MAP", "VEMBL Raster Quadtree"},
+        {31, "SQD", "Siemens SICAD"},
     };
     for (const Case& c : cases) {
       const GDBInfo_s* record = GDBGetFormatInfo(c.format);
