@@ -78,6 +78,7 @@
 #include "base/gdbfrmts/nlaps/nlaps.h"
 #include "base/gdbfrmts/ntf/ntf.h"
 #include "base/gdbfrmts/ntf/ntfproduct.h"
+#include "base/gdbfrmts/ntx/ntx.h"
 #include "base/gdbfrmts/orbimage/orbimage.h"
 #include "base/gdbfrmts/othg/othg.h"
 #include "base/gdbfrmts/pcx/pcx.h"
@@ -203,7 +204,7 @@ const Slot kVectorList[] = {
     {"SPCBRegister", kNotBuilt},
     {"GDBDXFRegister", Run<GDBDXFRegister>},
     {"IFFTRegister", Run<IFFTRegister>},
-    {"NTXRegister", kNotBuilt},
+    {"NTXRegister", Run<NTXRegister>},
     {"GTERegister", Run<GTERegister>},
     {"ORARegister", Run<ORARegister>, OracleHomeKnown},
     {"OGDIRegister", Run<OGDIRegister>},

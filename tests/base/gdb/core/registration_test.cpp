@@ -135,6 +135,7 @@ TEST(RegistrationTest, ElevationImageGridAndInterchangeFormatsTakeTheirSlots) {
         {117, "tbb", "VEMBL Internal Point/Table"},
         {81, "MAP", "VEMBL Raster Quadtree"},
         {31, "SQD", "Siemens SICAD"},
+        {61, "NTX", "Binary NTX format"},
     };
     for (const Case& c : cases) {
       const GDBInfo_s* record = GDBGetFormatInfo(c.format);

@@ -31,6 +31,7 @@
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
+#include "driverfixture.h"
 #include "testsupport.h"
 
 namespace quadtree_test {
@@ -145,17 +146,7 @@ std::vector<uint8_t> Bytes(FILE* fp, int x, int y, int w, int h, int bw, int bh)
   return out;
 }
 
-class QuadtreeDriver : public ::testing::Test {
- protected:
-  void SetUp() override { QuadtreeRegister(); }
-  std::string Write(const char* name, const std::string& bytes) {
-    const std::string path = dir_.file(name);
-    WriteFile(path, bytes);
-    return path;
-  }
-  TempDir dir_;
-  IMPFatalScope trappable_;
-};
+class QuadtreeDriver : public DriverFileTest<QuadtreeRegister> {};
 
 TEST_F(QuadtreeDriver, EveryLeafCodeInBothFormsAndByteOrders) {
   // A 4 x 4 map: the lower-left quadrant one leaf of 1, the lower-right
