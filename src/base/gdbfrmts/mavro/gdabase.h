@@ -179,6 +179,12 @@ int gdaFileSync(GdaFile* file);
 int64_t gdaFileSize(const GdaFile* file);
 int gdaFileDelete(const char* path);
 int gdaOpenTemp(GdaFile** file);
+// A scratch file in the private temporary folder that leaves nothing behind
+// when closed; bytes addressed from 0. Read answers the bytes it got.
+int gdaScratchOpen(FILE** scratch);
+int gdaScratchWrite(FILE* scratch, int64_t offset, const void* bytes, int64_t count);
+int64_t gdaScratchRead(FILE* scratch, int64_t offset, void* bytes, int64_t count);
+void gdaScratchClose(FILE** scratch);
 
 // ---- small helpers ----
 

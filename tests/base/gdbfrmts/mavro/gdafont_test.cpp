@@ -11,7 +11,7 @@
 #include "mavrofixture.h"
 #include "testsupport.h"
 
-namespace {
+namespace gdafont_test {
 
 // Appends a segment of `type` with `words` data words that `fill` writes
 // through the file's cursor, and answers its address.
@@ -64,8 +64,6 @@ void WriteFontFile(const std::string& base, int swap) {
   gdaPutLong(&k, directory);
   ASSERT_EQ(MavroFileClose(f), 0);
 }
-
-}  // namespace
 
 TEST(GdaFontTest, FontsAndGlyphsDecodeInBothOrders) {
   GdaErrorScope errors;
@@ -155,3 +153,5 @@ TEST(GdaFontTest, DamagedFontFilesAreRefused) {
   EXPECT_NE(gdaFontFileOpen((base + ".tbl").c_str(), GDA_FILE_READ, &ff), 0);
   EXPECT_EQ(ff, nullptr);
 }
+
+}  // namespace gdafont_test
