@@ -54,7 +54,8 @@ enum GdaStatus {
   gdaBadFieldDefErr = 40,
   gdaSchemaLimitErr = 41,
   gdaTableSlotErr = 42,
-  gdaFieldConversionErr = 43
+  gdaFieldConversionErr = 43,
+  gdaTableNumberFullErr = 44
 };
 
 // Kinds of map objects; they also number the name tables.
