@@ -252,6 +252,8 @@ int gdaDecodeRasterLine(const RasterRec* r, const uint8_t* coded, int32_t words,
 
 int gdaReadRasterLines(RasterAccessor* a, int32_t first, int32_t count, void* buffer, int64_t bufferBytes) {
   if (!a || !a->record) return gdaRaise(gdaInvalidStructErr);
+  // A cover being written has no stored lines to read yet.
+  if (a->scratch || !a->lineIndex) return gdaRaise(gdaSequenceErr);
   const RasterRec* r = a->record;
   if (first < 1 || count < 0 || static_cast<int64_t>(first) + count - 1 > r->lines)
     return gdaRaiseLong2(gdaParamErr, first, count);
