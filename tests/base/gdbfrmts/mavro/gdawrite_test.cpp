@@ -12,7 +12,9 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/mavro/gdadriver.h"
+#include "base/gdbfrmts/mavro/gdaelem.h"
 #include "base/gdbfrmts/mavro/gdaopen.h"
 #include "base/gdbfrmts/mavro/gdaslots.h"
 #include "base/low/imperror.h"
@@ -72,6 +74,17 @@ TEST_F(GDAWrite, LayersGoToNamedOrFreeLevels) {
   EXPECT_STREQ(name, "LEVEL7");
   ASSERT_EQ(gdaLevelGetName(f->map, gdaLevelOwnName, 3, name, sizeof name), 0);
   EXPECT_STREQ(name, "ROADS") << "level names are kept in capitals";
+  // A line on the new level 7, written through the library into the open
+  // map, comes back as the layer's shape.
+  IndexRecord style{};
+  std::strcpy(style.name, "ROAD");
+  ASSERT_EQ(gdaLineIndexPut(f->map, 1, &style), 0) << LastGdaError();
+  ElementDesc d{f->map, 7, 1, 0, 0, 0, 0, 0, 0};
+  const int32_t points[] = {10, 20, 300, 150};
+  ElementHandle e;
+  ASSERT_EQ(gdaElemMakeLine(&d, 2, points, &e), 0) << LastGdaError();
+  ASSERT_EQ(gdaElemWrite(&e), 0) << LastGdaError();
+  gdaElemRelease(&e);
   GDBClose(fp);
 
   // Each polygon-table layer got its table at close, on its level.
@@ -91,6 +104,17 @@ TEST_F(GDAWrite, LayersGoToNamedOrFreeLevels) {
   FILE* again = GDBOpen(hdr.c_str(), "r");
   ASSERT_NE(again, nullptr) << (imp_errstring ? imp_errstring : "");
   EXPECT_NE(GDBGetLayer(again, 4 + 192), nullptr) << "the table reads back as a layer";
+  GDBLayer_t* level7 = GDBGetLayer(again, 7);
+  ASSERT_NE(level7, nullptr);
+  EXPECT_STREQ(level7->pszName, "LEVEL7");
+  const int id = GDBGetNext(level7, -1);
+  ASSERT_EQ(id, 0);
+  GDBShape* shape = GDBGetShape(level7, id);
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(shape->nVertices, 2);
+  EXPECT_EQ(shape->pasVertices[1].x, 300);
+  EXPECT_EQ(shape->pasVertices[1].y, 150);
+  GDBShapeFree(level7, shape);
   GDBClose(again);
 }
 
