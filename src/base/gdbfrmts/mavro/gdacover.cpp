@@ -2,6 +2,7 @@
 // a real cover's scaling, and the integer rectangle operations.
 #include "base/gdbfrmts/mavro/gdacover.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -10,7 +11,7 @@
 
 namespace {
 
-enum { kHeaderDataWords = 26, kHeaderWords = 32 };
+enum { kHeaderDataWords = 26, kHeaderWords = 32, kBatchBytes = 1 << 18 };
 
 constexpr double kLongMax = 2147483647.0;
 
@@ -55,6 +56,8 @@ int32_t GdaStoredValue(const RasterRec* r, const uint8_t* line, int32_t i) {
 // stored value falls below 1 or past the 32-bit range would read back as
 // no data or a run.
 bool GdaLineStorable(const RasterRec* r, const uint8_t* line, bool scaled) {
+  if (!r->isReal && r->valueSize == 1) return true;
+  if (r->isReal && !scaled) return true;
   for (int32_t i = 0; i < r->pixels; ++i) {
     if (r->isReal) {
       if (!scaled) continue;
@@ -94,41 +97,100 @@ void GdaAccessorFree(RasterAccessor* a) {
   gdaFree(&p);
 }
 
+// One decoded line into its stored values and coded record (behind room
+// for the length word), the running stored range updated; answers the
+// record's length in words. Byte lines of an integer cover are their own
+// stored values and skip the conversion.
+int32_t GdaCodeStoredLine(RasterRec* r, const uint8_t* line, int32_t* values, int swap, uint8_t* out) {
+  if (!r->isReal && r->valueSize == 1) {
+    uint8_t low = 255, high = 0;
+    bool any = false;
+    for (int32_t i = 0; i < r->pixels; ++i) {
+      const uint8_t v = line[i];
+      if (v == r->noDataWord) continue;
+      any = true;
+      low = v < low ? v : low;
+      high = v > high ? v : high;
+    }
+    if (any) {
+      GdaTrackStored(r, low);
+      GdaTrackStored(r, high);
+    }
+    std::memcpy(out + 2, line, static_cast<size_t>(r->pixels));
+    if (r->pixels % 2) out[2 + r->pixels] = 0;
+    const int32_t n = (r->pixels + 1) / 2;
+    GdaCursor head = gdaCursor(out, swap);
+    gdaPutShort(&head, static_cast<int16_t>(n));
+    return n;
+  }
+  if (r->isReal) {
+    for (int32_t i = 0; i < r->pixels; ++i) values[i] = GdaStoredValue(r, line, i);
+  } else if (r->valueSize == 2) {
+    for (int32_t i = 0; i < r->pixels; ++i) {
+      int16_t v = 0;
+      std::memcpy(&v, line + 2 * i, 2);
+      values[i] = v;
+    }
+  } else {
+    std::memcpy(values, line, 4 * static_cast<size_t>(r->pixels));
+  }
+  for (int32_t i = 0; i < r->pixels; ++i) GdaTrackStored(r, values[i]);
+  return gdaCodeRasterLine(r->valueSize, values, r->pixels, swap, out);
+}
+
 // Codes and stores the lines of the scratch file behind the header segment
-// and the line index.
+// and the line index. Lines are read from the scratch file and their
+// records written to the raster file a batch at a time: the records of one
+// batch lie back to back, since nothing else is reserved meanwhile.
 int GdaStoreLines(RasterAccessor* a, int32_t indexAddress) {
   RasterRec* r = a->record;
   MavroFile* f = a->file;
   const int64_t item = GdaItemSize(r);
   const int64_t lineBytes = item * r->pixels;
+  const int32_t perRead = static_cast<int32_t>(std::max<int64_t>(1, kBatchBytes / lineBytes));
+  const int32_t recordMax = a->encode.size;
   int32_t* values = reinterpret_cast<int32_t*>(a->values.bytes);
-  uint8_t* index = nullptr;
-  {
-    void* p = nullptr;
-    if (int status = gdaAlloc(&p, 4 * static_cast<size_t>(r->lines))) return status;
-    index = static_cast<uint8_t*>(p);
-  }
-  GdaCursor ic = gdaCursor(index, f->swap);
-  int status = gdaNoErr;
-  for (int32_t line = 1; line <= r->lines && !status; ++line) {
-    if (gdaScratchRead(a->scratch, (line - 1) * lineBytes, a->decoded.bytes, lineBytes) != lineBytes) {
-      status = gdaRaiseLong(gdaGeneralErr, line);
+  void* indexBlock = nullptr;
+  void* inBlock = nullptr;
+  void* outBlock = nullptr;
+  int status = gdaAlloc(&indexBlock, 4 * static_cast<size_t>(r->lines));
+  if (!status) status = gdaAlloc(&inBlock, static_cast<size_t>(lineBytes * perRead));
+  if (!status) status = gdaAlloc(&outBlock, static_cast<size_t>(kBatchBytes + recordMax));
+  uint8_t* in = static_cast<uint8_t*>(inBlock);
+  uint8_t* out = static_cast<uint8_t*>(outBlock);
+  GdaCursor ic = gdaCursor(indexBlock, f->swap);
+  int32_t outAddress = 0;  // of the first record in `out`
+  int32_t outWords = 0;
+  auto flush = [&]() -> int {
+    if (outWords == 0) return gdaNoErr;
+    const int written = MavroFileWrite(f, outAddress, outWords, out);
+    outWords = 0;
+    return written;
+  };
+  for (int32_t first = 1; first <= r->lines && !status; first += perRead) {
+    const int32_t lines = std::min(perRead, r->lines - first + 1);
+    if (gdaScratchRead(a->scratch, (first - 1) * lineBytes, in, lines * lineBytes) != lines * lineBytes) {
+      status = gdaRaiseLong(gdaGeneralErr, first);
       break;
     }
-    for (int32_t i = 0; i < r->pixels; ++i) {
-      values[i] = GdaStoredValue(r, a->decoded.bytes, i);
-      GdaTrackStored(r, values[i]);
+    for (int32_t k = 0; k < lines && !status; ++k) {
+      const int32_t n = GdaCodeStoredLine(r, in + k * lineBytes, values, f->swap, a->encode.bytes);
+      int32_t address = 0;
+      status = MavroFileReserve(f, n + 1, &address);
+      if (status) break;
+      if (outWords == 0) outAddress = address;
+      std::memcpy(out + 2 * static_cast<size_t>(outWords), a->encode.bytes, 2 * static_cast<size_t>(n + 1));
+      outWords += n + 1;
+      if (2 * outWords >= kBatchBytes) status = flush();
+      a->wordCount += n + 1;
+      gdaPutLong(&ic, address);
     }
-    const int32_t n = gdaCodeRasterLine(r->valueSize, values, r->pixels, f->swap, a->encode.bytes);
-    int32_t address = 0;
-    status = MavroFileReserve(f, n + 1, &address);
-    if (!status) status = MavroFileWrite(f, address, n + 1, a->encode.bytes);
-    a->wordCount += n + 1;
-    gdaPutLong(&ic, address);
   }
-  if (!status) status = MavroFileWrite(f, indexAddress, 2 * r->lines, index);
-  void* p = index;
-  gdaFree(&p);
+  if (!status) status = flush();
+  if (!status) status = MavroFileWrite(f, indexAddress, 2 * r->lines, indexBlock);
+  gdaFree(&indexBlock);
+  gdaFree(&inBlock);
+  gdaFree(&outBlock);
   return status;
 }
 
@@ -361,11 +423,14 @@ int gdaWriteRasterLines(RasterAccessor* a, int16_t first, int16_t count, const v
   for (int k = 0; k < count; ++k)
     if (!GdaLineStorable(r, in + k * lineBytes, a->scalingChosen != 0))
       return gdaRaiseLong2(gdaBadPixelValueErr, first + k, r->valueSize);
+  // The lines lie back to back in the scratch file as in the buffer.
+  const int64_t at = (first - 1) * lineBytes;
+  if (count > 0) {
+    if (int status = gdaScratchWrite(a->scratch, at, in, count * lineBytes)) return status;
+    if (at + count * lineBytes > a->scratchEnd) a->scratchEnd = at + count * lineBytes;
+  }
   for (int k = 0; k < count; ++k) {
     const uint8_t* line = in + k * lineBytes;
-    const int64_t at = (first - 1 + k) * lineBytes;
-    if (int status = gdaScratchWrite(a->scratch, at, line, lineBytes)) return status;
-    if (at + lineBytes > a->scratchEnd) a->scratchEnd = at + lineBytes;
     if (!r->isReal || a->scalingChosen) continue;
     for (int32_t i = 0; i < r->pixels; ++i) {
       double v = 0;
