@@ -581,9 +581,11 @@ void GDAChanAdd(FILE* fp, int pixels, int lines, int count, int channelType, con
     std::vector<RasterAccessor*> made;
     std::vector<GDACoverInfo> infos;
     int status = gdaNoErr;
+    int failed = 0;
     for (int c = 0; c < count && !status; ++c) {
       RasterAccessor* a = nullptr;
-      status = gdaNewCover(r->map, 3, numbers[static_cast<size_t>(c)], &a);
+      failed = numbers[static_cast<size_t>(c)];
+      status = gdaNewCover(r->map, 3, failed, &a);
       if (status) break;
       made.push_back(a);
       GdaCoverDef d{};
@@ -600,8 +602,7 @@ void GDAChanAdd(FILE* fp, int pixels, int lines, int count, int channelType, con
       gdaFormatError(said, sizeof said);
       for (RasterAccessor*& a : made) gdaCloseRasterAccessor(&a);
       gdaClearError();
-      IMPError(11, IMP_ERROR, "Unable to add surface cover %d to MAVRO map %s:%s\n",
-               numbers[made.size() - (made.empty() ? 0 : 1)], fp2filename(fp), said);
+      IMPError(11, IMP_ERROR, "Unable to add surface cover %d to MAVRO map %s:%s\n", failed, fp2filename(fp), said);
     }
     if (pixels > r->pixels && lines > r->lines) {
       r->pixels = pixels;

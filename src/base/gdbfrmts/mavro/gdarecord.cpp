@@ -178,6 +178,9 @@ int gdaWriteRecord(GdaRecordBuffer* b) {
   TableRec* t = b->table;
   MavroFile* f = t->map->database;
   if (int status = gdaMapCheckWritable(t->map)) return status;
+  // A table opened for reading never stores its directory: a record
+  // written through it would be lost at the close.
+  if (!a->writable) return gdaRaise(gdaNotOpenForWriteErr);
   if (b->number == 0) b->number = GdaNewNumber(a);
   int32_t entry = 0;
   if (int status = gdaDirectoryGet(a, b->number, &entry)) return status;
@@ -237,6 +240,7 @@ int gdaDeleteRecord(TableAccessor* a, int32_t number) {
   TableRec* t = a->table;
   if (number < 1 || number > t->highest) return gdaRaiseKindLong(gdaNoSuchObjectErr, gdaKindTableRecord, number);
   if (int status = gdaMapCheckWritable(t->map)) return status;
+  if (!a->writable) return gdaRaise(gdaNotOpenForWriteErr);
   int32_t entry = 0;
   if (int status = gdaDirectoryGet(a, number, &entry)) return status;
   if (entry <= 0) return gdaNoErr;
@@ -358,8 +362,13 @@ int gdaRestructureTable(Schema* schema, void (*progress)(int32_t number, int32_t
   gdaKeepFirst(gdaCloseTable(&target), &closed);
   if (!status) status = closed;
   if (status) {
-    // The old table stays as it was; the half-made copy goes.
+    // The old table stays as it was, its schema too; the half-made copy
+    // goes.
     if (fresh && gdaTableSlot(m, kind, fresh) != 0) gdaDeleteTable(m, kind, fresh);
+    if (schema->kept) {
+      gdaSchemaCopy(schema->kept, schema);
+      gdaFreeSchema(&schema->kept);
+    }
     return status;
   }
   if ((status = gdaDeleteTable(m, kind, number))) return status;

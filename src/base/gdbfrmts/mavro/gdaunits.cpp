@@ -38,6 +38,8 @@ int gdaAddedCount = 0;
 int gdaUnitValid(int number) { return number >= 0 && number < GDA_BUILTIN_UNITS + gdaAddedCount; }
 
 const UnitEntry* gdaUnitEntry(int number) {
+  // An unknown number has no entry rather than one read past the table.
+  if (!gdaUnitValid(number)) return nullptr;
   return number < GDA_BUILTIN_UNITS ? &kBuiltinUnits[number] : &gdaAddedUnits[number - GDA_BUILTIN_UNITS].entry;
 }
 

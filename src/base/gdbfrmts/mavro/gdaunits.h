@@ -16,7 +16,7 @@ struct UnitEntry {
 };
 
 int gdaUnitValid(int number);
-// The unit's entry; the number must be valid.
+// The unit's entry, null for a number that is not valid.
 const UnitEntry* gdaUnitEntry(int number);
 int gdaUnitRatio(int from, int to, double* ratio);
 int gdaUnitConvert(double value, int from, int to, double* result);

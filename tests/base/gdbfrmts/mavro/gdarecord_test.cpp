@@ -193,6 +193,14 @@ TEST(GdaRecordTest, DirectoryGrowsPastItsRoomAtClose) {
   EXPECT_EQ(NameOf(t.a, 120, &state), "");
   EXPECT_EQ(state, 1);
   EXPECT_EQ(Put(t.a, 0, "TWO"), 2);
+
+  // Through a table opened for reading nothing is written or deleted.
+  Table reader;
+  ASSERT_EQ(gdaOpenTable(map.m, 1, 1, 1, &reader.a), 0);
+  int status = 0;
+  Put(reader.a, 0, "LOST", &status);
+  EXPECT_EQ(status, gdaNotOpenForWriteErr);
+  EXPECT_EQ(gdaDeleteRecord(reader.a, 3), gdaNotOpenForWriteErr);
 }
 
 TEST(GdaRecordTest, FieldsCopyByNameInTheSourcesForm) {

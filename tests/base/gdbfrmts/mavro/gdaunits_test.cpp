@@ -27,6 +27,7 @@ TEST(GdaUnitsTest, BuiltInUnitsConvert) {
   EXPECT_STREQ(gdaUnitEntry(5)->plural, "feet");
   EXPECT_EQ(gdaUnitEntry(11)->abbreviation, nullptr);
   EXPECT_EQ(gdaUnitValid(-1), 0);
+  EXPECT_EQ(gdaUnitEntry(12), nullptr) << "no unit was added here";
   double r = 0;
   EXPECT_EQ(gdaUnitRatio(2, -1, &r), gdaGeneralErr);
 }
