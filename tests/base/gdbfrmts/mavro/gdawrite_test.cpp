@@ -196,6 +196,14 @@ TEST_F(GDAWrite, ChannelsOverNewCoversReadBackAfterReopening) {
   EXPECT_EQ(channels, 2);
   ASSERT_NE(imp_errstring, nullptr);
   EXPECT_NE(std::string(imp_errstring).find("surface cover 9"), std::string::npos) << imp_errstring;
+  // A channel added to a map with covers leaves the old channels reading
+  // their covers.
+  GDAChanAdd(fp, 40, 20, 1, 1, "10");
+  GDBSizeInfo(fp, &pixels, &lines, &channels);
+  EXPECT_EQ(channels, 3);
+  int one = 1;
+  GDBByteChanIO(fp, 0, 0, 7, 40, 1, b.data(), 40, 1, 1, &one);
+  EXPECT_EQ(b[13], 13 + 13);
   GDBClose(fp);
 }
 
