@@ -16,13 +16,13 @@
 
 namespace gdacover_test {
 
-struct Map {
+struct CoverMap {
   MapRecord* m = nullptr;
-  ~Map() { gdaMapClose(m); }
+  ~CoverMap() { gdaMapClose(m); }
 };
 
 // A new map whose raster extent is x0..x1 by y0..y1, open for writing.
-void NewMap(const std::string& base, int swap, int32_t x1, int32_t y1, Map* map) {
+void NewMap(const std::string& base, int swap, int32_t x1, int32_t y1, CoverMap* map) {
   ASSERT_EQ(gdaMapCreateOrdered(base.c_str(), swap), 0) << LastGdaError();
   ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ | GDA_FILE_WRITE, &map->m), 0) << LastGdaError();
   GdaMapExtents e;
@@ -60,7 +60,7 @@ TEST(GdaCoverTest, DefinitionsSizeTheGrid) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x1 << " cell " << c.def.cellSize << " size " << c.def.valueSize);
     TempDir dir;
-    Map map;
+    CoverMap map;
     NewMap(dir.file("m"), 0, c.x1, c.y1, &map);
     RasterAccessor* a = nullptr;
     ASSERT_EQ(gdaNewCover(map.m, 3, 1, &a), 0) << LastGdaError();
@@ -153,7 +153,7 @@ TEST(GdaCoverTest, WrittenCoversReadBackInBothOrders) {
     const std::vector<double> reals = {2.5, 0, 1000, 7.25, DBL_MAX, 3, 3, 3, 5000, 1, 2, 0.125};
     int32_t pcovAddress = 0;
     {
-      Map map;
+      CoverMap map;
       NewMap(base, swap, 40, 30, &map);
       GDACoverInfo info;
       // Polygon cover 2: 16-bit, lines written last first.
@@ -207,7 +207,7 @@ TEST(GdaCoverTest, WrittenCoversReadBackInBothOrders) {
     EXPECT_EQ(RawWord(raw, line1 + 1, big), -3);
     EXPECT_EQ(RawWord(raw, line1 + 3, big), 7);
 
-    Map map;
+    CoverMap map;
     ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &map.m), 0) << LastGdaError();
     GDACoverInfo info;
     ASSERT_EQ(gdaCoverInfo(map.m, 1, 2, &info), 0) << LastGdaError();
@@ -252,7 +252,7 @@ TEST(GdaCoverTest, RefusalsLeaveTheMapWhole) {
   TempDir dir;
   const std::string base = dir.file("x");
   {
-    Map map;
+    CoverMap map;
     NewMap(base, 0, 40, 20, &map);
     RasterAccessor* a = nullptr;
     EXPECT_EQ(gdaNewCover(map.m, 4, 1, &a), gdaNoSuchObjectErr);
@@ -293,7 +293,7 @@ TEST(GdaCoverTest, RefusalsLeaveTheMapWhole) {
     ASSERT_EQ(gdaDeleteCover(map.m, 3, 3), 0) << LastGdaError();
     EXPECT_EQ(gdaNewCover(map.m, 3, 3, &a), gdaObjectExistErr) << "until the map is opened again";
   }
-  Map map;
+  CoverMap map;
   ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ | GDA_FILE_WRITE, &map.m), 0) << LastGdaError();
   GDACoverInfo info;
   EXPECT_EQ(gdaCoverInfo(map.m, 3, 3, &info), gdaNoSuchObjectErr);

@@ -15,9 +15,9 @@
 
 namespace gdarecord_test {
 
-struct Map {
+struct RecordMap {
   MapRecord* m = nullptr;
-  ~Map() { gdaMapClose(m); }
+  ~RecordMap() { gdaMapClose(m); }
 };
 
 struct Table {
@@ -42,7 +42,7 @@ Schema* NewSchema(bool areaAsText = false) {
   return s;
 }
 
-void NewMapWithTable(const std::string& base, Map* map, int number = 1, bool areaAsText = false) {
+void NewMapWithTable(const std::string& base, RecordMap* map, int number = 1, bool areaAsText = false) {
   ASSERT_EQ(gdaMapCreate(base.c_str()), 0) << LastGdaError();
   ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ | GDA_FILE_WRITE, &map->m), 0) << LastGdaError();
   Schema* s = NewSchema(areaAsText);
@@ -86,7 +86,7 @@ std::string NameOf(TableAccessor* a, int32_t number, int* state) {
 TEST(GdaRecordTest, NewRecordsHoldTheDefaults) {
   GdaErrorScope errors;
   TempDir dir;
-  Map map;
+  RecordMap map;
   NewMapWithTable(dir.file("d"), &map);
   Table t;
   ASSERT_EQ(gdaOpenTable(map.m, 1, 1, 3, &t.a), 0) << LastGdaError();
@@ -110,7 +110,7 @@ TEST(GdaRecordTest, NumbersGoToTheFirstFreeAndDeletedOnesStayTaken) {
   TempDir dir;
   const std::string base = dir.file("n");
   {
-    Map map;
+    RecordMap map;
     NewMapWithTable(base, &map);
     Table t;
     ASSERT_EQ(gdaOpenTable(map.m, 1, 1, 3, &t.a), 0);
@@ -130,7 +130,7 @@ TEST(GdaRecordTest, NumbersGoToTheFirstFreeAndDeletedOnesStayTaken) {
     EXPECT_EQ(status, gdaSegPtrErr) << "a deleted number is not written again";
     EXPECT_EQ(Put(t.a, 0, "NINE"), 9);
   }
-  Map map;
+  RecordMap map;
   ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &map.m), 0) << LastGdaError();
   GDATableInfo info;
   ASSERT_EQ(gdaTableInfo(map.m, 1, 1, &info), 0) << LastGdaError();
@@ -164,7 +164,7 @@ TEST(GdaRecordTest, DirectoryGrowsPastItsRoomAtClose) {
   TempDir dir;
   const std::string base = dir.file("g");
   {
-    Map map;
+    RecordMap map;
     NewMapWithTable(base, &map);
     Table t;
     ASSERT_EQ(gdaOpenTable(map.m, 1, 1, 3, &t.a), 0);
@@ -175,7 +175,7 @@ TEST(GdaRecordTest, DirectoryGrowsPastItsRoomAtClose) {
     EXPECT_EQ(NameOf(t.a, 150, &state), "HIGH") << "read back before the close";
     EXPECT_EQ(Put(t.a, 0, "NEXT"), 1);
   }
-  Map map;
+  RecordMap map;
   ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ | GDA_FILE_WRITE, &map.m), 0) << LastGdaError();
   Table t;
   ASSERT_EQ(gdaOpenTable(map.m, 1, 1, 3, &t.a), 0) << LastGdaError();
@@ -206,7 +206,7 @@ TEST(GdaRecordTest, DirectoryGrowsPastItsRoomAtClose) {
 TEST(GdaRecordTest, FieldsCopyByNameInTheSourcesForm) {
   GdaErrorScope errors;
   TempDir dir;
-  Map map;
+  RecordMap map;
   NewMapWithTable(dir.file("c"), &map);
   Schema* s = NewSchema(true);
   ASSERT_EQ(gdaCreateTable(map.m, 1, 2, s), 0) << LastGdaError();
@@ -247,7 +247,7 @@ TEST(GdaRecordTest, TablesMoveAndFreeNumbersRunOut) {
   TempDir dir;
   const std::string base = dir.file("mv");
   {
-    Map map;
+    RecordMap map;
     NewMapWithTable(base, &map, 1);
     Schema* s = NewSchema();
     ASSERT_EQ(gdaCreateTable(map.m, 1, 2, s), 0);
@@ -276,7 +276,7 @@ TEST(GdaRecordTest, TablesMoveAndFreeNumbersRunOut) {
     EXPECT_EQ(gdaFreeTableNumber(map.m, 3, &n), gdaTableNumberFullErr);
     gdaFreeSchema(&s);
   }
-  Map map;
+  RecordMap map;
   ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &map.m), 0) << LastGdaError();
   EXPECT_EQ(gdaTableSlot(map.m, 1, 2), 0);
   Table t;
@@ -293,7 +293,7 @@ TEST(GdaRecordTest, RestructureKeepsValuesAndNumbers) {
   TempDir dir;
   const std::string base = dir.file("rs");
   {
-    Map map;
+    RecordMap map;
     NewMapWithTable(base, &map, 4);
     {
       Table t;
@@ -317,7 +317,7 @@ TEST(GdaRecordTest, RestructureKeepsValuesAndNumbers) {
     EXPECT_EQ(gProgress, (std::vector<int32_t>{1, 2, 3, 4, 5}));
     for (int32_t k = 1; k <= GDA_LEVELS; ++k) EXPECT_EQ(gdaTableSlot(map.m, 1, k) != 0, k == 4) << k;
   }
-  Map map;
+  RecordMap map;
   ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &map.m), 0) << LastGdaError();
   GDATableInfo info;
   ASSERT_EQ(gdaTableInfo(map.m, 1, 4, &info), 0) << LastGdaError();
