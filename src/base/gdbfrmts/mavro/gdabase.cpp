@@ -496,6 +496,35 @@ int gdaOpenTemp(GdaFile** file) {
   return gdaFileOpen("tempfile.tmp", GDA_FILE_READ | GDA_FILE_WRITE | GDA_FILE_REMOVE, file);
 }
 
+int gdaScratchOpen(FILE** scratch) {
+  *scratch = nullptr;
+  if (!GdaDiskStep([&] { *scratch = DKTmpfile(); }) || !*scratch) {
+    *scratch = nullptr;
+    return gdaRaise(gdaCantOpenTempFileErr);
+  }
+  return gdaNoErr;
+}
+
+int gdaScratchWrite(FILE* scratch, int64_t offset, const void* bytes, int64_t count) {
+  int64_t put = 0;
+  if (!GdaDiskStep([&] { put = DKWrite(scratch, bytes, offset, count); }) || put != count)
+    return gdaRaiseLong(gdaWriteErr, static_cast<int32_t>(offset / 2));
+  return gdaNoErr;
+}
+
+int64_t gdaScratchRead(FILE* scratch, int64_t offset, void* bytes, int64_t count) {
+  int64_t got = 0;
+  if (!GdaDiskStep([&] { got = DKRead(scratch, bytes, offset, count); })) return 0;
+  return got < 0 ? 0 : got;
+}
+
+void gdaScratchClose(FILE** scratch) {
+  if (!*scratch) return;
+  FILE* fp = *scratch;
+  GdaDiskStep([&] { DKClose(fp); });
+  *scratch = nullptr;
+}
+
 // ---- small helpers ----
 
 int gdaFlagTest(uint32_t flags, int bit) { return bit >= 0 && bit < 32 && (flags >> bit) & 1u; }

@@ -54,7 +54,8 @@ enum GdaStatus {
   gdaBadFieldDefErr = 40,
   gdaSchemaLimitErr = 41,
   gdaTableSlotErr = 42,
-  gdaFieldConversionErr = 43
+  gdaFieldConversionErr = 43,
+  gdaTableNumberFullErr = 44
 };
 
 // Kinds of map objects; they also number the name tables.
@@ -179,6 +180,12 @@ int gdaFileSync(GdaFile* file);
 int64_t gdaFileSize(const GdaFile* file);
 int gdaFileDelete(const char* path);
 int gdaOpenTemp(GdaFile** file);
+// A scratch file in the private temporary folder that leaves nothing behind
+// when closed; bytes addressed from 0. Read answers the bytes it got.
+int gdaScratchOpen(FILE** scratch);
+int gdaScratchWrite(FILE* scratch, int64_t offset, const void* bytes, int64_t count);
+int64_t gdaScratchRead(FILE* scratch, int64_t offset, void* bytes, int64_t count);
+void gdaScratchClose(FILE** scratch);
 
 // ---- small helpers ----
 

@@ -356,3 +356,54 @@ int gdaWriteTLUT(TLUTRecord* t) {
 }
 
 int gdaTLUTCount(const MapRecord* m) { return m ? m->tlutCount : 0; }
+
+int gdaNewTLUT(MapRecord* m, int32_t count, TLUTRecord* t) {
+  std::memset(t, 0, sizeof *t);
+  if (!m) return gdaRaise(gdaParamErr);
+  if (int status = gdaSlotAllocate(m, gdaKindTLUT, &t->number)) return status;
+  t->map = m;
+  t->count = count;
+  gdaFlagSet(&t->flags, gdaObjNeedsSegment);
+  t->stamp = GdaTlutStamp(t);
+  return gdaNoErr;
+}
+
+int gdaReadTLUTByName(MapRecord* m, const char* name, TLUTRecord* t) {
+  return GdaReadByName(m, gdaKindTLUT, name, t, gdaReadTLUT);
+}
+
+int gdaTLUTSetCount(TLUTRecord* t, int32_t count) {
+  if (!t || !t->map || t->stamp != GdaTlutStamp(t)) return gdaRaise(gdaInvalidStructErr);
+  if (count < 0 || count > GDA_CLUT_MAX) return gdaRaiseLong(gdaParamErr, count);
+  if (count > t->count) gdaFlagSet(&t->flags, gdaObjNeedsSegment);
+  t->count = count;
+  t->stamp = GdaTlutStamp(t);
+  return gdaNoErr;
+}
+
+int gdaDeleteTLUT(MapRecord* m, int32_t number) {
+  if (!m) return gdaRaise(gdaParamErr);
+  if (int status = gdaSlotCheck(m, gdaKindTLUT, number)) return status;
+  const int32_t address = gdaSlotGet(m, gdaKindTLUT, number);
+  if (!GdaSlotHoldsSegment(address)) return gdaNoErr;
+  if (int status = gdaSegDelete(m->header, address, kSegTLUT)) return status;
+  // The name stays taken until the map is opened again.
+  gdaSlotSet(m, gdaKindTLUT, number, 0);
+  return gdaNoErr;
+}
+
+int gdaCopyTLUT(const TLUTRecord* s, TLUTRecord* t) {
+  if (!s || !t || !s->map || !t->map || s->stamp != GdaTlutStamp(s) || t->stamp != GdaTlutStamp(t))
+    return gdaRaise(gdaInvalidStructErr);
+  if (int status = gdaTLUTSetCount(t, s->count)) return status;
+  str_Copy(t->name, s->name, sizeof t->name);
+  std::memcpy(t->entries, s->entries, sizeof(TLUTEntry) * static_cast<size_t>(s->count));
+  t->stamp = GdaTlutStamp(t);
+  return gdaNoErr;
+}
+
+int gdaTLUTEntry(const TLUTRecord* t, int32_t index, TLUTEntry* entry) {
+  if (!t || index < 0 || index >= t->count || index >= GDA_CLUT_MAX) return gdaRaiseLong(gdaParamErr, index);
+  *entry = t->entries[index];
+  return gdaNoErr;
+}

@@ -73,3 +73,11 @@ struct TLUTRecord {
 int gdaReadTLUT(MapRecord* map, int32_t number, TLUTRecord* table);
 int gdaWriteTLUT(TLUTRecord* table);
 int gdaTLUTCount(const MapRecord* map);
+// A new lookup table on the lowest free number, stored at its first write.
+int gdaNewTLUT(MapRecord* map, int32_t count, TLUTRecord* table);
+int gdaReadTLUTByName(MapRecord* map, const char* name, TLUTRecord* table);
+int gdaTLUTSetCount(TLUTRecord* table, int32_t count);
+// The name of a deleted table stays taken until the map is opened again.
+int gdaDeleteTLUT(MapRecord* map, int32_t number);
+int gdaCopyTLUT(const TLUTRecord* source, TLUTRecord* target);
+int gdaTLUTEntry(const TLUTRecord* table, int32_t index, TLUTEntry* entry);

@@ -65,6 +65,18 @@ bool GDAClassPasses(const std::vector<GDAClassRange>& list, int value);
 int GDALayerKindOf(int type);
 
 void GDABuildLayers(GDAFileInfo* file);
+
+// The driver's write interface, which its record does not reach: a map
+// opened for writing, vector layers on its levels, attribute tables made
+// for layers, and channels over new surface covers.
+FILE* GDAOpenWritable(const char* path);
+GDAFileInfo* GDAFileOf(FILE* fp);
+GDBLayer_t* GDACreateLayer(FILE* fp, const char* name, const char* description, const char* type);
+void GDACreateTable(GDBLayer_t* layer);
+// As GDACreateTable for a layer of a record already taken off the list of
+// open maps (at Close).
+void GDACreateTableIn(GDAFileInfo* file, GDBLayer_t* layer);
+void GDAChanAdd(FILE* fp, int pixels, int lines, int count, int channelType, const char* text);
 void GDAFreeLayers(GDAFileInfo* file);
 GDAFileInfo* GDAFileOfLayer(GDBLayer_t* layer);
 GDBLayer_t* GDAGetLayer(FILE* fp, int id);

@@ -8,6 +8,7 @@
 
 #include "base/gdbfrmts/grass/mapsupport.h"
 #include "base/gdbfrmts/mavro/gdanumtext.h"
+#include "base/gdbfrmts/mavro/gdarecord.h"
 #include "base/gdbfrmts/mavro/gdaseg.h"
 #include "base/gdbfrmts/mavro/gdatable.h"
 
@@ -199,6 +200,8 @@ int gdaNewDefaultSchema(Schema** schema) {
 }
 
 void gdaFreeSchema(Schema** schema) {
+  if (!*schema) return;
+  gdaFreeSchema(&(*schema)->kept);
   void* p = *schema;
   gdaFree(&p);
   *schema = nullptr;
@@ -223,6 +226,40 @@ int gdaSchemaAddField(Schema* s, const char* name, int type, int width, int deci
   GdaSchemaLayout(s);
   return gdaNoErr;
 }
+
+int gdaSchemaValidate(const Schema* s) {
+  if (!s) return gdaRaise(gdaBadFieldDefErr);
+  for (int i = 0; i < s->fieldCount; ++i) {
+    const FieldDesc& f = s->fields[i];
+    if (!GdaFieldValid(f.name, f.type, f.width, f.decimals, f.role)) return gdaRaiseText(gdaBadFieldDefErr, f.name);
+  }
+  return gdaNoErr;
+}
+
+int gdaSchemaCopy(const Schema* source, Schema* target) {
+  if (!source || !target) return gdaRaise(gdaParamErr);
+  target->fieldCount = source->fieldCount;
+  target->recordSize = source->recordSize;
+  std::memcpy(target->systemFields, source->systemFields, sizeof target->systemFields);
+  std::memcpy(target->fields, source->fields, sizeof target->fields);
+  return gdaNoErr;
+}
+
+int gdaSchemaBeginEdit(Schema* s) {
+  if (!s) return gdaRaise(gdaParamErr);
+  if (!s->kept) {
+    Schema* copy = nullptr;
+    if (int status = gdaNewSchema(&copy)) return status;
+    gdaSchemaCopy(s, copy);
+    s->kept = copy;
+  }
+  s->editable = 1;
+  return gdaNoErr;
+}
+
+int gdaSchemaEndEdit() { return gdaNotImplementedErr; }
+int gdaSchemaCancelEdit() { return gdaNotImplementedErr; }
+int gdaSchemaCommitEdit() { return gdaNotImplementedErr; }
 
 int gdaSchemaFieldCount(const Schema* s) { return s ? s->fieldCount : 0; }
 

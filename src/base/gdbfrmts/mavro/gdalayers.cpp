@@ -475,3 +475,195 @@ int GDAGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
   projection->pixel_x = projection->pixel_y = 1;
   return DecodeGeosys(projection->geosys, nullptr);
 }
+
+namespace {
+
+// The level of the last vector layer placed by searching; a new polygon
+// table prefers it.
+int gRememberedVectorLevel = 0;
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+  return text && strncasecmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+int SearchLevel(GDAFileInfo* f, int kind) {
+  MapRecord* m = f->map;
+  bool marked[GDA_LEVELS + 1] = {};
+  const bool polygon = kind == GDA_KIND_POLYGON_TABLE;
+  for (GDBLayer_t* layer : f->layers) {
+    const GDALayerInfo* info = InfoOf(layer);
+    if (info->isClass || info->level < 1 || info->level > GDA_LEVELS) continue;
+    if ((info->kind == GDA_KIND_POLYGON_TABLE) == polygon) marked[info->level] = true;
+  }
+  if (!polygon) {
+    for (ObjectIter it = gdaIterTable(m, kind == GDA_KIND_POINTS ? 2 : 3); !gdaIterDone(&it); gdaIterNext(&it)) {
+      const int level = gdaIterCurrent(&it);
+      if (level < 1 || level > GDA_LEVELS) continue;
+      if (!marked[level]) DebugOver(1, "<Orphan table on level %d?>\n", level);
+      marked[level] = true;
+    }
+  }
+  for (ObjectIter it = polygon ? gdaIterTable(m, 1) : gdaIterLevel(m); !gdaIterDone(&it); gdaIterNext(&it)) {
+    const int level = gdaIterCurrent(&it);
+    if (level < 1 || level > GDA_LEVELS) continue;
+    if (!marked[level]) DebugOver(1, "GDACreateLayer:Level found which we didn't know about - %d!\n", level);
+    marked[level] = true;
+  }
+  int level = 0;
+  for (int k = 1; k <= GDA_LEVELS && !level; ++k)
+    if (!marked[k]) level = k;
+  if (polygon && gRememberedVectorLevel >= 1 && gRememberedVectorLevel <= GDA_LEVELS && !marked[gRememberedVectorLevel])
+    level = gRememberedVectorLevel;
+  if (kind == GDA_KIND_VECTORS) gRememberedVectorLevel = level;
+  return level;
+}
+
+// A schema field name for a layer field: cut to ten characters, and while
+// taken, digits tried from the last position backwards.
+std::string SchemaName(const Schema* s, const char* name) {
+  std::string cut = std::string(name).substr(0, GDA_FIELD_NAME);
+  if (!gdaSchemaFindField(s, cut.c_str())) return cut;
+  int tries = 0;
+  for (int pos = static_cast<int>(cut.size()) - 1; pos >= 0 && tries < 98; --pos) {
+    std::string trial = cut;
+    for (char digit = '0'; digit <= '9' && tries < 98; ++digit, ++tries) {
+      trial[static_cast<size_t>(pos)] = digit;
+      if (!gdaSchemaFindField(s, trial.c_str())) return trial;
+    }
+  }
+  return std::string();
+}
+
+void RaiseTableFailure(GDAFileInfo* f, int level) {
+  gdaClearError();
+  IMPError(11, IMP_ERROR,
+           NLSLookup("@AttemptCreateAtLevel_NUM_In_FLN_Failed:Attempt to create a point, vector or polygon table\n"
+                     "at level %d in %s failed.\n"),
+           level, fp2filename(f->handle));
+}
+
+}  // namespace
+
+void GDACreateTable(GDBLayer_t* layer) { GDACreateTableIn(GDAFileOfLayer(layer), layer); }
+
+void GDACreateTableIn(GDAFileInfo* f, GDBLayer_t* layer) {
+  GDALayerInfo* info = f ? InfoOf(layer) : nullptr;
+  if (!info || info->tablePresent || info->isClass) return;
+  const bool polygon = info->kind == GDA_KIND_POLYGON_TABLE;
+  const int builtIns = polygon ? 0 : kBuiltInFields;
+  if (!polygon && layer->nFields <= kBuiltInFields) return;
+  MapRecord* m = f->map;
+  Schema* s = nullptr;
+  struct Owner {
+    Schema** s;
+    ~Owner() { gdaFreeSchema(s); }
+  } owner{&s};
+  const int tableKind = polygon ? 1 : info->kind == GDA_KIND_POINTS ? 2 : 3;
+  const char* measure = tableKind == 1 ? "POLY_AREA" : tableKind == 3 ? "CHAIN_LGTH" : "POINT_AREA";
+  int status = gdaNewDefaultSchema(&s);
+  const struct {
+    const char* name;
+    int type, width, decimals, role, slot;
+  } added[] = {{"TAGID", gdaFieldChar, 20, 0, 2, 10},
+               {measure, gdaFieldNumeric, 12, 3, 1, 11},
+               {"PERIMETER", gdaFieldNumeric, 12, 3, 1, 12},
+               {"LABELDEFNS", gdaFieldBinary, 32, 0, 0, 17},
+               {"LABELTEXT", gdaFieldChar, 50, 0, 0, 18}};
+  for (const auto& a : added) {
+    if (status) break;
+    status = gdaSchemaAddField(s, a.name, a.type, a.width, a.decimals, a.role);
+    if (!status) status = gdaSchemaSetSystemField(s, a.slot, s->fieldCount);
+  }
+  std::vector<int> map(static_cast<size_t>(layer->nFields), -1);
+  for (int k = builtIns; k < layer->nFields && !status; ++k) {
+    const char* name = layer->pasFieldDefn[k].pszName;
+    if (int n = gdaSchemaFindField(s, name)) {
+      DebugOver(1, "<Field %s matched to default Schema>\n", name);
+      map[static_cast<size_t>(k)] = n - 1;
+      continue;
+    }
+    const int type = layer->pasFieldDefn[k].nType;
+    int decimals = 0, right = 0;
+    int width = GDBGetFieldWidth(layer, k, &decimals, &right);
+    int kind = gdaFieldNumeric;
+    if (type == GDB_FIELD_STRING) {
+      kind = gdaFieldChar;
+      decimals = 0;
+      if (width > 100) width = 100;
+    } else if (type == GDB_FIELD_INTEGER) {
+      kind = gdaFieldInteger;
+      decimals = 0;
+    } else {
+      if (width < 20) width = 20;
+      if (decimals < 1) decimals = 1;
+    }
+    if (width < 1) width = 1;
+    const std::string cut = SchemaName(s, name ? name : "");
+    if (cut.empty()) continue;
+    status = gdaSchemaAddField(s, cut.c_str(), kind, width, decimals, 4);
+    if (!status) map[static_cast<size_t>(k)] = s->fieldCount - 1;
+  }
+  if (!status) status = gdaCreateTable(m, tableKind, info->level, s);
+  if (status) RaiseTableFailure(f, info->level);
+  const int which = tableKind == 1 ? gdaLevelPolygonTable : tableKind == 2 ? gdaLevelPointTable : gdaLevelVectorTable;
+  gdaLevelSetName(m, which, info->level, layer->pszName ? layer->pszName : "");
+  if (gdaTableInfo(m, tableKind, info->level, &info->table) ||
+      gdaOpenTable(m, tableKind, info->level, 3, &info->accessor))
+    RaiseTableFailure(f, info->level);
+  info->tableKind = tableKind;
+  info->tablePresent = 1;
+  info->fieldMap = map;
+}
+
+GDBLayer_t* GDACreateLayer(FILE* fp, const char* name, const char* description, const char* type) {
+  (void)description;
+  GDBLayer_t* made = nullptr;
+  IMPTrapHere([&] {
+    GDAFileInfo* f = GDAFileOf(fp);
+    if (!f) IMPErrChar(177, IMP_ERROR, "fp", "");
+    const int kind = type && strcasecmp(type, "Point") == 0     ? GDA_KIND_POINTS
+                     : type && strcasecmp(type, "Polygon") == 0 ? GDA_KIND_POLYGON_TABLE
+                                                                : GDA_KIND_VECTORS;
+    int level = StartsWithNoCase(name, "LEVEL") ? std::atoi(name + 5) : 0;
+    if (level == 0) level = SearchLevel(f, kind);
+    if (level == 0)
+      IMPError(11, IMP_ERROR,
+               NLSLookup("@UnableCreateVectorLevelOn_FLN_AllLevelsUse:Unable to create new vector level on file\n"
+                         "%s.  All levels in use.\n"),
+               fp2filename(fp));
+    MapRecord* m = f->map;
+    std::string levelName;
+    if (kind != GDA_KIND_POLYGON_TABLE) {
+      LevelHandle h;
+      if (int status = gdaLevelInit(m, level, &h)) {
+        gdaClearError();
+        IMPError(11, IMP_ERROR,
+                 NLSLookup("@FailedCreateVectorLevelError_NUM_:Failed to create new vector level with internal\n"
+                           "GDANewVectorLevel() error %d.\n"),
+                 status);
+      }
+      str_Copy(h.name, name ? name : "", sizeof h.name);
+      if (int status = gdaLevelStore(&h)) {
+        gdaClearError();
+        IMPError(11, IMP_ERROR,
+                 NLSLookup("@FailedCreatePutVectorLevelError_NUM_:Failed to create put new vector level with "
+                           "internal\nGDAPutVectorLevel() error %d.\n"),
+                 status);
+      }
+      LevelHandle stored;
+      if (gdaLevelGet(m, level, &stored) == gdaNoErr) levelName = stored.name;
+      gdaClearError();
+    }
+    int id = level;
+    if (kind == GDA_KIND_POLYGON_TABLE) {
+      id = f->layers.empty() ? 193 : f->layers.back()->nSegment + 1;
+      if (id < 193) id = 193;
+    }
+    GDBLayer_t* layer = NewLayer(f, id, kind, levelName, "");
+    GDALayerInfo* info = InfoOf(layer);
+    info->level = level;
+    if (kind != GDA_KIND_POLYGON_TABLE) AddBuiltInFields(layer, kind);
+    made = layer;
+  });
+  return made;
+}

@@ -15,11 +15,13 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/mavro/gdaclut.h"
+#include "base/gdbfrmts/mavro/gdacover.h"
 #include "base/gdbfrmts/mavro/gdadriver.h"
 #include "base/gdbfrmts/mavro/gdaraster.h"
 #include "base/gdbfrmts/mavro/gdaslots.h"
 #include "base/gdbfrmts/mavro/gdatable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -200,24 +202,71 @@ int ReadChannelLine(FILE* fp, intptr_t index, int row, int count, void* buffer) 
   return 1;
 }
 
+// Stores one grid row of a channel added over a new cover: the row's
+// values go nearest-neighbour onto the cover's line.
+int WriteChannelLine(FILE* fp, intptr_t index, int row, int count, void* buffer) {
+  GDAFileInfo* r = Find(fp);
+  const size_t i = static_cast<size_t>(index);
+  if (!r || i >= r->covers.size() || !r->accessors[i] || r->lines <= 0) return 0;
+  const GDACoverInfo& c = r->covers[i];
+  std::vector<uint8_t> line(static_cast<size_t>(c.decodedLength));
+  int64_t counter = c.pixels;
+  int at = 0;
+  for (int x = 0; x < count && at < c.pixels; ++x) {
+    if (c.isReal) {
+      float v = 0;
+      std::memcpy(&v, static_cast<const uint8_t*>(buffer) + 4 * x, 4);
+      const double d = v;
+      std::memcpy(line.data() + 8 * at, &d, 8);
+    } else if (c.valueSize == 1) {
+      line[static_cast<size_t>(at)] = static_cast<const uint8_t*>(buffer)[x];
+    } else if (c.valueSize == 2) {
+      std::memcpy(line.data() + 2 * at, static_cast<const uint8_t*>(buffer) + 2 * x, 2);
+    } else {
+      float v = 0;
+      std::memcpy(&v, static_cast<const uint8_t*>(buffer) + 4 * x, 4);
+      const int32_t n = std::isfinite(v) && std::fabs(v) < 2147483520.0f ? static_cast<int32_t>(v) : 0;
+      std::memcpy(line.data() + 4 * at, &n, 4);
+    }
+    counter += c.pixels;
+    if (counter > r->pixels) {
+      ++at;
+      counter -= r->pixels;
+    }
+  }
+  const int stored = static_cast<int>(c.lines - static_cast<double>(c.lines) * row / r->lines);
+  // A row that cannot be kept is a failed write, not a silent loss.
+  if (stored < 1 || stored > c.lines ||
+      gdaWriteRasterLines(r->accessors[i], static_cast<int16_t>(stored), 1, line.data())) {
+    gdaClearError();
+    return 0;
+  }
+  return 1;
+}
+
 void ReleaseRecord(GDAFileInfo* r) {
+  // Closing a new cover's accessor stores the cover.
   for (RasterAccessor*& a : r->accessors) gdaCloseRasterAccessor(&a);
+  // Layers made on a writable map get their attribute tables now.
+  if (r->map && (r->map->flags & GDA_FILE_WRITE))
+    for (GDBLayer_t* layer : r->layers) IMPTrapHere([&] { GDACreateTableIn(r, layer); });
   GDAFreeLayers(r);
   if (r->map) gdaMapClose(r->map);
   r->map = nullptr;
 }
 
-FILE* OpenMap(const char* path, const char* mode) {
+FILE* OpenMap(const char* path, const char* mode, bool writable) {
   std::string base = path;
   if (base.size() > 4 && base[base.size() - 4] == '.') base.resize(base.size() - 4);
-  if (!mode || std::strcmp(mode, "r") != 0)
+  if (!writable && (!mode || std::strcmp(mode, "r") != 0))
     IMPError(43, IMP_ERROR, "%s", NLSLookup("@MAVROFileNotBeAccessedWrite:MAVRO file may not be accessed for write."));
   MapRecord* map = nullptr;
-  if (gdaMapOpen(base.c_str(), GDA_FILE_READ, &map))
+  if (gdaMapOpen(base.c_str(), writable ? GDA_FILE_READ | GDA_FILE_WRITE : GDA_FILE_READ, &map))
     IMPError(11, IMP_ERROR, NLSLookup("@FailedToOpenMAVROMap_EXP_:Failed to open MAVRO Map %s.\n"), base.c_str());
   FpRecordUnwind<GDAFileInfo> unwind(&gFiles, path, GDA_FORMAT, false, ReleaseRecord);
   GDAFileInfo* r = unwind.record();
   r->map = map;
+  if (writable) fpSETflag(r->handle, FPF_WRITE);
   GdaMapExtents box{};
   GdaMapUnits units{};
   GdaMapProjection group{};
@@ -482,8 +531,98 @@ int GDATestFile(const GDBTestInfo* probe) {
 
 FILE* GDAOpen(const char* path, const char* mode) {
   FILE* fp = nullptr;
-  if (!path || !IMPTrapHere([&] { fp = OpenMap(path, mode); })) return nullptr;
+  if (!path || !IMPTrapHere([&] { fp = OpenMap(path, mode, false); })) return nullptr;
   return fp;
+}
+
+FILE* GDAOpenWritable(const char* path) {
+  FILE* fp = nullptr;
+  if (!path || !IMPTrapHere([&] { fp = OpenMap(path, "r", true); })) return nullptr;
+  return fp;
+}
+
+GDAFileInfo* GDAFileOf(FILE* fp) { return Find(fp); }
+
+void GDAChanAdd(FILE* fp, int pixels, int lines, int count, int channelType, const char* text) {
+  IMPTrapHere([&] {
+    GDAFileInfo* r = Find(fp);
+    if (!r || count < 1 || lines < 1) return;
+    const int old = static_cast<int>(r->covers.size());
+    // Cover numbers and channel types: from the text's pairs, a missing
+    // number the one after the previous, a missing type the current one.
+    std::vector<int> numbers, types;
+    int number = old, type = channelType;
+    const char* at = text;
+    for (int c = 0; c < count; ++c) {
+      int n = number + 1;
+      if (at) {
+        while (*at == ' ' || *at == '\t' || *at == '\n') ++at;
+        if (*at) {
+          char* end = nullptr;
+          const long v = std::strtol(at, &end, 10);
+          if (end != at) n = static_cast<int>(v);
+          at = end != at ? end : at + 1;
+          while (*at == ' ' || *at == '\t') ++at;
+          if (*at && *at != '\n') {
+            const long t = std::strtol(at, &end, 10);
+            if (end != at) type = static_cast<int>(t);
+            at = end != at ? end : at + 1;
+          }
+        }
+      }
+      number = n;
+      numbers.push_back(n);
+      types.push_back(type);
+    }
+    GdaMapExtents box{};
+    gdaMapGetGroup(r->map, 1, &box);
+    // Every cover is made and defined before any channel is added, so that
+    // a cover that cannot be made leaves the file as it was.
+    std::vector<RasterAccessor*> made;
+    std::vector<GDACoverInfo> infos;
+    int status = gdaNoErr;
+    int failed = 0;
+    for (int c = 0; c < count && !status; ++c) {
+      RasterAccessor* a = nullptr;
+      failed = numbers[static_cast<size_t>(c)];
+      status = gdaNewCover(r->map, 3, failed, &a);
+      if (status) break;
+      made.push_back(a);
+      GdaCoverDef d{};
+      d.cellSize = static_cast<int32_t>((static_cast<int64_t>(box.rasterExtent[3]) - box.rasterExtent[1]) / lines);
+      const int t = types[static_cast<size_t>(c)];
+      d.isReal = t == 4;
+      d.valueSize = static_cast<int16_t>(t == 4 ? 4 : t == 1 ? 1 : 2);
+      GDACoverInfo info;
+      status = gdaDefineCover(a, &d, &info);
+      infos.push_back(info);
+    }
+    if (status) {
+      char said[256];
+      gdaFormatError(said, sizeof said);
+      for (RasterAccessor*& a : made) gdaCloseRasterAccessor(&a);
+      gdaClearError();
+      IMPError(11, IMP_ERROR, "Unable to add surface cover %d to MAVRO map %s:%s\n", failed, fp2filename(fp), said);
+    }
+    if (pixels > r->pixels && lines > r->lines) {
+      r->pixels = pixels;
+      r->lines = lines;
+    }
+    if (RawDefine(fp, r->pixels, r->lines, old + count, 1, RAW_INTERLEAVE_BAND, 0) != 0)
+      IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
+    // Describing the file anew drops the channels it had: they are set up
+    // again as they were.
+    for (int i = 0; i < old; ++i)
+      FCNSetChanInfo(fp, i + 1, ChannelType(r->covers[static_cast<size_t>(i)]), 1, ReadChannelLine, nullptr, i);
+    for (int c = 0; c < count; ++c) {
+      r->covers.push_back(infos[static_cast<size_t>(c)]);
+      r->accessors.push_back(made[static_cast<size_t>(c)]);
+      const int channel = old + c + 1;
+      const int t = types[static_cast<size_t>(c)];
+      RawSetChanInfo(fp, channel, 0, rawengine::SampleSize(t), -1, t, 1);
+      FCNSetChanInfo(fp, channel, t, 1, ReadChannelLine, WriteChannelLine, old + c);
+    }
+  });
 }
 
 int GDAClose(FILE* fp) {

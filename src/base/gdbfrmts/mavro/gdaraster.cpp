@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "base/gdbfrmts/mavro/gdacover.h"
 #include "base/gdbfrmts/mavro/gdaslots.h"
 
 namespace {
@@ -12,25 +13,6 @@ namespace {
 enum { kCoverHeaderWords = 26, kLineIndexAt = 32 };
 
 int GdaCoverKindObject(int slot) { return gdaKindPolygonCover + slot / GDA_LEVELS; }
-
-int GdaLineBuffer(RasterLine* line, int32_t bytes) {
-  if (line->size >= bytes) return gdaNoErr;
-  void* p = line->bytes;
-  gdaFree(&p);
-  line->bytes = nullptr;
-  line->size = 0;
-  if (int status = gdaAlloc(&p, static_cast<size_t>(bytes))) return status;
-  line->bytes = static_cast<uint8_t*>(p);
-  line->size = bytes;
-  return gdaNoErr;
-}
-
-void GdaLineFree(RasterLine* line) {
-  void* p = line->bytes;
-  gdaFree(&p);
-  line->bytes = nullptr;
-  line->size = 0;
-}
 
 // Expands the items of a 2- or 4-byte line into `values` (pixels entries).
 int GdaExpandItems(const RasterRec* r, const uint8_t* coded, int32_t words, int swap, int32_t* values) {
@@ -61,6 +43,25 @@ int GdaExpandItems(const RasterRec* r, const uint8_t* coded, int32_t words, int 
 }
 
 }  // namespace
+
+int gdaRasterLineReserve(RasterLine* line, int32_t bytes) {
+  if (line->size >= bytes) return gdaNoErr;
+  void* p = line->bytes;
+  gdaFree(&p);
+  line->bytes = nullptr;
+  line->size = 0;
+  if (int status = gdaAlloc(&p, static_cast<size_t>(bytes))) return status;
+  line->bytes = static_cast<uint8_t*>(p);
+  line->size = bytes;
+  return gdaNoErr;
+}
+
+void gdaRasterLineFree(RasterLine* line) {
+  void* p = line->bytes;
+  gdaFree(&p);
+  line->bytes = nullptr;
+  line->size = 0;
+}
 
 int gdaCoverSlot(int kind, int number) {
   if (kind < 1 || kind > 3 || number < 1 || number > GDA_LEVELS) return -1;
@@ -128,6 +129,22 @@ void gdaFreeRasterRecs(MapRecord* m) {
   }
 }
 
+void gdaCoverInfoOf(const RasterRec* r, GDACoverInfo* info) {
+  info->cellWidth = r->cellWidth;
+  info->cellHeight = r->cellHeight;
+  info->pixels = r->pixels;
+  info->lines = r->lines;
+  info->decodedLength = r->decodedLength;
+  info->isReal = r->isReal;
+  info->valueSize = r->valueSize;
+  info->minimum = r->minimum;
+  info->maximum = r->maximum;
+  info->noDataWord = r->noDataWord;
+  info->multiplier = r->multiplier;
+  info->divisor = r->divisor;
+  info->offset = r->offset;
+}
+
 int gdaCoverInfo(MapRecord* m, int kind, int number, GDACoverInfo* info) {
   std::memset(info, 0, sizeof *info);
   const int slot = gdaCoverSlot(kind, number);
@@ -142,19 +159,7 @@ int gdaCoverInfo(MapRecord* m, int kind, int number, GDACoverInfo* info) {
     if (int status = gdaLevelGetName(m, which, number, name, sizeof name)) return status;
     std::memcpy(info->name, name, sizeof name);
   }
-  info->cellWidth = r->cellWidth;
-  info->cellHeight = r->cellHeight;
-  info->pixels = r->pixels;
-  info->lines = r->lines;
-  info->decodedLength = r->decodedLength;
-  info->isReal = r->isReal;
-  info->valueSize = r->valueSize;
-  info->minimum = r->minimum;
-  info->maximum = r->maximum;
-  info->noDataWord = r->noDataWord;
-  info->multiplier = r->multiplier;
-  info->divisor = r->divisor;
-  info->offset = r->offset;
+  gdaCoverInfoOf(r, info);
   return gdaNoErr;
 }
 
@@ -170,18 +175,20 @@ int gdaOpenRasterAccessor(MapRecord* m, int kind, int number, RasterAccessor** a
   if (slot < 0) return gdaRaiseKindLong(gdaNoSuchObjectErr, gdaCoverKindOf(kind), number);
   RasterRec* r = nullptr;
   if (int status = gdaLoadRasterRec(m, slot, &r)) return status;
+  // A cover being written has no stored lines yet.
+  if (r->isNew) return gdaRaiseLong2(gdaSequenceErr, kind, number);
   void* p = nullptr;
   if (int status = gdaAlloc(&p, sizeof(RasterAccessor))) return status;
   RasterAccessor* a = static_cast<RasterAccessor*>(p);
   a->map = m;
   a->record = r;
   a->file = m->raster;
-  int status = GdaLineBuffer(&a->line, r->codedLength + 1);
-  if (!status && r->isReal) status = GdaLineBuffer(&a->values, r->pixels * 4 + 1);
+  int status = gdaRasterLineReserve(&a->line, r->codedLength + 1);
+  if (!status && r->isReal) status = gdaRasterLineReserve(&a->values, r->pixels * 4 + 1);
   if (!status) status = gdaDiskArrayOpen(&a->lineIndex, m->raster, r->address + kLineIndexAt, 4, r->lines);
   if (status) {
-    GdaLineFree(&a->line);
-    GdaLineFree(&a->values);
+    gdaRasterLineFree(&a->line);
+    gdaRasterLineFree(&a->values);
     gdaFree(&p);
     return status;
   }
@@ -245,6 +252,8 @@ int gdaDecodeRasterLine(const RasterRec* r, const uint8_t* coded, int32_t words,
 
 int gdaReadRasterLines(RasterAccessor* a, int32_t first, int32_t count, void* buffer, int64_t bufferBytes) {
   if (!a || !a->record) return gdaRaise(gdaInvalidStructErr);
+  // A cover being written has no stored lines to read yet.
+  if (a->scratch || !a->lineIndex) return gdaRaise(gdaSequenceErr);
   const RasterRec* r = a->record;
   if (first < 1 || count < 0 || static_cast<int64_t>(first) + count - 1 > r->lines)
     return gdaRaiseLong2(gdaParamErr, first, count);
@@ -259,7 +268,7 @@ int gdaReadRasterLines(RasterAccessor* a, int32_t first, int32_t count, void* bu
     const int16_t words = gdaGetShort(&c);
     if (words < 0 || static_cast<int64_t>(address) + words > MavroFileSize(a->file))
       return gdaRaiseLong2(gdaBadRasterDataErr, first + k, words);
-    if (int status = GdaLineBuffer(&a->line, 2 * words + 1)) return status;
+    if (int status = gdaRasterLineReserve(&a->line, 2 * words + 1)) return status;
     if (words > 0) {
       if (int status = MavroFileRead(a->file, address + 1, words, a->line.bytes)) return status;
     }
@@ -273,9 +282,13 @@ int gdaReadRasterLines(RasterAccessor* a, int32_t first, int32_t count, void* bu
 int gdaCloseRasterAccessor(RasterAccessor** accessor) {
   RasterAccessor* a = *accessor;
   if (!a) return gdaNoErr;
+  if (a->scratch) {
+    *accessor = nullptr;
+    return gdaCloseNewCover(a);
+  }
   int first = gdaDiskArrayClose(&a->lineIndex);
-  GdaLineFree(&a->line);
-  GdaLineFree(&a->values);
+  gdaRasterLineFree(&a->line);
+  gdaRasterLineFree(&a->values);
   if (a->record && a->record->accessors > 0) --a->record->accessors;
   void* p = a;
   gdaKeepFirst(gdaFree(&p), &first);

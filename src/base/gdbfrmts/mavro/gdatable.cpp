@@ -3,6 +3,8 @@
 // writing back what changed, and creating and deleting tables.
 #include <cstring>
 
+#include "base/gdbfrmts/grass/mapsupport.h"
+#include "base/gdbfrmts/mavro/gdarecord.h"
 #include "base/gdbfrmts/mavro/gdaseg.h"
 #include "base/gdbfrmts/mavro/gdaslots.h"
 #include "base/gdbfrmts/mavro/gdatable.h"
@@ -195,6 +197,7 @@ int gdaOpenTable(MapRecord* m, int kind, int number, int mode, TableAccessor** a
   a->table = t;
   a->swap = m->database->swap;
   a->writable = (mode & 2) != 0;
+  a->searchStart = 1;
   if (int status =
           gdaDiskArrayOpen(&a->directory, m->database, t->directoryAddress + kDirectoryEntriesAt, 4, entries)) {
     gdaFree(&p);
@@ -209,10 +212,9 @@ int gdaReadRecord(TableAccessor* a, int32_t number, uint8_t** buffer, int* state
   *state = 1;
   if (!a || !a->table) return gdaRaise(gdaInvalidStructErr);
   TableRec* t = a->table;
-  if (number < 1 || number > t->highest || number > a->directory->count)
-    return gdaRaiseKindLong(gdaNoSuchObjectErr, gdaKindDBRecord, number);
+  if (number < 1 || number > t->highest) return gdaRaiseKindLong(gdaNoSuchObjectErr, gdaKindDBRecord, number);
   int32_t address = 0;
-  if (int status = gdaDiskArrayGetInt(a->directory, number - 1, &address)) return status;
+  if (int status = gdaDirectoryGet(a, number, &address)) return status;
   if (address == 0) return gdaNoErr;
   *state = address < 0 ? 2 : 0;
   if (address < 0) address = -address;
@@ -228,9 +230,20 @@ int gdaReadRecord(TableAccessor* a, int32_t number, uint8_t** buffer, int* state
   }
   SegHandle seg;
   int status = gdaSegReadHeader(t->map->database, address, 3400 + t->kind, &seg);
-  if (!status && seg.length - 6 < 1 + bytes / 2) status = gdaRaiseShortLong(gdaSegTypeErr, seg.type, address);
-  if (!status) status = gdaSegReadData(&seg, 1, bytes / 2);
-  if (!status) std::memcpy(a->record, seg.data, static_cast<size_t>(bytes));
+  // While a schema is restructured its old records are shorter than its
+  // image: the added fields behind them read as zero bytes.
+  int32_t words = bytes / 2;
+  if (!status && seg.length - 6 < 1 + words) {
+    if (t->schema->kept && seg.length - 6 >= 1)
+      words = seg.length - 7;
+    else
+      status = gdaRaiseShortLong(gdaSegTypeErr, seg.type, address);
+  }
+  if (!status) status = gdaSegReadData(&seg, 1, words);
+  if (!status) {
+    std::memset(a->record, 0, static_cast<size_t>(bytes));
+    std::memcpy(a->record, seg.data, 2 * static_cast<size_t>(words));
+  }
   gdaSegRelease(&seg);
   if (status) return status;
   *buffer = a->record;
@@ -242,10 +255,12 @@ int gdaCloseTable(TableAccessor** accessor) {
   if (!a) return gdaNoErr;
   int first = gdaNoErr;
   if (a->table) {
+    if (a->writable && (a->table->map->flags & GDA_FILE_WRITE)) gdaKeepFirst(gdaDirectoryStore(a), &first);
     if (a->writable) gdaKeepFirst(gdaTableRecordsFlush(a->table), &first);
     if (a->table->accessors > 0) --a->table->accessors;
   }
   gdaKeepFirst(gdaDiskArrayClose(&a->directory), &first);
+  varr_Delete(a->grownEntries);
   void* record = a->record;
   gdaFree(&record);
   void* p = a;

@@ -58,6 +58,7 @@ struct Schema {
   FieldDesc fields[GDA_MAX_FIELDS];
   int16_t values[20];  // the schema's own values 1 to 20, carried unchanged
   DynLabelVec labels;
+  Schema* kept;  // the schema as it was when its editing began, owned
 };
 
 struct TableRec {
@@ -90,6 +91,11 @@ struct TableAccessor {
   uint8_t* record;  // the record image last read, in file order
   int32_t recordBytes;
   int32_t swap;  // the database file's byte order
+  // Record numbering of a table being written: where the search for a
+  // free number starts, and the entries past the stored directory's room.
+  int32_t searchStart;
+  varr_t* grownEntries;
+  int32_t grown;
 };
 
 // What the driver keeps of a table.

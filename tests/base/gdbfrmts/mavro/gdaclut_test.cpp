@@ -133,3 +133,79 @@ TEST(GdaClutTest, ViewsKeepTheirRectanglesAndLevelValues) {
     gdaMapClose(m);
   }
 }
+
+TEST(GdaTlutTest, LookupTablesAreMadeCopiedAndDeleted) {
+  TempDir dir;
+  const std::string base = dir.file("l");
+  ASSERT_EQ(WriteMavroFixture(base, "big", "tlut=ROADS:3"), "");
+  MapRecord* m = nullptr;
+  ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ | GDA_FILE_WRITE, &m), 0) << LastGdaError();
+  TLUTRecord roads, a, b;
+  ASSERT_EQ(gdaReadTLUTByName(m, "rOaDs", &roads), 0) << LastGdaError();
+  EXPECT_EQ(roads.number, 1);
+  ASSERT_EQ(roads.count, 3);
+  EXPECT_EQ(gdaReadTLUTByName(m, "RIVERS", &b), gdaNoSuchObjectErr);
+
+  ASSERT_EQ(gdaNewTLUT(m, 16, &a), 0);
+  EXPECT_EQ(a.number, 2);
+  ASSERT_EQ(gdaNewTLUT(m, 5, &b), 0);
+  EXPECT_EQ(b.number, 3);
+  EXPECT_EQ(b.count, 5);
+  EXPECT_TRUE(gdaFlagTest(b.flags, gdaObjNeedsSegment));
+
+  // Counts: above 256 refused, growing needs a new segment, shrinking not.
+  EXPECT_EQ(gdaTLUTSetCount(&a, 257), gdaParamErr);
+  std::strcpy(a.name, "SOILS");
+  a.stamp = roads.stamp;  // any stale stamp
+  EXPECT_EQ(gdaTLUTSetCount(&a, 16), gdaInvalidStructErr);
+  ASSERT_EQ(gdaNewTLUT(m, 16, &a), 0);
+  ASSERT_EQ(gdaWriteTLUT(&a), 0) << LastGdaError();
+  EXPECT_FALSE(gdaFlagTest(a.flags, gdaObjNeedsSegment));
+  ASSERT_EQ(gdaTLUTSetCount(&a, 32), 0);
+  EXPECT_TRUE(gdaFlagTest(a.flags, gdaObjNeedsSegment));
+  ASSERT_EQ(gdaWriteTLUT(&a), 0) << LastGdaError();
+  ASSERT_EQ(gdaTLUTSetCount(&a, 16), 0);
+  EXPECT_FALSE(gdaFlagTest(a.flags, gdaObjNeedsSegment));
+
+  TLUTRecord damaged = roads;
+  damaged.stamp ^= 1;
+  EXPECT_EQ(gdaCopyTLUT(&damaged, &a), gdaInvalidStructErr);
+  EXPECT_EQ(gdaCopyTLUT(&roads, &damaged), gdaInvalidStructErr);
+  ASSERT_EQ(gdaCopyTLUT(&roads, &a), 0);
+  EXPECT_EQ(a.count, 3);
+  EXPECT_STREQ(a.name, "ROADS");
+  TLUTEntry e, f;
+  ASSERT_EQ(gdaTLUTEntry(&a, 2, &e), 0);
+  ASSERT_EQ(gdaTLUTEntry(&roads, 2, &f), 0);
+  EXPECT_EQ(e.code, f.code);
+  EXPECT_EQ(e.value, f.value);
+  EXPECT_STREQ(e.label, f.label);
+  EXPECT_EQ(gdaTLUTEntry(&a, 3, &e), gdaParamErr);
+
+  // Deleting: a reserved number stays reserved, numbers outside are refused.
+  EXPECT_EQ(gdaDeleteTLUT(m, b.number), 0);
+  EXPECT_EQ(gdaSlotGet(m, gdaKindTLUT, b.number), 1);
+  EXPECT_EQ(gdaDeleteTLUT(m, 0), gdaNoSuchObjectErr);
+  EXPECT_EQ(gdaDeleteTLUT(m, 101), gdaNoSuchObjectErr);
+  const int count = gdaTLUTCount(m);
+  ASSERT_EQ(gdaDeleteTLUT(m, 1), 0) << LastGdaError();
+  EXPECT_EQ(gdaSlotGet(m, gdaKindTLUT, 1), 0);
+  EXPECT_EQ(gdaTLUTCount(m), count);
+  // The copy takes ROADS's name, still held by the deleted table.
+  EXPECT_EQ(gdaWriteTLUT(&a), gdaDuplicateNameErr);
+  EXPECT_EQ(gdaReadTLUT(m, 1, &roads), gdaNoSuchObjectErr);
+  ASSERT_EQ(gdaMapClose(m), 0);
+
+  ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ | GDA_FILE_WRITE, &m), 0) << LastGdaError();
+  const int32_t number = a.number;
+  ASSERT_EQ(gdaReadTLUT(m, number, &a), 0) << LastGdaError();
+  std::strcpy(a.name, "ROADS");
+  ASSERT_EQ(gdaWriteTLUT(&a), 0) << LastGdaError() << ": the name is free after reopening";
+  ASSERT_EQ(gdaNewTLUT(m, 0, &b), 0);
+  EXPECT_EQ(b.number, 1) << "the deleted number is free again";
+  gdaMapClose(m);
+  ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &m), 0);
+  ASSERT_EQ(gdaReadTLUTByName(m, "roads", &roads), 0) << LastGdaError();
+  EXPECT_EQ(roads.number, number);
+  gdaMapClose(m);
+}
