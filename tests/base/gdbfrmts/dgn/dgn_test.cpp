@@ -1,0 +1,434 @@
+// Design files written by an outside writer read level by level as that writer's reader reads them, arcs stroked
+// on their circle, files made here read back by both readers (deleted shapes gone), the working units and origin
+// in the header, the probe and the errors of creation and of shape ids.
+#include "base/gdbfrmts/dgn/dgn.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/diskfile.h"
+#include "base/low/imperror.h"
+#include "base/proj/projinfo.h"
+#include "testsupport.h"
+
+namespace dgn_test {
+
+namespace {
+
+bool HaveOracle() {
+  return std::system(
+             "command -v ogr2ogr >/dev/null 2>&1 && /usr/bin/python3 -c 'from osgeo import ogr' "
+             ">/dev/null 2>&1") == 0;
+}
+
+std::string Err() { return imp_errstring ? imp_errstring : ""; }
+
+// Every feature as the outside reader sees it, one line each: level, then
+// the vertices, then "|" and the text.
+std::string OracleLines(const TempDir& dir, const std::string& path) {
+  return GdalPython(dir,
+                    "from osgeo import ogr\n"
+                    "ds = ogr.Open(" +
+                        ShellWord(path) +
+                        ")\n"
+                        "def pts(g):\n"
+                        "  if g is None: return []\n"
+                        "  if g.GetGeometryCount() > 0: return pts(g.GetGeometryRef(0))\n"
+                        "  return g.GetPoints() or []\n"
+                        "for f in ds.GetLayer(0):\n"
+                        "  p = pts(f.GetGeometryRef())\n"
+                        "  if len(p) == 2 and p[0][:2] == p[1][:2]: p = p[:1]\n"
+                        "  t = f.GetField('Text') if f.GetFieldIndex('Text') >= 0 else None\n"
+                        "  print(f.GetField('Level'), ' '.join('%.4f,%.4f' % (q[0], q[1]) for q in p), '|' + "
+                        "(t or ''))\n");
+}
+
+// The same lines from our reader, level by level (the outside reader
+// lists the elements in file order; each level keeps that order).
+std::map<int, std::vector<std::string>> OurLines(FILE* fp) {
+  std::map<int, std::vector<std::string>> lines;
+  for (int level = DGNSegNext(fp, 116, 0); level > 0; level = DGNSegNext(fp, 116, level)) {
+    GDBLayer_t* layer = GDBGetLayer(fp, level);
+    if (!layer) continue;
+    const int text = GDBGetFieldIndex(layer, "Text");
+    for (int id = GDBGetNext(layer, -1); id >= 0; id = GDBGetNext(layer, id)) {
+      GDBShape* s = GDBGetShape(layer, id);
+      if (!s) continue;
+      std::string line = std::to_string(level) + " ";
+      for (int i = 0; i < s->nVertices; ++i) {
+        char v[64];
+        std::snprintf(v, sizeof v, "%s%.4f,%.4f", i ? " " : "", s->pasVertices[i].x, s->pasVertices[i].y);
+        line += v;
+      }
+      line += " |";
+      if (text >= 0 && s->pasRecord[text].s) line += s->pasRecord[text].s;
+      lines[level].push_back(line);
+      GDBShapeFree(layer, s);
+    }
+  }
+  return lines;
+}
+
+std::map<int, std::vector<std::string>> ByLevel(const std::string& oracle) {
+  std::map<int, std::vector<std::string>> lines;
+  for (const std::string& l : TextLines(oracle)) {
+    const int level = std::atoi(l.c_str());
+    // The outside reader also lists elements of level 0, which no layer
+    // holds.
+    if (level >= 1 && level <= 63) lines[level].push_back(l);
+  }
+  return lines;
+}
+
+const char kCsv[] =
+    "WKT,Level,ColorIndex,OGR_STYLE\n"
+    "\"LINESTRING (100 200, 300 400, 500 100)\",1,3,\n"
+    "\"LINESTRING (10 20, 30 40)\",1,4,\n"
+    "\"POLYGON ((0 0, 100 0, 100 100, 0 100, 0 0))\",2,5,\n"
+    "\"POINT (50 60)\",3,0,\"LABEL(t:\"\"Hello\"\",a:30)\"\n"
+    "\"LINESTRING (-5.5 7.25, 8 9, 12 -3)\",7,1,\n";
+
+std::string OutsideFile(const TempDir& dir, const char* name, bool threeD) {
+  WriteFile(dir.file("in.csv"), kCsv);
+  const std::string path = dir.file(name);
+  int status = 0;
+  CommandOutput(std::string("ogr2ogr -q -f DGN ") + (threeD ? "-dsco 3D=YES " : "") + ShellWord(path) + " " +
+                    ShellWord(dir.file("in.csv")) + " 2>/dev/null",
+                &status);
+  return status == 0 && DKCheck(path.c_str()) ? path : "";
+}
+
+GDBShape* NewShape(GDBLayer_t* layer, const std::vector<GDBVertex>& v) {
+  GDBShape* s = GDBShapeAlloc(layer);
+  s->nVertices = static_cast<int32_t>(v.size());
+  s->pasVertices = static_cast<GDBVertex*>(std::calloc(v.size() + 1, sizeof(GDBVertex)));
+  std::copy(v.begin(), v.end(), s->pasVertices);
+  return s;
+}
+
+int AddShape(GDBLayer_t* layer, const std::vector<GDBVertex>& v) {
+  const int id = GDBCreateShape(layer, -1);
+  GDBShape* s = NewShape(layer, v);
+  GDBSetShape(layer, id, s);
+  GDBShapeFree(layer, s);
+  return id;
+}
+
+std::vector<GDBVertex> Ring(int n) {
+  std::vector<GDBVertex> v;
+  for (int i = 0; i < n; ++i) v.push_back({static_cast<double>(i), static_cast<double>(i % 7), 0});
+  return v;
+}
+
+// Middle-endian 32-bit value and VAX double bytes of the file.
+int32_t MiddleAt(const std::string& b, size_t at) {
+  const auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])); };
+  return static_cast<int32_t>(u(1) << 24 | u(0) << 16 | u(3) << 8 | u(2));
+}
+
+}  // namespace
+
+TEST(DGNReader, OutsideFilesReadAsTheOutsideReaderReadsThem) {
+  if (!HaveOracle()) GTEST_SKIP() << "ogr2ogr or python3-gdal is not installed";
+  IMPFatalScope trappable;
+  DGNRegister();
+  for (bool threeD : {false, true}) {
+    SCOPED_TRACE(threeD ? "3D" : "2D");
+    TempDir dir;
+    const std::string path = OutsideFile(dir, "drawing.dgn", threeD);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(GDBTestOpen(path.c_str()), DGN_FORMAT);
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << Err();
+    const std::map<int, std::vector<std::string>> ours = OurLines(fp);
+    EXPECT_EQ(ours, ByLevel(OracleLines(dir, path)));
+    ASSERT_EQ(ours.size(), 4u);
+    EXPECT_EQ(ours.at(1).size(), 2u);
+    // The text and its angle; the layer's description counts its elements.
+    GDBLayer_t* text = GDBGetLayer(fp, 3);
+    ASSERT_NE(text, nullptr);
+    GDBShape* label = GDBGetShape(text, 0);
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->pasRecord[GDBGetFieldIndex(text, "Text")].s, "Hello");
+    EXPECT_NEAR(label->pasRecord[GDBGetFieldIndex(text, "Angle")].d, 30 * M_PI / 180, 1e-6);
+    GDBShapeFree(text, label);
+    char description[96] = {};
+    DGNSegDescIO(fp, 0, 116, 3, description);
+    EXPECT_STREQ(description, "Layer  3: 1 Elements (1 Text)");
+    DGNSegDescIO(fp, 0, 116, 1, description);
+    EXPECT_STREQ(description, "Layer  1: 2 Elements");
+    // Each element of this writer carries one attribute linkage.
+    EXPECT_GE(GDBGetFieldIndex(GDBGetLayer(fp, 1), "MSLink1"), 0);
+    int pixels = 0, lines = 0, channels = -1;
+    GDBGetFormatInfo(DGN_FORMAT)->SizeInfo(fp, &pixels, &lines, &channels);
+    EXPECT_EQ(pixels, 512);
+    EXPECT_EQ(lines, 512);
+    EXPECT_EQ(channels, 0);
+    GDBClose(fp);
+  }
+}
+
+TEST(DGNReader, ArcsAreStrokedOnTheirCircleByTheDegree) {
+  IMPFatalScope trappable;
+  DGNRegister();
+  struct Case {
+    double sweepDegrees;
+    size_t vertices;
+  };
+  const Case cases[] = {{90, 91}, {-90, 91}, {0, 361}, {1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sweepDegrees);
+    TempDir dir;
+    const std::string path = dir.file("arc.dgn");
+    FILE* made = GDBCreate(DGN_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+    ASSERT_NE(made, nullptr) << Err();
+    GDBClose(made);
+    // An arc element on level 4 in place of the end of data: start 30
+    // degrees, radius 500 about (1000, 2000), no rotation.
+    std::string b = ReadFile(path);
+    std::string arc(80, '\0');
+    arc[0] = 4;
+    arc[1] = 16;
+    arc[2] = 38;
+    const auto middle = [&](size_t at, uint32_t v) {
+      arc[at] = static_cast<char>(v >> 16);
+      arc[at + 1] = static_cast<char>(v >> 24);
+      arc[at + 2] = static_cast<char>(v);
+      arc[at + 3] = static_cast<char>(v >> 8);
+    };
+    // VAX D doubles of the few values used: exponent and leading
+    // fraction bits in the first word.
+    const auto vax = [&](size_t at, uint16_t firstWord) {
+      arc[at] = static_cast<char>(firstWord & 0xFF);
+      arc[at + 1] = static_cast<char>(firstWord >> 8);
+    };
+    middle(36, 30 * 360000);
+    const uint32_t magnitude = static_cast<uint32_t>(std::fabs(c.sweepDegrees) * 360000);
+    middle(40, c.sweepDegrees < 0 ? magnitude | 0x80000000u : magnitude);
+    vax(44, 0x44FA);  // 500
+    vax(52, 0x44FA);
+    vax(64, 0x457A);  // 1000
+    vax(72, 0x45FA);  // 2000
+    b.replace(6756, 80, arc);
+    b[6836] = b[6837] = static_cast<char>(0xFF);
+    WriteFile(path, b);
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << Err();
+    GDBLayer_t* layer = GDBGetLayer(fp, 4);
+    ASSERT_NE(layer, nullptr);
+    GDBShape* s = GDBGetShape(layer, 0);
+    ASSERT_NE(s, nullptr) << Err();
+    ASSERT_EQ(static_cast<size_t>(s->nVertices), c.vertices);
+    for (int i = 0; i < s->nVertices; ++i)
+      EXPECT_NEAR(std::hypot(s->pasVertices[i].x - 1000, s->pasVertices[i].y - 2000), 500, 1e-9) << i;
+    EXPECT_NEAR(std::atan2(s->pasVertices[0].y - 2000, s->pasVertices[0].x - 1000), 30 * M_PI / 180, 1e-12);
+    const GDBVertex& last = s->pasVertices[s->nVertices - 1];
+    const double end = (30 + (c.sweepDegrees == 0 ? 360 : c.sweepDegrees)) * M_PI / 180;
+    EXPECT_NEAR(last.x, 1000 + 500 * std::cos(end), 1e-6);
+    EXPECT_NEAR(last.y, 2000 + 500 * std::sin(end), 1e-6);
+    GDBShapeFree(layer, s);
+    GDBClose(fp);
+  }
+}
+
+TEST(DGNWriter, ShapesWrittenReadBackThroughBothReadersAndDeletedOnesAreGone) {
+  IMPFatalScope trappable;
+  DGNRegister();
+  TempDir dir;
+  const std::string path = dir.file("made.dgn");
+  FILE* fp = GDBCreate(DGN_FORMAT, path.c_str(), 512, 512, 0, 1, "SubPerMaster=10 UORPerSub=100");
+  ASSERT_NE(fp, nullptr) << Err();
+  GDBLayer_t* layer = GDBCreateLayer(fp, "ignored", "", "");
+  ASSERT_NE(layer, nullptr) << Err();
+  EXPECT_EQ(layer->nSegment, 1);
+  // A line whose second end lies left of and below the first, a line
+  // string, a closed ring, a single point, and rings past one element.
+  const std::vector<std::vector<GDBVertex>> shapes = {{{50, 60, 0}, {10.5, 20.25, 0}},
+                                                      {{0, 0, 0}, {1, 2, 0}, {3, 1, 0}},
+                                                      {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}},
+                                                      {{7, 8, 0}},
+                                                      Ring(250),
+                                                      Ring(202)};
+  for (const auto& s : shapes) AddShape(layer, s);
+  GDBClose(fp);
+
+  fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << Err();
+  layer = GDBGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  // 250 vertices make three line strings (101, 101, 48), 202 two.
+  std::vector<int> counts;
+  for (int id = GDBGetNext(layer, -1); id >= 0; id = GDBGetNext(layer, id)) {
+    GDBShape* s = GDBGetShape(layer, id);
+    ASSERT_NE(s, nullptr);
+    counts.push_back(s->nVertices);
+    if (id == 0) {
+      EXPECT_DOUBLE_EQ(s->pasVertices[1].x, 10.5);
+      EXPECT_DOUBLE_EQ(s->pasVertices[1].y, 20.25);
+    }
+    GDBShapeFree(layer, s);
+  }
+  EXPECT_EQ(counts, (std::vector<int>{2, 3, 4, 1, 101, 101, 48, 101, 101}));
+  // A shape deleted twice is refused the second time.
+  const GDBInfo_s* info = GDBGetFormatInfo(DGN_FORMAT);
+  ASSERT_EQ(info->DeleteShape(layer, 1), 1) << Err();
+  IMPSetErrno(0);
+  EXPECT_EQ(info->DeleteShape(layer, 1), 0);
+  EXPECT_EQ(IMPErrno(), 11);
+  GDBClose(fp);
+
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << Err();
+  const std::map<int, std::vector<std::string>> ours = OurLines(fp);
+  GDBClose(fp);
+  ASSERT_EQ(ours.at(1).size(), 8u);
+  EXPECT_EQ(ours.at(1)[0], "1 50.0000,60.0000 10.5000,20.2500 |");
+  if (!HaveOracle()) GTEST_SKIP() << "python3-gdal is not installed";
+  EXPECT_EQ(ours, ByLevel(OracleLines(dir, path)));
+}
+
+TEST(DGNWriter, TextGoesToALevelWithTextAndReadsBackWithItsAngle) {
+  if (!HaveOracle()) GTEST_SKIP() << "ogr2ogr or python3-gdal is not installed";
+  IMPFatalScope trappable;
+  DGNRegister();
+  TempDir dir;
+  const std::string path = OutsideFile(dir, "drawing.dgn", false);
+  ASSERT_FALSE(path.empty());
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << Err();
+  GDBLayer_t* layer = GDBGetLayer(fp, 3);
+  ASSERT_NE(layer, nullptr);
+  const int id = GDBCreateShape(layer, -1);
+  GDBShape* s = NewShape(layer, {{70, 80, 0}});
+  std::free(s->pasRecord[0].s);
+  s->pasRecord[0].s = strdup("World");
+  s->pasRecord[1].d = M_PI / 4;
+  GDBSetShape(layer, id, s);
+  GDBShapeFree(layer, s);
+  GDBClose(fp);
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << Err();
+  layer = GDBGetLayer(fp, 3);
+  GDBShape* read = GDBGetShape(layer, 1);
+  ASSERT_NE(read, nullptr) << Err();
+  EXPECT_STREQ(read->pasRecord[0].s, "World");
+  EXPECT_NEAR(read->pasRecord[1].d, M_PI / 4, 1e-6);
+  GDBShapeFree(layer, read);
+  const std::map<int, std::vector<std::string>> ours = OurLines(fp);
+  GDBClose(fp);
+  EXPECT_EQ(ours.at(3).back(), "3 70.0000,80.0000 |World");
+  EXPECT_EQ(ours, ByLevel(OracleLines(dir, path)));
+}
+
+TEST(DGNWriter, CreationOptionsSetDimensionUnitsAndOrigin) {
+  IMPFatalScope trappable;
+  DGNRegister();
+  struct Case {
+    const char* options;
+    bool threeD;
+    int32_t subPerMaster, uorPerSub;
+    // The first words of the VAX doubles of the origin x and y.
+    uint16_t x, y;
+  };
+  const Case cases[] = {
+      {"3D/Xoff=1000/Yoff=2000/SubPerMaster=1000/UORPerSub=10", true, 1000, 10, 0x457A, 0x45FA},
+      {"3D Xoff=1000 Yoff=2000 SubPerMaster=1000 UORPerSub=10", true, 1000, 10, 0x457A, 0x45FA},
+      {"", false, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    TempDir dir;
+    const std::string path = dir.file("units.dgn");
+    FILE* fp = GDBCreate(DGN_FORMAT, path.c_str(), 512, 512, 0, 1, c.options);
+    ASSERT_NE(fp, nullptr) << Err();
+    GDBLayer_t* layer = GDBCreateLayer(fp, "", "", "");
+    ASSERT_NE(layer, nullptr);
+    // A point at the master-unit position (1, 2) lies at origin + 10000 x
+    // position in a file of 1/10000 scale.
+    AddShape(layer, {{1, 2, 0}});
+    if (!*c.options) {
+      // Units not set by options are set by a geographic projection.
+      ProjInfo_t projection{};
+      std::strcpy(projection.geosys, "LONG/LAT E000");
+      GDBGetFormatInfo(DGN_FORMAT)->SetProjectionInfo(layer, &projection);
+    }
+    GDBClose(fp);
+    const std::string b = ReadFile(path);
+    EXPECT_EQ((b[1214] & 0x40) != 0, c.threeD);
+    EXPECT_EQ(MiddleAt(b, 1112), *c.options ? c.subPerMaster : 1000);
+    EXPECT_EQ(MiddleAt(b, 1116), *c.options ? c.uorPerSub : 1000);
+    EXPECT_EQ(static_cast<uint8_t>(b[1240]) | static_cast<uint8_t>(b[1241]) << 8, c.x);
+    EXPECT_EQ(static_cast<uint8_t>(b[1248]) | static_cast<uint8_t>(b[1249]) << 8, c.y);
+    if (*c.options) EXPECT_EQ(MiddleAt(b, 6756 + 36), 1000 + 10000);
+    fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << Err();
+    if (*c.options) {
+      GDBShape* s = GDBGetShape(GDBGetLayer(fp, 1), 0);
+      ASSERT_NE(s, nullptr);
+      EXPECT_DOUBLE_EQ(s->pasVertices[0].x, 1);
+      EXPECT_DOUBLE_EQ(s->pasVertices[0].y, 2);
+      GDBShapeFree(GDBGetLayer(fp, 1), s);
+    }
+    GDBClose(fp);
+  }
+}
+
+TEST(DGNWriter, BadCreationsAndShapeIdsAreRefused) {
+  IMPFatalScope trappable;
+  DGNRegister();
+  TempDir dir;
+  struct Case {
+    const char* name;
+    int channels;
+    const char* options;
+    int error;
+  };
+  WriteFile(dir.file("there.dgn"), "x");
+  const Case cases[] = {
+      {"there.dgn", 0, "", 2},           {"channels.dgn", 1, "", 20}, {"dimension.dgn", 0, "Dimension=3D", 11},
+      {"unknown.dgn", 0, "Scale=3", 11}, {"word.dgn", 0, "4D", 11},   {"number.dgn", 0, "Xoff=east", 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IMPSetErrno(0);
+    EXPECT_EQ(GDBCreate(DGN_FORMAT, dir.file(c.name).c_str(), 512, 512, c.channels, 1, c.options), nullptr);
+    EXPECT_EQ(IMPErrno(), c.error) << Err();
+  }
+  EXPECT_EQ(DGNOpen(dir.file("there.dgn").c_str(), "a"), nullptr);
+  EXPECT_EQ(IMPErrno(), 43);
+  const std::string path = dir.file("ids.dgn");
+  FILE* fp = GDBCreate(DGN_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* layer = GDBCreateLayer(fp, "", "", "");
+  AddShape(layer, {{1, 1, 0}, {2, 2, 0}});
+  const GDBInfo_s* info = GDBGetFormatInfo(DGN_FORMAT);
+  for (int id : {-1, 1, 7}) {
+    IMPSetErrno(0);
+    EXPECT_EQ(info->GetShape(layer, id), nullptr) << id;
+    EXPECT_EQ(IMPErrno(), 11) << id;
+  }
+  GDBClose(fp);
+  // A file too short to hold the header and the first elements, and one
+  // whose first element is no header, are no design files.
+  std::string seed = ReadFile(path);
+  WriteFile(dir.file("short.dgn"), seed.substr(0, 2000));
+  seed[1] = 5;
+  WriteFile(dir.file("other.dgn"), seed);
+  for (const char* name : {"short.dgn", "other.dgn"}) EXPECT_NE(GDBTestOpen(dir.file(name).c_str()), DGN_FORMAT);
+}
+
+}  // namespace dgn_test
