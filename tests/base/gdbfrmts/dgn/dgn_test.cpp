@@ -19,6 +19,7 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
@@ -140,6 +141,50 @@ int32_t MiddleAt(const std::string& b, size_t at) {
   return static_cast<int32_t>(u(1) << 24 | u(0) << 16 | u(3) << 8 | u(2));
 }
 
+// ---- elements built byte by byte ----
+
+std::string Middle(int32_t value) {
+  const uint32_t u = static_cast<uint32_t>(value);
+  return {static_cast<char>(u >> 16), static_cast<char>(u >> 24), static_cast<char>(u), static_cast<char>(u >> 8)};
+}
+
+std::string Word16(int value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)}; }
+
+std::string Points(std::initializer_list<std::initializer_list<int32_t>> points) {
+  std::string b;
+  for (const auto& p : points)
+    for (int32_t c : p) b += Middle(c);
+  return b;
+}
+
+// An element: level, type, what follows the 36 header bytes; the range
+// is zero unless its stored x low is given.
+std::string Element(int level, int type, std::string body, bool complex = false, int properties = 0,
+                    uint32_t storedXLow = 0x80000000u) {
+  if (body.size() % 2) body += '\0';
+  std::string e(36, '\0');
+  e[0] = static_cast<char>(level | (complex ? 0x80 : 0));
+  e[1] = static_cast<char>(type & 0xFF);
+  e.replace(2, 2, Word16(static_cast<int>((36 + body.size() - 4) / 2)));
+  for (int i = 0; i < 6; ++i) e.replace(4 + 4 * i, 4, Middle(static_cast<int32_t>(0x80000000u)));
+  e.replace(4, 4, Middle(static_cast<int32_t>(storedXLow)));
+  e.replace(32, 2, Word16(properties));
+  return e + body;
+}
+
+// A new file of unit scale and origin 0 whose design data are the given
+// elements.
+std::string Drawing(const TempDir& dir, const char* name, const std::string& elements, const char* options = "") {
+  const std::string path = dir.file(name);
+  FILE* fp = GDBCreate(DGN_FORMAT, path.c_str(), 512, 512, 0, 1, options);
+  if (!fp) return "";
+  GDBClose(fp);
+  std::string b = ReadFile(path).substr(0, 6756) + elements + "\xFF\xFF";
+  b.resize(b.size() + 511 - (b.size() + 511) % 512, '\0');
+  WriteFile(path, b);
+  return path;
+}
+
 }  // namespace
 
 TEST(DGNReader, OutsideFilesReadAsTheOutsideReaderReadsThem) {
@@ -240,6 +285,130 @@ TEST(DGNReader, ArcsAreStrokedOnTheirCircleByTheDegree) {
     const double end = (30 + (c.sweepDegrees == 0 ? 360 : c.sweepDegrees)) * M_PI / 180;
     EXPECT_NEAR(last.x, 1000 + 500 * std::cos(end), 1e-6);
     EXPECT_NEAR(last.y, 2000 + 500 * std::sin(end), 1e-6);
+    GDBShapeFree(layer, s);
+    GDBClose(fp);
+  }
+}
+
+TEST(DGNReader, ComplexElementsCellsAndLevelsAreListedAsDrawn) {
+  IMPFatalScope trappable;
+  DGNRegister();
+  TempDir dir;
+  std::string e;
+  // A complex shape on level 2 of three line strings lying on level 5.
+  e += Element(2, 14, Word16(0) + Word16(3));
+  e += Element(5, 4, Word16(2) + Points({{0, 0}, {1, 0}}), true);
+  e += Element(5, 4, Word16(3) + Points({{1, 0}, {1, 1}, {2, 1}}), true);
+  e += Element(5, 4, Word16(2) + Points({{2, 1}, {0, 0}}), true);
+  // A cell of three shapes on level 3.
+  std::string components;
+  for (int k = 0; k < 3; ++k)
+    components += Element(3, 6, Word16(4) + Points({{k, 0}, {k + 1, 0}, {k + 1, 1}, {k, 0}}), true);
+  const std::string cellBody = Word16(static_cast<int>((38 + components.size()) / 2)) + Word16(0);
+  e += Element(3, 2, cellBody) + components;
+  // Level 4: a deleted line and a line of class 5 only.
+  e += Element(4, 3 | 0x80, Points({{0, 0}, {5, 5}}));
+  e += Element(4, 3, Points({{0, 0}, {5, 5}}), false, 5);
+  // Level 7: an other-text element whose range starts unset.
+  e += Element(7, 37, std::string(120, '\0'), false, 0, 0xFFFFFFFFu);
+  // Level 8: a curve of seven points; level 9: a line whose ends meet.
+  e += Element(8, 11, Word16(7) + Points({{0, 0}, {10, 0}, {20, 5}, {30, 0}, {40, 5}, {50, 0}, {60, 0}}));
+  e += Element(9, 3, Points({{3, 4}, {3, 4}}));
+  // The level name table on level 6 names level 2 (and level 0).
+  std::string names = std::string(4, '\0') + Word16(2);
+  std::string entry(104, '\0');
+  entry.replace(0, 2, Word16(2));
+  entry.replace(2, 5, "roads");
+  entry.replace(36, 10, "main roads");
+  std::string zero(104, '\0');
+  zero.replace(2, 4, "none");
+  names += entry + zero;
+  e += Element(6, 66, names);
+  const std::string path = Drawing(dir, "drawn.dgn", e);
+  ASSERT_FALSE(path.empty()) << Err();
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << Err();
+  std::vector<int> levels;
+  for (int level = DGNSegNext(fp, 116, 0); level > 0; level = DGNSegNext(fp, 116, level)) levels.push_back(level);
+  EXPECT_EQ(levels, (std::vector<int>{2, 3, 8, 9}));
+  char description[96] = {};
+  DGNSegDescIO(fp, 0, 116, 2, description);
+  EXPECT_STREQ(description, "Layer  2:roads:main roads");
+
+  GDBLayer_t* complexShape = GDBGetLayer(fp, 2);
+  ASSERT_NE(complexShape, nullptr);
+  GDBShape* s = GDBGetShape(complexShape, 0);
+  ASSERT_NE(s, nullptr) << Err();
+  ASSERT_EQ(s->nVertices, 7);
+  const double xs[] = {0, 1, 1, 1, 2, 2, 0};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(s->pasVertices[i].x, xs[i]) << i;
+  GDBShapeFree(complexShape, s);
+
+  // The cell is one shape of three rings, and its shapes are listed on
+  // their own as well.
+  GDBLayer_t* cell = GDBGetLayer(fp, 3);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(GDBGetNumShapes(cell), 4);
+  s = GDBGetShape(cell, 0);
+  ASSERT_NE(s, nullptr) << Err();
+  EXPECT_EQ(s->nVertices, 12);
+  EXPECT_EQ(GDBGetRingCount(cell, s, nullptr), 3);
+  GDBShapeFree(cell, s);
+
+  GDBLayer_t* curve = GDBGetLayer(fp, 8);
+  ASSERT_NE(curve, nullptr);
+  s = GDBGetShape(curve, 0);
+  ASSERT_NE(s, nullptr) << Err();
+  ASSERT_EQ(s->nVertices, 2 * 7 + 6);
+  // The curve runs from the third point to the third from the end.
+  EXPECT_EQ(s->pasVertices[0].x, 20);
+  EXPECT_EQ(s->pasVertices[s->nVertices - 1].x, 40);
+  for (int i = 1; i < s->nVertices; ++i) EXPECT_GE(s->pasVertices[i].x, s->pasVertices[i - 1].x) << i;
+  GDBShapeFree(curve, s);
+
+  GDBLayer_t* point = GDBGetLayer(fp, 9);
+  ASSERT_NE(point, nullptr);
+  s = GDBGetShape(point, 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->nVertices, 1);
+  GDBShapeFree(point, s);
+  EXPECT_EQ(GDBGetFormatInfo(DGN_FORMAT)->GetNextShapeId(point, 0), -1);
+
+  // A number no layer has numbers the layers one after the other.
+  const GDBInfo_s* info = GDBGetFormatInfo(DGN_FORMAT);
+  EXPECT_EQ(info->GetLayer(fp, 1), complexShape);
+  EXPECT_EQ(info->GetLayer(fp, 4), point);
+  GDBClose(fp);
+}
+
+TEST(DGNReader, ThreeDimensionalTextTakesItsAngleFromTheQuaternion) {
+  IMPFatalScope trappable;
+  DGNRegister();
+  struct Case {
+    double zSign;
+    double angle;
+  };
+  const double half = 30 * M_PI / 180;
+  const Case cases[] = {{-1, 60 * M_PI / 180}, {1, -60 * M_PI / 180}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    TempDir dir;
+    const double w = c.zSign == 0 ? 1 : std::cos(half), z = c.zSign * std::sin(half);
+    std::string body = std::string(2, '\x01') + Middle(1) + Middle(1);
+    body += Middle(static_cast<int32_t>(w * 2147483647)) + Middle(0) + Middle(0) +
+            Middle(static_cast<int32_t>(z * 2147483647));
+    body += Points({{5, 6, 7}}) + std::string(1, '\x02') + std::string(1, '\0') + "Hi";
+    const std::string path = Drawing(dir, "text3d.dgn", Element(1, 17, body), "3D");
+    ASSERT_FALSE(path.empty()) << Err();
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << Err();
+    GDBLayer_t* layer = GDBGetLayer(fp, 1);
+    ASSERT_NE(layer, nullptr);
+    GDBShape* s = GDBGetShape(layer, 0);
+    ASSERT_NE(s, nullptr) << Err();
+    EXPECT_STREQ(s->pasRecord[GDBGetFieldIndex(layer, "Text")].s, "Hi");
+    EXPECT_NEAR(s->pasRecord[GDBGetFieldIndex(layer, "Angle")].d, c.angle, 1e-6);
+    EXPECT_EQ(s->pasVertices[0].z, 7);
     GDBShapeFree(layer, s);
     GDBClose(fp);
   }
