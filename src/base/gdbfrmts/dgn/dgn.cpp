@@ -20,6 +20,7 @@
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
+#include "base/gdb/vector/vectorseams.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/byteorder.h"
@@ -52,7 +53,8 @@ struct DGNLevelInfo {
   bool rings = false;
   int textCount = 0;
   int linkages = 0;
-  size_t writePosition = 0;
+  ARTStyleList_t* styles = nullptr;
+  double textSizeFactor = 1;
 };
 
 struct DGNRasterRef {
@@ -76,6 +78,7 @@ struct DGNFileInfo {
   DGNLevelInfo levels[kLevels];
   uint8_t colours[256][3] = {};
   double lineWidthUnit = 1;
+  int styleCounter = 0;
   int64_t fileSize = 0, lastElement = 0, endOfData = 0;
   std::vector<DGNRasterRef> rasters;
 };
@@ -637,6 +640,9 @@ void Release(DGNFileInfo* f) {
     GDBLayerFree(l.layer);
     l.layer = nullptr;
   }
+  const GDBStyleHooks& hooks = GDBGetStyleHooks();
+  for (DGNLevelInfo& l : f->levels)
+    if (l.styles && hooks.DestroyStyleList) hooks.DestroyStyleList(l.styles);
   if (f->handle) IMPTrapHere([&] { DKClose(f->handle); });
   delete f;
 }
@@ -839,6 +845,22 @@ Decoded Decode(DGNFileInfo* f, const Header& h) {
     case 16:
       d.vertices = Stroke(f, h.type);
       break;
+    case 21: {
+      const int count = Word(f);
+      const int64_t room = (h.next - h.offset - 38) / (f->threeD ? 12 : 8);
+      const std::vector<GDBVertex> poles =
+          ReadVertices(f, static_cast<int>(std::clamp<int64_t>(count, 0, std::max<int64_t>(room, 0))));
+      const GDBStyleHooks& hooks = GDBGetStyleHooks();
+      GDBVertex* sampled = nullptr;
+      int n = 0;
+      if (poles.size() > 1 && hooks.SplineCurve &&
+          hooks.SplineCurve(poles.data(), static_cast<int>(poles.size()), &sampled, &n) && sampled) {
+        // The sampler sets x and y only.
+        for (int i = 0; i < n; ++i) d.vertices.push_back({sampled[i].x, sampled[i].y, 0});
+      }
+      std::free(sampled);
+      break;
+    }
     case 17: {
       Byte(f);
       Byte(f);
@@ -947,6 +969,130 @@ GDBShape* GetShape(GDBLayer_t* layer, int id) {
     if (h.type == 12 || h.type == 14) SetVertices(s, joined);
     return s;
   });
+}
+
+// ---- the style table ----
+
+// The element type and colour index the last style was made for: a change
+// of either starts a new drawing priority.
+int gLastType = -1, gLastColour = -1;
+
+int Packed(const uint8_t rgb[3]) { return rgb[0] << 16 | rgb[1] << 8 | rgb[2]; }
+
+void AddElementStyle(DGNFileInfo* f, DGNLevelInfo* l, int id, const Header& h, int type, int fill) {
+  const GDBStyleHooks& hooks = GDBGetStyleHooks();
+  const int colour = h.symbology >> 8 & 0xFF, weight = h.symbology >> 3 & 0x1F;
+  int lineStyle = h.symbology & 0x07;
+  if (type != gLastType || colour != gLastColour) {
+    ++f->styleCounter;
+    gLastType = type;
+    gLastColour = colour;
+  }
+  const int priority = f->styleCounter, rgb = Packed(f->colours[colour]);
+  const bool degrees = strcasecmp(f->master, "DG") == 0;
+  char name[96];
+  std::vector<GDBStylePart> parts;
+  const auto part = [&](GDBStylePart::Kind kind, double width, double dash = 0, double space = 0, double offset = 0) {
+    GDBStylePart p{};
+    p.kind = kind;
+    p.priority = priority;
+    p.color = rgb;
+    p.width = width;
+    p.dash = dash;
+    p.space = space;
+    p.offset = offset;
+    p.opacity = 100;
+    p.font = "Arial";
+    parts.push_back(p);
+  };
+  if (type == 17 || type == 37) {
+    int font = 1;
+    double size = 1.0;
+    if (type == 17) {
+      font = ByteAt(f, h.offset + 36);
+      size = MiddleAt(f, h.offset + 42) * f->scale * l->textSizeFactor * 0.006;
+      if (degrees) size *= std::cos(ToMasterY(f, MiddleAt(f, h.offset + (f->threeD ? 66 : 54))) * kDegree);
+    }
+    std::snprintf(name, sizeof name, "Text, Clr:%-3d Font:%-3d", colour, font);
+    part(GDBStylePart::kVectorText, size);
+  } else {
+    const double w = degrees ? weight * 15.0 : weight * f->lineWidthUnit;
+    if (type == 3) {
+      const int width = f->threeD ? 12 : 8;
+      const int32_t x1 = MiddleAt(f, h.offset + 36), y1 = Middle(f);
+      const int32_t x2 = MiddleAt(f, h.offset + 36 + width), y2 = Middle(f);
+      if (x1 == x2 && y1 == y2) lineStyle = -1;
+    }
+    if (fill < 0) {
+      std::snprintf(name, sizeof name, "Line, Clr:%-3d, Width: %-2d", colour, weight);
+    } else {
+      std::snprintf(name, sizeof name, "Shape, Clr:%-3d, Fill:%-3d, Width:%-2d", colour, fill, weight);
+      part(GDBStylePart::kPolygonFill, 0);
+      parts.back().color = Packed(f->colours[fill & 0xFF]);
+    }
+    switch (lineStyle) {
+      case -1:
+        if (fill < 0) std::snprintf(name, sizeof name, "Point, Clr:%-3d", colour);
+        part(GDBStylePart::kPointSymbol, w);
+        break;
+      case 0:
+        part(GDBStylePart::kSolidLine, w);
+        break;
+      case 1:
+        part(GDBStylePart::kDottedLine, w, 1.0 / 6);
+        break;
+      case 2:
+        part(GDBStylePart::kDashedLine, w, 1.0 / 3, 1.0 / 3);
+        break;
+      case 3:
+        part(GDBStylePart::kDashedLine, w, 2.0 / 3, 1.0 / 3);
+        break;
+      case 4:
+        part(GDBStylePart::kDashedLine, w, 2.0, 2.0 / 3, 1.0 / 3);
+        part(GDBStylePart::kDottedLine, w, 1.0);
+        break;
+      case 5:
+        part(GDBStylePart::kDashedLine, w, 1.0 / 6, 1.0 / 3);
+        break;
+      case 6:
+        part(GDBStylePart::kDashedLine, w, 1.0 / 3, 5.0 / 6, 1.0 / 3);
+        part(GDBStylePart::kDottedLine, w, 7.0 / 6);
+        part(GDBStylePart::kDottedLine, w, 7.0 / 6, 0, 5.0 / 6);
+        break;
+      case 7:
+        part(GDBStylePart::kDashedLine, w, 2.0 / 3, 1.0);
+        part(GDBStylePart::kDashedLine, w, 1.0 / 6, 1.5, 7.0 / 6);
+        break;
+    }
+  }
+  hooks.AddElementStyle(l->styles, id, name, TypeName(type), parts.data(), static_cast<int>(parts.size()));
+}
+
+ARTStyleList_t* GetRst(GDBLayer_t* layer) {
+  DGNFileInfo* f = OwnerOf(layer);
+  DGNLevelInfo* l = f ? LevelOf(f, layer) : nullptr;
+  if (!l) return nullptr;
+  if (l->styles) return l->styles;
+  const GDBStyleHooks& hooks = GDBGetStyleHooks();
+  if (!hooks.NewElementStyleList || !hooks.AddElementStyle) return nullptr;
+  IMPTrapHere([&] {
+    if (strcasecmp(f->master, "DG") == 0) l->textSizeFactor = 111111;
+    if (strcasecmp(f->master, "km") == 0) l->textSizeFactor = 1000;
+    std::string base = f->path.substr(f->path.find_last_of("/\\") + 1);
+    if (base.find('.') != std::string::npos) base.erase(base.rfind('.'));
+    const std::string name = base + "-" + std::to_string(layer->nSegment);
+    l->styles = hooks.NewElementStyleList(name.c_str(), strcasecmp(f->master, "ft") == 0 ? 3 : 2,
+                                          "DGN Direct RST Group 0", &f->colours[0][0]);
+    for (size_t id = 0; id < l->entries.size(); ++id) {
+      if (l->entries[id] < 0) continue;
+      const Header h = ReadHeader(f, l->entries[id]);
+      int fill = -1;
+      ReadLinkages(f, h, &fill);
+      const int type = (h.properties & 0x0F) == 5 ? -2 : h.type;
+      AddElementStyle(f, l, static_cast<int>(id), h, type, fill);
+    }
+  });
+  return l->styles;
 }
 
 // ---- layers and segments ----
@@ -1489,6 +1635,7 @@ GDBInfo_s* DGNRegister() {
   info->GetProjectionInfo = GetProjectionInfo;
   info->GetNextShapeId = GetNextShapeId;
   info->GetShape = GetShape;
+  info->GetRst = GetRst;
   info->CreateShape = CreateShape;
   info->SetShape = SetShape;
   info->DeleteShape = DeleteShape;

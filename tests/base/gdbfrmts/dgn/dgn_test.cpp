@@ -18,11 +18,18 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/stylepools.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorseams.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/omxrst/artcolortable.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/omxinit.h"
 #include "base/proj/projinfo.h"
 #include "testsupport.h"
 
@@ -185,6 +192,40 @@ std::string Drawing(const TempDir& dir, const char* name, const std::string& ele
   return path;
 }
 
+// The element with colour index, weight and line style in its symbology.
+std::string Symbology(std::string e, int colour, int weight, int style) {
+  e.replace(34, 2, Word16(colour << 8 | weight << 3 | style));
+  return e;
+}
+
+// The element with a fill-colour linkage after its data.
+std::string WithFill(std::string e, int fill) {
+  const int attributeIndex = static_cast<int>((e.size() - 32) / 2);
+  e += Word16(0x1007) + Word16(65) + std::string(4, '\0') + std::string(1, static_cast<char>(fill)) +
+       std::string(7, '\0');
+  e.replace(2, 2, Word16(static_cast<int>((e.size() - 4) / 2)));
+  e.replace(30, 2, Word16(attributeIndex));
+  e.replace(32, 2, Word16(0x0800));
+  return e;
+}
+
+// Shape 0 of a level of a file, read through the data access layer; the
+// file closes with the object.
+struct FirstShape {
+  FILE* fp = nullptr;
+  GDBLayer_t* layer = nullptr;
+  GDBShape* shape = nullptr;
+  FirstShape(const std::string& path, int level) {
+    fp = GDBOpen(path.c_str(), "r");
+    layer = fp ? GDBGetLayer(fp, level) : nullptr;
+    shape = layer ? GDBGetShape(layer, 0) : nullptr;
+  }
+  ~FirstShape() {
+    if (shape) GDBShapeFree(layer, shape);
+    if (fp) GDBClose(fp);
+  }
+};
+
 }  // namespace
 
 TEST(DGNReader, OutsideFilesReadAsTheOutsideReaderReadsThem) {
@@ -271,11 +312,8 @@ TEST(DGNReader, ArcsAreStrokedOnTheirCircleByTheDegree) {
     b.replace(6756, 80, arc);
     b[6836] = b[6837] = static_cast<char>(0xFF);
     WriteFile(path, b);
-    FILE* fp = GDBOpen(path.c_str(), "r");
-    ASSERT_NE(fp, nullptr) << Err();
-    GDBLayer_t* layer = GDBGetLayer(fp, 4);
-    ASSERT_NE(layer, nullptr);
-    GDBShape* s = GDBGetShape(layer, 0);
+    const FirstShape read(path, 4);
+    const GDBShape* s = read.shape;
     ASSERT_NE(s, nullptr) << Err();
     ASSERT_EQ(static_cast<size_t>(s->nVertices), c.vertices);
     for (int i = 0; i < s->nVertices; ++i)
@@ -285,8 +323,6 @@ TEST(DGNReader, ArcsAreStrokedOnTheirCircleByTheDegree) {
     const double end = (30 + (c.sweepDegrees == 0 ? 360 : c.sweepDegrees)) * M_PI / 180;
     EXPECT_NEAR(last.x, 1000 + 500 * std::cos(end), 1e-6);
     EXPECT_NEAR(last.y, 2000 + 500 * std::sin(end), 1e-6);
-    GDBShapeFree(layer, s);
-    GDBClose(fp);
   }
 }
 
@@ -400,18 +436,93 @@ TEST(DGNReader, ThreeDimensionalTextTakesItsAngleFromTheQuaternion) {
     body += Points({{5, 6, 7}}) + std::string(1, '\x02') + std::string(1, '\0') + "Hi";
     const std::string path = Drawing(dir, "text3d.dgn", Element(1, 17, body), "3D");
     ASSERT_FALSE(path.empty()) << Err();
-    FILE* fp = GDBOpen(path.c_str(), "r");
-    ASSERT_NE(fp, nullptr) << Err();
-    GDBLayer_t* layer = GDBGetLayer(fp, 1);
-    ASSERT_NE(layer, nullptr);
-    GDBShape* s = GDBGetShape(layer, 0);
-    ASSERT_NE(s, nullptr) << Err();
-    EXPECT_STREQ(s->pasRecord[GDBGetFieldIndex(layer, "Text")].s, "Hi");
-    EXPECT_NEAR(s->pasRecord[GDBGetFieldIndex(layer, "Angle")].d, c.angle, 1e-6);
-    EXPECT_EQ(s->pasVertices[0].z, 7);
-    GDBShapeFree(layer, s);
-    GDBClose(fp);
+    const FirstShape read(path, 1);
+    ASSERT_NE(read.shape, nullptr) << Err();
+    EXPECT_STREQ(read.shape->pasRecord[GDBGetFieldIndex(read.layer, "Text")].s, "Hi");
+    EXPECT_NEAR(read.shape->pasRecord[GDBGetFieldIndex(read.layer, "Angle")].d, c.angle, 1e-6);
+    EXPECT_EQ(read.shape->pasVertices[0].z, 7);
   }
+}
+
+TEST(DGNReader, SplinePolesAreSampledTenToASpan) {
+  IMPFatalScope trappable;
+  DGNRegister();
+  OMXInitLayer();
+  TempDir dir;
+  struct Case {
+    int poles;
+    int vertices;
+  };
+  for (const Case& c : {Case{4, 31}, Case{1, 0}}) {
+    SCOPED_TRACE(c.poles);
+    std::string body = Word16(c.poles);
+    for (int i = 0; i < c.poles; ++i) body += Points({{10 * i, i % 2 ? 10 : 0}});
+    const std::string path = Drawing(dir, c.poles == 1 ? "one.dgn" : "poles.dgn", Element(1, 21, body));
+    ASSERT_FALSE(path.empty()) << Err();
+    const FirstShape read(path, 1);
+    ASSERT_NE(read.shape, nullptr) << Err();
+    EXPECT_EQ(read.shape->nVertices, c.vertices);
+    for (int i = 0; i < read.shape->nVertices; ++i) EXPECT_EQ(read.shape->pasVertices[i].z, 0) << i;
+  }
+}
+
+TEST(DGNStyles, EachElementGetsAStyleOfItsColourWeightAndLineStyle) {
+  IMPFatalScope trappable;
+  DGNRegister();
+  ARTInitSystem();
+  OMXInitLayer();
+  TempDir dir;
+  const std::string line = Points({{0, 0}, {10, 10}});
+  std::string e;
+  e += Symbology(Element(1, 3, line), 3, 2, 0);
+  e += Symbology(Element(1, 3, line), 3, 4, 0);
+  e += Symbology(Element(1, 4, Word16(2) + line), 5, 1, 4);
+  e += WithFill(Symbology(Element(1, 6, Word16(4) + Points({{0, 0}, {9, 0}, {9, 9}, {0, 0}})), 1, 0, 0), 7);
+  e += Symbology(Element(1, 3, Points({{4, 4}, {4, 4}})), 255, 0, 0);
+  const std::string path = Drawing(dir, "styled.dgn", e);
+  ASSERT_FALSE(path.empty()) << Err();
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << Err();
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  const GDBInfo_s* info = GDBGetFormatInfo(DGN_FORMAT);
+  ARTStyleList_t* list = info->GetRst(layer);
+  ASSERT_NE(list, nullptr) << Err();
+  EXPECT_EQ(info->GetRst(layer), list);
+  EXPECT_STREQ(ARTGetStyleListName(list), "styled-1");
+  ASSERT_EQ(ARTCountColor(list), 256);
+  struct Case {
+    int id;
+    const char* name;
+    int family;  // of the first part
+    int color;
+    int parts;
+  };
+  // Without a colour table of its own the file draws colour 3 red and 255
+  // black.
+  const Case cases[] = {
+      {0, "Line, Clr:3  , Width: 2 ", 2, 0xFF0000, 1}, {1, "Line, Clr:3  , Width: 4 ", 2, 0xFF0000, 1},
+      {2, "Line, Clr:5  , Width: 1 ", 2, 0xFF00FF, 2}, {3, "Shape, Clr:1  , Fill:7  , Width:0 ", 3, 0x00FFFF, 2},
+      {4, "Point, Clr:255", 1, 0x000000, 1},
+  };
+  const GDBStyleHooks& hooks = GDBGetStyleHooks();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const ARTStyle_t* style = ARTGetStyleById(list, c.id);
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(style->name, c.name);
+    EXPECT_EQ(style->partCount, c.parts);
+    GDBStyleSummary summary{};
+    ASSERT_EQ(hooks.DescribeStyle(list, c.id, &summary), 1);
+    EXPECT_EQ(summary.family, c.family);
+    EXPECT_EQ(summary.color, c.color);
+  }
+  // One priority while type and colour stay, a new one when either changes.
+  const auto priority = [&](int id) { return ARTGetStyleById(list, id)->parts[0]->priority; };
+  EXPECT_EQ(priority(0), priority(1));
+  EXPECT_NE(priority(1), priority(2));
+  EXPECT_NE(priority(2), priority(3));
+  GDBClose(fp);
 }
 
 TEST(DGNWriter, ShapesWrittenReadBackThroughBothReadersAndDeletedOnesAreGone) {
