@@ -1462,14 +1462,21 @@ FILE* Create(const char* path, int, int, int channels, int, const char* options)
       DKClose(out);
       if (written != static_cast<int64_t>(seed.size())) IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
     }
+    // A create that fails takes its seed away again, so that the name is
+    // free for the next try.
+    struct Unwind {
+      std::string path;
+      FILE* fp = nullptr;
+      bool made = false;
+      ~Unwind() {
+        if (made) return;
+        if (fp) DGNClose(fp);
+        IMPTrapHere([&] { DKDelete(path.c_str()); });
+      }
+    } unwind{path};
     FILE* fp = DGNOpen(path, "w");
     if (!fp) return nullptr;
-    struct Unwind {
-      FILE* fp;
-      ~Unwind() {
-        if (fp) DGNClose(fp);
-      }
-    } unwind{fp};
+    unwind.fp = fp;
     std::vector<std::string> tokens;
     const char separator = text.find('/') != std::string::npos ? '/' : ' ';
     for (size_t at = 0; at <= text.size();) {
@@ -1505,7 +1512,7 @@ FILE* Create(const char* path, int, int, int channels, int, const char* options)
     }
     DGNFileInfo* f = Find(fp);
     WriteUnits(f, subPerMaster, uorPerSub, originX, originY, tokens.empty() ? 0 : 1);
-    unwind.fp = nullptr;
+    unwind.made = true;
     return fp;
   });
 }

@@ -687,6 +687,8 @@ TEST(DGNWriter, BadCreationsAndShapeIdsAreRefused) {
     IMPSetErrno(0);
     EXPECT_EQ(GDBCreate(DGN_FORMAT, dir.file(c.name).c_str(), 512, 512, c.channels, 1, c.options), nullptr);
     EXPECT_EQ(IMPErrno(), c.error) << Err();
+    // A refused option leaves no file that would block the next try.
+    if (c.error == 11) EXPECT_FALSE(DKCheck(dir.file(c.name).c_str()));
   }
   EXPECT_EQ(DGNOpen(dir.file("there.dgn").c_str(), "a"), nullptr);
   EXPECT_EQ(IMPErrno(), 43);
@@ -701,6 +703,12 @@ TEST(DGNWriter, BadCreationsAndShapeIdsAreRefused) {
     EXPECT_EQ(info->GetShape(layer, id), nullptr) << id;
     EXPECT_EQ(IMPErrno(), 11) << id;
   }
+  // A coordinate beyond the file's integer grid is refused, not wrapped.
+  GDBShape* far = NewShape(layer, {{1e12, 0, 0}, {0, 0, 0}});
+  IMPSetErrno(0);
+  EXPECT_EQ(info->SetShape(layer, info->CreateShape(layer, -1), far), 0);
+  EXPECT_EQ(IMPErrno(), 11);
+  GDBShapeFree(layer, far);
   GDBClose(fp);
   // A file too short to hold the header and the first elements, and one
   // whose first element is no header, are no design files.
