@@ -42,6 +42,7 @@ constexpr int kLevels = 63;
 constexpr int kDeleted = -2;   // entry of a deleted shape
 constexpr int kReserved = -1;  // entry of a shape not yet written
 constexpr double kDegree = 0.017453292519943295;
+constexpr size_t kMostLinkages = 64;                     // attribute linkages read per element
 constexpr double kAngleUnit = 1.0 / 360000.0 * kDegree;  // radians per stored angle unit
 
 struct DGNLevelInfo {
@@ -222,7 +223,10 @@ std::vector<Linkage> ReadLinkages(DGNFileInfo* f, const Header& h, int* fill) {
   const int64_t words = int64_t{h.words} - h.attributeIndex - 14;
   const int64_t end = std::min(start + 2 * std::max<int64_t>(words, 0), h.next);
   int64_t at = start;
-  while (at + 2 <= end) {
+  // Every linkage number of a level becomes three fields of its layer: a
+  // damaged element whose attribute words run on for thousands of them
+  // would bury the layer in fields.
+  while (at + 2 <= end && found.size() < kMostLinkages) {
     const int header = WordAt(f, at);
     if (header == 0x0000 || header == 0x8000) {
       if (at + 8 > end) break;

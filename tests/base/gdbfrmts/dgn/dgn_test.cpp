@@ -350,6 +350,11 @@ TEST(DGNReader, ComplexElementsCellsAndLevelsAreListedAsDrawn) {
   // Level 8: a curve of seven points; level 9: a line whose ends meet.
   e += Element(8, 11, Word16(7) + Points({{0, 0}, {10, 0}, {20, 5}, {30, 0}, {40, 5}, {50, 0}, {60, 0}}));
   e += Element(9, 3, Points({{3, 4}, {3, 4}}));
+  // Level 10: a line whose attribute words run on as a hundred four-word
+  // linkages of zeros; only the first 64 become fields.
+  std::string linked = Element(10, 3, Points({{0, 0}, {1, 1}}) + std::string(800, '\0'), false, 0x0800);
+  linked.replace(30, 2, Word16(10));
+  e += linked;
   // The level name table on level 6 names level 2 (and level 0).
   std::string names = std::string(4, '\0') + Word16(2);
   std::string entry(104, '\0');
@@ -366,7 +371,9 @@ TEST(DGNReader, ComplexElementsCellsAndLevelsAreListedAsDrawn) {
   ASSERT_NE(fp, nullptr) << Err();
   std::vector<int> levels;
   for (int level = DGNSegNext(fp, 116, 0); level > 0; level = DGNSegNext(fp, 116, level)) levels.push_back(level);
-  EXPECT_EQ(levels, (std::vector<int>{2, 3, 8, 9}));
+  EXPECT_EQ(levels, (std::vector<int>{2, 3, 8, 9, 10}));
+  EXPECT_GE(GDBGetFieldIndex(GDBGetLayer(fp, 10), "MSLink64"), 0);
+  EXPECT_EQ(GDBGetFieldIndex(GDBGetLayer(fp, 10), "MSLink65"), -1);
   char description[96] = {};
   DGNSegDescIO(fp, 0, 116, 2, description);
   EXPECT_STREQ(description, "Layer  2:roads:main roads");
