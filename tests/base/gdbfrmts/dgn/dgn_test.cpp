@@ -486,8 +486,14 @@ TEST(DGNStyles, EachElementGetsAStyleOfItsColourWeightAndLineStyle) {
   e += Symbology(Element(1, 4, Word16(2) + line), 5, 1, 4);
   e += WithFill(Symbology(Element(1, 6, Word16(4) + Points({{0, 0}, {9, 0}, {9, 9}, {0, 0}})), 1, 0, 0), 7);
   e += Symbology(Element(1, 3, Points({{4, 4}, {4, 4}})), 255, 0, 0);
+  e += Symbology(Element(1, 3, line), 6, 1, 0);
   const std::string path = Drawing(dir, "styled.dgn", e);
   ASSERT_FALSE(path.empty()) << Err();
+  // The file's own colour table (its group data elements on level 1) says
+  // what colour 6 is.
+  std::string bytes = ReadFile(path);
+  for (size_t table : {3812, 4684}) bytes.replace(table + 41 + 3 * 6, 3, "\x12\x34\x56");
+  WriteFile(path, bytes);
   FILE* fp = GDBOpen(path.c_str(), "r");
   ASSERT_NE(fp, nullptr) << Err();
   GDBLayer_t* layer = GDBGetLayer(fp, 1);
@@ -510,7 +516,7 @@ TEST(DGNStyles, EachElementGetsAStyleOfItsColourWeightAndLineStyle) {
   const Case cases[] = {
       {0, "Line, Clr:3  , Width: 2 ", 2, 0xFF0000, 1}, {1, "Line, Clr:3  , Width: 4 ", 2, 0xFF0000, 1},
       {2, "Line, Clr:5  , Width: 1 ", 2, 0xFF00FF, 2}, {3, "Shape, Clr:1  , Fill:7  , Width:0 ", 3, 0x00FFFF, 2},
-      {4, "Point, Clr:255", 1, 0x000000, 1},
+      {4, "Point, Clr:255", 1, 0x000000, 1},           {5, "Line, Clr:6  , Width: 1 ", 2, 0x123456, 1},
   };
   const GDBStyleHooks& hooks = GDBGetStyleHooks();
   for (const Case& c : cases) {
