@@ -26,6 +26,7 @@
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/chipdb/chipdb.h"
 #include "base/gdbfrmts/dbf/dbf.h"
+#include "base/gdbfrmts/dgn/dgn.h"
 #include "base/gdbfrmts/dxf/dxf.h"
 #include "base/gdbfrmts/elas/elas.h"
 #include "base/gdbfrmts/envi/envi.h"
@@ -560,6 +561,9 @@ void VectorFiles(const std::string& work) {
   if (WrittenLayer(DBF_FORMAT, work + "/table.dbf")) Seed("dbf", "table.dbf", fuzz::Slurp(work + "/table.dbf"));
   if (WrittenLayer(DXF_FORMAT, work + "/drawing.dxf", {"EntityType", "TextString"}))
     Seed("dxf", "drawing.dxf", fuzz::Slurp(work + "/drawing.dxf"));
+  DGNRegister();
+  if (WrittenLayer(DGN_FORMAT, work + "/drawing.dgn", {}))
+    Seed("dgn", "drawing.dgn", fuzz::Slurp(work + "/drawing.dgn"));
   MIFRegister();
   GTERegister();
   DVCRegister();

@@ -25,6 +25,7 @@
 #include "base/gdbfrmts/dbf/dbf.h"
 #include "base/gdbfrmts/dem/usgsdem.h"
 #include "base/gdbfrmts/dfad/dfad.h"
+#include "base/gdbfrmts/dgn/dgn.h"
 #include "base/gdbfrmts/dieps/dieps.h"
 #include "base/gdbfrmts/dlg/dlg.h"
 #include "base/gdbfrmts/doq/doq.h"
@@ -156,7 +157,7 @@ const Slot kVectorList[] = {
     {"ARTInitSystem", kNotBuilt},
     {"IDBRegister", Run<IDBRegister>},
     {"AGERegister", Run<AGERegister>},
-    {"DGNRegister", kNotBuilt},
+    {"DGNRegister", Run<DGNRegister>},
     {"SHPRegister", Run<SHPRegister>},
     {"DBFRegister", Run<DBFRegister>},
     {"DVCRegister", Run<DVCRegister>},
@@ -239,7 +240,7 @@ const Slot kImageList[] = {
     {"DO2Register", Run<DO2Register>},
     {"UNIRegister", Run<UNIRegister>},
     {"ARSRegister", Run<ARSRegister>},
-    {"DGNRegister", kNotBuilt},
+    {"DGNRegister", Run<DGNRegister>},
     {"HIRegister", Run<HIRegister>},
     {"CIMRegister", Run<CIMRegister>},
     {"MEMRegister", Run<MEMRegister>},

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
@@ -13,6 +15,7 @@
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/vectorseams.h"
 #include "base/low/imperror.h"
+#include "base/omxrst/artcolortable.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
@@ -20,9 +23,11 @@
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/arttext.h"
 #include "base/omxrst/artunits.h"
+#include "base/omxrst/fonts.h"
 #include "base/omxrst/geometry.h"
 #include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
+#include "base/omxrst/repbuilders.h"
 #include "base/omxrst/rstschema.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/omxrst/vds.h"
@@ -151,6 +156,74 @@ int AddOnePartStyle(ARTStyleList_t* list, const char* primitive, const char* sty
   return code;
 }
 
+// ---- element-by-element style tables ----
+
+ARTStyleList_t* NewElementStyleList(const char* name, int measure, const char* group, const unsigned char* colours) {
+  ARTStyleList_t* list = ARTAllocStyleList();
+  ARTSetListType(list, 1);
+  ARTSetARTUnit(list, REPUnits_t{ART_UNITS_GROUND, measure});
+  RSTCreateLut(list);
+  LUTAddGroup(list->lut, group, 0);
+  ARTAddNewGroup(list, 0, group);
+  if (!list->colorTable) ARTCreateColorTable(list);
+  while (ARTCountColor(list) > 0 && ARTRemoveColor(list, ARTCountColor(list) - 1)) {
+  }
+  for (int i = 0; colours && i < 256; ++i) {
+    const OMXColor2_t c = ARTRgbColor(colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]);
+    ARTAddColor(list, &c);
+  }
+  ARTSetStyleListName(list, name);
+  return list;
+}
+
+// The full name of a font's base name, looked up once per process.
+const char* FullFontName(const char* base) {
+  static std::vector<std::pair<std::string, std::string>> known;
+  const std::string key = base ? base : "";
+  for (const auto& k : known)
+    if (k.first == key) return k.second.c_str();
+  const char* full = OMXGetFullFontName(key.c_str(), nullptr, 0, 0);
+  known.emplace_back(key, full ? full : key);
+  return known.back().second.c_str();
+}
+
+ARTPart_t* ElementPart(const GDBStylePart& p) {
+  const OMXColor2_t c = ARTRgbColor(p.color >> 16 & 0xFF, p.color >> 8 & 0xFF, p.color & 0xFF);
+  switch (p.kind) {
+    case GDBStylePart::kSolidLine:
+      return REPCreateLineSolidPart(p.priority, &c, p.width, 0, 0, 0);
+    case GDBStylePart::kDashedLine:
+      return REPCreateDashedLinePart(p.priority, &c, p.width, p.dash, p.space, p.offset, 0);
+    case GDBStylePart::kDottedLine:
+      return REPCreateDottedLinePart(p.priority, &c, p.width, p.dash, p.offset, 0);
+    case GDBStylePart::kPolygonFill:
+      return REPCreatePolygonFillPart(p.priority, &c, p.opacity);
+    case GDBStylePart::kPointSymbol:
+      return REPCreatePointSymbolPart(p.priority, &c, p.width, nullptr, 0);
+    case GDBStylePart::kVectorText:
+      return REPCreateVectorTextPart(p.priority, &c, FullFontName(p.font), p.width, nullptr);
+  }
+  return nullptr;
+}
+
+int AddElementStyle(ARTStyleList_t* list, int id, const char* name, const char* description, const GDBStylePart* parts,
+                    int count) {
+  if (!list || !parts || count < 1 || ARTGetStyleById(list, id)) return 0;
+  std::vector<ARTPart_t*> made;
+  for (int i = 0; i < count; ++i)
+    if (ARTPart_t* part = ElementPart(parts[i])) made.push_back(part);
+  if (made.empty()) return 0;
+  ARTAddStyle(list, ARTBuildStyle(name, id, 0, static_cast<int>(made.size()), made.data()));
+  if (list->lut) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%d", id);
+    TKVLutGroup_t* group = LUTGetGroup(list->lut, 0);
+    TKVLutEntry_t* entry = LUTAddEntry(list->lut, description, key, id, group, -1);
+    if (entry && group) LUTAddEntryInGroup(list->lut, group, entry);
+  }
+  return 1;
+}
+
 }  // namespace
 
 void OMXInitLayer() {
@@ -159,8 +232,6 @@ void OMXInitLayer() {
   hooks.HasChildList = GDBLayerHasChildList;
   hooks.ConvertChildList = ConvertChildList;
   GDBSetVectorUpgradeHooks(&hooks);
-  const GDBGeometryHooks geometry{LSCSplineCurve};
-  GDBSetGeometryHooks(&geometry);
   // Memory files and vector copies carry style lists through the data
   // access layer.
   GDBStyleHooks styles = GDBGetStyleHooks();
@@ -191,6 +262,11 @@ void OMXInitLayer() {
     return global ? ARTCopyStyleList(global) : nullptr;
   };
   styles.AddOnePartStyle = AddOnePartStyle;
+  styles.NewElementStyleList = NewElementStyleList;
+  styles.AddElementStyle = AddElementStyle;
+  styles.SplineCurve = [](const GDBVertex* poles, int count, GDBVertex** out, int* outCount) {
+    return LSCSplineCurve(poles, count, out, outCount) > 0 ? 1 : 0;
+  };
   GDBSetStyleHooks(&styles);
   // Drawing-exchange files keep their representation schema beside them.
   GDBSchemaHooks schema = GDBGetSchemaHooks();

@@ -9,7 +9,6 @@ namespace {
 
 GDBFileObjectHooks gFileObject = {};
 GDBVectorUpgradeHooks gUpgrade = {};
-GDBGeometryHooks gGeometry = {};
 GDBSegCheckFunc gNativeSegCheck = nullptr;
 
 }  // namespace
@@ -23,10 +22,6 @@ void GDBSetVectorUpgradeHooks(const GDBVectorUpgradeHooks* hooks) {
 }
 
 const GDBVectorUpgradeHooks& GDBGetVectorUpgradeHooks() { return gUpgrade; }
-
-void GDBSetGeometryHooks(const GDBGeometryHooks* hooks) { gGeometry = hooks ? *hooks : GDBGeometryHooks{}; }
-
-const GDBGeometryHooks& GDBGetGeometryHooks() { return gGeometry; }
 
 void GDBAdoptHandle(FILE* fp) {
   fpSETflag(fp, FPF_GDB | FPF_SHARE);

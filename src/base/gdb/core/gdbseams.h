@@ -11,7 +11,6 @@
 struct GDBLayer_t;
 struct GDBLutBreakPoint;
 struct GDBPctBreakPoint;
-struct GDBVertex;
 
 // The file object of a handle and its layer objects (one per channel and
 // segment, found by layer type and number).
@@ -74,21 +73,11 @@ struct GDBVectorUpgradeHooks {
   int (*BuildNodeLayer)(FILE* fp, int segment);
 };
 
-// Geometry the readers of drawing formats need from the vector geometry
-// layer above them (OMXInitLayer fills it); until then a curve stays the
-// polyline of its control points.
-struct GDBGeometryHooks {
-  // A smooth curve through the vertices: 1 with a new malloc'ed array.
-  int (*SplineCurve)(const GDBVertex* vertices, int count, GDBVertex** out, int* outCount);
-};
-
 // Install (a copy of) the hooks; null removes them all.
 void GDBSetFileObjectHooks(const GDBFileObjectHooks* hooks);
 const GDBFileObjectHooks& GDBGetFileObjectHooks();
 void GDBSetVectorUpgradeHooks(const GDBVectorUpgradeHooks* hooks);
 const GDBVectorUpgradeHooks& GDBGetVectorUpgradeHooks();
-void GDBSetGeometryHooks(const GDBGeometryHooks* hooks);
-const GDBGeometryHooks& GDBGetGeometryHooks();
 
 // Closes an open data set as GDBClose does (gdbclose.h); 0 done, nonzero
 // failed.

@@ -48,6 +48,33 @@ struct GDBStyleHooks {
   ARTStyleList_t* (*CopyGlobalSymbolList)();
   int (*AddOnePartStyle)(ARTStyleList_t* list, const char* primitive, const char* styleName, int kind,
                          const char* parameter, double value);
+  // Style tables that a driver makes element by element from a file's own
+  // symbology: a new vector list of ground units of the measure, named,
+  // with one look-up group and one style group (id 0, both named `group`)
+  // and the 256 colours (red, green, blue bytes) as its colour table; and
+  // a style of the parts under an id, with a look-up entry of group 0 whose
+  // description is given and whose key is the id: 1, or 0 when the list
+  // already has a style of that id.
+  ARTStyleList_t* (*NewElementStyleList)(const char* name, int measure, const char* group,
+                                         const unsigned char* colours);
+  int (*AddElementStyle)(ARTStyleList_t* list, int id, const char* name, const char* description,
+                         const struct GDBStylePart* parts, int count);
+  // The curve through B-spline poles, sampled (x and y; a malloc'ed
+  // array): 1, or 0 when there is none.
+  int (*SplineCurve)(const GDBVertex* poles, int count, GDBVertex** out, int* outCount);
+};
+
+// One part of a style built by AddElementStyle; the first part makes the
+// style, the others are added to it. Lengths are in the list's unit.
+struct GDBStylePart {
+  enum Kind { kSolidLine, kDashedLine, kDottedLine, kPolygonFill, kPointSymbol, kVectorText } kind;
+  int priority;
+  int color;           // red x 65536 + green x 256 + blue
+  double width;        // line width, dot diameter, symbol scale or text size
+  double dash, space;  // dashed lines; dotted lines take their step in `dash`
+  double offset;
+  double opacity;    // polygon fills
+  const char* font;  // vector texts: a font's base name
 };
 
 // The first part of a style as a file format that knows pens, brushes,

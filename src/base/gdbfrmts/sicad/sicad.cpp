@@ -18,9 +18,9 @@
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
-#include "base/gdb/core/gdbseams.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorseams.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/common/textlines.h"
 #include "base/low/diskfile.h"
@@ -466,7 +466,7 @@ std::vector<GDBVertex> Geometry(const SQDFile& f, size_t index, const std::vecto
       if (PointOfElement(f, index + 1, &a)) list.insert(list.begin(), a);
       if (PointOfElement(f, index + 2, &b)) list.push_back(b);
     }
-    const GDBGeometryHooks& hooks = GDBGetGeometryHooks();
+    const GDBStyleHooks& hooks = GDBGetStyleHooks();
     GDBVertex* smooth = nullptr;
     int count = 0;
     if (type == "SN" && hooks.SplineCurve && list.size() >= 2 &&

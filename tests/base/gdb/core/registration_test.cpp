@@ -75,6 +75,7 @@ TEST(RegistrationTest, BuiltDriversRegisterWithTheirCodesAndConditionalOnesStayA
         {3, "ZYQ", "ZYQDSK"},
         {7, "TIF", "TIFF 6.0"},
         {8, "RAW", "Raw Image (user described)"},
+        {33, "DGN", "MicroStation Design"},
         {58, "IMG", "Erdas Imagine Image"},
         {63, "vtx", "VEMBL Internal Vectors"},
         {107, "DAO", "Data Access Objects"},
