@@ -12,6 +12,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/openlayers.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/grass/mapsupport.h"
 #include "base/gdbfrmts/mavro/gdadriver.h"
 #include "base/gdbfrmts/mavro/gdaelem.h"
 #include "base/gdbfrmts/mavro/gdaslots.h"
