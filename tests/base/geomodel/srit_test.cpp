@@ -15,48 +15,14 @@
 #include "base/low/imperror.h"
 #include "base/proj/projinfo.h"
 #include "orbitrecords.h"
+#include "sritscene.h"
 #include "testsupport.h"
 
 namespace srit_test {
 
-namespace {
+using Model = sritscene::SritModel;
 
-// A pushbroom scene 830 km from the satellite, 6000 columns of 8.3 m
-// looking 0.1 across the track, lines of 10 m, turned 0.2 rad from north,
-// centred on (500000, 4000000).
-struct Model {
-  SRITInfo m{};
-  explicit Model(int code, double tanAcross = 0.1) {
-    double* p = m.Parameters;
-    p[0] = 2 * 6378137.0;
-    p[1] = 1e-5;
-    p[2] = 1e-5;
-    p[3] = 1e-9;
-    p[4] = 3000;
-    p[5] = 1e-9;
-    p[6] = 0.999;
-    p[7] = 1e-7;
-    p[8] = 0.2;
-    p[10] = 3000;
-    p[11] = 10.0;
-    p[12] = 830000;
-    p[13] = 0.02;
-    p[14] = tanAcross;
-    p[15] = p[14] / p[6];
-    p[9] = (p[14] * p[14] + 1) / (p[6] * p[12]) + 2 * (p[15] * p[15] + 1) / p[0];
-    p[16] = 500000;
-    p[17] = 4000000;
-    m.SensorCode = code;
-  }
-  ~Model() {
-    if (m.Orbit) {
-      GDBSatEphemerisFree(m.Orbit);
-      std::free(m.Orbit);
-    }
-  }
-  Model(const Model&) = delete;
-  Model& operator=(const Model&) = delete;
-};
+namespace {
 
 void Forward(const SRITInfo& m, double column, double line, double z, double* X, double* Y) {
   toutin_1(&m, m.Parameters[4] - column, line - m.Parameters[10], z, X, Y);
