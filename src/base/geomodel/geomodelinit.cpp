@@ -6,6 +6,7 @@
 
 #include "base/gdbfrmts/vembl/trnseam.h"
 #include "base/geomodel/rtcsmodel.h"
+#include "base/geomodel/sritadjust.h"
 #include "base/geomodel/trnmodel.h"
 
 namespace {
@@ -31,4 +32,5 @@ void GEOInitLayer() {
   const TRNSeamHooks seam{SeamAllocate, SeamCalculate, SeamTransform, SeamDeallocate};
   TRNSetSeamHooks(&seam);
   RTCSRegisterKind();
+  SRITRegisterKind();
 }

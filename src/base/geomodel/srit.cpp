@@ -3,6 +3,7 @@
 // and the transform, residuals and stereo intersection built on them.
 #include "base/geomodel/srit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -205,13 +206,52 @@ void SRITRMSError(const SRITInfo* m, int n, const double* groundX, const double*
   *rmsY = std::sqrt(sy / (n - 1));
 }
 
+int SRITIntersectRays(int count, const double* a, const double* b, const double* X0, const double* Y0, double* X,
+                      double* Y, double* h) {
+  // The normal equations of (X, Y, h) and their right side.
+  double N[3][3] = {}, r[3] = {};
+  for (int k = 0; k < count; ++k) {
+    const double rows[2][4] = {{1, 0, -a[k], X0[k]}, {0, 1, -b[k], Y0[k]}};
+    for (const auto& row : rows)
+      for (int i = 0; i < 3; ++i) {
+        r[i] += row[i] * row[3];
+        for (int j = 0; j < 3; ++j) N[i][j] += row[i] * row[j];
+      }
+  }
+  double L[3][3] = {}, w[3] = {}, s[3] = {};
+  for (int j = 0; j < 3; ++j) {
+    double d = N[j][j];
+    for (int k = 0; k < j; ++k) d -= L[j][k] * L[j][k];
+    // Rays that run parallel leave a pivot of rounding noise only.
+    if (d <= 1e-12 * std::max(1.0, N[j][j])) return 0;
+    L[j][j] = std::sqrt(d);
+    for (int i = j + 1; i < 3; ++i) {
+      double v = N[i][j];
+      for (int k = 0; k < j; ++k) v -= L[i][k] * L[j][k];
+      L[i][j] = v / L[j][j];
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    double v = r[i];
+    for (int k = 0; k < i; ++k) v -= L[i][k] * w[k];
+    w[i] = v / L[i][i];
+  }
+  for (int i = 2; i >= 0; --i) {
+    double v = w[i];
+    for (int k = i + 1; k < 3; ++k) v -= L[k][i] * s[k];
+    s[i] = v / L[i][i];
+  }
+  *X = s[0];
+  *Y = s[1];
+  *h = s[2];
+  return 1;
+}
+
 int SRITDetGeo(const SRITInfo* const models[2], double column1, double line1, double column2, double line2, double* x,
                double* y, double* elevation) {
   *elevation = 0.0;
-  // The normal equations of (X, Y, h) with the right-hand side as a fourth
-  // column, upper triangle.
-  double N[4][4] = {};
   const double columns[2] = {column1, column2}, lines[2] = {line1, line2};
+  double a[2], b[2], X0[2], Y0[2];
   for (int i = 0; i < 2; ++i) {
     const SRITInfo* m = models[i];
     const double* p = m->Parameters;
@@ -223,47 +263,13 @@ int SRITDetGeo(const SRITInfo* const models[2], double column1, double line1, do
     double g = t * p[9] + p[15];
     if (!IsSpot(m->SensorCode) && !NoCurvature(m->SensorCode) && std::fabs(p[18]) >= kTiltOff)
       g -= p[18] * o / (std::sqrt(p[14] * p[14] + 1) * std::sqrt(p[2] * p[2] * u * u + 1));
-    const double a = std::sin(p[8]) * p[13] - g * std::cos(p[8]);
-    const double b = std::cos(p[8]) * p[13] + g * std::sin(p[8]);
-    double X0 = 0, Y0 = 0;
-    toutin_1(m, u, line - p[10], 0.0, &X0, &Y0);
-    const double rows[2][4] = {{1, 0, -a, -X0}, {0, 1, -b, -Y0}};
-    for (const auto& r : rows)
-      for (int j = 0; j < 4; ++j)
-        for (int k = j; k < 4; ++k) N[j][k] += r[j] * r[k];
+    a[i] = std::sin(p[8]) * p[13] - g * std::cos(p[8]);
+    b[i] = std::cos(p[8]) * p[13] + g * std::sin(p[8]);
+    toutin_1(m, u, line - p[10], 0.0, &X0[i], &Y0[i]);
   }
-  // Cholesky of the 3 x 3 block, then the two triangular solves.
-  double L[3][3] = {}, w[3] = {};
-  for (int j = 0; j < 3; ++j) {
-    double d = N[j][j];
-    for (int k = 0; k < j; ++k) d -= L[j][k] * L[j][k];
-    // Two rays that run parallel leave a pivot of rounding noise only.
-    if (d <= 1e-12 * N[j][j]) {
-      *x = *y = *elevation = 0.0;
-      return 0;
-    }
-    L[j][j] = std::sqrt(d);
-    for (int i = j + 1; i < 3; ++i) {
-      double v = N[j][i];
-      for (int k = 0; k < j; ++k) v -= L[i][k] * L[j][k];
-      L[i][j] = v / L[j][j];
-    }
-  }
-  for (int i = 0; i < 3; ++i) {
-    double v = -N[i][3];
-    for (int k = 0; k < i; ++k) v -= L[i][k] * w[k];
-    w[i] = v / L[i][i];
-  }
-  double sol[3];
-  for (int i = 2; i >= 0; --i) {
-    double v = w[i];
-    for (int k = i + 1; k < 3; ++k) v -= L[k][i] * sol[k];
-    sol[i] = v / L[i][i];
-  }
-  *x = sol[0];
-  *y = sol[1];
-  *elevation = sol[2];
-  return 1;
+  if (SRITIntersectRays(2, a, b, X0, Y0, x, y, elevation)) return 1;
+  *x = *y = *elevation = 0.0;
+  return 0;
 }
 
 int SRITInit(FILE* fp, int segment, GDBSatEphemeris** ephemeris) {

@@ -39,3 +39,9 @@ ZYQ_API int SRITDetGeo(const SRITInfo* const models[2], double column1, double l
 // A new zero-filled ephemeris with the file's orbit segment read into it
 // (free with GDBSatEphemerisFree and free); 0 or the error trapped.
 ZYQ_API int SRITInit(FILE* fp, int segment, GDBSatEphemeris** ephemeris);
+
+// The ground point and elevation h where rays meet that move by (a, b) per
+// unit of elevation from (X0, Y0) at elevation 0, by least squares: 1, or 0
+// when they run parallel.
+int SRITIntersectRays(int count, const double* a, const double* b, const double* X0, const double* Y0, double* X,
+                      double* Y, double* h);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/geomodel/rtcsgeom.h"
+#include "testsupport.h"
 
 namespace rtcsgeom_test {
 
@@ -16,10 +17,7 @@ const double kPi = 3.14159265358979323846;
 const double kDeg = 57.29577951308232;
 
 std::string PolyCoefOutput(const double* x, const double* y, int n, double* c, int* status) {
-  testing::internal::CaptureStdout();
-  RTCSPolyCoef(x, y, c, &n, status);
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
+  return PrintedText([&] { RTCSPolyCoef(x, y, c, &n, status); });
 }
 
 }  // namespace

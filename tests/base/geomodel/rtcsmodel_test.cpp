@@ -34,13 +34,6 @@ struct Model {
   ~Model() { RTCSFreeModel(m); }
 };
 
-std::string Stdout(const std::function<void()>& body) {
-  testing::internal::CaptureStdout();
-  body();
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
-
 }  // namespace
 
 TEST(RTCSModel, AnInvalidDescriptionStopsTheBuild) {
@@ -57,7 +50,7 @@ TEST(RTCSModel, AnInvalidDescriptionStopsTheBuild) {
     Gcps g(s);
     RTCSModel* m = nullptr;
     int ok = 1;
-    const std::string out = Stdout([&] { ok = IMPTrap([&] { m = RTCSGenModel(raw.fp, raw.segment, &g.info); }); });
+    const std::string out = PrintedText([&] { ok = IMPTrap([&] { m = RTCSGenModel(raw.fp, raw.segment, &g.info); }); });
     EXPECT_EQ(ok, 0) << c.message;
     EXPECT_EQ(m, nullptr);
     // Only the first invalid value is reported, and no line is read.
@@ -70,7 +63,7 @@ TEST(RTCSModel, AnInvalidDescriptionStopsTheBuild) {
   RawFile raw(s, few);
   Gcps g(s);
   int ok = 1;
-  Stdout([&] { ok = IMPTrap([&] { RTCSFreeModel(RTCSGenModel(raw.fp, raw.segment, &g.info)); }); });
+  PrintedText([&] { ok = IMPTrap([&] { RTCSFreeModel(RTCSGenModel(raw.fp, raw.segment, &g.info)); }); });
   EXPECT_EQ(ok, 0);
 }
 
@@ -88,7 +81,8 @@ TEST(RTCSModel, LineRecordsAreWarnedAboutAndKept) {
   RTCSLineTable t{};
   double pixelRes = 0, lineRes = 0;
   int pixels = 0, lines = 0;
-  const std::string out = Stdout([&] { RTCSIniMap(raw.fp, raw.segment, &t, &pixelRes, &lineRes, &pixels, &lines); });
+  const std::string out =
+      PrintedText([&] { RTCSIniMap(raw.fp, raw.segment, &t, &pixelRes, &lineRes, &pixels, &lines); });
   EXPECT_EQ(out,
             "Warning! Error in latitude first value in line 1\n"
             "Warning! Error in slant range first value in line 4\n"
@@ -193,7 +187,7 @@ TEST(RTCSModel, DispatcherKind) {
   std::snprintf(info.projection.geosys, sizeof info.projection.geosys, "%s", "LONG/LAT    D000");
   int pixels = 0, lines = 0;
   double pixelRes = 0, lineRes = 0;
-  Stdout([&] { RTCSIniMap(raw.fp, raw.segment, &info.lineTable, &pixelRes, &lineRes, &pixels, &lines); });
+  PrintedText([&] { RTCSIniMap(raw.fp, raw.segment, &info.lineTable, &pixelRes, &lineRes, &pixels, &lines); });
   info.pixels = pixels;
   info.lines = lines;
 
