@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/gdb/raster/chancheck.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "base/geomodel/rtcsgeom.h"
@@ -92,6 +93,33 @@ void Profile(const char* demUnit, const char* outUnit, double x0, double y0, dou
 }
 
 size_t ValueSize(int type) { return type == 1 ? 1 : type == 2 || type == 3 ? 2 : 4; }
+
+// The geometry of one image line from the line table.
+struct LineGeometry {
+  double sat[3], radius[3], slant[3], inc[3], px[3], py[3], pz[3], spacing;
+  double sF, sL;
+  int look() const { return sL <= sF ? -1 : 1; }
+};
+
+LineGeometry GeometryAt(const RTCSLineTable* table, int lines, int pixels, double t) {
+  LineGeometry g{};
+  double lat[3], lon[3];
+  int outside = 0, status = 0;
+  RTCSGetPositionInfo(table, lines, t, &g.sF, &g.sL, lat, lon, &outside);
+  RTCSCalParameters(g.sF, g.sL, g.sat, lat, lon, g.radius, g.slant, g.inc, g.px, g.py, g.pz, &g.spacing, pixels,
+                    &status);
+  return g;
+}
+
+void SearchRange(const LineGeometry& g, double minElevation, double maxElevation, int* out, int* in) {
+  RTCSParallaxCal(g.sF, g.sL, g.sat, &g.radius[0], g.spacing, minElevation, maxElevation, out, in);
+}
+
+// The ground longitude and latitude (degrees) of a pixel position.
+void GroundAt(const LineGeometry& g, double p, double* lon, double* lat) {
+  double h, xyz[3];
+  RTCSDetPoint(3, g.px, g.py, g.pz, p, lat, lon, &h, xyz);
+}
 
 }  // namespace
 
@@ -195,22 +223,9 @@ void RTCSIniSim(FILE* rawFile, FILE* demFile, int orbitSegment, int demChannel, 
   RTCSDemOpen(demFile, demChannel, noData, dem);
   FindDemRange(demFile, demChannel, dem->pixels, dem->lines, minElevation, maxElevation);
 
-  struct Line {
-    double sat[3], radius[3], slant[3], inc[3], px[3], py[3], pz[3], spacing;
-    double sF, sL;
-  };
-  auto geometry = [&](double t, Line* g) {
-    double lat[3], lon[3];
-    int outside = 0, status = 0;
-    RTCSGetPositionInfo(lineTable, lines, t, &g->sF, &g->sL, lat, lon, &outside);
-    RTCSCalParameters(g->sF, g->sL, g->sat, lat, lon, g->radius, g->slant, g->inc, g->px, g->py, g->pz, &g->spacing,
-                      pixels, &status);
-  };
-  Line mid{};
-  geometry((lines + 1) / 2 + 1, &mid);
+  const LineGeometry mid = GeometryAt(lineTable, lines, pixels, (lines + 1) / 2 + 1);
   int pixelsOut = 0, pixelsIn = 0;
-  RTCSParallaxCal(mid.sF, mid.sL, mid.sat, &mid.radius[0], mid.spacing, *minElevation, *maxElevation, &pixelsOut,
-                  &pixelsIn);
+  SearchRange(mid, *minElevation, *maxElevation, &pixelsOut, &pixelsIn);
   *profileLength = pixelsOut + pixelsIn + pixels;
 
   RTCSDemRows rows{};
@@ -222,12 +237,12 @@ void RTCSIniSim(FILE* rawFile, FILE* demFile, int orbitSegment, int demChannel, 
   std::vector<double> profile(static_cast<size_t>(*profileLength));
   int minColumn = 1000000, maxColumn = -1, anyValid = 0;
   for (int line = 1; line <= lines; line += kSampleEvery) {
-    Line g{};
-    geometry(line, &g);
-    double ends[2] = {1.0 - pixelsOut, static_cast<double>(pixels + pixelsIn)};
-    if (g.sF > g.sL) std::swap(ends[0], ends[1]);
-    double lat[2], lon[2], h, xyz[3];
-    for (int k = 0; k < 2; ++k) RTCSDetPoint(3, g.px, g.py, g.pz, ends[k], &lat[k], &lon[k], &h, xyz);
+    const LineGeometry g = GeometryAt(lineTable, lines, pixels, line);
+    // From the near edge's extension to the far edge's.
+    const double ends[2] = {g.look() > 0 ? 1.0 - pixelsOut : static_cast<double>(pixels + pixelsOut),
+                            g.look() > 0 ? static_cast<double>(pixels + pixelsIn) : 1.0 - pixelsIn};
+    double lat[2], lon[2];
+    for (int k = 0; k < 2; ++k) GroundAt(g, ends[k], &lon[k], &lat[k]);
     int valid = 0;
     RTCSDemLine(dem, &rows, lon[0], lat[0], lon[1], lat[1], dem->geosys, "LON", *profileLength, &valid, profile.data(),
                 &minColumn, &maxColumn);
@@ -252,4 +267,128 @@ void RTCSIniSim(FILE* rawFile, FILE* demFile, int orbitSegment, int demChannel, 
   std::fill(cache->rowToSlot, cache->rowToSlot + dem->lines, -1);
   cache->slotToRow = static_cast<int*>(std::calloc(cacheLines, sizeof(int)));
   cache->nextSlot = 1;
+}
+
+int RTCSSimChip(FILE* rawFile, const RTCSDem* dem, RTCSDemCache* cache, const RTCSLineTable* lineTable, int pixels,
+                int lines, int* window, float* chip, double minElevation, double maxElevation, RTCSProgress progress,
+                void* data) {
+  CheckWin(rawFile, "DBIW", window);
+  const int xOff = window[0], yOff = window[1], width = window[2], height = window[3];
+  const LineGeometry mid = GeometryAt(lineTable, lines, pixels, (lines + 1) / 2 + 1);
+  int pixelsOut = 0, pixelsIn = 0;
+  SearchRange(mid, minElevation, maxElevation, &pixelsOut, &pixelsIn);
+  const int samples = pixelsOut + pixelsIn + pixels;
+  const int step = mid.look();
+  const double start = step > 0 ? 1.0 - pixelsOut : static_cast<double>(pixels + pixelsOut);
+  std::vector<double> profile(static_cast<size_t>(samples));
+  for (int row = 0; row < height; ++row) {
+    if (progress) progress(static_cast<double>(row) / height, data);
+    float* out = chip + static_cast<size_t>(row) * width;
+    std::fill(out, out + width, 0.0f);
+    const LineGeometry g = GeometryAt(lineTable, lines, pixels, yOff + row + 1);
+    double lon[2], lat[2];
+    GroundAt(g, start, &lon[0], &lat[0]);
+    GroundAt(g, start + step * (samples - 1), &lon[1], &lat[1]);
+    int valid = 0;
+    RTCSCDemLine(dem, cache, lon[0], lat[0], lon[1], lat[1], dem->geosys, "LON", samples, &valid, profile.data());
+    // The output pixel of an image position, -1 outside the window.
+    auto pixelOf = [&](double position) {
+      const double k = std::floor(position) - 1 - xOff;
+      return k >= 0 && k < width ? static_cast<int>(k) : -1;
+    };
+    bool chain = false;
+    double hPrev = 0, pPrev = 0, lPrev = 0;
+    const double a = g.spacing;
+    for (int k = 0; k < samples; ++k) {
+      const double p = start + step * k, h = profile[k];
+      if (std::fabs(h - dem->noData) <= kValidNear) {
+        const int o = pixelOf(p);
+        if (o >= 0) out[o] = 0.0f;
+        chain = false;
+        continue;
+      }
+      const double S = RTCSProfile(g.slant, p), theta = RTCSProfile(g.inc, p);
+      const double r1 = std::sqrt(S * S + h * h - 2 * h * S * std::cos(theta));
+      const double shift =
+          g.look() * (S * std::sin(theta) - std::sqrt(S * S * std::sin(theta) * std::sin(theta) + r1 * r1 - S * S)) / a;
+      const double pImage = p - shift;
+      const double L = theta + std::acos(std::max(-1.0, std::min(1.0, (S * S + r1 * r1 - h * h) / (2 * S * r1))));
+      double w, lo = pImage, hi = pImage;
+      if (!chain) {
+        w = std::cos(L) * a;
+      } else {
+        w = L < lPrev ? 0.0
+                      : std::cos(std::atan2((h - hPrev) / a, 1.0) - L) * std::sqrt((h - hPrev) * (h - hPrev) + a * a);
+        lo = std::min(pPrev, pImage);
+        hi = std::max(pPrev, pImage);
+      }
+      if (std::floor(lo) == std::floor(hi)) {
+        const int o = pixelOf(lo);
+        if (o >= 0) out[o] += static_cast<float>(w);
+      } else {
+        for (double c = std::floor(lo); c <= std::floor(hi); c += 1.0) {
+          const int o = pixelOf(c);
+          if (o >= 0) out[o] += static_cast<float>(w * (std::min(c + 1, hi) - std::max(c, lo)) / (hi - lo));
+        }
+      }
+      chain = true;
+      hPrev = h;
+      pPrev = pImage;
+      lPrev = L;
+    }
+    for (int c = 0; c < width; ++c) out[c] = static_cast<float>(out[c] / a);
+  }
+  return progress ? progress(1.00001, data) : 0;
+}
+
+void RTCSSimToGeo(const RTCSDem* dem, RTCSDemRows* rows, const RTCSLineTable* lineTable, int pixels, int lines, int n,
+                  const double* columns, const double* imageLines, double* latitudes, double* longitudes,
+                  double* elevations, double minElevation, double maxElevation) {
+  int minColumn = 1000000, maxColumn = -1;
+  for (int i = 0; i < n; ++i) {
+    latitudes[i] = longitudes[i] = elevations[i] = -9999.0;
+    const LineGeometry g = GeometryAt(lineTable, lines, pixels, imageLines[i]);
+    int pixelsOut = 0, pixelsIn = 0;
+    SearchRange(g, minElevation, maxElevation, &pixelsOut, &pixelsIn);
+    const int samples = pixelsOut + pixelsIn;
+    if (samples < 1) continue;
+    const int step = g.look();
+    const double x = columns[i], start = x - step * pixelsOut;
+    double lon[2], lat[2];
+    GroundAt(g, start, &lon[0], &lat[0]);
+    GroundAt(g, start + step * (samples - 1), &lon[1], &lat[1]);
+    std::vector<double> profile(static_cast<size_t>(samples));
+    int valid = 0;
+    RTCSDemLine(dem, rows, lon[0], lat[0], lon[1], lat[1], dem->geosys, "LON", samples, &valid, profile.data(),
+                &minColumn, &maxColumn);
+    auto range = [&](double p, double h) {
+      double la, lo, hh, xyz[3];
+      RTCSDetPoint(3, g.px, g.py, g.pz, p, &la, &lo, &hh, xyz);
+      const double latRad = la / 57.29577951308232;
+      double r = 0;
+      RTCSEarthRadius(&latRad, &r);
+      double d2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        const double v = g.sat[k] - xyz[k] * (r + h) / r;
+        d2 += v * v;
+      }
+      return std::sqrt(d2);
+    };
+    const double s0 = range(x, 0.0);
+    double prev = s0;
+    for (int k = 0; k < samples; ++k) {
+      const double h = profile[k];
+      if (std::fabs(h - dem->noData) <= kValidNear) break;
+      const double p = start + step * k, d = range(p, h);
+      if (d > s0) {
+        const double found = p - (1 - (s0 - prev) / (d - prev)) * step;
+        GroundAt(g, found, &longitudes[i], &latitudes[i]);
+        int one = 0;
+        RTCSDemLine(dem, rows, longitudes[i], latitudes[i], longitudes[i], latitudes[i], dem->geosys, "LON", 1, &one,
+                    &elevations[i], &minColumn, &maxColumn);
+        break;
+      }
+      prev = d;
+    }
+  }
 }

@@ -68,3 +68,19 @@ ZYQ_API void RTCSCDemLine(const RTCSDem* dem, RTCSDemCache* cache, double x0, do
 ZYQ_API void RTCSIniSim(FILE* rawFile, FILE* demFile, int orbitSegment, int demChannel, double noData,
                         RTCSLineTable* lineTable, RTCSDem* dem, RTCSDemCache* cache, int* profileLength,
                         double* minElevation, double* maxElevation, int* error);
+
+// Called with the fraction done; 0 asks to stop.
+typedef int (*RTCSProgress)(double fraction, void* data);
+
+// Simulates the radar intensity of the raw file's window {x offset, y
+// offset, width, height} from the DEM through the cache into chip (width x
+// height floats). Answers the progress function's last result, 0 without
+// one.
+ZYQ_API int RTCSSimChip(FILE* rawFile, const RTCSDem* dem, RTCSDemCache* cache, const RTCSLineTable* lineTable,
+                        int pixels, int lines, int* window, float* chip, double minElevation, double maxElevation,
+                        RTCSProgress progress, void* data);
+// The ground point (degrees) and DEM elevation of n image points on the
+// terrain; -9999.0 where the profile never reaches the point's range.
+ZYQ_API void RTCSSimToGeo(const RTCSDem* dem, RTCSDemRows* rows, const RTCSLineTable* lineTable, int pixels, int lines,
+                          int n, const double* columns, const double* imageLines, double* latitudes, double* longitudes,
+                          double* elevations, double minElevation, double maxElevation);

@@ -28,7 +28,7 @@ double Height(int column, int row) { return 100 + column + 0.1 * row; }
 struct DemFile {
   TempDir dir;
   FILE* fp = nullptr;
-  DemFile(int width, int height, int type, double ySize, bool empty = false) {
+  DemFile(int width, int height, int type, double ySize, bool empty = false, double flat = -1) {
     const int counts[4] = {type == 1, type == 2, type == 3, type == 4};
     fp = IDBCreate(dir.file("dem.zyq").c_str(), width, height, counts[0], counts[1], counts[2], counts[3], "BAND");
     char geosys[17] = "LONG/LAT    E012";
@@ -38,7 +38,9 @@ struct DemFile {
     const int channel = 1;
     for (int r = 0; r < height; ++r) {
       for (int c = 0; c < width; ++c)
-        row[c] = empty || (c == 5 && r == 7) ? static_cast<float>(kNoData) : static_cast<float>(Height(c, r));
+        row[c] = empty || (flat < 0 && c == 5 && r == 7) ? static_cast<float>(kNoData)
+                 : flat >= 0                             ? static_cast<float>(flat)
+                                                         : static_cast<float>(Height(c, r));
       IDBRealChanIO(fp, 1, 0, r, width, 1, row.data(), width, 1, 1, &channel);
     }
   }
@@ -172,6 +174,87 @@ TEST(RTCSDem, SimulationWindowAndCache) {
     for (double* a : {table.slantFirst, table.slantLast, table.longitudeFirst, table.longitudeMiddle,
                       table.longitudeLast, table.latitudeFirst, table.latitudeMiddle, table.latitudeLast})
       std::free(a);
+  }
+}
+
+namespace {
+
+std::vector<double> gFractions;
+int Record(double fraction, void*) {
+  gFractions.push_back(fraction);
+  return 7;
+}
+
+// The incidence profile of a line of the scene, from the line geometry.
+struct LineProfiles {
+  double slant[3], inc[3], spacing;
+  LineProfiles(const RTCSLineTable& table, int lines, int pixels, double line) {
+    double sF, sL, lat[3], lon[3], sat[3], radius[3], px[3], py[3], pz[3];
+    int outside = 0, status = 0;
+    RTCSGetPositionInfo(&table, lines, line, &sF, &sL, lat, lon, &outside);
+    RTCSCalParameters(sF, sL, sat, lat, lon, radius, slant, inc, px, py, pz, &spacing, pixels, &status);
+  }
+};
+
+void FreeTable(RTCSLineTable& t) {
+  for (double* a : {t.slantFirst, t.slantLast, t.longitudeFirst, t.longitudeMiddle, t.longitudeLast, t.latitudeFirst,
+                    t.latitudeMiddle, t.latitudeLast})
+    std::free(a);
+}
+
+}  // namespace
+
+// Flat ground at 0 m shows every pixel at the cosine of its incidence; at
+// 500 m an image point lies farther out than the flat ground under it.
+TEST(RTCSDem, SimulatedChipAndTerrainPositions) {
+  rtcsscene::Scene scene;
+  rtcsscene::RawFile raw(scene, rtcsscene::Records(scene));
+  for (double flat : {0.0, 500.0}) {
+    DemFile file(40, 1000, 2, -0.0012, false, flat);
+    RTCSLineTable table{};
+    RTCSDem dem{};
+    RTCSDemCache cache{};
+    int length = 0, error = 0;
+    double minE = 0, maxE = 0;
+    PrintedText([&] {
+      ASSERT_EQ(IMPTrap([&] {
+                  RTCSIniSim(raw.fp, file.fp, raw.segment, 1, kNoData, &table, &dem, &cache, &length, &minE, &maxE,
+                             &error);
+                }),
+                1);
+    });
+    EXPECT_EQ(minE, flat);
+    EXPECT_EQ(maxE, flat);
+    if (flat == 0.0) {
+      int window[4] = {100, 50, 20, 3};
+      std::vector<float> chip(60, -1.0f);
+      gFractions.clear();
+      EXPECT_EQ(RTCSSimChip(raw.fp, &dem, &cache, &table, scene.pixels, scene.lines, window, chip.data(), minE, maxE,
+                            Record, nullptr),
+                7);
+      EXPECT_EQ(gFractions, (std::vector<double>{0.0, 1.0 / 3, 2.0 / 3, 1.00001}));
+      for (int row = 0; row < 3; ++row) {
+        const LineProfiles g(table, scene.lines, scene.pixels, 51 + row);
+        for (int k = 1; k < 19; ++k)
+          EXPECT_NEAR(chip[row * 20 + k], std::cos(RTCSProfile(g.inc, 101 + k)), 2e-3) << row << " " << k;
+      }
+    } else {
+      RTCSDemRows rows{};
+      RTCSDemRowsInit(&dem, &rows);
+      const double column = 400, line = 100;
+      double lat = 0, lon = 0, h = 0;
+      RTCSSimToGeo(&dem, &rows, &table, scene.pixels, scene.lines, 1, &column, &line, &lat, &lon, &h, minE, maxE);
+      EXPECT_NEAR(h, 500.0, 1e-3);
+      EXPECT_NEAR(lon, scene.Longitude(line, column), 1e-3);
+      // Raised ground is seen nearer the satellite: it lies 500 / tan(theta)
+      // metres farther out than the flat ground of the column.
+      const LineProfiles g(table, scene.lines, scene.pixels, line);
+      const double out = 500.0 / std::tan(RTCSProfile(g.inc, column)) / 111320.0;
+      EXPECT_NEAR(lat - scene.Latitude(column), out, 0.15 * out);
+      RTCSDemRowsFree(&rows);
+    }
+    RTCSDemCacheFree(&cache);
+    FreeTable(table);
   }
 }
 

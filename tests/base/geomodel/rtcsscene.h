@@ -114,7 +114,7 @@ struct RawFile {
   FILE* fp = nullptr;
   int segment = 0;
   RawFile(const Scene& s, const std::vector<Line>& records) {
-    fp = IDBCreate(dir.file("raw.zyq").c_str(), 8, 8, 1, 0, 0, 0, "BAND");
+    fp = IDBCreate(dir.file("raw.zyq").c_str(), s.pixels, s.lines, 1, 0, 0, 0, "BAND");
     const std::vector<uint8_t> data = OrbitData(s, records);
     const int blocks = static_cast<int>(data.size() / 512);
     segment = IDBSegCreate(fp, "ORBIT", "synthetic radar orbit", 160, blocks + 2);
