@@ -179,6 +179,28 @@ TEST(RTCSModel, PositionsOutsideTheImage) {
   EXPECT_EQ(h, 0.0);
 }
 
+// One ground point seen from the south and from the north of the swath.
+TEST(RTCSModel, StereoIntersection) {
+  Scene south, north;
+  north.satelliteLatitude = 5.5;  // its first pixel is the far one
+  RawFile rawS(south, Records(south)), rawN(north, Records(north));
+  Gcps gS(south), gN(north);
+  Model a, b;
+  ASSERT_EQ(IMPTrap([&] { a.m = RTCSGenModel(rawS.fp, rawS.segment, &gS.info); }), 1);
+  ASSERT_EQ(IMPTrap([&] { b.m = RTCSGenModel(rawN.fp, rawN.segment, &gN.info); }), 1);
+  EXPECT_EQ(a.m->lookDirection, 1);
+  EXPECT_EQ(b.m->lookDirection, -1);
+  const double lon = south.Longitude(100, 400), lat = south.Latitude(400), h = 600;
+  double c1, l1, c2, l2;
+  ASSERT_EQ(RTCSGeo2Img(a.m, lon, lat, h, &c1, &l1), 1);
+  ASSERT_EQ(RTCSGeo2Img(b.m, lon, lat, h, &c2, &l2), 1);
+  double x = 0, y = 0, e = 0;
+  ASSERT_EQ(RTCSDetGeo(a.m, b.m, c1, l1, c2, l2, &x, &y, &e), 1);
+  EXPECT_NEAR(e, h, 30.0);
+  EXPECT_NEAR(x, lon, 5e-4);
+  EXPECT_NEAR(y, lat, 5e-4);
+}
+
 TEST(RTCSModel, DispatcherKind) {
   Scene s;
   RawFile raw(s, Records(s));

@@ -25,6 +25,7 @@ const double kDeg = 57.29577951308232;
 struct Scene {
   int pixels = 1000, lines = 200;
   bool reversed = false;
+  double satelliteLatitude = 0.0;  // 5.5 looks at the swath from the north
   double pixelRes = 111.4, lineRes = 111.3;
   // Description fields in stored order: bytes per record, lines, bytes per
   // pixel, pixels, prefix, suffix.
@@ -47,7 +48,7 @@ struct Scene {
   }
   double Slant(double line, double column) const {
     double s[3], p[3];
-    Point(0.0, Longitude(line), s);
+    Point(satelliteLatitude, Longitude(line), s);
     const double r = 7150000.0;
     for (double& v : s) v *= r / 6378144.0;
     Point(Latitude(column), Longitude(line, column), p);
