@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/gdb/sensor/satmodel.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/geomodel/rfmodel.h"
 #include "base/geomodel/rtcsmodel.h"
 #include "base/geomodel/rtcspos.h"
@@ -92,6 +94,22 @@ TEST(SensorSwitch, EachKindIsTheModelsOwnCall) {
   EXPECT_EQ(l, el);
   // One sample is 0.0002 degree of longitude at latitude 45: about 15.7 m.
   EXPECT_NEAR(CheckImgRes("/nonexistent/rf.zyq", SENSOR_RF, 2, rf.m), 15.7, 0.2);
+}
+
+// A file that exists gives its own model, whatever model is passed.
+TEST(SensorSwitch, PixelSizeOfAFilesModel) {
+  TempDir dir;
+  const std::string path = dir.file("scene.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 100, 100, 1, 0, 0, 0, "BAND");
+  ASSERT_NE(fp, nullptr);
+  Rational stored;
+  ASSERT_EQ(GDBRFModelIO(fp, 1, 0, stored.m), stored.m);
+  const int segment = IDBSegNext(fp, 180, 0);
+  IDBClose(fp);
+  Rational given;
+  given.m->parameters[1] = 1.0;  // ten times coarser than the stored one
+  EXPECT_NEAR(CheckImgRes(path.c_str(), SENSOR_RF, segment, given.m), 15.7, 0.2);
+  EXPECT_GT(CheckImgRes("/nonexistent/scene.zyq", SENSOR_RF, segment, given.m), 100.0);
 }
 
 TEST(SensorSwitch, UnknownKind) {
