@@ -264,7 +264,8 @@ void RTCSParallaxCal(double slantFirst, double slantLast, const double satellite
   const double nearRange = std::min(slantFirst, slantLast);
   const double rs = Length(satellite), r = *radius;
   auto psi = [&](double range) { return std::acos(Clamp((r * r + rs * rs - range * range) / (2 * r * rs))); };
-  auto count = [](double v) { return v < 0 ? 0 : static_cast<int>(v + 1.0); };
+  // A line whose satellite could not be solved gives no range (NaN).
+  auto count = [](double v) { return v >= 0 ? static_cast<int>(std::min(v, 1e9) + 1.0) : 0; };
   *pixelsOut = count(r * (psi(nearRange - minElevation) - psi(nearRange)) / groundSpacing);
   *pixelsIn = count(r * (psi(nearRange) - psi(nearRange - maxElevation)) / groundSpacing);
 }

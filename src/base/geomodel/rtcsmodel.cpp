@@ -249,7 +249,8 @@ void RTCSGeoToImg(const RTCSLineTable* lineTable, int n, const double* latitude,
     double sF = 0, sL = 0, lat[3], lon[3];
     int outside = 0;
     RTCSGetPositionInfo(lineTable, lines, imageY[g], &sF, &sL, lat, lon, &outside);
-    double sat[3], radius[3], slant[3] = {0, 0, 0}, inc[3] = {0, 0, 0}, px[3], py[3], pz[3], spacing = 1.0;
+    double sat[3] = {0, 0, 0}, radius[3] = {0, 0, 0}, slant[3] = {0, 0, 0}, inc[3] = {0, 0, 0}, px[3], py[3], pz[3],
+           spacing = 1.0;
     int status = 0;
     RTCSCalParameters(sF, sL, sat, lat, lon, radius, slant, inc, px, py, pz, &spacing, pixels, &status);
     int pixelsOut = 0, pixelsIn = 0;
