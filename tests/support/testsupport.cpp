@@ -260,3 +260,10 @@ std::vector<std::string> LeftReplacements(const std::string& folder) {
   }
   return left;
 }
+
+std::string PrintedText(const std::function<void()>& body) {
+  testing::internal::CaptureStdout();
+  body();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}

@@ -75,6 +75,8 @@ std::string ReadFile(const std::string& path);
 void BreakReads(FILE* stream, const std::string& folder);
 // Everything the function writes to the stream it is given.
 std::string WrittenText(const std::function<void(FILE*)>& write);
+// Everything the body prints on the standard output.
+std::string PrintedText(const std::function<void()>& body);
 // What a shell command printed on its standard output. *status (when
 // given) gets its exit status, -1 when it could not be run; without it the
 // test fails when the command does not end well.

@@ -149,6 +149,17 @@ void TRNRMSError(TRNModel* model, int n, double* x1, double* y1, double* x2, dou
       TPSRMSError(static_cast<const TPSModel*>(model->pModelData), n, x1, y1, x2, y2, &meanX, &meanY, rmsX, rmsY);
       break;
     }
+    case TRN_RTCS: {
+      // The radar model measures its own residuals; a fit reported as
+      // perfect would hide them.
+      if (!gRtcs.rmsError) {
+        RmsNotImplemented(model, rmsX, rmsY);
+        break;
+      }
+      std::vector<double> z1(n > 0 ? n : 0, 0.0);
+      gRtcs.rmsError(model->pModelData, n, x1, y1, z1.data(), x2, y2, rmsX, rmsY);
+      break;
+    }
     default:
       RmsNotImplemented(model, rmsX, rmsY);
   }
@@ -156,8 +167,9 @@ void TRNRMSError(TRNModel* model, int n, double* x1, double* y1, double* x2, dou
 
 void TRNRMSError3D(TRNModel* model, int n, double* x1, double* y1, double* z1, double* x2, double* y2, double* rmsX,
                    double* rmsY) {
-  if (model->bCalculated && model->nType == TRN_SRIT && gSrit.rmsError) {
-    gSrit.rmsError(model->pModelData, n, x1, y1, z1, x2, y2, rmsX, rmsY);
+  const TRNKindHooks* hooks = HooksOf(model->nType);
+  if (model->bCalculated && hooks && hooks->rmsError) {
+    hooks->rmsError(model->pModelData, n, x1, y1, z1, x2, y2, rmsX, rmsY);
     return;
   }
   TRNRMSError(model, n, x1, y1, x2, y2, rmsX, rmsY);

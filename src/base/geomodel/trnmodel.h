@@ -47,7 +47,8 @@ struct TRNKindHooks {
   void (*calculate)(void* storage, int n, double* x1, double* y1, double* z1, double* x2, double* y2, void* parameter);
   // Transforms one point of a calculated model.
   void (*transform)(void* storage, double x, double y, double z, double* xOut, double* yOut);
-  // The errors with elevations (TRNRMSError3D); null gives 0.0 and a trace.
+  // The errors with elevations (TRNRMSError3D, and TRNRMSError of TRN_RTCS
+  // with elevations 0); null gives 0.0 and a trace.
   void (*rmsError)(void* storage, int n, double* x1, double* y1, double* z1, double* x2, double* y2, double* rmsX,
                    double* rmsY);
 };

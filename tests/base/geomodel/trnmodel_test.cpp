@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/geomodel/geomodelinit.h"
 #include "base/geomodel/trnmodel.h"
 #include "base/low/imperror.h"
 #include "base/proj/gcpmodel.h"
@@ -31,10 +32,8 @@ struct StandInKinds {
     TRNSetKindHooks(TRN_RTCS, &kStandIn);
     TRNSetKindHooks(TRN_SRIT, &kStandIn);
   }
-  ~StandInKinds() {
-    TRNSetKindHooks(TRN_RTCS, nullptr);
-    TRNSetKindHooks(TRN_SRIT, nullptr);
-  }
+  // The library's own kinds come back for the cases that follow.
+  ~StandInKinds() { GEOInitLayer(); }
 };
 
 // Eight points of an exact second-order mapping.
@@ -136,14 +135,11 @@ TEST(TRNCalculate, OrbitalKindsThroughTheirHooks) {
   EXPECT_EQ(TRNTransform3D(rtcs, 1, 2, 3, &x, &y, &z), 1);
   EXPECT_EQ(std::vector<double>({x, y, z}), std::vector<double>({11, 22, 0}));
 
+  // The radar kind's residuals come from its own errors, in both entries.
   double rx = 9, ry = 9;
-  {
-    TraceCapture trace(1);
-    TRNRMSError(rtcs, g.n(), g.x1.data(), g.y1.data(), g.x2.data(), g.y2.data(), &rx, &ry);
-    EXPECT_NE(trace.text().find("<TRNRMSError() not yet implemented for TRN_RTCS>\n"), std::string::npos);
-  }
-  EXPECT_EQ(rx, 0.0);
-  EXPECT_EQ(ry, 0.0);
+  TRNRMSError(rtcs, g.n(), g.x1.data(), g.y1.data(), g.x2.data(), g.y2.data(), &rx, &ry);
+  EXPECT_EQ(rx, 1.5);
+  EXPECT_EQ(ry, 2.5);
   TRNCalculate(srit, 3, g.x1.data(), g.y1.data(), g.x2.data(), g.y2.data(), nullptr);
   ASSERT_EQ(srit->bCalculated, 1);
   TRNRMSError3D(srit, 3, g.x1.data(), g.y1.data(), g.z1.data(), g.x2.data(), g.y2.data(), &rx, &ry);

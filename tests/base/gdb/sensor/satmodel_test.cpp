@@ -171,9 +171,10 @@ TEST(SatModel, SensorCodesFollowTheNameAndPixelSize) {
     const char* sensor;
     double pixel;
     int code;
-  } cases[] = {{"PLA", 10, 0},         {"sar", 6.25, 19},      {"SAR", 12.5, 9},  {"TM", 15, 24},
-               {"TM", 30, 23},         {"ETM+", 15, 24},       {"IKONOS", 4, 26}, {"QBIRD_PAN_STD", 0.6, 28},
-               {"QBIRD_PAN", 0.6, 27}, {"SPOT5_PAN_5", 5, 32}, {"ASAR", 30, 37}};
+  } cases[] = {{"PLA", 10, 0},    {"sar", 6.25, 19},          {"SAR", 12.5, 9},       {"TM", 15, 24},
+               {"TM", 30, 23},    {"TM", 28.5, 23},           {"ETM", 28.5, 24},      {"ETM+", 15, 24},
+               {"IKONOS", 4, 26}, {"QBIRD_PAN_STD", 0.6, 28}, {"QBIRD_PAN", 0.6, 27}, {"SPOT5_PAN_5", 5, 32},
+               {"ASAR", 30, 37}};
   for (const Case& c : cases) {
     GDBSatEphemeris orbit = {};
     std::strcpy(orbit.SatelliteSensor, c.sensor);

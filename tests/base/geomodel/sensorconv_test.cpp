@@ -1,0 +1,134 @@
+// The sensor switch: each kind's conversions are the model's own, the
+// satellite model's direction follows the last call, the rational function
+// model starts from no estimate, an unknown kind converts nothing, and the
+// pixel size of a given model needs no file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/gdb/sensor/satmodel.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/geomodel/rfmodel.h"
+#include "base/geomodel/rtcsmodel.h"
+#include "base/geomodel/rtcspos.h"
+#include "base/geomodel/sensorconv.h"
+#include "base/geomodel/srit.h"
+#include "base/low/imperror.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
+#include "rtcsscene.h"
+#include "sritscene.h"
+#include "testsupport.h"
+
+namespace sensorconv_test {
+
+namespace {
+
+// Ground within 0.1 degree of (-75, 45) over a 1000 x 1000 image, sample
+// along x and line along y.
+struct Rational {
+  RFInfo* m = RFAllocate(nullptr, 20);
+  Rational() {
+    const double p[10] = {-75, 0.1, 45, 0.1, 500, 500, 500, 500, 500, 500};
+    for (int i = 0; i < 10; ++i) m->parameters[i] = p[i];
+    m->sampleNumerator[1] = 1;
+    m->lineNumerator[2] = -1;
+    m->sampleDenominator[0] = m->lineDenominator[0] = 1;
+    m->imagePixels = m->imageLines = 1000;
+    Geosys2ProjInfo(m->projection, "LONG/LAT E012", 0, 0, 1, 1);
+    snprintf(m->geosys, 17, "%s", "LONG/LAT E012");
+  }
+  ~Rational() { RFDeallocate(m); }
+  Rational(const Rational&) = delete;
+  Rational& operator=(const Rational&) = delete;
+};
+
+}  // namespace
+
+TEST(SensorSwitch, EachKindIsTheModelsOwnCall) {
+  // Satellite model.
+  sritscene::SritModel s(25);
+  double x = 0, y = 0, ex = 0, ey = 0, c = 0, l = 0, ec = 0, el = 0;
+  ASSERT_EQ(GenImg2Geo(SENSOR_SRIT, &s.m, 1200, 3400, 250, &x, &y), 1);
+  EXPECT_EQ(s.m.direction, 1);
+  SRITTransform(&s.m, 1200, 3400, 250, &ex, &ey);
+  EXPECT_EQ(x, ex);
+  EXPECT_EQ(y, ey);
+  ASSERT_EQ(GenGeo2Img(SENSOR_SRIT, &s.m, x, y, 250, &c, &l), 1);
+  EXPECT_EQ(s.m.direction, 0);
+  EXPECT_NEAR(c, 1200, 0.01);
+  EXPECT_NEAR(l, 3400, 0.01);
+
+  // Orbital model on the synthetic radar scene.
+  rtcsscene::Scene scene;
+  rtcsscene::RawFile raw(scene, rtcsscene::Records(scene));
+  rtcsscene::Gcps g(scene);
+  RTCSModel* r = nullptr;
+  ASSERT_EQ(IMPTrap([&] { r = RTCSGenModel(raw.fp, raw.segment, &g.info); }), 1);
+  EXPECT_EQ(GenImg2Geo(SENSOR_RTCS, r, 400, 80.5, 300, &x, &y), RTCSCalGeodeticPosition(r, 400, 80.5, 300, &ex, &ey));
+  EXPECT_EQ(x, ex);
+  EXPECT_EQ(y, ey);
+  EXPECT_EQ(GenGeo2Img(SENSOR_RTCS, r, x, y, 300, &c, &l), RTCSGeo2Img(r, x, y, 300, &ec, &el));
+  EXPECT_EQ(c, ec);
+  EXPECT_EQ(l, el);
+  // Outside the lines the model's 0 comes through.
+  EXPECT_EQ(GenImg2Geo(SENSOR_RTCS, r, 400, -3, 0, &x, &y), 0);
+  EXPECT_EQ(CheckImgRes("/nonexistent/raw.zyq", SENSOR_RTCS, 2, r), scene.pixelRes);
+  RTCSFreeModel(r);
+
+  // Rational function model: from no estimate whatever the outputs held.
+  Rational rf;
+  double h = 120;
+  ex = ey = -9999.0;
+  const int own = RFImg2Geo(rf.m, 250, 700, &ex, &ey, &h, nullptr, 0, 0);
+  for (double start : {0.0, -74.95, 1e6}) {
+    x = y = start;
+    EXPECT_EQ(GenImg2Geo(SENSOR_RF, rf.m, 250, 700, 120, &x, &y), own) << start;
+    EXPECT_EQ(x, ex) << start;
+    EXPECT_EQ(y, ey) << start;
+  }
+  ASSERT_EQ(GenGeo2Img(SENSOR_RF, rf.m, x, y, 120, &c, &l), 1);
+  RFGeo2Img(rf.m, x, y, 120, &ec, &el);
+  EXPECT_EQ(c, ec);
+  EXPECT_EQ(l, el);
+  // One sample is 0.0002 degree of longitude at latitude 45: about 15.7 m.
+  EXPECT_NEAR(CheckImgRes("/nonexistent/rf.zyq", SENSOR_RF, 2, rf.m), 15.7, 0.2);
+}
+
+// A file that exists gives its own model, whatever model is passed.
+TEST(SensorSwitch, PixelSizeOfAFilesModel) {
+  TempDir dir;
+  const std::string path = dir.file("scene.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 100, 100, 1, 0, 0, 0, "BAND");
+  ASSERT_NE(fp, nullptr);
+  Rational stored;
+  ASSERT_EQ(GDBRFModelIO(fp, 1, 0, stored.m), stored.m);
+  const int segment = IDBSegNext(fp, 180, 0);
+  IDBClose(fp);
+  Rational given;
+  given.m->parameters[1] = 1.0;  // ten times coarser than the stored one
+  EXPECT_NEAR(CheckImgRes(path.c_str(), SENSOR_RF, segment, given.m), 15.7, 0.2);
+  EXPECT_GT(CheckImgRes("/nonexistent/scene.zyq", SENSOR_RF, segment, given.m), 100.0);
+}
+
+TEST(SensorSwitch, UnknownKind) {
+  double x = 7, y = 8, z = 9;
+  EXPECT_EQ(GenImg2Geo(5, nullptr, 1, 1, 0, &x, &y), 0);
+  EXPECT_EQ(GenGeo2Img(5, nullptr, 1, 1, 0, &x, &y), 0);
+  EXPECT_EQ(CalElev(5, nullptr, 1, 1, nullptr, 2, 2, 0, &x, &y, &z), 0);
+  EXPECT_EQ(x, 7.0);
+  EXPECT_EQ(y, 8.0);
+  EXPECT_EQ(z, 9.0);
+  std::string text;
+  int ok = 1;
+  {
+    Warnings shown;
+    ok = IMPTrap([&] { CheckImgRes("/nonexistent/raw.zyq", 5, 1, nullptr); });
+    text = IMPErrString() ? IMPErrString() : "";
+  }
+  EXPECT_EQ(ok, 0);
+  EXPECT_NE(text.find("Error! Unknown Model."), std::string::npos) << text;
+}
+
+}  // namespace sensorconv_test
