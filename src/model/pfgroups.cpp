@@ -2,8 +2,10 @@
 // names; groups whose families are not written yet register nothing.
 #include "model/pfgroups.h"
 
+#include "model/pf_classify.h"
 #include "model/pf_clipwin.h"
 #include "model/pf_colour.h"
+#include "model/pf_distance.h"
 #include "model/pf_filters.h"
 #include "model/pf_hydro.h"
 #include "model/pf_image.h"
@@ -38,6 +40,10 @@ void RegisterImageProcessFunctions() {
 }
 
 void RegisterGISProcessFunctions() {
+  RegisterProcessFunction("CalcDistance", "", CalcDistance);
+  RegisterProcessFunction("BuffersAroundVectors", "", BuffersAroundVectors);
+  RegisterProcessFunction("DistanceFromFeatures", "", DistanceFromFeatures);
+  RegisterProcessFunction("Classify", "", Classify);
   RegisterProcessFunction("GRDPOLPF", "", GRDPOLPF);
   RegisterProcessFunction("GRDVECPF", "", GRDVECPF);
   RegisterProcessFunction("TININTPF", "", TININTPF);

@@ -54,6 +54,25 @@ inline std::unique_ptr<MSBatchModule> Batch(const char* function, const std::str
   return std::unique_ptr<MSBatchModule>(static_cast<MSBatchModule*>(MReadBatchModule(tree.get())));
 }
 
+// The shipped module library's folder.
+inline std::string ShareDir() {
+  std::string share = __FILE__;
+  for (int i = 0; i < 3; ++i) share = share.substr(0, share.rfind('/'));
+  return share + "/share/modeller/";
+}
+
+// The definition the shipped library gives the process function, null
+// when it has none.
+inline std::unique_ptr<MSBatchModule> Shipped(const char* function) {
+  const std::string library = ReadFile(ShareDir() + "modules.def");
+  const size_t key = library.find("(ProcessFunc String \"" + std::string(function) + "\")");
+  if (key == std::string::npos) return nullptr;
+  const size_t begin = library.rfind("\n  (MSBatchModule SubTree", key) + 1;
+  const size_t end = library.find("\n  )\n", key) + 5;
+  std::unique_ptr<PTNSubTree> tree(modeltest::ParseText(library.substr(begin, end - begin)));
+  return std::unique_ptr<MSBatchModule>(static_cast<MSBatchModule*>(MReadBatchModule(tree.get())));
+}
+
 // A native file of `layers` channels of the type, every pixel from the
 // function of (layer from 1, x, y).
 template <class F>
