@@ -11,6 +11,7 @@
 #include "model/pf_image.h"
 #include "model/pf_invdist.h"
 #include "model/pf_reproject.h"
+#include "model/pf_rpselect.h"
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
 #include "model/pf_tolv.h"
@@ -44,6 +45,10 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("BuffersAroundVectors", "", BuffersAroundVectors);
   RegisterProcessFunction("DistanceFromFeatures", "", DistanceFromFeatures);
   RegisterProcessFunction("Classify", "", Classify);
+  RegisterProcessFunction("RPReportPF", "", RPReportPF);
+  RegisterProcessFunction("RPSelectPF", "", RPSelectPF);
+  RegisterProcessFunction("RPSelectNPF", "", RPSelectNPF);
+  RegisterProcessFunction("RPSelectNPPF", "", RPSelectNPPF);
   RegisterProcessFunction("GRDPOLPF", "", GRDPOLPF);
   RegisterProcessFunction("GRDVECPF", "", GRDVECPF);
   RegisterProcessFunction("TININTPF", "", TININTPF);

@@ -43,17 +43,7 @@ namespace {
 using pftest::ShareDir;
 using pftest::Shipped;
 
-// A native raster of reals with pixels of the size, from the function of
-// (x, y).
-template <class F>
-void WriteGrid(const std::string& path, int width, int height, double pixel, F value, int type = 4) {
-  pftest::WriteRaster(path, width, height, 1, type, [&](int, int x, int y) { return static_cast<float>(value(x, y)); });
-  FILE* fp = GDBOpen(path.c_str(), "r+");
-  ProjInfo_t p{};
-  Geosys2ProjInfo2(&p, "METRE", 1000, 2000, pixel, -pixel, 0, 0);
-  GDBProjectionIO(fp, 1, &p);
-  GDBClose(fp);
-}
+using pftest::WriteGrid;
 
 void Give(MPort* port, const std::string& path, int type = 2, int layer = 1) {
   FILE* fp = GDBOpen(path.c_str(), "r");

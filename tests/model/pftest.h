@@ -10,9 +10,12 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
 #include "base/xom/dispatcher.h"
 #include "model/m_modkinds.h"
 #include "model/m_module.h"
@@ -85,6 +88,18 @@ void WriteRaster(const std::string& path, int width, int height, int layers, int
       for (int x = 0; x < width; ++x) line[x] = value(c, x, y);
       GDBRealChanIO(fp, 1, 0, y, width, 1, line.data(), width, 1, 1, &c);
     }
+  GDBClose(fp);
+}
+
+// A one-channel native raster of square pixels of the size, every pixel
+// from the function of (x, y).
+template <class F>
+void WriteGrid(const std::string& path, int width, int height, double pixel, F value, int type = 4) {
+  WriteRaster(path, width, height, 1, type, [&](int, int x, int y) { return static_cast<float>(value(x, y)); });
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 1000, 2000, pixel, -pixel, 0, 0);
+  GDBProjectionIO(fp, 1, &p);
   GDBClose(fp);
 }
 
