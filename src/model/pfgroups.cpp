@@ -12,6 +12,7 @@
 #include "model/pf_invdist.h"
 #include "model/pf_reproject.h"
 #include "model/pf_rpselect.h"
+#include "model/pf_shapestats.h"
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
 #include "model/pf_tolv.h"
@@ -45,6 +46,8 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("BuffersAroundVectors", "", BuffersAroundVectors);
   RegisterProcessFunction("DistanceFromFeatures", "", DistanceFromFeatures);
   RegisterProcessFunction("Classify", "", Classify);
+  RegisterProcessFunction("OverSurfOnShapes", "", OverSurfOnShapes);
+  RegisterProcessFunction("OverDEMOnShapes", "", OverDEMOnShapes);
   RegisterProcessFunction("RPReportPF", "", RPReportPF);
   RegisterProcessFunction("RPSelectPF", "", RPSelectPF);
   RegisterProcessFunction("RPSelectNPF", "", RPSelectNPF);
