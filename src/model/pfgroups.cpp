@@ -48,6 +48,8 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("Classify", "", Classify);
   RegisterProcessFunction("OverSurfOnShapes", "", OverSurfOnShapes);
   RegisterProcessFunction("OverDEMOnShapes", "", OverDEMOnShapes);
+  RegisterProcessFunction("OverlayShapesDEMOnPoly", "", OverlayShapesDEMOnPoly);
+  RegisterProcessFunction("OverlayShapesRasterOnPoly", "", OverlayShapesRasterOnPoly);
   RegisterProcessFunction("RPReportPF", "", RPReportPF);
   RegisterProcessFunction("RPSelectPF", "", RPSelectPF);
   RegisterProcessFunction("RPSelectNPF", "", RPSelectNPF);

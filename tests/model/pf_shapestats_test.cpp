@@ -1,6 +1,7 @@
 // Statistics under shapes through the shipped modules: means of a surface
 // along lines against gdal_rasterize and numpy, the terrain length written
-// before the slope statistics, and a run that names no statistic.
+// before the slope statistics, a run that names no statistic, and counts
+// and sums stored per polygon of a copied raster polygon cover.
 #include "model/pf_shapestats.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "model/m_module.h"
@@ -74,7 +76,8 @@ class ShapeStatistics : public ::testing::Test {
     fp = GDBOpen(raster.c_str(), "r");
     module->GetNamedPort(rasterPort)->SetLayer(fp, 1, 2, 0, kMDefaultLayers);
     GDBClose(fp);
-    for (const char* port : {"ShapesIn", rasterPort, "ShapesOut"}) module->GetNamedPort(port)->SetConnected(1);
+    for (const char* port : {"ShapesIn", rasterPort, "ShapesOut"})
+      if (MPort* p = module->GetNamedPort(port)) p->SetConnected(1);
     for (auto [name, value] : values) module->GetNamedParameter(name)->SetValue(value);
     return module;
   }
@@ -195,6 +198,88 @@ TEST_F(ShapeStatistics, NoStatisticNamedIsRefused) {
   auto module = Module("OverSurfOnShapes", "RasterIn", surface, {{"MeanAttr", ""}});
   EXPECT_EQ(Run("OverSurfOnShapes", module.get()), 0);
   EXPECT_NE(std::string(module->GetLog()).find("Parameter MeanAttr does not have value.\n"), std::string::npos)
+      << module->GetLog();
+}
+
+namespace {
+
+// A cover of polygon 1 west of column 10 and 2 east of it, with its tags
+// in the same file, joined by "Value" unless asked not to.
+std::string WriteCover(TempDir& dir, bool join, int* segment) {
+  static int made = 0;
+  const std::string path = dir.file("cover" + std::to_string(++made) + ".zyq");
+  pftest::WriteGrid(
+      path, kWidth, kHeight, 1, [](int x, int) { return x < 10 ? 1.0f : 2.0f; }, 1);
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  GDBLayer_t* tags = GDBCreateLayer(fp, "Tags", "", nullptr);
+  GDBAddField(tags, "Value", 4, nullptr);
+  for (int v : {1, 2}) {
+    const int shape = GDBCreateShape(tags, -1);
+    const GDBVertex at[1] = {{GroundX(v == 1 ? 5 : 15), GroundY(7), 0}};
+    GDBSetVertices(tags, shape, 1, at);
+    GDBSetValue(tags, shape, 0, v);
+  }
+  if (join) GDBRasterAddJoin(fp, 1, tags, 0);
+  *segment = GDBLayer2Segment(tags);
+  GDBClose(fp);
+  return path;
+}
+
+}  // namespace
+
+class PolygonStatistics : public ShapeStatistics {
+ public:
+  std::unique_ptr<MModule> Polygons(bool join, const std::vector<std::pair<const char*, const char*>>& values) {
+    const std::string surface = dir.file("surface.zyq");
+    pftest::WriteGrid(surface, kWidth, kHeight, 1, Surface);
+    auto module = Module("OverlayShapesRasterOnPoly", "RasterIn", surface, values);
+    int segment = 0;
+    const std::string cover = WriteCover(dir, join, &segment);
+    FILE* fp = GDBOpen(cover.c_str(), "r");
+    module->GetNamedPort("PolyRasterIn")->SetLayer(fp, 1, 2, 0, kMDefaultLayers);
+    module->GetNamedPort("PolyTagIn")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+    GDBClose(fp);
+    for (const char* port : {"PolyRasterIn", "PolyTagIn", "PolyRasterOut", "PolyTagOut"})
+      module->GetNamedPort(port)->SetConnected(1);
+    module->GetNamedParameter("UseMeanAttr")->SetValue("0");
+    for (auto [name, value] : values) module->GetNamedParameter(name)->SetValue(value);
+    return module;
+  }
+  // The values of the field on the copied tags, by polygon value.
+  std::vector<double> Stored(MModule* module, const char* field, int* fields = nullptr) {
+    MPort* out = module->GetNamedPort("PolyTagOut");
+    if (out->GetLayerCount(kMDefaultLayers) != 1) return {};
+    GDBLayer_t* tags = GDBGetLayer(out->GetLayerFile(0, kMDefaultLayers), out->GetLayerNumber(0, kMDefaultLayers));
+    if (fields) *fields = GDBGetNumFields(tags);
+    const int f = GDBGetFieldIndex(tags, field);
+    if (f < 0) return {};
+    std::vector<double> values;
+    for (int id = GDBGetNext(tags, -1); id >= 0; id = GDBGetNext(tags, id)) values.push_back(GDBGetValue(tags, id, f));
+    return values;
+  }
+};
+
+TEST_F(PolygonStatistics, CountsAndSumsPerPolygon) {
+  // Only the shape count: one field more on the copied tags. The
+  // horizontal and the diagonal line cross both polygons, the vertical
+  // one only the eastern.
+  auto counted = Polygons(true, {{"UseShapeCountAttr", "1"}, {"ShapeCountAttr", "SHAPES"}});
+  ASSERT_EQ(Run("OverlayShapesRasterOnPoly", counted.get()), 1) << counted->GetLog();
+  int fields = 0;
+  EXPECT_EQ(Stored(counted.get(), "SHAPES", &fields), (std::vector<double>{2, 3}));
+  EXPECT_EQ(fields, 2);
+  EXPECT_NE(std::string(counted->GetLog()).find("Total time elapsed: "), std::string::npos);
+  // A summed attribute the shapes lack counts 0, with a warning.
+  auto summed =
+      Polygons(true, {{"UseSumAttrPolyAttr", "1"}, {"SumAttrPolyAttr", "ATTRSUM"}, {"SumAttrShapeAttr", "NOPE"}});
+  ASSERT_EQ(Run("OverlayShapesRasterOnPoly", summed.get()), 1) << summed->GetLog();
+  EXPECT_EQ(Stored(summed.get(), "ATTRSUM"), (std::vector<double>{0, 0}));
+}
+
+TEST_F(PolygonStatistics, ACoverWithoutAJoinIsRefused) {
+  auto module = Polygons(false, {{"UseShapeCountAttr", "1"}, {"ShapeCountAttr", "SHAPES"}});
+  EXPECT_EQ(Run("OverlayShapesRasterOnPoly", module.get()), 0);
+  EXPECT_NE(std::string(module->GetLog()).find("Input raster polygon is missing tag layer join \n"), std::string::npos)
       << module->GetLog();
 }
 
