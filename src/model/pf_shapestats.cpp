@@ -1,9 +1,8 @@
 // Shape statistics from a module: the parameter pairs that name the
 // statistic fields, the shape layers copied to the output port and
 // entered in the overlay record, and the overlay run on the copies; for
-// the polygon variants the cover and its tags copied, the copy joined to
-// the copied tags, and the count, length and statistics blocks saved to
-// the polygons.
+// the polygon variants the cover and its tags copied and the copy joined
+// to the copied tags before the overlay saves to its polygons.
 #include "model/pf_shapestats.h"
 
 #include <ctime>
@@ -15,6 +14,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
 #include "base/low/imperror.h"
+#include "base/raster/ovrpoly.h"
 #include "base/raster/ovrshape.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
@@ -202,111 +202,39 @@ void ReadPolygonOverlay(MModule* module, PolygonOverlay& r) {
   GDBRasterAddJoin(r.polygonFile, r.polygonChannel, tags, key);
 }
 
-// Each polygon statistic of each shape gets the value the function gives
-// from the shape and the statistic.
-template <class Value>
-void SetMiscValues(OVRShapeImageOverlayObj& overlay, Value value) {
-  for (auto& shape : overlay.shapes)
-    for (auto& [key, stats] : shape->stats) stats->miscValue = value(*shape, *stats);
-}
-
-// The shape's value of the named field; a missing field counts 0, with a
-// warning when asked.
-double ShapeValue(const OVRShapeObj& shape, const char* name, bool warn) {
-  const int field = GDBGetFieldIndex(shape.GetLayer(), name);
-  if (field < 0) {
-    if (warn) IMPError(-1, IMP_WARNING, "Attribute '%s' does not exist, assumeing value of 0.0.\n", name);
-    return 0.0;
+// The library's overlay of shapes on the copied cover, from the record.
+int RunPolygonBlocks(const PolygonOverlay& r, bool dem, MModule* module) {
+  RasterPolyOverlayParams* made = CreateRasterPolyOverlayParams();
+  if (!made) IMPError(-1, IMP_ERROR, "Out of memory.\n");
+  RasterPolyOverlayParams params = *made;
+  DestroyRasterPolyOverlayParams(made);
+  for (int k = 0; k < kOVRMaxLayers; ++k) {
+    params.VecFiles[k] = r.head.vecFiles[k];
+    params.VecSegments[k] = r.head.layers[k];
   }
-  return GDBGetValue(shape.GetLayer(), shape.GetShapeId(), field);
-}
-
-void Save(OVRShapeImageOverlayObj& overlay, RATPolygon& polygons, int create, int16_t level) {
-  if (!overlay.SaveToPolyAttributes(polygons, create, level, 1))
-    IMPError(-1, IMP_ERROR, "The statistics could not be saved to the polygons.\n");
-}
-
-// The three blocks over the copied cover: counts and attribute sums,
-// lengths with weighted sums, and the statistics of the raster or of the
-// slope; each saved on its own.
-void RunPolygonBlocks(PolygonOverlay& r, bool dem, MModule* module) {
-  OVRShapeImageOverlayObj overlay(
-      nullptr, dem ? "OverlayDEMOnShapes OVRShapeImageOverlayObj" : "OverlayRasterOnShapes OVRShapeImageOverlayObj");
-  overlay.SetProgress(Forward, module);
-  RATPolygon polygons(r.polygonFile, r.polygonChannel, nullptr, "Overlay Polygon", 900);
-  std::unique_ptr<RATNeighbor> raster;
-  if (r.head.rasterFile)
-    raster = std::make_unique<RATNeighbor>(r.head.rasterFile, r.head.channel, 0, RAT_BUFFER_LINES, 900, nullptr,
-                                           "oOverlayImage");
-  if (dem && !raster) IMPError(-1, IMP_ERROR, "Mandatory ports are not connected.\n");
-  ProjInfo_t projection{};
-  polygons.GetProjection(projection);
-  for (int k = 0; k < kOVRMaxLayers && r.head.vecFiles[k]; ++k)
-    overlay.AddShapeSegment(GDBGetLayer(r.head.vecFiles[k], r.head.layers[k]), projection);
-  if (dem) {
-    int shapes = 0, segments = 0;
-    overlay.ReportOutOfBoundsShapes(polygons, shapes, segments);
-  }
-  ShapeStatisticNames& n = r.names;
-  if (n.countName || n.pixelCountName || r.sumAttrPoly) {
-    overlay.DestroyStats();
-    overlay.OverlayPolygons(polygons);
-    overlay.ResetAttributeNames();
-    overlay.pixelCountName = n.pixelCountName;
-    overlay.countName = n.countName;
-    if (r.sumAttrPoly) {
-      SetMiscValues(overlay,
-                    [&](const OVRShapeObj& s, const OVRStatsObj&) { return ShapeValue(s, r.sumAttrShape, true); });
-      overlay.miscName = r.sumAttrPoly;
-    }
-    Save(overlay, polygons, r.head.create, 0);
-    n.countName = n.pixelCountName = r.sumAttrPoly = r.sumAttrShape = nullptr;
-  }
-  if (r.weightedSumPoly || r.totalLength) {
-    std::unique_ptr<RATDistance> distance;
-    if (dem)
-      distance = std::make_unique<RATDEMDistance>(*raster, nullptr, "RATDEMDistance1");
-    else
-      distance = std::make_unique<RATPlanimetricDistance>(polygons, nullptr, "poRATDistance");
-    const RATImage& shape = dem ? static_cast<const RATImage&>(*raster) : polygons;
-    RATNeighbor ones(shape.ChanXSize(), shape.ChanYSize(), shape.PixelXSize(), shape.PixelYSize(), 1.0, nullptr,
-                     "ConstantImageOfOne");
-    RATWeighting weighting(ones, *distance, nullptr, "oRATWeighting");
-    if (dem) overlay.DestroyStats();
-    overlay.OverlayCostObject(weighting, &polygons, 0, 0);
-    overlay.ResetAttributeNames();
-    if (r.weightedSumPoly) {
-      SetMiscValues(overlay, [&](const OVRShapeObj& s, const OVRStatsObj& stats) {
-        return ShapeValue(s, r.weightedSumShape, false) * stats.sum;
-      });
-      overlay.miscName = r.weightedSumPoly;
-    }
-    overlay.sumName = r.totalLength;
-    Save(overlay, polygons, r.head.create, 0);
-    r.weightedSumPoly = r.weightedSumShape = r.totalLength = nullptr;
-  }
-  if (n.meanName || n.minName || n.maxName || n.sumName || n.squaredSumName || n.stdDevName) {
-    if (!raster) IMPError(-1, IMP_ERROR, "Mandatory ports are not connected.\n");
-    overlay.DestroyStats();
-    std::unique_ptr<RATSlopeCost> slope;
-    if (dem) {
-      slope = std::make_unique<RATSlopeCost>(*raster, nullptr, "oRATSlopeCost");
-      overlay.OverlayCostObject(*slope, &polygons, r.head.diffLevel, r.head.absoluteValues);
-    } else {
-      overlay.OverlaySurface(*raster, &polygons, r.head.diffLevel, r.head.absoluteValues);
-    }
-    overlay.ResetAttributeNames();
-    overlay.meanName = n.meanName;
-    overlay.minName = n.minName;
-    overlay.maxName = n.maxName;
-    overlay.sumName = n.sumName;
-    overlay.squaredSumName = n.squaredSumName;
-    overlay.stdDevName = n.stdDevName;
-    Save(overlay, polygons, r.head.create, r.head.diffLevel);
-    n.meanName = n.minName = n.maxName = n.sumName = n.squaredSumName = n.stdDevName = nullptr;
-  }
-  if (r.totalLength || r.sumAttrShape || r.sumAttrPoly || r.weightedSumShape || n.countName || n.pixelCountName)
-    IMPError(-1, IMP_ERROR, "We didn't write out all the stats we said we would.\n");
+  params.ImageFile = r.head.rasterFile;
+  params.ImageChannel = r.head.channel;
+  params.PolyFile = r.polygonFile;
+  params.PolyChannel = r.polygonChannel;
+  params.CreateAttributes = r.head.create;
+  params.DiffLevel = r.head.diffLevel;
+  params.AbsoluteValues = r.head.absoluteValues;
+  params.MeanName = r.names.meanName;
+  params.MinName = r.names.minName;
+  params.MaxName = r.names.maxName;
+  params.SumName = r.names.sumName;
+  params.SquaredSumName = r.names.squaredSumName;
+  params.PixelCountName = r.names.pixelCountName;
+  params.StdDevName = r.names.stdDevName;
+  params.ShapeCountName = r.names.countName;
+  params.LengthName = r.totalLength;
+  params.PolyValueSource = r.sumAttrShape;
+  params.PolyValueName = r.sumAttrPoly;
+  params.LengthValueSource = r.weightedSumShape;
+  params.LengthValueName = r.weightedSumPoly;
+  params.Progress = Forward;
+  params.ProgressData = module;
+  return dem ? ::OverlayShapesDEMOnPoly(params) : ::OverlayShapesRasterOnPoly(params);
 }
 
 int RunPolygonVariant(MModule* module, bool dem) {
@@ -315,9 +243,9 @@ int RunPolygonVariant(MModule* module, bool dem) {
   if (!module->AreMandatoryPortsConnected()) return 0;
   PolygonOverlay record;
   ReadPolygonOverlay(module, record);
-  RunPolygonBlocks(record, dem, module);
+  const int result = RunPolygonBlocks(record, dem, module);
   LogFormatted(module, "\nTotal time elapsed: %ld seconds\n", static_cast<long>(time(nullptr) - start));
-  return 1;
+  return result;
 }
 
 }  // namespace
