@@ -10,6 +10,7 @@
 #include "model/pf_hydro.h"
 #include "model/pf_image.h"
 #include "model/pf_invdist.h"
+#include "model/pf_polyref.h"
 #include "model/pf_reproject.h"
 #include "model/pf_rpselect.h"
 #include "model/pf_shapestats.h"
@@ -54,6 +55,8 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("RPSelectPF", "", RPSelectPF);
   RegisterProcessFunction("RPSelectNPF", "", RPSelectNPF);
   RegisterProcessFunction("RPSelectNPPF", "", RPSelectNPPF);
+  RegisterProcessFunction("PolyRefPF", "", PolyRefPF);
+  RegisterProcessFunction("PolyRefConfigPF", "", PolyRefConfigPF);
   RegisterProcessFunction("GRDPOLPF", "", GRDPOLPF);
   RegisterProcessFunction("GRDVECPF", "", GRDVECPF);
   RegisterProcessFunction("TININTPF", "", TININTPF);

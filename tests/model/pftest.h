@@ -94,11 +94,12 @@ void WriteRaster(const std::string& path, int width, int height, int layers, int
 // A one-channel native raster of square pixels of the size, every pixel
 // from the function of (x, y).
 template <class F>
-void WriteGrid(const std::string& path, int width, int height, double pixel, F value, int type = 4) {
+void WriteGrid(const std::string& path, int width, int height, double pixel, F value, int type = 4,
+               const char* geosys = "METRE") {
   WriteRaster(path, width, height, 1, type, [&](int, int x, int y) { return static_cast<float>(value(x, y)); });
   FILE* fp = GDBOpen(path.c_str(), "r+");
   ProjInfo_t p{};
-  Geosys2ProjInfo2(&p, "METRE", 1000, 2000, pixel, -pixel, 0, 0);
+  Geosys2ProjInfo2(&p, geosys, 1000, 2000, pixel, -pixel, 0, 0);
   GDBProjectionIO(fp, 1, &p);
   GDBClose(fp);
 }
