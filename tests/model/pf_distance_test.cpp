@@ -33,6 +33,7 @@
 #include "model/m_port.h"
 #include "model/pfgroups.h"
 #include "model/pfuncman.h"
+#include "model/sprdistance.h"
 #include "pftest.h"
 #include "testsupport.h"
 
@@ -279,6 +280,74 @@ TEST_F(Distance, CostSpreadingReaderErrors) {
   EXPECT_NE(std::string(slope->GetLog())
                 .find("Slope distance not being calculated. Ignoring 'Use Slope Distance In All Cost Calculations'\n"),
             std::string::npos);
+}
+
+TEST_F(Distance, StartBackgroundFromTheParameterOrTheChannel) {
+  // Every pixel is 7 but the start of 2 in the corner.
+  const std::string starts = dir.file("sevens.zyq");
+  WriteGrid(starts, 4, 3, 1, [](int x, int y) { return x == 0 && y == 0 ? 2.0f : 7.0f; });
+  auto given = Calc(starts, "Euclidean");
+  given->GetNamedParameter("NoDataValue")->SetValue("7");
+  ASSERT_EQ(Run("CalcDistance", given.get()), 1) << given->GetLog();
+  EXPECT_EQ(Output(given.get(), "DistanceRaster")[1], 1.0f);
+  const std::string marked = dir.file("marked.zyq");
+  WriteGrid(marked, 4, 3, 1, [](int x, int y) { return x == 0 && y == 0 ? 2.0f : 7.0f; });
+  FILE* fp = GDBOpen(marked.c_str(), "r+");
+  GDBSetMetaDataEntry(fp, 2, 1, "NO_DATA_VALUE", "7");
+  GDBClose(fp);
+  auto fromChannel = Calc(marked, "Euclidean");
+  ASSERT_EQ(Run("CalcDistance", fromChannel.get()), 1) << fromChannel->GetLog();
+  EXPECT_EQ(Output(fromChannel.get(), "DistanceRaster")[1], 1.0f);
+}
+
+TEST(SPRDistanceEngine, VariableCostsSweepAtMostTheExtraSweepsAllowed) {
+  // A serpentine corridor between walls of cost 1000: reaching its far
+  // end takes a sweep for each turn.
+  const int w = 21, h = 6;
+  auto cost = [](int x, int y) {
+    if (x % 2 == 0) return 1.0;
+    const bool openBelow = (x / 2) % 2 == 0;
+    return (openBelow ? y == 5 : y == 0) ? 1.0 : 1000.0;
+  };
+  // The distance at the far end and the sweeps made, with the extra
+  // sweeps allowed.
+  auto spread = [&](int16_t extra, int* sweeps) {
+    RATNeighbor start(4, w, h, 1, 1, RAT_BUFFER_LINES, h, nullptr, "start");
+    RATNeighbor weights(4, w, h, 1, 1, RAT_BUFFER_LINES, h, nullptr, "weights");
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        start.SetValue(x, y, x == 0 && y == 0 ? 1 : 0);
+        weights.SetValue(x, y, cost(x, y));
+      }
+    RATNeighbor distance(4, w, h, 1, 1, RAT_BUFFER_LINES, h, nullptr, "distance");
+    RATPlanimetricDistance planimetric(w, h, 1, 1, nullptr, "planimetric");
+    RATWeighting weighting(weights, planimetric, nullptr, "weighting");
+    RATNetCost net(nullptr, "net");
+    net.AddCostImage(&weighting);
+    SPRDistance engine(nullptr, "engine");
+    engine.startPositions = &start;
+    engine.costModel = &net;
+    engine.distanceOut = &distance;
+    engine.maxExtraSweeps = extra;
+    *sweeps = 0;
+    engine.progressData = sweeps;
+    engine.progress = [](double, const char* text, void* data) {
+      if (text && std::string(text) == "Finished") ++*static_cast<int*>(data);
+      return 1;
+    };
+    EXPECT_EQ(engine.Run(), 1);
+    double far = 0;
+    distance.GetValue(w - 1, h - 1, far);
+    return far;
+  };
+  int limited = 0, unlimited = 0;
+  const double cut = spread(2, &limited), settled = spread(50, &unlimited);
+  EXPECT_EQ(limited, 3);
+  EXPECT_GT(unlimited, 3);
+  EXPECT_LT(unlimited, 51);
+  // Cut short, the far end has not yet been reached along the corridor.
+  EXPECT_GT(cut, settled + 1);
+  EXPECT_LT(settled, 11 * 6 + 10);
 }
 
 TEST_F(Distance, StraightLinesEqualScipyDistanceTransform) {
