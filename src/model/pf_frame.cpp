@@ -1,6 +1,6 @@
 // The process functions' shared fetches (port, parameter and streamed
-// chunk by name), a layer's file name, the copy of georeferencing, and the
-// one-per-run history record.
+// chunk by name), a layer's file name, the copy of georeferencing, the
+// one-per-run history record, and field names offered as choices.
 #include "model/pf_frame.h"
 
 #include <cstdlib>
@@ -8,12 +8,16 @@
 
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/proj/projinfo.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
+#include "model/m_pipe.h"
 #include "model/m_port.h"
+#include "model/m_staticparam.h"
 
 MPort* MRequirePort(MModule* module, const char* name) {
   MPort* port = module ? module->GetNamedPort(name) : nullptr;
@@ -61,3 +65,23 @@ void MWriteHistoryOnce(FILE* fp, int layerType, int number, const char* text) {
   }
   GDBWriteHistory(fp, layerType, number, text);
 }
+
+std::string MFieldNameList(const GDBLayer_t* layer) {
+  std::string list;
+  for (int i = 0; i < GDBGetNumFields(layer); ++i) {
+    const char* name = GDBGetFieldName(layer, i);
+    DebugOver(2, "Field returned is %d %s\n", i + 1, name);
+    if (!list.empty()) list += "|";
+    if (name && *name) list += name;
+  }
+  DebugOver(2, "Value List %s\n", list.c_str());
+  return list;
+}
+
+GDBLayer_t* MPipeLayerWithFields(const MPipe* pipe, int i) {
+  if (i < 0 || i >= pipe->GetLayerCount() || !pipe->GetLayerFile(i)) return nullptr;
+  GDBLayer_t* layer = GDBGetLayer(pipe->GetLayerFile(i), pipe->GetLayerNumber(i));
+  return layer && GDBGetNumFields(layer) > 0 ? layer : nullptr;
+}
+
+void MRestoreChoices(MParameter* parameter) { parameter->SetValidValues(parameter->GetDefinition()->GetValueList()); }

@@ -1,12 +1,16 @@
 // What the process functions share: their ports and parameters fetched by
-// name, with a runtime error naming what the module's definition lacks, and
-// the history lines they leave on their output layers.
+// name, with a runtime error naming what the module's definition lacks, the
+// history lines they leave on their output layers, and the field names of
+// connected layers offered as parameter choices.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+struct GDBLayer_t;
+
 class MModule;
+class MPipe;
 class MParameter;
 class MPort;
 class MSRChunk;
@@ -29,3 +33,9 @@ void MCopyGeoref(FILE* source, FILE* target);
 // already: streaming functions run once per line and would otherwise leave
 // one copy for each.
 void MWriteHistoryOnce(FILE* fp, int layerType, int number, const char* text);
+// The layer's field names joined with "|" in field order, each traced.
+std::string MFieldNameList(const GDBLayer_t* layer);
+// The layer of the pipe at that position (from 0) when it has fields.
+GDBLayer_t* MPipeLayerWithFields(const MPipe* pipe, int i);
+// The parameter's defined choices again, told to whoever shows them.
+void MRestoreChoices(MParameter* parameter);

@@ -83,33 +83,6 @@ int IDINTPF(MModule* module, void*) {
   return 1;
 }
 
-namespace {
-
-// The layer's field names joined by "|".
-std::string FieldNameList(const GDBLayer_t* layer) {
-  std::string list;
-  for (int i = 0; i < GDBGetNumFields(layer); ++i) {
-    const char* name = GDBGetFieldName(layer, i);
-    DebugOver(2, "Field returned is %d %s\n", i + 1, name);
-    if (!list.empty()) list += "|";
-    if (name && *name) list += name;
-  }
-  DebugOver(2, "Value List %s\n", list.c_str());
-  return list;
-}
-
-// The layer of the pipe at that position (from 0) when it has fields.
-GDBLayer_t* LayerWithFields(const MPipe* pipe, int i) {
-  if (i < 0 || i >= pipe->GetLayerCount() || !pipe->GetLayerFile(i)) return nullptr;
-  GDBLayer_t* layer = GDBGetLayer(pipe->GetLayerFile(i), pipe->GetLayerNumber(i));
-  return layer && GDBGetNumFields(layer) > 0 ? layer : nullptr;
-}
-
-// The defined choices again, told to whoever shows them.
-void RestoreChoices(MParameter* parameter) { parameter->SetValidValues(parameter->GetDefinition()->GetValueList()); }
-
-}  // namespace
-
 int IDINTConfigPF(MModule* module, void*) {
   module->HoldConfigChanges();
   MParameter* field = module->GetNamedParameter("FieldName");
@@ -118,9 +91,9 @@ int IDINTConfigPF(MModule* module, void*) {
     MPort* port = inputs->GetPort(k);
     if (MPipe* pipe = port ? port->GetPipe() : nullptr) {
       for (int i = 0; i < pipe->GetLayerCount(); ++i)
-        if (GDBLayer_t* layer = LayerWithFields(pipe, i)) field->SetValidValues(FieldNameList(layer).c_str());
+        if (GDBLayer_t* layer = MPipeLayerWithFields(pipe, i)) field->SetValidValues(MFieldNameList(layer).c_str());
     } else {
-      RestoreChoices(field);
+      MRestoreChoices(field);
     }
   }
   module->ClearPendingConfigChange();
@@ -147,11 +120,11 @@ int VectorConfigPF(MModule* module, void*) {
     if (!parameter) continue;
     MPipe* pipe = port ? port->GetPipe() : nullptr;
     if (!port || !port->IsConnected() || !pipe) {
-      RestoreChoices(parameter);
+      MRestoreChoices(parameter);
       continue;
     }
-    if (GDBLayer_t* layer = LayerWithFields(pipe, position - 1))
-      parameter->SetValidValues(FieldNameList(layer).c_str());
+    if (GDBLayer_t* layer = MPipeLayerWithFields(pipe, position - 1))
+      parameter->SetValidValues(MFieldNameList(layer).c_str());
   }
   return 1;
 }

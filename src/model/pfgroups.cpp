@@ -2,13 +2,18 @@
 // names; groups whose families are not written yet register nothing.
 #include "model/pfgroups.h"
 
+#include "model/pf_classify.h"
 #include "model/pf_clipwin.h"
 #include "model/pf_colour.h"
+#include "model/pf_distance.h"
 #include "model/pf_filters.h"
 #include "model/pf_hydro.h"
 #include "model/pf_image.h"
 #include "model/pf_invdist.h"
+#include "model/pf_polyref.h"
 #include "model/pf_reproject.h"
+#include "model/pf_rpselect.h"
+#include "model/pf_shapestats.h"
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
 #include "model/pf_tolv.h"
@@ -38,6 +43,20 @@ void RegisterImageProcessFunctions() {
 }
 
 void RegisterGISProcessFunctions() {
+  RegisterProcessFunction("CalcDistance", "", CalcDistance);
+  RegisterProcessFunction("BuffersAroundVectors", "", BuffersAroundVectors);
+  RegisterProcessFunction("DistanceFromFeatures", "", DistanceFromFeatures);
+  RegisterProcessFunction("Classify", "", Classify);
+  RegisterProcessFunction("OverSurfOnShapes", "", OverSurfOnShapes);
+  RegisterProcessFunction("OverDEMOnShapes", "", OverDEMOnShapes);
+  RegisterProcessFunction("OverlayShapesDEMOnPoly", "", OverlayShapesDEMOnPoly);
+  RegisterProcessFunction("OverlayShapesRasterOnPoly", "", OverlayShapesRasterOnPoly);
+  RegisterProcessFunction("RPReportPF", "", RPReportPF);
+  RegisterProcessFunction("RPSelectPF", "", RPSelectPF);
+  RegisterProcessFunction("RPSelectNPF", "", RPSelectNPF);
+  RegisterProcessFunction("RPSelectNPPF", "", RPSelectNPPF);
+  RegisterProcessFunction("PolyRefPF", "", PolyRefPF);
+  RegisterProcessFunction("PolyRefConfigPF", "", PolyRefConfigPF);
   RegisterProcessFunction("GRDPOLPF", "", GRDPOLPF);
   RegisterProcessFunction("GRDVECPF", "", GRDVECPF);
   RegisterProcessFunction("TININTPF", "", TININTPF);

@@ -12,6 +12,7 @@
 
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/environment.h"

@@ -10,9 +10,12 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
 #include "base/xom/dispatcher.h"
 #include "model/m_modkinds.h"
 #include "model/m_module.h"
@@ -54,6 +57,25 @@ inline std::unique_ptr<MSBatchModule> Batch(const char* function, const std::str
   return std::unique_ptr<MSBatchModule>(static_cast<MSBatchModule*>(MReadBatchModule(tree.get())));
 }
 
+// The shipped module library's folder.
+inline std::string ShareDir() {
+  std::string share = __FILE__;
+  for (int i = 0; i < 3; ++i) share = share.substr(0, share.rfind('/'));
+  return share + "/share/modeller/";
+}
+
+// The definition the shipped library gives the process function, null
+// when it has none.
+inline std::unique_ptr<MSBatchModule> Shipped(const char* function) {
+  const std::string library = ReadFile(ShareDir() + "modules.def");
+  const size_t key = library.find("(ProcessFunc String \"" + std::string(function) + "\")");
+  if (key == std::string::npos) return nullptr;
+  const size_t begin = library.rfind("\n  (MSBatchModule SubTree", key) + 1;
+  const size_t end = library.find("\n  )\n", key) + 5;
+  std::unique_ptr<PTNSubTree> tree(modeltest::ParseText(library.substr(begin, end - begin)));
+  return std::unique_ptr<MSBatchModule>(static_cast<MSBatchModule*>(MReadBatchModule(tree.get())));
+}
+
 // A native file of `layers` channels of the type, every pixel from the
 // function of (layer from 1, x, y).
 template <class F>
@@ -66,6 +88,19 @@ void WriteRaster(const std::string& path, int width, int height, int layers, int
       for (int x = 0; x < width; ++x) line[x] = value(c, x, y);
       GDBRealChanIO(fp, 1, 0, y, width, 1, line.data(), width, 1, 1, &c);
     }
+  GDBClose(fp);
+}
+
+// A one-channel native raster of square pixels of the size, every pixel
+// from the function of (x, y).
+template <class F>
+void WriteGrid(const std::string& path, int width, int height, double pixel, F value, int type = 4,
+               const char* geosys = "METRE") {
+  WriteRaster(path, width, height, 1, type, [&](int, int x, int y) { return static_cast<float>(value(x, y)); });
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, geosys, 1000, 2000, pixel, -pixel, 0, 0);
+  GDBProjectionIO(fp, 1, &p);
   GDBClose(fp);
 }
 
