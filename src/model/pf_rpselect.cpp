@@ -20,6 +20,7 @@
 #include "base/gdb/vector/findquery.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/textutil.h"
@@ -327,7 +328,7 @@ struct ReportSink {
 FILE* OpenForWriting(const std::string& name) {
   if (name.empty()) return nullptr;
   FILE* fp = nullptr;
-  IMPTrapHere([&] { fp = DKOpen(name.c_str(), 4, "w"); });
+  IMPTrapCallHere([&] { fp = DKOpen(name.c_str(), 4, "w"); });
   return fp;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/low/imptrapcall.h"
 #include "base/low/imperror.h"
 #include "base/render/objects/tyrnregistry.h"
 
@@ -26,7 +27,7 @@ int SPRDistance::Run() {
     directionOut->FigureOutAppropriateNoDataValue();
     directionNoData_ = directionOut->GetNoDataValue();
   }
-  return IMPTrapHere([&] {
+  return IMPTrapCallHere([&] {
     startFound_ = 0;
     allStartRowsRead_ = 0;
     firstStartRow_ = 0;
