@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/low/imptrapcall.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/render/objects/tyrnregistry.h"
 
 SPRDistance::SPRDistance(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {
