@@ -507,7 +507,12 @@ TEST_F(Buffers, ZonesByTheFirstBoundaryAtOrBeyondTheDistance) {
 }
 
 TEST_F(Buffers, NoBoundaryIsRefusedAndAFailedRunLeavesNoFiles) {
+  // A user folder of its own: cases running beside this one make and
+  // remove temporary files in the shared one.
+  TempDir own;
+  ScopedEnv user("ZYQUSER", own.path().c_str());
   const std::string home = IMPGetUserHome();
+  ASSERT_EQ(home, own.path());
   const std::set<std::string> before = FilesIn(home);
   {
     auto module = Buffer(12, {});
