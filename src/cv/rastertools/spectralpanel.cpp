@@ -51,8 +51,10 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/parent.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxthelp.h"
+#include "wux/yxt/yxtresources.h"
 
 namespace {
 
@@ -134,8 +136,10 @@ TYRNSpectralPanel::TYRNSpectralPanel(TYRNObject* object) : TYRNObject(nullptr, "
                                        ControlCB, wuxCallbackData, this, wuxEnd);
     if (!std::strcmp(b[0], "HideControlsB")) toggleButton = button;
   }
-  graph = new JTHSGraph(window, "ROISpectralGraph",
-                        WUXResList(wuxKeyFromList, wuxXSize, 512, wuxYSize, 320, wuxXOff, 0, wuxYOff, 0, wuxEnd));
+  graph = new JTHSGraph(
+      window, "ROISpectralGraph",
+      // Layout 4: the library axis on the left, the image's on the right.
+      WUXResList(wuxKeyFromList, wuxXSize, 512, wuxYSize, 320, wuxXOff, 0, wuxYOff, 0, YXTResYAxisLayout, 4, wuxEnd));
   graph->SetText("@JTSpecPanel-HSGraphTitle1:Radiometric Quantity vs. Wavelength", 0);
   graph->SetYAxisTitle(NLSLookup("@JTSpecPanel-YAxis:Library"));
   graph->SetRtYAxisTitle(NLSLookup("@@Image"));
@@ -260,8 +264,10 @@ TYRNSpectralPanel::TYRNSpectralPanel(TYRNObject* object) : TYRNObject(nullptr, "
                         static_cast<WUXElement*>(offsetField)})
     e->AddCallback(WUXValueChangedEvent::Code, ControlCB, EvImmediate, nullptr, this);
   for (WUXTextField* f : rangeFields) f->AddCallback(WUXValueChangedEvent::Code, ControlCB, EvImmediate, nullptr, this);
-  graph->AddCallback(WUXButtonPressEvent::Code, ControlCB, EvImmediate, nullptr, this);
-  graph->AddCallback(WUXButtonReleaseEvent::Code, ControlCB, EvImmediate, nullptr, this);
+  // The presses reach the graph's picture, not the area around it.
+  drawing = graph->GetPixmap() ? static_cast<WUXElement*>(graph->GetPixmap()) : graph;
+  drawing->AddCallback(WUXButtonPressEvent::Code, ControlCB, EvImmediate, nullptr, this);
+  drawing->AddCallback(WUXButtonReleaseEvent::Code, ControlCB, EvImmediate, nullptr, this);
   window->AddCallback(WUXCloseRequestEvent::Code, ControlCB, EvImmediate, nullptr, this);
   window->AddCallback(WUXPopdownEvent::Code, ControlCB, EvImmediate, nullptr, this);
   window->AddCallback(WUXGeometryEvent::Code, ControlCB, EvImmediate, nullptr, this);
@@ -655,13 +661,13 @@ void TYRNSpectralPanel::SpectrumAtCursor() {
   int pixel = 0, line = 0;
   TYRNRasterLayer* image = images.empty() ? nullptr : images[0];
   if (!image || !TYRNImagePixelAtCursor(image, &pixel, &line)) {
-    graph->Draw();
+    graph->Refresh(0);
     return;
   }
   const char* size = cursorMenu->GetText();
   current = NewSpectrumFromImage(pixel, line, size ? std::atoi(size) : 1, Selection(quantityMenu));
   if (!current) {
-    graph->Draw();
+    graph->Refresh(0);
     return;
   }
   if (auto* a = dynamic_cast<AtcorSpectrum*>(current))
@@ -670,7 +676,7 @@ void TYRNSpectralPanel::SpectrumAtCursor() {
   current->SetColor(XOMColor(0, 0, 0));
   graph->SetCurrentSpectrum(current);
   FitRangesToData();
-  graph->Draw();
+  graph->Refresh(0);
   ShowPixelPosition();
 }
 
@@ -935,7 +941,7 @@ void TYRNSpectralPanel::UpdateSensitivity() {
 
 void TYRNSpectralPanel::Refresh() {
   graph->SetSpectra(&displayed);
-  graph->Draw();
+  graph->Refresh(0);
 }
 
 void TYRNSpectralPanel::ClearReadout() {
@@ -1106,7 +1112,7 @@ void TYRNSpectralPanel::WavelengthEdited(int last) {
   }
   (last ? lastWave : firstWave) = value;
   SelectBandRange();
-  graph->Draw();
+  graph->Refresh(0);
 }
 
 void TYRNSpectralPanel::RangeEdited(WUXElement* field) {
@@ -1121,7 +1127,7 @@ void TYRNSpectralPanel::RangeEdited(WUXElement* field) {
   if (value == target) return;
   if (isMax ? value > *pair[0] : value < *pair[1]) target = value;
   SetGraphRanges();
-  graph->Draw();
+  graph->Refresh(0);
   if (which < 2)
     field->SetText(Format("%g", value).c_str(), 0);
   else
@@ -1139,14 +1145,14 @@ void TYRNSpectralPanel::GraphOption(int stack) {
     rangeArea->SetSensitive(1);
     UpdateRangeTextBoxActivity();
   }
-  graph->Draw();
+  graph->Refresh(0);
 }
 
 void TYRNSpectralPanel::Close() {
   if (closing) return;
   closing = 1;
   window->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
-  graph->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+  drawing->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
   window->RequestDeferredDelete();
   if (window->IsShowing()) window->Popdown();
   Reset();
@@ -1192,7 +1198,7 @@ void TYRNSpectralPanel::ControlCB(XOMEvent* event) {
     }
     return self->Close();
   }
-  if (element == self->graph) {
+  if (element == self->drawing) {
     auto* press = dynamic_cast<WUXButtonEvent*>(event);
     if (code == WUXButtonPressEvent::Code && press)
       return self->GraphPress(press->GetButton(), press->GetXPos(), press->GetYPos());
@@ -1209,7 +1215,7 @@ void TYRNSpectralPanel::ControlCB(XOMEvent* event) {
     }
     if (self->overlay->GetSelection() == 1) {
       self->graph->SetOffsetStep(offset);
-      self->graph->Draw();
+      self->graph->Refresh(0);
     }
     return;
   }
@@ -1219,7 +1225,7 @@ void TYRNSpectralPanel::ControlCB(XOMEvent* event) {
       self->autoFit = 1;
       self->FitRangesToData();
       self->sameAsImage->SetSensitive(0);
-      self->graph->Draw();
+      self->graph->Refresh(0);
     } else {
       self->autoFit = 0;
       self->sameAsImage->SetSensitive(1);
@@ -1233,7 +1239,7 @@ void TYRNSpectralPanel::ControlCB(XOMEvent* event) {
     self->rangeToData->SetSensitive(!on);
     self->SetRangeTextBoxes();
     self->UpdateRangeTextBoxActivity();
-    self->graph->Draw();
+    self->graph->Refresh(0);
     return;
   }
   for (WUXTextField* f : self->rangeFields)

@@ -175,6 +175,7 @@ class ZYQ_API TYRNSpectralPanel : public TYRNObject {
   // Window.
   WUXWindow* window = nullptr;
   JTHSGraph* graph = nullptr;
+  WUXElement* drawing = nullptr;
   WUXArea* spectralArea = nullptr;
   WUXArea* imageArea = nullptr;
   WUXArea* optionsArea = nullptr;

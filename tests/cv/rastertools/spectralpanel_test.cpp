@@ -127,6 +127,10 @@ TEST(SpectralPanel, TheCursorSpectrumHoldsEveryBandOfThePixelAndGoesOffTheImage)
     EXPECT_STREQ(s->GetSpectrumName(), "Image Sample (5, 3)");
     EXPECT_EQ(s->GetColor().GetRed() + s->GetColor().GetGreen() + s->GetColor().GetBlue(), 0);
     EXPECT_EQ(panel->GetGraph()->GetCurrentSpectrum(), s);
+    // The graph draws it across the plotted bands.
+    auto* hy = dynamic_cast<TYRNHYSpectrum*>(s);
+    ASSERT_NE(hy, nullptr);
+    EXPECT_GE(panel->GetGraph()->HYSpectrumSegments(hy, 0).size(), 10u);
     EXPECT_EQ(Text(panel, "CurPixelL"), "5");
     EXPECT_EQ(Text(panel, "CurLineL"), "3");
 
