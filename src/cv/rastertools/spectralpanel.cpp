@@ -33,6 +33,7 @@
 #include "cv/classification/metalayer.h"
 #include "cv/classification/roiminibitmap.h"
 #include "cv/classification/session.h"
+#include "cv/classification/spectrasave.h"
 #include "cv/classification/tyrnspectrum.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
@@ -1265,6 +1266,8 @@ void TYRNSpectralPanel::ControlCB(XOMEvent* event) {
     self->FromRegions();
   else if (!std::strcmp(name, "ClearAllB") || !std::strcmp(name, "ClearSpecB"))
     self->ClearAll();
+  else if (!std::strcmp(name, "SaveSpecB"))
+    OpenROISaveSpecPanel(self);
 }
 
 // ----------------------------------------------------------------- opener

@@ -8,12 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "cv/classification/jthsgraph.h"
+#include "cv/classification/postclasssetup.h"
+#include "cv/classification/spectrasave.h"
 #include "cv/classification/tyrnspectrum.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
@@ -30,6 +35,7 @@
 #include "wux/label.h"
 #include "wux/parent.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtfilecombo.h"
 
 namespace spectralpanel_test {
 namespace {
@@ -95,6 +101,15 @@ void Type(TYRNSpectralPanel* panel, const char* name, const char* text) {
 std::string Text(TYRNSpectralPanel* panel, const char* name) {
   WUXElement* e = panel->GetControl(name);
   return e && e->GetText() ? e->GetText() : "";
+}
+
+WUXElement* Descendant(WUXParent* parent, const char* name) {
+  for (int i = 0; parent && i < parent->GetChildren().GetCount(); ++i) {
+    WUXElement* e = parent->GetChildren()[i];
+    if (e->GetName() && !std::strcmp(e->GetName(), name)) return e;
+    if (WUXElement* found = Descendant(dynamic_cast<WUXParent*>(e), name)) return found;
+  }
+  return nullptr;
 }
 
 bool Over(double column, double row) {
@@ -381,6 +396,62 @@ TEST(SpectralPanel, AnotherFilesLayerAsksBeforeTheSpectraGo) {
     }
     EXPECT_NE(std::string(panel->GetWindow()->GetText()).find("Image Layers: 5)"), std::string::npos);
     EXPECT_EQ(TYRNSpectralPanel::Current(), panel);
+    panel->Close();
+  });
+}
+
+// "Save Spectra..." writes the shown spectra into a library file of the
+// format its name asks for, and their windows into bitmap segments of the
+// image named after them; a name of another extension is refused.
+TEST(SpectralPanel, SaveSpectraWritesTheLibraryAndTheRegions) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(Start(*dir));
+    TYRNSpectralPanel* panel = Plot();
+    ASSERT_NE(panel, nullptr);
+    for (int x : {2, 7}) {
+      ASSERT_TRUE(Over(x, 4));
+      Press(panel, "ImageB");
+    }
+    ASSERT_EQ(panel->GetSpectrumCount(), 2);
+    Press(panel, "SaveSpecB");
+    ROISaveSpecPanel* save = ROISaveSpecPanel::Current();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->GetSaveROIs()->GetPressed(), 1);
+    save->GetFileSelector()->SetText("name.dat", 0);
+    save->GetFileSelector()->SendEvent(new WUXValueChangedEvent(save->GetFileSelector()));
+    EXPECT_STREQ(save->GetFileSelector()->GetText(), "");
+    const std::string library = dir->file("minerals.TXT");
+    save->GetFileSelector()->SetText(library.c_str(), 0);
+    save->GetFileSelector()->SendEvent(new WUXValueChangedEvent(save->GetFileSelector()));
+    save->GetSpectraChoice()->SetSelection(1, 0, 0);
+    WUXElement* saveButton = Descendant(save->GetWindow(), "SaveB");
+    ASSERT_NE(saveButton, nullptr);
+    saveButton->SendEvent(new WUXSelectEvent(saveButton));
+    programstart::Settle();
+
+    FILE* fp = GDBOpen(library.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << library;
+    GDBLayer_t* layer = GDBGetLayer(fp, 1);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(GDBGetNumShapes(layer), 2);
+    std::vector<std::string> fields;
+    for (int i = 0; i < 5 && i < GDBGetNumFields(layer); ++i) fields.push_back(GDBGetFieldName(layer, i));
+    EXPECT_EQ(fields, (std::vector<std::string>{"Target", "Quantity", "Source_File", "ROI_File", "ROI"}));
+    GDBClose(fp);
+
+    // The windows went into the image as bitmaps named after the spectra.
+    // Read through a handle of its own: the viewer's was opened before.
+    FILE* image = OpenFileForUpdate(panel->GetFile()->GetFilename());
+    ASSERT_NE(image, nullptr);
+    std::vector<std::string> names;
+    for (int segment = GDBSegNext(image, 101, 0); segment > 0; segment = GDBSegNext(image, 101, segment)) {
+      char text[GDB_DESCRIPTION_SIZE + 1] = {};
+      GDBSegDescIO(image, 0, 101, segment, text);
+      names.push_back(text);
+    }
+    GDBClose(image);
+    EXPECT_EQ(names, (std::vector<std::string>{"Image Sample (2, 4)", "Image Sample (7, 4)"}));
     panel->Close();
   });
 }
