@@ -12,9 +12,9 @@
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/maparea.h"
 
-int TYRNImageValueAtCursor(TYRNRasterLayer* image, double* value, TYRNObject** usedArea) {
+int TYRNImagePixelAtCursor(TYRNRasterLayer* image, int* pixel, int* line, TYRNObject** usedArea) {
   TKVApp* app = GetTKVApp();
-  if (!image || !app || !value) return 0;
+  if (!image || !app) return 0;
   double gx = 0, gy = 0;
   TYRNObject* used = nullptr;
   if (!app->GetCursorGeoPosition(&gx, &gy, nullptr, &used)) return 0;
@@ -37,6 +37,16 @@ int TYRNImageValueAtCursor(TYRNRasterLayer* image, double* value, TYRNObject** u
   if (!tiles || !std::isfinite(px) || !std::isfinite(py)) return 0;
   const int column = static_cast<int>(px), row = static_cast<int>(py);
   if (px < 0 || py < 0 || column >= tiles->GetXSize() || row >= tiles->GetYSize()) return 0;
+  if (pixel) *pixel = column;
+  if (line) *line = row;
+  return 1;
+}
+
+int TYRNImageValueAtCursor(TYRNRasterLayer* image, double* value, TYRNObject** usedArea) {
+  int column = 0, row = 0;
+  if (!value || !TYRNImagePixelAtCursor(image, &column, &row, usedArea)) return 0;
+  TYRNTileLayer* tiles = image->GetFullResTileLayerRef();
+  if (!tiles) tiles = image->GetTileLayerRef();
   int valid = 0;
   *value = tiles->GetValue(column, row, &valid);
   return 1;

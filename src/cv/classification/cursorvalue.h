@@ -11,3 +11,7 @@ class TYRNObject;
 // asked, the map area the cursor is over); 0 when there is no cursor, the
 // place cannot be converted or it falls outside the image.
 ZYQ_API int TYRNImageValueAtCursor(TYRNRasterLayer* image, double* value, TYRNObject** usedArea = nullptr);
+
+// The same place as the image's full-resolution pixel and line, truncated;
+// 0 under the same conditions, writing nothing.
+ZYQ_API int TYRNImagePixelAtCursor(TYRNRasterLayer* image, int* pixel, int* line, TYRNObject** usedArea = nullptr);

@@ -15,7 +15,9 @@ JTHSGraph::JTHSGraph(WUXParent* parent, const char* name, const WUXResList& reso
     : YXTGraph(parent, name, resources) {
   ::DebugOver(3, "JTHSGraph::JTHSGraph()\n");
   SetAspectRatio(1);
-  AddCallback(YXTGraphExposeEvent::Code, ExposeCB, EvNormal, this, nullptr);
+  // At once: the graph shows its back buffer right after announcing the
+  // expose and drops the announcements still queued.
+  AddCallback(YXTGraphExposeEvent::Code, ExposeCB, EvImmediate, this, nullptr);
 }
 
 JTHSGraph::~JTHSGraph() {

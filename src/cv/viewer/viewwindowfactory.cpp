@@ -31,6 +31,7 @@
 #include "cv/rastertools/imagemapper.h"
 #include "cv/rastertools/pcteditor.h"
 #include "cv/rastertools/scatterplotpanel.h"
+#include "cv/rastertools/spectralpanel.h"
 #include "cv/rastertools/tileview.h"
 #include "cv/styles/stylepanels.h"
 #include "cv/viewer/cursormap.h"
@@ -286,6 +287,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallTileView();
   TYRNInstallDEMPanel();
   TYRNInstallAtcorPanels();
+  TYRNInstallSpectralPanel();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);
