@@ -1,0 +1,498 @@
+// AVHRR scenes written here byte by byte in the level-1b, KLM and HRPT frame layouts: the variant test and the
+// record layouts, the 10-bit decoders, the driver's channels, segments, text and metadata, and the files and
+// modes it refuses.
+#include "base/gdbfrmts/avhrr/avhrr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/core/textaccess.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/avhrr/avhformat.h"
+#include "base/low/diskfile.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
+#include "testsupport.h"
+
+namespace avhrr_test {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, size_t at, int v) {
+  b[at] = uint8_t(v >> 8);
+  b[at + 1] = uint8_t(v);
+}
+void Put32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+void PutText(Bytes& b, size_t at, const std::string& t) { std::memcpy(b.data() + at, t.data(), t.size()); }
+
+// Sample of file channel c at pixel p of line k.
+int Sample(int k, int p, int c) { return (k * 7 + p * 3 + c * 101) % 1024; }
+
+// Packs 10-bit samples three to a big-endian word.
+void PutPacked(Bytes& b, size_t at, const std::vector<int>& samples) {
+  for (size_t i = 0; i < samples.size(); i += 3) {
+    uint32_t w = 0;
+    for (size_t j = 0; j < 3; ++j) w = w << 10 | uint32_t(i + j < samples.size() ? samples[i + j] : 0);
+    Put32(b, at + 4 * (i / 3), w);
+  }
+}
+
+struct Level1b {
+  int recordSize = 14800;
+  bool lac = true;
+  bool packed = true;
+  std::vector<int> channels;  // selected channels; none: no selection
+  int lines = 3;
+  int firstNumber = 1;
+  std::vector<int> millis;  // per line; empty: 1000 * line
+  int epochYear = 95, epochDay = 56, epochMilli = 0;
+};
+
+// A level-1b file with the archive header, one (LAC) or two (GAC) header
+// records and the data records: time, 51 earth locations, a synced packed
+// frame and the image samples.
+std::string Level1bFile(const Level1b& f) {
+  const int header = f.lac ? f.recordSize : 2 * f.recordSize;
+  Bytes b(122 + header + size_t(f.lines) * f.recordSize, 0);
+  PutText(b, 30, std::string("NSS.") + (f.lac ? "HRPT" : "GHRR") + ".NH.D95056.S1116.E1126.B3125252.GC");
+  if (!f.channels.empty()) {
+    b[96] = 'Y';
+    for (int c : f.channels) b[97 + c - 1] = 1;
+  }
+  // Data set header: NOAA-14 LAC, start 1995 day 56, the epoch.
+  b[122] = 3;
+  b[123] = f.lac ? 0x10 : 0x20;
+  Put16(b, 124, 95 << 9 | 56);
+  Put32(b, 126, 0);
+  Put16(b, 130, f.lines);
+  Put16(b, 122 + 84, f.epochYear);
+  Put16(b, 122 + 86, f.epochDay);
+  Put32(b, 122 + 88, uint32_t(f.epochMilli));
+  const int channels = f.channels.empty() ? 5 : int(f.channels.size());
+  const int pixels = f.lac ? 2048 : 409;
+  for (int k = 0; k < f.lines; ++k) {
+    const size_t r = 122 + header + size_t(k) * f.recordSize;
+    Put16(b, r, f.firstNumber + k);
+    Put16(b, r + 2, 95 << 9 | 56);
+    Put32(b, r + 4, uint32_t(f.millis.empty() ? 1000 * k : f.millis[size_t(k)]));
+    b[r + 52] = 51;
+    for (int e = 0; e < 51; ++e) {
+      Put16(b, r + 104 + 4 * e, (40 * 128 + k * 16 - e * 8) & 0xffff);
+      Put16(b, r + 106 + 4 * e, (-(70 * 128) + e * 32) & 0xffff);
+    }
+    std::vector<int> frame(103, 0);
+    frame[0] = 644, frame[1] = 367, frame[2] = 860;
+    frame[18] = k % 5 == 0 ? 5 : 400 + k;
+    for (int i = 22; i < 103; ++i) frame[size_t(i)] = 900 + i;
+    PutPacked(b, r + 308, frame);
+    std::vector<int> samples;
+    for (int p = 0; p < pixels; ++p)
+      for (int c = 0; c < channels; ++c) samples.push_back(Sample(k, p, c));
+    if (f.packed) {
+      PutPacked(b, r + 448, samples);
+    } else {
+      for (size_t i = 0; i < samples.size() && r + 448 + 2 * i + 1 < r + f.recordSize; ++i)
+        Put16(b, r + 448 + 2 * i, samples[i]);
+    }
+  }
+  return std::string(b.begin(), b.end());
+}
+
+struct Klm {
+  int recordSize = 15872;
+  std::string select = "YYYYY";
+  int spacecraft = 2;  // NOAA-16
+  int channel3 = 1;    // 3A
+  int lines = 3;
+  bool eightBit = false;
+};
+
+// A KLM level-1b file: the ARS header, the header record and the data
+// records with packed samples (15,872 bytes) or 16-bit words.
+std::string KlmFile(const Klm& f) {
+  Bytes b(512 + size_t(f.recordSize) * (1 + f.lines), 0);
+  PutText(b, 30, "NSS.LHRR.NL.D01001.S0000.E0010.B1234567.GC");
+  PutText(b, 97, f.select);
+  PutText(b, 161, "NOAA Level 1b");
+  char size[8];
+  std::snprintf(size, sizeof size, "%6d", f.recordSize);
+  PutText(b, 181, size);
+  const size_t h = 512;
+  PutText(b, h + 22, "NSS.LHRR.NL.D01001.S0000.E0010.B1234567.GC");
+  Put16(b, h + 72, f.spacecraft);
+  Put16(b, h + 84, 2001);
+  Put16(b, h + 86, 1);
+  int channels = 0;
+  for (char c : f.select) channels += c == 'Y';
+  for (int k = 0; k < f.lines; ++k) {
+    const size_t r = 512 + size_t(f.recordSize) * (1 + k);
+    Put16(b, r, k + 1);
+    Put16(b, r + 2, 2001);
+    Put16(b, r + 4, 1);
+    Put32(b, r + 8, uint32_t(1000 * k));
+    Put16(b, r + 12, f.channel3);
+    std::vector<int> samples;
+    for (int p = 0; p < 2048; ++p)
+      for (int c = 0; c < channels; ++c) samples.push_back(Sample(k, p, c));
+    if (f.recordSize == 15872) {
+      PutPacked(b, r + 1264, samples);
+    } else if (f.eightBit) {
+      for (size_t i = 0; i < samples.size() && 1264 + i < size_t(f.recordSize); ++i)
+        b[r + 1264 + i] = uint8_t(samples[i]);
+    } else {
+      for (size_t i = 0; i < samples.size() && 1264 + 2 * i + 1 < size_t(f.recordSize); ++i)
+        Put16(b, r + 1264 + 2 * i, samples[i]);
+    }
+  }
+  return std::string(b.begin(), b.end());
+}
+
+// HRPT minor frames of 22,180 bytes, little-endian words.
+std::string HrptFile(int frames) {
+  Bytes b(size_t(frames) * 22180, 0);
+  for (int k = 0; k < frames; ++k) {
+    const size_t r = size_t(k) * 22180;
+    const uint8_t sync[6] = {0x84, 0x02, 0x6F, 0x01, 0x5C, 0x03};
+    std::memcpy(b.data() + r, sync, 6);
+    for (int i = 0; i < 2048 * 5; ++i) {
+      const int v = Sample(k, i / 5, i % 5);
+      b[r + 1500 + 2 * i] = uint8_t(v);
+      b[r + 1501 + 2 * i] = uint8_t(v >> 8);
+    }
+  }
+  return std::string(b.begin(), b.end());
+}
+
+struct Driver {
+  IMPFatalScope trappable;
+  Warnings quiet;
+  const GDBInfo_s* info;
+  Driver() {
+    AVHRegister();
+    info = GDBGetFormatInfo(AVH_FORMAT);
+  }
+};
+
+std::vector<std::string> TextOf(const GDBInfo_s* info, FILE* fp) {
+  GDBTextHandle t{};
+  std::vector<std::string> lines;
+  if (info->TextAccess(fp, &t, "r", 1) != 0) return lines;
+  char line[100];
+  while (info->TextRead(&t, line, sizeof line)) lines.push_back(line);
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  for (const auto& l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(AVHRRFormat, VariantsAreKnownByTheirHeadersAndStationFilesAreLeftToOthers) {
+  struct Case {
+    int at;
+    std::string bytes;
+    int variant;
+  };
+  const Case cases[] = {
+      {161, "NOAA Level 1b", 0},  // byte 34 decides, see below
+      {30, "NSS.GHRR", AVH_GAC},
+      {30, "NSS.HRPT", AVH_LAC},
+      {30, "NSS.LHRR", AVH_LAC},
+      {34, "HRPT", AVH_LAC},
+      {0, std::string("\x84\x02\x6F\x01\x5C\x03", 6), AVH_HRPT_MF},
+      {0, std::string("\x02\x84\x01\x6F\x03\x5C", 6), AVH_HRPT_MF},
+      {0, std::string("\x95\x00", 2), 0},
+      {0, std::string("\x00\x80\x00\x80", 4), 0},
+      {0, "Dundee", 0},
+      {0, "plain text", 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t h[200] = {};
+    std::memcpy(h + c.at, c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(GetAVHRRFormat(h, nullptr), c.variant) << c.bytes;
+  }
+  uint8_t klm[200] = {};
+  std::memcpy(klm + 161, "NOAA LEVEL 1B", 13);
+  for (auto [letter, variant] :
+       {std::pair<char, int>{'G', AVH_KLM_GAC}, {'H', AVH_KLM_LAC}, {'L', AVH_KLM_LAC}, {'X', 0}}) {
+    klm[34] = uint8_t(letter);
+    EXPECT_EQ(GetAVHRRFormat(klm, nullptr), variant) << letter;
+  }
+  // "NSS." with another product letter: the data type's high bits.
+  uint8_t nss[200] = {};
+  std::memcpy(nss + 30, "NSS.XXXX", 8);
+  for (auto [kind, variant] : {std::pair<int, int>{1, AVH_LAC}, {2, AVH_GAC}, {3, AVH_LAC}, {4, 0}}) {
+    nss[123] = uint8_t(kind << 4);
+    EXPECT_EQ(GetAVHRRFormat(nss, nullptr), variant) << kind;
+  }
+}
+
+TEST(AVHRRFormat, DecodersKeepTenBitsInEitherByteOrder) {
+  // Two top bits set in a packed word belong to no sample.
+  const uint8_t packed[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  int32_t w[3];
+  AVHDecodePackedData(packed, 3, w);
+  for (int v : w) EXPECT_EQ(v, 1023);
+  const uint8_t order[4] = {0x12, 0x34, 0xFD, 0x02};
+  AVHDecodePackedData(order, 3, w);
+  const uint32_t word = 0x1234FD02u;
+  EXPECT_EQ(w[0], int((word >> 20) & 1023));
+  EXPECT_EQ(w[1], int((word >> 10) & 1023));
+  EXPECT_EQ(w[2], int(word & 1023));
+  int32_t u[2];
+  AVHDecodeUnpackedData(order, 2, u, 0);
+  EXPECT_EQ(u[0], 0x1234 & 1023);
+  EXPECT_EQ(u[1], 0xFD02 & 1023);
+  AVHDecodeUnpackedData(order, 2, u, 1);
+  EXPECT_EQ(u[0], 0x3412 & 1023);
+  EXPECT_EQ(u[1], 0x02FD & 1023);
+}
+
+TEST(AVHRRFormat, RecordLayoutsFollowScanLineNumbers) {
+  TempDir dir;
+  IMPFatalScope trappable;
+  struct Case {
+    Level1b file;
+    int count;
+    int fits, size, dataType, packed;
+  };
+  Level1b four;
+  four.recordSize = 16832, four.packed = false, four.channels = {1, 2, 3, 4};
+  Level1b late = four;
+  late.lines = 2, late.firstNumber = 20000;
+  Level1b early = late;
+  early.firstNumber = 19999;
+  Level1b packed;
+  const Case cases[] = {{four, 3, 1, 16832, AVH_TYPE_16S, 0},
+                        {late, 2, 0, 0, 0, 0},
+                        {early, 2, 1, 16832, AVH_TYPE_16S, 0},
+                        {packed, 3, 1, 14800, AVH_TYPE_16S, 1}};
+  for (const Case& c : cases) {
+    const std::string path = dir.file("scene.l1b");
+    WriteFile(path, Level1bFile(c.file));
+    FILE* fp = DKOpen(path.c_str(), AVH_FORMAT, "r");
+    ASSERT_NE(fp, nullptr);
+    int type = 0, isPacked = 0, size = 0;
+    EXPECT_EQ(CheckLACFormat(fp, &type, &isPacked, &size, c.count), c.fits) << c.file.firstNumber;
+    if (c.fits) {
+      EXPECT_EQ(size, c.size);
+      EXPECT_EQ(type, c.dataType);
+      EXPECT_EQ(isPacked, c.packed);
+    }
+    DKClose(fp);
+  }
+}
+
+TEST(AVHRRDriver, Level1bAndKlmScenesGiveTheirChannels) {
+  TempDir dir;
+  Driver d;
+  ASSERT_NE(d.info, nullptr);
+  EXPECT_STREQ(d.info->ShortName, "AVH");
+  EXPECT_STREQ(d.info->Description, "NOAA-AVHRR Data Format");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int channels, type, pixels;
+  };
+  Level1b four;
+  four.recordSize = 16832, four.packed = false, four.channels = {1, 2, 3, 4};
+  Level1b gac;
+  gac.lac = false, gac.recordSize = 3220;
+  Klm two;
+  two.recordSize = 10240, two.select = "YYNNN";
+  Klm fourKlm = two;
+  fourKlm.select = "YYYYN", fourKlm.eightBit = true;
+  const Case cases[] = {{"packed.l1b", Level1bFile(Level1b()), 5, AVH_TYPE_16S, 2048},
+                        {"four.l1b", Level1bFile(four), 4, AVH_TYPE_16S, 2048},
+                        {"gac.l1b", Level1bFile(gac), 5, AVH_TYPE_16S, 409},
+                        {"klm.l1b", KlmFile(Klm()), 5, AVH_TYPE_16S, 2048},
+                        {"two.l1b", KlmFile(two), 2, AVH_TYPE_16S, 2048},
+                        {"fourklm.l1b", KlmFile(fourKlm), 4, AVH_TYPE_8U, 2048},
+                        {"frames.raw", HrptFile(3), 5, AVH_TYPE_16S, 2048}};
+  for (const Case& c : cases) {
+    const std::string path = dir.file(c.name);
+    WriteFile(path, c.bytes);
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << c.name << ": " << IMPErrString();
+    EXPECT_EQ(fp2type(fp), AVH_FORMAT) << c.name;
+    ASSERT_EQ(GDBChanNum(fp), c.channels) << c.name;
+    EXPECT_EQ(GDBChanXSize(fp), c.pixels) << c.name;
+    EXPECT_EQ(GDBChanYSize(fp), 3) << c.name;
+    EXPECT_EQ(GDBChanType(fp, 1), c.type) << c.name;
+    int wrong = 0;
+    std::vector<int32_t> line(size_t(c.pixels));
+    for (int channel = 1; channel <= c.channels; ++channel)
+      for (int k = 0; k < 3; ++k) {
+        GDBIntChanIO(fp, 0, 0, k, c.pixels, 1, line.data(), c.pixels, 1, 1, &channel);
+        for (int p = 0; p < c.pixels; ++p) {
+          const int expected = c.type == AVH_TYPE_8U ? Sample(k, p, channel - 1) & 255 : Sample(k, p, channel - 1);
+          wrong += line[size_t(p)] != expected;
+        }
+      }
+    EXPECT_EQ(wrong, 0) << c.name;
+    // Writing a description is accepted and changes nothing.
+    char before[128] = {}, after[128] = {};
+    GDBChanDescIO(fp, 0, 1, before);
+    EXPECT_EQ(d.info->ChanDescIO(fp, 1, 1, const_cast<char*>("new words")), 1);
+    GDBChanDescIO(fp, 0, 1, after);
+    EXPECT_STREQ(before, after);
+    EXPECT_NE(std::string(before).find(" AVHRR Band 1  File:"), std::string::npos) << before;
+    GDBClose(fp);
+  }
+}
+
+TEST(AVHRRDriver, ModesAndFilesItCannotOpenAreRefused) {
+  TempDir dir;
+  Driver d;
+  const std::string scene = dir.file("scene.l1b");
+  WriteFile(scene, Level1bFile(Level1b()));
+  const int before = DKOpenStreams();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(d.info->Open(scene.c_str(), "r+"), nullptr);
+  EXPECT_EQ(IMPErrno(), 43);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Only read acesss permitted for " + scene + ".\n"),
+            std::string::npos);
+  EXPECT_EQ(DKOpenStreams(), before);
+  // A file of 95 00 is not one the driver opens: the probe leaves it to
+  // the other drivers, and a direct open says why.
+  const std::string station = dir.file("station.raw");
+  std::string bytes(22100, '\0');
+  bytes[0] = '\x95';
+  WriteFile(station, bytes);
+  GDBTestInfo* probe = GDBTestInfoMarshal(station.c_str(), nullptr);
+  EXPECT_EQ(AVHTestOpen(probe), 0);
+  GDBTestInfoDestroy(probe);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(d.info->Open(station.c_str(), "r"), nullptr);
+  EXPECT_EQ(IMPErrno(), 177);
+  EXPECT_NE(
+      testing::internal::GetCapturedStderr().find("Error: File, " + station + ", is not a recognized AVHRR file.\n"),
+      std::string::npos);
+  EXPECT_EQ(DKOpenStreams(), before);
+  // A KLM record length the records cannot be read with.
+  Klm klm;
+  klm.recordSize = 15872;
+  std::string cut = KlmFile(klm);
+  std::memcpy(&cut[181], "   100", 6);
+  WriteFile(dir.file("cut.l1b"), cut);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(d.info->Open(dir.file("cut.l1b").c_str(), "r"), nullptr);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(IMPErrno(), 177);
+  EXPECT_EQ(DKOpenStreams(), before);
+}
+
+TEST(AVHRRDriver, SegmentsTextAndMetadataOfAScene) {
+  TempDir dir;
+  Driver d;
+  // A rotated pass: the last lines carry earlier times.
+  Level1b rotated;
+  rotated.lines = 14;
+  for (int k = 0; k < 14; ++k) rotated.millis.push_back(100000 - 1000 * k);
+  rotated.epochYear = 3, rotated.epochDay = 5, rotated.epochMilli = 21600000;
+  WriteFile(dir.file("rotated.l1b"), Level1bFile(rotated));
+  FILE* fp = GDBOpen(dir.file("rotated.l1b").c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  char text[128] = {};
+  for (auto [type, description] : {std::pair<int, const char*>{140, "AVHRR Calibration/Orbital Values"},
+                                   {214, "AVHRR Ground Control Points"},
+                                   {160, "AVHRR Orbit Segment"}}) {
+    EXPECT_EQ(d.info->SegNext(fp, type, 0), 1) << type;
+    EXPECT_EQ(d.info->SegNext(fp, type, 1), -1) << type;
+    EXPECT_EQ(d.info->SegDescIO(fp, 0, type, 1, text), 1);
+    EXPECT_STREQ(text, description);
+  }
+  EXPECT_EQ(d.info->SegDescIO(fp, 0, 214, 2, text), 0);
+  EXPECT_EQ(IMPErrno(), 23);
+  const auto lines = TextOf(d.info, fp);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "! AVHRR Calibration/Orbital Data");
+  EXPECT_EQ(lines.back(), "END OF TEXT SEGMENT");
+  for (const char* expected :
+       {"FORMAT:               L1b LAC/HRPT", "SATID:                NOAA-14", "YEAR:                 1995",
+        "ROTATED:              YES", "EPOCH:                03005.25000000", "ASCEND/DESCEND:       ASCEND"})
+    EXPECT_TRUE(Has(lines, expected)) << expected;
+  // The start date is the earliest valid time of the last eleven lines.
+  EXPECT_TRUE(Has(lines, "DAY:                  56.001006944")) << lines[6];
+  StringList meta = GDBMetaDataIO(fp, 0, 1, 0, nullptr);
+  EXPECT_STREQ(FetchAuxEntry(meta, "AVHRR_IsImageRotated"), "ROTATED");
+  EXPECT_STREQ(FetchAuxEntry(meta, "AVHRR_ImageDate"), "1995/02/25");
+  EXPECT_STREQ(FetchAuxEntry(meta, "AVHRR_ImageFormat"), "L1b LAC/HRPT");
+  EXPECT_EQ(FetchAuxEntry(meta, "AVHRR_Channel3Select"), nullptr);
+  DestroyStringList(meta);
+  EXPECT_EQ(GDBMetaDataIO(fp, 1, 1, 0, nullptr), nullptr);
+  GDBClose(fp);
+
+  // An HRPT frame file: no year, no GCP segment.
+  WriteFile(dir.file("frames.raw"), HrptFile(2));
+  fp = GDBOpen(dir.file("frames.raw").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_TRUE(Has(TextOf(d.info, fp), "YEAR:                 N/A"));
+  EXPECT_EQ(d.info->SegDescIO(fp, 0, 214, 1, text), 0);
+  EXPECT_EQ(IMPErrno(), 20);
+  GDBClose(fp);
+
+  // A NOAA-16 KLM record selecting channel 3A.
+  WriteFile(dir.file("klm.l1b"), KlmFile(Klm()));
+  fp = GDBOpen(dir.file("klm.l1b").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  meta = GDBMetaDataIO(fp, 0, 1, 0, nullptr);
+  EXPECT_STREQ(FetchAuxEntry(meta, "AVHRR_SatelliteDesc"), "NOAA-16");
+  EXPECT_STREQ(FetchAuxEntry(meta, "AVHRR_Channel3Select"), "3A");
+  DestroyStringList(meta);
+  GDBClose(fp);
+}
+
+TEST(AVHRRDriver, GacControlPointsSampleTheSceneUpTo255) {
+  TempDir dir;
+  Driver d;
+  Level1b gac;
+  gac.lac = false, gac.recordSize = 3220, gac.lines = 2000;
+  WriteFile(dir.file("gac.l1b"), Level1bFile(gac));
+  FILE* fp = GDBOpen(dir.file("gac.l1b").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  std::vector<int> ids(300);
+  std::vector<double> pixel(300), line(300), rz(300), x(300), y(300), gz(300);
+  char a[32] = {}, b[32] = {}, c[32] = {}, e[32] = {};
+  int count = 0;
+  EXPECT_EQ(d.info->GcpIO(fp, 0, 1, &count, a, b, c, e, ids.data(), pixel.data(), line.data(), rz.data(), x.data(),
+                          y.data(), gz.data()),
+            1);
+  EXPECT_EQ(count, 255);
+  EXPECT_STREQ(b, "LAT/LONG E005");
+  // 17 points a sampled line, lines 142 apart; pixels from 4 by 8 a location.
+  EXPECT_EQ(line[16], 0.5);
+  EXPECT_EQ(line[17], 142.5);
+  EXPECT_EQ(line[254], 14 * 142 + 0.5);
+  EXPECT_EQ(pixel[0], 4.5);
+  EXPECT_EQ(pixel[1], 3 * 8 + 4.5);
+  EXPECT_EQ(ids[254], 255);
+  EXPECT_NEAR(y[17], 40 + 142 * 16 / 128.0, 1e-9);
+  EXPECT_NEAR(x[1], -70 + 3 * 32 / 128.0, 1e-9);
+  EXPECT_EQ(d.info->GcpIO(fp, 1, 1, &count, a, b, c, e, ids.data(), pixel.data(), line.data(), rz.data(), x.data(),
+                          y.data(), gz.data()),
+            0);
+  EXPECT_EQ(IMPErrno(), 20);
+  GDBClose(fp);
+}
+
+}  // namespace avhrr_test
