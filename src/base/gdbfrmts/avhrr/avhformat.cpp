@@ -148,7 +148,7 @@ void SetUpLevel1b(AVHFileRecord* r, const uint8_t* first200) {
   r->frameWordsOffset = 308;
   r->imageDataOffset = 448;
   r->pixels = lac ? AVH_LINE_SAMPLES : 409;
-  r->gcpSegment = r->orbitSegment = r->singleGcp = 1;
+  r->gcpSegment = r->singleGcp = 1;
   r->earthFirstPixel = lac ? 24 : 4;
   r->earthPixelStep = lac ? 40 : 8;
   AVHSetTBMHeader(first200, &r->tbm);
@@ -201,7 +201,7 @@ void SetUpKlm(AVHFileRecord* r) {
   r->frameWordsOffset = 0;
   r->imageDataOffset = 1264;
   r->pixels = lac ? AVH_LINE_SAMPLES : 409;
-  r->gcpSegment = r->orbitSegment = r->singleGcp = 1;
+  r->gcpSegment = r->singleGcp = 1;
   r->earthFirstPixel = lac ? 24 : 4;
   r->earthPixelStep = lac ? 40 : 8;
   r->metadata = AKLMAddArsHeaderMetadata("AVHRR_KLM_ARS_", &r->ars, r->metadata);

@@ -413,9 +413,8 @@ TEST(AVHRRDriver, SegmentsTextAndMetadataOfAScene) {
   FILE* fp = GDBOpen(dir.file("rotated.l1b").c_str(), "r");
   ASSERT_NE(fp, nullptr) << IMPErrString();
   char text[128] = {};
-  for (auto [type, description] : {std::pair<int, const char*>{140, "AVHRR Calibration/Orbital Values"},
-                                   {214, "AVHRR Ground Control Points"},
-                                   {160, "AVHRR Orbit Segment"}}) {
+  for (auto [type, description] :
+       {std::pair<int, const char*>{140, "AVHRR Calibration/Orbital Values"}, {214, "AVHRR Ground Control Points"}}) {
     EXPECT_EQ(d.info->SegNext(fp, type, 0), 1) << type;
     EXPECT_EQ(d.info->SegNext(fp, type, 1), -1) << type;
     EXPECT_EQ(d.info->SegDescIO(fp, 0, type, 1, text), 1);
@@ -423,6 +422,9 @@ TEST(AVHRRDriver, SegmentsTextAndMetadataOfAScene) {
   }
   EXPECT_EQ(d.info->SegDescIO(fp, 0, 214, 2, text), 0);
   EXPECT_EQ(IMPErrno(), 23);
+  // No orbit segment is offered while the scene's orbit lines cannot be
+  // handed out.
+  EXPECT_EQ(d.info->SegNext(fp, 160, 0), -1);
   const auto lines = TextOf(d.info, fp);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "! AVHRR Calibration/Orbital Data");
