@@ -1,9 +1,12 @@
-// The layer's start-up: the VEMBL readers' point-pair seam is served by the model dispatcher's polynomial.
+// The layer's start-up: the VEMBL readers' point-pair seam is served by the model dispatcher's polynomial, and
+// the AVHRR orbit records get the orbital model's sidereal time.
 #include "base/geomodel/geomodelinit.h"
 
 #include <vector>
 
+#include "base/gdbfrmts/avhrr/avhorbitseg.h"
 #include "base/gdbfrmts/vembl/trnseam.h"
+#include "base/geomodel/avhorbit.h"
 #include "base/geomodel/trnmodel.h"
 
 namespace {
@@ -28,4 +31,5 @@ void SeamDeallocate(void* transform) { TRNDeallocate(static_cast<TRNModel*>(tran
 void GEOInitLayer() {
   const TRNSeamHooks seam{SeamAllocate, SeamCalculate, SeamTransform, SeamDeallocate};
   TRNSetSeamHooks(&seam);
+  AVHSetSiderealTimeHook(AVHComputeGreenwichSiderealTimeDeg);
 }

@@ -2,5 +2,6 @@
 #pragma once
 
 // Installs the model dispatcher into the seams that the drivers below it
-// call (the VEMBL readers' two-point polynomial fit).
+// call (the VEMBL readers' two-point polynomial fit, the AVHRR orbit
+// records' sidereal time).
 void GEOInitLayer();

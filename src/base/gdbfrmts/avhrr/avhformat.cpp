@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/sensor/ephemeris.h"
+#include "base/gdbfrmts/avhrr/avhorbitseg.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"
@@ -148,7 +148,7 @@ void SetUpLevel1b(AVHFileRecord* r, const uint8_t* first200) {
   r->frameWordsOffset = 308;
   r->imageDataOffset = 448;
   r->pixels = lac ? AVH_LINE_SAMPLES : 409;
-  r->gcpSegment = r->singleGcp = 1;
+  r->gcpSegment = r->orbitSegment = r->singleGcp = 1;
   r->earthFirstPixel = lac ? 24 : 4;
   r->earthPixelStep = lac ? 40 : 8;
   AVHSetTBMHeader(first200, &r->tbm);
@@ -158,8 +158,9 @@ void SetUpLevel1b(AVHFileRecord* r, const uint8_t* first200) {
   AVHSetDataSetHeader(dsh.data(), &r->dataSet);
   if (AVHReadDataRecord(r, 0)) {
     AVHSetDataRecord(r->record.data(), lac ? AVH_RECORD_LAC : AVH_RECORD_GAC, &r->dataRecord);
-    r->frameSync = 0;
-    AVHDecodeFrameWords(r);
+    // The telemetry is packed when its first words are the frame sync;
+    // otherwise it is taken as 16-bit words.
+    AVHDecodePackedData(r->record.data() + r->frameWordsOffset, AVH_FRAME_WORDS, r->frameWords);
     r->frameSync = r->frameWords[0] == 644 && r->frameWords[1] == 367 && r->frameWords[2] == 860;
     AVHDecodeFrameWords(r);
   }
@@ -201,7 +202,7 @@ void SetUpKlm(AVHFileRecord* r) {
   r->frameWordsOffset = 0;
   r->imageDataOffset = 1264;
   r->pixels = lac ? AVH_LINE_SAMPLES : 409;
-  r->gcpSegment = r->singleGcp = 1;
+  r->gcpSegment = r->orbitSegment = r->singleGcp = 1;
   r->earthFirstPixel = lac ? 24 : 4;
   r->earthPixelStep = lac ? 40 : 8;
   r->metadata = AKLMAddArsHeaderMetadata("AVHRR_KLM_ARS_", &r->ars, r->metadata);
@@ -299,10 +300,7 @@ int ChannelReader8(FILE* fp, intptr_t channel, int line, int pixels, void* buffe
 AVHFileRecord::~AVHFileRecord() {
   StringListFree()(metadata);
   delete klmRecord;
-  if (ephemeris) {
-    GDBSatEphemerisFree(ephemeris);
-    std::free(ephemeris);
-  }
+  AVHDestroyEphemerisSegRecord(ephemeris);
 }
 
 int GetAVHRRFormat(const uint8_t* h, FILE* fp) {

@@ -12,6 +12,7 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/textaccess.h"
 #include "base/gdbfrmts/avhrr/avhformat.h"
+#include "base/gdbfrmts/avhrr/avhorbitseg.h"
 #include "base/gdbfrmts/avhrr/avhscan.h"
 #include "base/gdbfrmts/common/controlpoints.h"
 #include "base/gdbfrmts/common/driverrecord.h"
@@ -263,6 +264,21 @@ StringList AVHMetaDataIO(FILE* fp, int mode, int layerType, int, StringList) {
   return copy;
 }
 
+int AVHSatEphemerisIO(FILE* fp, int mode, int segment, GDBSatEphemeris* record) {
+  return IMPTrapHere([&] {
+    AVHFileRecord* r = Known(fp);
+    if (mode != 0)
+      IMPError(20, IMP_ERROR, NLSLookup("@CannotWriteToOrbit_SEG_:Cannot write to orbit segment %d\n"), segment);
+    AVHScanPass(r);
+    if (!record || AVHGetNumEphemerisSegLines(r->ephemeris) < 1) return;
+    GDBSatEphemeris* copy = GDBSatEphemerisDuplicate(r->ephemeris);
+    *record = *copy;
+    std::free(copy);
+  })
+             ? 0
+             : -1;
+}
+
 }  // namespace
 
 AVHFileRecord* AVHKnownRecord(FILE* fp) { return IMPHandleValid(fp) && Promote(fp, &gFiles) ? gFiles : nullptr; }
@@ -283,6 +299,7 @@ void AVHRegister() {
     info->TextRead = AVHTextRead;
     info->GcpIO = AVHGcpIO;
     info->MetaDataIO = AVHMetaDataIO;
+    info->SatEphemerisIO = AVHSatEphemerisIO;
     info->SizeInfo = RawSizeInfo;
     info->IntChanIO = RawIntChanIO;
     info->Hint = RawHint;

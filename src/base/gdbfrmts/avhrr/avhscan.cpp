@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/gdbfrmts/avhrr/avhformat.h"
+#include "base/gdbfrmts/avhrr/avhorbitseg.h"
 #include "base/low/sidefile.h"
 
 namespace {
@@ -161,6 +162,25 @@ void Line(AVHFileRecord* r, const char* format, ...) {
   r->text.emplace_back(text);
 }
 
+// The orbit fields of the scanned range; unpacked records also say how
+// their samples and suffix lie.
+void FillEphemeris(AVHFileRecord* r, int lines) {
+  GDBSatEphemeris* e = r->ephemeris;
+  AVHSetGeneralOrbitSegmentRecord(r->formatName, r->pixels, lines, r->ascending, r->rotated, e);
+  AVHstrncpy(e->SceneID, Level1b(*r) ? r->tbm.DataSetName : r->ars.DataSetName, 32);
+  e->NumberImageLine = lines;
+  const AVHRecordGeometry geometry{r->recordSize, r->imageDataOffset};
+  if (Level1b(*r))
+    AVHSetLevel1bOrbitSegmentRecord(&r->dataSet, &geometry, e);
+  else
+    AVHSetKLMOrbitSegmentRecord(&r->dataSet, &geometry, &r->ars, e);
+  if (!r->packed) {
+    const int bytes = r->dataType == AVH_TYPE_8U ? 1 : 2;
+    e->NumberBytePerPixel = bytes;
+    e->NumberSuffixData = r->recordSize - r->channelCount * r->pixels * bytes - r->imageDataOffset;
+  }
+}
+
 }  // namespace
 
 void AVHScanPass(AVHFileRecord* r) {
@@ -172,6 +192,10 @@ void AVHScanPass(AVHFileRecord* r) {
   }
   const int n = last - first + 1;
   r->gcpLineStep = std::max(1, n / 14);
+  if (r->orbitSegment) {
+    AVHDestroyEphemerisSegRecord(r->ephemeris);
+    r->ephemeris = AVHCreateEphemerisSegRecord(n);
+  }
   int32_t times[4] = {};
   for (int i = first; i <= last; ++i) {
     if (!AVHReadDataRecord(r, i)) break;
@@ -211,8 +235,13 @@ void AVHScanPass(AVHFileRecord* r) {
       }
     }
     if (i - first < 4) times[i - first] = milli;
+    if (r->ephemeris && Level1b(*r))
+      AVHUpdateLevel1bOrbitSegmentRecord(i - first, &r->dataRecord, r->frameWords, r->ephemeris);
+    else if (r->ephemeris && Klm(*r))
+      AVHUpdateKLMOrbitSegmentRecord(i - first, r->klmRecord, r->record.data(), r->ephemeris);
   }
   if (Level1b(*r) || Klm(*r) || r->variant == AVH_CEOS) r->rotated = AVHIsImageRotated(times, 4);
+  if (r->ephemeris && (Level1b(*r) || Klm(*r))) FillEphemeris(r, n);
   r->scanDone = 1;
 }
 

@@ -19,6 +19,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/avhrr/avhformat.h"
+#include "base/gdbfrmts/avhrr/avhorbitseg.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -422,9 +423,23 @@ TEST(AVHRRDriver, SegmentsTextAndMetadataOfAScene) {
   }
   EXPECT_EQ(d.info->SegDescIO(fp, 0, 214, 2, text), 0);
   EXPECT_EQ(IMPErrno(), 23);
-  // No orbit segment is offered while the scene's orbit lines cannot be
-  // handed out.
-  EXPECT_EQ(d.info->SegNext(fp, 160, 0), -1);
+  // The orbit: one line a scan line with the frame's calibration words.
+  GDBSatEphemeris orbit{};
+  ASSERT_EQ(d.info->SatEphemerisIO(fp, 0, 1, &orbit), 0);
+  ASSERT_EQ(AVHGetNumEphemerisSegLines(&orbit), 14);
+  EXPECT_STREQ(orbit.SatelliteDesc, "NOAA-14");
+  EXPECT_STREQ(orbit.SceneID, "NSS.HRPT.NH.D95056.S1116.E1126.B");
+  EXPECT_EQ(orbit.NumberImageLine, 14);
+  const GDBAvhrrLine& l3 = *AVHGetEphemerisSegLine(&orbit, 3);
+  EXPECT_EQ(l3.ScanLineNum, 4);
+  EXPECT_EQ(l3.StartScanTimeGMTMsec, 97000);
+  EXPECT_EQ(l3.PRT[1], 403);
+  EXPECT_EQ(l3.TargetScans[0], 10 * 922 + 3 * 45);
+  EXPECT_EQ(l3.SpaceScans[4], 10 * 956 + 5 * 45);
+  EXPECT_EQ(orbit.OrbitLine->AvhrrSegment->AvhIsImageRotated, 1);
+  GDBSatEphemerisFree(&orbit);
+  EXPECT_EQ(d.info->SatEphemerisIO(fp, 1, 1, &orbit), -1);
+  EXPECT_EQ(IMPErrno(), 20);
   const auto lines = TextOf(d.info, fp);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "! AVHRR Calibration/Orbital Data");
