@@ -20,6 +20,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/avhrr/avhformat.h"
 #include "base/gdbfrmts/avhrr/avhorbitseg.h"
+#include "base/geomodel/avhtexcal.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -448,6 +449,23 @@ TEST(AVHRRDriver, SegmentsTextAndMetadataOfAScene) {
        {"FORMAT:               L1b LAC/HRPT", "SATID:                NOAA-14", "YEAR:                 1995",
         "ROTATED:              YES", "EPOCH:                03005.25000000", "ASCEND/DESCEND:       ASCEND"})
     EXPECT_TRUE(Has(lines, expected)) << expected;
+  // The calibration reader takes the scene's own text back.
+  AVHCalibrationInfo info{};
+  ASSERT_TRUE(IMPTrapHere([&] {
+    AVHSetBasicInfoFromTexSeg(&info, fp, 1);
+    AVHSetRadiometricCountsFromTexSeg(&info, fp, 1);
+    AVHSetSlopeInterCoeffsFromTexSeg(&info, fp, 1);
+  })) << IMPErrString();
+  EXPECT_STREQ(info.szSatellite, "NOAA-14");
+  EXPECT_EQ(info.nYear, 1995);
+  EXPECT_EQ(info.nRotated, 1);
+  EXPECT_EQ(info.bGcp, 1);
+  EXPECT_EQ(info.bCounts, 1);
+  EXPECT_EQ(info.bSlopesIntercepts, 1);
+  // PRT readings of 400 + line after the reference lines 0, 5 and 10.
+  EXPECT_DOUBLE_EQ(info.adfPRTCounts[0], (401 + 406 + 411) / 3);
+  EXPECT_DOUBLE_EQ(info.adfPRTCounts[3], (404 + 409) / 2);
+  EXPECT_DOUBLE_EQ(info.adfBlackbodyCounts[0], (10 * 922 + 3 * 45) / 10);
   // The start date is the earliest valid time of the last eleven lines.
   EXPECT_TRUE(Has(lines, "DAY:                  56.001006944")) << lines[6];
   StringList meta = GDBMetaDataIO(fp, 0, 1, 0, nullptr);
