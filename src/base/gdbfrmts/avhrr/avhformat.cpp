@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/avhrr/avhorbitseg.h"
@@ -232,14 +234,100 @@ void SetUpKlm(AVHFileRecord* r) {
   r->dataType = KlmDataType(lac, r->recordSize, r->channelCount);
 }
 
-void SetUpHrptFrames(AVHFileRecord* r) {
-  r->recordSize = BytesAt(r->handle, 22528, kSyncLittle, 6) || BytesAt(r->handle, 22528, kSyncBig, 6) ? 22528 : 22180;
-  r->imageDataOffset = 1500;
+// The geometry shared by the station variants: 16-bit frame words, five
+// channels of 2,048 samples.
+void StationGeometry(AVHFileRecord* r, int64_t firstRecord, int recordSize, int imageData) {
+  r->headerLength = static_cast<int>(firstRecord);
+  r->dataSetHeaderOffset = firstRecord;
+  r->firstRecordOffset = firstRecord;
+  r->recordSize = recordSize;
+  r->imageDataOffset = imageData;
   r->pixels = AVH_LINE_SAMPLES;
   r->dataType = AVH_TYPE_16S;
   r->channelCount = AVH_MAX_CHANNELS;
   for (int c = 1; c <= AVH_MAX_CHANNELS; ++c) r->channelMap[c - 1] = c;
+}
+
+int TwoDigitYear(int year) { return year < 2000 ? year - 1900 : year - 2000; }
+
+void SetUpHrptFrames(AVHFileRecord* r) {
+  const bool wide = BytesAt(r->handle, 22528, kSyncLittle, 6) || BytesAt(r->handle, 22528, kSyncBig, 6);
+  StationGeometry(r, 0, wide ? 22528 : 22180, 1500);
   r->littleEndianWords = BytesAt(r->handle, r->firstRecordOffset, kSyncLittle, 6) ? 1 : 0;
+}
+
+// The name and elements of the two-line element set in a station header;
+// the set's line 1 starts at byte 21, or at 55 when byte 22 is not "1".
+void TleFromHeader(AVHFileRecord* r, const std::vector<uint8_t>& header, bool fixedStart) {
+  std::vector<uint8_t> buffer(310, 0);
+  const size_t start = fixedStart || header[22] == '1' ? 21 : 55;
+  std::copy(header.begin(), header.begin() + 21, buffer.begin());
+  std::copy(header.begin() + static_cast<std::ptrdiff_t>(start),
+            header.begin() + static_cast<std::ptrdiff_t>(start + 289), buffer.begin() + 21);
+  AVHSetNameAndOrbElemFromBuffer(buffer.data(), &r->dataSet, r->tleLine1, r->tleLine2);
+  r->haveTle = r->tleLine1[0] == '1' && r->tleLine2[0] == '2';
+}
+
+std::vector<uint8_t> Header(AVHFileRecord* r, int length) {
+  std::vector<uint8_t> header(static_cast<size_t>(length), 0);
+  DKRead(r->handle, header.data(), 0, length);
+  r->dataSet = AVHDataSetHeader();
+  return header;
+}
+
+void SetUpSatlantic(AVHFileRecord* r) {
+  StationGeometry(r, 22180, 22180, 1500);
+  r->littleEndianWords = 1;
+  TleFromHeader(r, Header(r, 22180), false);
+  r->dataSet.StartYear = r->dataSet.EpochYear;
+}
+
+void SetUpQuorum(AVHFileRecord* r) {
+  StationGeometry(r, 44360, 22180, 1500);
+  r->littleEndianWords = 1;
+  const std::vector<uint8_t> h = Header(r, 44360);
+  TleFromHeader(r, h, true);
+  int64_t seconds = ((int64_t{h[22187]} * 256 + h[22186]) * 256 + h[22189]) * 256 + h[22188];
+  int year = 1970;
+  for (;;) {
+    const int64_t days = year % 4 == 0 ? 366 : 365;
+    if (seconds < days * 86400) break;
+    seconds -= days * 86400;
+    ++year;
+  }
+  r->dataSet.StartYear = TwoDigitYear(year);
+  r->dataSet.StartDay = static_cast<int32_t>(seconds / 86400 + 1);
+  r->dataSet.StartMilli = static_cast<int32_t>(seconds % 86400 * 1000);
+  r->dataSet.StartDate = AVHComputeDate(r->dataSet.StartYear, r->dataSet.StartDay, r->dataSet.StartMilli);
+}
+
+void SetUpDundee(AVHFileRecord* r) {
+  StationGeometry(r, 22180, 22180, 1500);
+  r->littleEndianWords = BytesAt(r->handle, r->firstRecordOffset, kSyncLittle, 6) ? 1 : 0;
+  const std::vector<uint8_t> h = Header(r, 22180);
+  std::vector<std::string> words;
+  std::string word;
+  for (int i = 26; i < 26 + 512; ++i) {
+    const char c = static_cast<char>(h[static_cast<size_t>(i)]);
+    if (c == ' ' || c == '\r' || c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  if (words.empty()) return;
+  std::snprintf(r->dataSet.SatelliteName, sizeof r->dataSet.SatelliteName, "NOAA-%.6s", words[0].c_str());
+  if (words.size() > 1) {
+    // A year already written with two digits stays as it is.
+    const int year = std::atoi(words[1].c_str());
+    r->dataSet.StartYear = year < 100 ? year : TwoDigitYear(year);
+  }
+  if (words.size() > 12) {
+    const int code = std::atoi(words[12].c_str());
+    if (code >= 0 && code <= 9) r->ascending = code <= 4 ? 0 : 1;
+  }
 }
 
 // The samples of the held record: one row of AVH_LINE_SAMPLES per file
@@ -304,7 +392,6 @@ AVHFileRecord::~AVHFileRecord() {
 }
 
 int GetAVHRRFormat(const uint8_t* h, FILE* fp) {
-  (void)fp;  // only the station variants with headers of their own look further into the file
   if (Level1bTitle(h)) {
     if (h[34] == 'G') return AVH_KLM_GAC;
     return h[34] == 'H' || h[34] == 'L' ? AVH_KLM_LAC : 0;
@@ -316,10 +403,16 @@ int GetAVHRRFormat(const uint8_t* h, FILE* fp) {
     return kind == 1 || kind == 3 ? AVH_LAC : kind == 2 ? AVH_GAC : 0;
   }
   if (TextAt(h, 34, "HRPT")) return AVH_LAC;
+  if (h[0] == 0x95 && h[1] == 0x00) return 0;  // Dartcom frames are not opened here
+  const uint8_t stationMark[4] = {0x00, 0x80, 0x00, 0x80}, quorumMark[4] = {0x00, 0x80, 0x00, 0x81};
+  if (std::memcmp(h, stationMark, 4) == 0) {
+    if (BytesAt(fp, 22180, kSyncLittle, 6)) return AVH_SATLANTIC;
+    return BytesAt(fp, 22180, quorumMark, 4) && BytesAt(fp, 44360, kSyncLittle, 6) ? AVH_QUORUM : 0;
+  }
   if (std::memcmp(h, kSyncLittle, 6) == 0 || std::memcmp(h, kSyncBig, 6) == 0) return AVH_HRPT_MF;
-  // The station files with their own headers (95 00, 00 80 00 80,
-  // "Dundee") and CEOS product sets are not opened here, so that their
-  // drivers, when there are any, still see them.
+  if (TextAt(h, 0, "Dundee")) return BytesAt(fp, 22180, kSyncLittle, 6) ? AVH_DUNDEE : 0;
+  // CEOS product sets are not opened here, so that the CEOS driver still
+  // sees them.
   return 0;
 }
 
@@ -381,6 +474,15 @@ void AVHSetUpVariant(AVHFileRecord* r, const uint8_t* first200) {
       break;
     case AVH_HRPT_MF:
       SetUpHrptFrames(r);
+      break;
+    case AVH_SATLANTIC:
+      SetUpSatlantic(r);
+      break;
+    case AVH_QUORUM:
+      SetUpQuorum(r);
+      break;
+    case AVH_DUNDEE:
+      SetUpDundee(r);
       break;
     default:
       IMPErrChar(177, IMP_ERROR, "filename", r->path.c_str());

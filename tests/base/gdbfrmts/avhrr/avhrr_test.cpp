@@ -181,6 +181,22 @@ std::string HrptFile(int frames) {
   return std::string(b.begin(), b.end());
 }
 
+// A station file: its own header of `header` bytes, then frames of
+// 22,180 bytes beginning with the little-endian frame sync and carrying
+// the image samples from byte 1500.
+std::string StationFile(const std::string& header, int frames) {
+  std::string frameBytes = HrptFile(frames);
+  return header + frameBytes;
+}
+
+std::string Padded(std::string text, size_t size) {
+  text.resize(size, '\0');
+  return text;
+}
+
+const char* const kTle1 = "1 23455U 94089A   99056.50000000  .00000100  00000-0  50000-4 0  9991";
+const char* const kTle2 = "2 23455  99.0000 120.0000 0010000  90.0000 270.0000 14.12000000100001";
+
 struct Driver {
   IMPFatalScope trappable;
   Warnings quiet;
@@ -223,7 +239,7 @@ TEST(AVHRRFormat, VariantsAreKnownByTheirHeadersAndStationFilesAreLeftToOthers) 
       {0, std::string("\x84\x02\x6F\x01\x5C\x03", 6), AVH_HRPT_MF},
       {0, std::string("\x02\x84\x01\x6F\x03\x5C", 6), AVH_HRPT_MF},
       {0, std::string("\x95\x00", 2), 0},
-      {0, std::string("\x00\x80\x00\x80", 4), 0},
+      {0, std::string("\x00\x80\x00\x80", 4), 0},  // without the frame after the header
       {0, "Dundee", 0},
       {0, "plain text", 0},
   };
@@ -527,6 +543,74 @@ TEST(AVHRRDriver, GacControlPointsSampleTheSceneUpTo255) {
                           y.data(), gz.data()),
             0);
   EXPECT_EQ(IMPErrno(), 20);
+  GDBClose(fp);
+}
+
+TEST(AVHRRDriver, StationFilesGiveTheirHeadersData) {
+  TempDir dir;
+  Driver d;
+  // Satlantic: the element set in the header, line 1 at byte 55.
+  std::string satlantic = Padded(std::string("\x00\x80\x00\x80", 4), 22180);
+  std::memcpy(&satlantic[6], "NOAA 14", 7);
+  std::memcpy(&satlantic[55], kTle1, std::strlen(kTle1));
+  std::memcpy(&satlantic[55 + 140], kTle2, std::strlen(kTle2));
+  // Quorum: a second header block, the element set at byte 21 and the
+  // start time as seconds since 1970 in a mixed byte order.
+  std::string quorum = Padded(std::string("\x00\x80\x00\x80", 4), 44360);
+  std::memcpy(&quorum[6], "NOAA 12", 7);
+  std::memcpy(&quorum[21], kTle1, std::strlen(kTle1));
+  std::memcpy(&quorum[21 + 140], kTle2, std::strlen(kTle2));
+  std::memcpy(&quorum[22180], "\x00\x80\x00\x81", 4);
+  const uint32_t seconds = 919684800;  // 1999-02-22 12:00:00, day 53
+  quorum[22186] = char(seconds >> 16 & 255), quorum[22187] = char(seconds >> 24);
+  quorum[22188] = char(seconds & 255), quorum[22189] = char(seconds >> 8 & 255);
+  // Dundee: words of a text header from byte 26.
+  std::string dundee = Padded("Dundee", 22180);
+  const std::string words = "14 1998 a b c d e f g h i j 7 k";
+  std::memcpy(&dundee[26], words.data(), words.size());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"satlantic.raw",
+       StationFile(satlantic, 2),
+       {"FORMAT:               Satlantic", "SATID:                NOAA-14", "YEAR:                 1999",
+        std::string("TLELINE:") + kTle1, std::string("TLELINE:") + kTle2}},
+      {"quorum.raw",
+       StationFile(quorum, 2),
+       {"FORMAT:               Quorum", "SATID:                NOAA-12", "YEAR:                 1999"}},
+      {"dundee.raw",
+       StationFile(dundee, 2),
+       {"FORMAT:               Dundee", "SATID:                NOAA-14", "YEAR:                 1998",
+        "ASCEND/DESCEND:       DESCEND"}},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir.file(c.name), c.bytes);
+    FILE* fp = GDBOpen(dir.file(c.name).c_str(), "r");
+    ASSERT_NE(fp, nullptr) << c.name << ": " << IMPErrString();
+    ASSERT_EQ(GDBChanNum(fp), 5);
+    EXPECT_EQ(GDBChanYSize(fp), 2) << c.name;
+    std::vector<int32_t> line(2048);
+    const int channel = 3;
+    GDBIntChanIO(fp, 0, 0, 1, 2048, 1, line.data(), 2048, 1, 1, &channel);
+    int wrong = 0;
+    for (int p = 0; p < 2048; ++p) wrong += line[size_t(p)] != Sample(1, p, 2);
+    EXPECT_EQ(wrong, 0) << c.name;
+    const auto text = TextOf(d.info, fp);
+    for (const auto& expected : c.lines) EXPECT_TRUE(Has(text, expected)) << c.name << ": " << expected;
+    GDBClose(fp);
+  }
+  // The Quorum start year comes from the header; day and time from the
+  // frames' time codes (zero here).
+  WriteFile(dir.file("q.raw"), StationFile(quorum, 1));
+  FILE* fp = GDBOpen(dir.file("q.raw").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  StringList meta = GDBMetaDataIO(fp, 0, 1, 0, nullptr);
+  EXPECT_EQ(std::string(FetchAuxEntry(meta, "AVHRR_ImageDate")).substr(0, 5), "1999/");
+  EXPECT_STREQ(FetchAuxEntry(meta, "AVHRR_ImageFormat"), "Quorum");
+  DestroyStringList(meta);
   GDBClose(fp);
 }
 
