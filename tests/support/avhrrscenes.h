@@ -172,6 +172,22 @@ inline std::string Padded(std::string text, size_t size) {
   return text;
 }
 
+// Dartcom frames of 22,016 bytes, each beginning 95 00, the samples as
+// little-endian words from byte 1490.
+inline std::string DartcomFile(int frames) {
+  Bytes b(size_t(frames) * 22016, 0);
+  for (int k = 0; k < frames; ++k) {
+    const size_t r = size_t(k) * 22016;
+    b[r] = 0x95;
+    for (int i = 0; i < 2048 * 5; ++i) {
+      const int v = Sample(k, i / 5, i % 5);
+      b[r + 1490 + 2 * i] = uint8_t(v);
+      b[r + 1491 + 2 * i] = uint8_t(v >> 8);
+    }
+  }
+  return std::string(b.begin(), b.end());
+}
+
 inline const char* const kTle1 = "1 23455U 94089A   99056.50000000  .00000100  00000-0  50000-4 0  9991";
 inline const char* const kTle2 = "2 23455  99.0000 120.0000 0010000  90.0000 270.0000 14.12000000100001";
 

@@ -301,6 +301,54 @@ void SetUpQuorum(AVHFileRecord* r) {
   r->dataSet.StartDate = AVHComputeDate(r->dataSet.StartYear, r->dataSet.StartDay, r->dataSet.StartMilli);
 }
 
+// The Dartcom side file: the path with its extension (after the base
+// name's last dot) replaced by "rpd", 38 lines of up to 48 characters.
+void ReadDartcomSideFile(AVHFileRecord* r) {
+  std::string side = r->path;
+  const size_t slash = side.find_last_of("/\\");
+  const size_t dot = side.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) side.resize(dot);
+  side += ".rpd";
+  if (!DKCheck(side.c_str())) return;
+  DKCloser file(DKOpen(side.c_str(), AVH_FORMAT, "r"));
+  if (!file.fp) return;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 38; ++i) {
+    const char* line = DKReadLine(file.fp);
+    if (!line) return;
+    lines.emplace_back(std::string(line).substr(0, 48));
+  }
+  if (lines[0].compare(0, 11, "\" Satellite") != 0) return;
+  auto number = [&](int line, size_t width) { return std::atof(lines[size_t(line - 1)].substr(0, width).c_str()); };
+  AVHDataSetHeader& h = r->dataSet;
+  std::string name = lines[1].size() > 1 ? lines[1].substr(1, 7) : "";
+  if (name.size() > 4) name[4] = '-';
+  AVHstrncpy(h.SatelliteName, name.c_str(), AVH_SATELLITE_NAME_LENGTH);
+  const int year = int(number(7, 6)), month = int(number(8, 3)), day = int(number(9, 4));
+  const int hour = int(number(10, 4)), minute = int(number(11, 4)), second = int(number(12, 4));
+  h.StartYear = TwoDigitYear(year);
+  // Counted from 1, as the day of year of every other variant.
+  h.StartDay = month >= 1 && month <= 12 ? AVHConvertDateToDayOfYear(year, month, day) : day;
+  h.StartMilli = second * 1000 + minute * 60000 + hour * 3600000;
+  h.StartDate = AVHComputeDate(h.StartYear, h.StartDay, h.StartMilli);
+  const double degrees = 57.29577951308232;
+  h.MeanAnomaly = number(29, 48) * degrees;
+  h.RAAN = number(30, 48) * degrees;
+  h.ArgOfPerigee = number(31, 48) * degrees;
+  h.Eccentricity = number(32, 48);
+  h.Inclination = number(33, 48) * degrees;
+  h.MeanMotion = number(34, 48) * 229.1831180523293;
+  h.EpochDate = number(38, 48);
+  h.SemiMajorAxis = AVHComputeSemiMajorAxis(h.MeanMotion);
+  r->sideFile = 1;
+}
+
+void SetUpDartcom(AVHFileRecord* r) {
+  StationGeometry(r, 0, 22016, 1490);
+  r->littleEndianWords = 1;
+  ReadDartcomSideFile(r);
+}
+
 void SetUpDundee(AVHFileRecord* r) {
   StationGeometry(r, 22180, 22180, 1500);
   r->littleEndianWords = BytesAt(r->handle, r->firstRecordOffset, kSyncLittle, 6) ? 1 : 0;
@@ -403,7 +451,8 @@ int GetAVHRRFormat(const uint8_t* h, FILE* fp) {
     return kind == 1 || kind == 3 ? AVH_LAC : kind == 2 ? AVH_GAC : 0;
   }
   if (TextAt(h, 34, "HRPT")) return AVH_LAC;
-  if (h[0] == 0x95 && h[1] == 0x00) return 0;  // Dartcom frames are not opened here
+  const uint8_t dartcomMark[2] = {0x95, 0x00};
+  if (std::memcmp(h, dartcomMark, 2) == 0) return BytesAt(fp, 22016, dartcomMark, 2) ? AVH_DARTCOM : 0;
   const uint8_t stationMark[4] = {0x00, 0x80, 0x00, 0x80}, quorumMark[4] = {0x00, 0x80, 0x00, 0x81};
   if (std::memcmp(h, stationMark, 4) == 0) {
     if (BytesAt(fp, 22180, kSyncLittle, 6)) return AVH_SATLANTIC;
@@ -456,6 +505,11 @@ bool AVHReadDataRecord(AVHFileRecord* r, int index) {
 
 void AVHDecodeFrameWords(AVHFileRecord* r) {
   const uint8_t* p = r->record.data() + r->frameWordsOffset;
+  // Dartcom records hold the minor frame from its word 5 on.
+  if (r->variant == AVH_DARTCOM) {
+    AVHDecodeUnpackedData(p, AVH_FRAME_WORDS - 5, r->frameWords + 5, r->littleEndianWords);
+    return;
+  }
   if (r->frameSync)
     AVHDecodePackedData(p, AVH_FRAME_WORDS, r->frameWords);
   else
@@ -474,6 +528,9 @@ void AVHSetUpVariant(AVHFileRecord* r, const uint8_t* first200) {
       break;
     case AVH_HRPT_MF:
       SetUpHrptFrames(r);
+      break;
+    case AVH_DARTCOM:
+      SetUpDartcom(r);
       break;
     case AVH_SATLANTIC:
       SetUpSatlantic(r);

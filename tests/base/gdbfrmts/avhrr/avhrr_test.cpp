@@ -411,7 +411,22 @@ TEST(AVHRRDriver, StationFilesGiveTheirHeadersData) {
     std::string bytes;
     std::vector<std::string> lines;
   };
+  // Dartcom: frames only, and a side file of 38 lines.
+  std::vector<std::string> rpd(38, "0");
+  rpd[0] = "\" Satellite pass";
+  rpd[1] = "\"NOAA 14\"";
+  rpd[6] = "1999", rpd[7] = "2", rpd[8] = "22", rpd[9] = "12", rpd[10] = "30", rpd[11] = "15";
+  rpd[28] = "1.0", rpd[29] = "2.0", rpd[30] = "0.5", rpd[31] = "0.001", rpd[32] = "1.7", rpd[33] = "0.06";
+  rpd[37] = "99053.5";
+  std::string side;
+  for (const auto& l : rpd) side += l + "\n";
+  WriteFile(dir.file("pass.rpd"), side);
   const Case cases[] = {
+      {"frames.dat", DartcomFile(2), {"FORMAT:               Dartcom RAW", "YEAR:                 N/A"}},
+      {"pass.dat",
+       DartcomFile(2),
+       {"SATID:                NOAA-14", "YEAR:                 1999", "EPOCH:                99053.50000000",
+        "INCLINATION:          97.402825", "MEAN MOTION :         13.75098708"}},
       {"satlantic.raw",
        StationFile(satlantic, 2),
        {"FORMAT:               Satlantic", "SATID:                NOAA-14", "YEAR:                 1999",
