@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/avhrr/avhformat.h"
 #include "base/gdbfrmts/avhrr/avhorbitseg.h"
+#include "base/geomodel/avhcalib.h"
 #include "base/geomodel/avhtexcal.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -464,6 +466,42 @@ TEST(AVHRRDriver, StationFilesGiveTheirHeadersData) {
   EXPECT_EQ(std::string(FetchAuxEntry(meta, "AVHRR_ImageDate")).substr(0, 5), "1999/");
   EXPECT_STREQ(FetchAuxEntry(meta, "AVHRR_ImageFormat"), "Quorum");
   DestroyStringList(meta);
+  GDBClose(fp);
+}
+
+TEST(AVHRRDriver, AKlmSceneWithChannel3ACalibratesChannel3AsVisible) {
+  TempDir dir;
+  Driver d;
+  WriteFile(dir.file("klm.l1b"), KlmFile(Klm()));
+  WriteFile(dir.file("klm.prf"),
+            "AVH_NOAA-16_KLMCalibration: TRUE\n"
+            "AVH_NOAA-16_LaunchDate: 2000/09/21\n"
+            "AVH_NOAA-16_2001_B03_Range1_Cutoff: 500\n"
+            "AVH_NOAA-16_2001_B03_Range1_PWLCoeffs: 0 0.5 0 40\n"
+            "AVH_NOAA-16_2001_B03_Range2_PWLCoeffs: 0 1.5 0 100\n"
+            "AVH_NOAA-16_2001_B01_Range1_PWLCoeffs: 0 0.5 0 40\n"
+            "AVH_NOAA-16_2001_B01_Range2_PWLCoeffs: 0 0.5 0 40\n"
+            "AVH_NOAA-16_2001_B02_Range1_PWLCoeffs: 0 0.5 0 40\n"
+            "AVH_NOAA-16_2001_B02_Range2_PWLCoeffs: 0 0.5 0 40\n"
+            "AVH_NOAA-16_CentralWaveNumbers: 2700 917 838\n"
+            "AVH_NOAA-16_BandThermal1_EffectiveTempCoeffs: 1.5 0.99\n"
+            "AVH_NOAA-16_BandThermal2_EffectiveTempCoeffs: 0.5 0.998\n"
+            "AVH_NOAA-16_BandThermal3_EffectiveTempCoeffs: 0.4 0.999\n");
+  FILE* fp = GDBOpen(dir.file("klm.l1b").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  std::unique_ptr<AVHCalibration> c(new AVHCalibration());
+  ASSERT_TRUE(IMPTrapHere([&] {
+    AVHSetupForCalibration(c.get(), "AVH", "NOAA-16", 2001, 1.5, dir.file("klm.prf").c_str());
+    AVHSetupForKLMCalibration(c.get(), fp);
+    AVHBuildVisibleMaps(c.get(), nullptr, nullptr, nullptr, nullptr);
+  })) << IMPErrString();
+  EXPECT_EQ(c->bChannel3A, 1);
+  EXPECT_EQ(c->nLastVisibleToCalibrate, 3);
+  EXPECT_EQ(c->nFirstThermalToCalibrate, 4);
+  // Channel 3 has a visible map: above the cut-off the range-2 gain.
+  EXPECT_DOUBLE_EQ(AVHComputeVisibleRadianceUsingMaps(c.get(), 3, 400), (400 - 40) / 0.5);
+  EXPECT_DOUBLE_EQ(AVHComputeVisibleRadianceUsingMaps(c.get(), 3, 700), (700 - 100) / 1.5);
+  AVHCleanupCalibration(c.get());
   GDBClose(fp);
 }
 
