@@ -15,6 +15,7 @@
 #include "base/gdbfrmts/aib/aib.h"
 #include "base/gdbfrmts/aigrid/aigrid.h"
 #include "base/gdbfrmts/aries/aries.h"
+#include "base/gdbfrmts/avhrr/avhrr.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/ccogif/ccogif.h"
@@ -266,7 +267,7 @@ const Slot kImageList[] = {
     {"BMPDBRegister", Run<BMPDBRegister>},
     {"MFFRegister", Run<MFFRegister>},
     {"GGFRegister", Run<GGFRegister>},
-    {"AVHRegister", kNotBuilt},
+    {"AVHRegister", Run<AVHRegister>},
     {"XBMRegister", Run<XBMRegister>},
     {"NDFRegister", Run<NDFRegister>},
     {"DRIRegister", Run<DRIRegister>},

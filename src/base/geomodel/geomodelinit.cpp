@@ -1,10 +1,12 @@
-// The layer's start-up: the VEMBL readers' point-pair seam is served by the model dispatcher's polynomial, and the
-// orbital models join the dispatcher as its kinds.
+// The layer's start-up: the VEMBL readers' point-pair seam is served by the model dispatcher's polynomial, the
+// orbital models join the dispatcher as its kinds, and the AVHRR orbit records get the orbital model's sidereal time.
 #include "base/geomodel/geomodelinit.h"
 
 #include <vector>
 
+#include "base/gdbfrmts/avhrr/avhorbitseg.h"
 #include "base/gdbfrmts/vembl/trnseam.h"
+#include "base/geomodel/avhorbit.h"
 #include "base/geomodel/rtcsmodel.h"
 #include "base/geomodel/sritadjust.h"
 #include "base/geomodel/trnmodel.h"
@@ -33,4 +35,5 @@ void GEOInitLayer() {
   TRNSetSeamHooks(&seam);
   RTCSRegisterKind();
   SRITRegisterKind();
+  AVHSetSiderealTimeHook(AVHComputeGreenwichSiderealTimeDeg);
 }

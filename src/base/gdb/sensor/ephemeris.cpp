@@ -180,24 +180,6 @@ void PutHeader(uint8_t* b, const GDBSatEphemeris* r) {
   std::memcpy(b + 3584, kTypeKeywords[r->Type], 8);
 }
 
-void PutAvhrrRecord(uint8_t* p, const GDBAvhrrLine& line) {
-  PutBE32(p, line.ScanLineNum);
-  PutBE32(p + 4, line.StartScanTimeGMTMsec);
-  std::memcpy(p + 8, line.Quality, 28);  // through Field32, as received
-  for (int k = 0; k < 3; ++k) PutBE32(p + 36 + 4 * k, line.PRT[k]);
-  for (int k = 0; k < 3; ++k) PutBE32(p + 48 + 4 * k, line.TargetScans[k]);
-  for (int k = 0; k < 5; ++k) PutBE32(p + 60 + 4 * k, line.SpaceScans[k]);
-}
-
-void GetAvhrrRecord(const uint8_t* p, GDBAvhrrLine* line) {
-  line->ScanLineNum = GetBE32(p);
-  line->StartScanTimeGMTMsec = GetBE32(p + 4);
-  std::memcpy(line->Quality, p + 8, 28);
-  for (int k = 0; k < 3; ++k) line->PRT[k] = GetBE32(p + 36 + 4 * k);
-  for (int k = 0; k < 3; ++k) line->TargetScans[k] = GetBE32(p + 48 + 4 * k);
-  for (int k = 0; k < 5; ++k) line->SpaceScans[k] = GetBE32(p + 60 + 4 * k);
-}
-
 [[noreturn]] void BadArgument(const char* name) {
   IMPErrChar(11, IMP_ERROR, name, "");
   std::abort();
@@ -302,7 +284,7 @@ void PutAvhrr(uint8_t* b, size_t size, const AvhrrSeg* avh) {
   for (size_t k = 0; k < 5; ++k) PutI(b, 5120 + 16 * k, 16, avh->*kAvhCounts[k]);
   const int perBlock = avh->AvhNumRecordsPerBlock;
   for (int i = 0; avh->Line && i < avh->AvhNumScanlineRecords; ++i)
-    PutAvhrrRecord(b + kAvhRecords + kBlock * (i / perBlock) + GDB_AVHRR_RECORD_SIZE * (i % perBlock), avh->Line[i]);
+    GDBPutAvhrrLine(b + kAvhRecords + kBlock * (i / perBlock) + GDB_AVHRR_RECORD_SIZE * (i % perBlock), avh->Line[i]);
 }
 
 bool SameWord(const uint8_t* at, const char* word) {
@@ -406,11 +388,29 @@ void GetAvhrr(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEpheme
     const size_t start = kAvhRecords + kBlock * static_cast<size_t>(block);
     if (start + kBlock > length) break;
     for (int j = 0; j < perBlock && i < n; ++j, ++i)
-      GetAvhrrRecord(data + start + GDB_AVHRR_RECORD_SIZE * j, &avh->Line[i]);
+      GDBGetAvhrrLine(data + start + GDB_AVHRR_RECORD_SIZE * j, &avh->Line[i]);
   }
 }
 
 }  // namespace
+
+void GDBPutAvhrrLine(uint8_t* p, const GDBAvhrrLine& line) {
+  PutBE32(p, line.ScanLineNum);
+  PutBE32(p + 4, line.StartScanTimeGMTMsec);
+  std::memcpy(p + 8, line.Quality, 28);  // through Field32, as received
+  for (int k = 0; k < 3; ++k) PutBE32(p + 36 + 4 * k, line.PRT[k]);
+  for (int k = 0; k < 3; ++k) PutBE32(p + 48 + 4 * k, line.TargetScans[k]);
+  for (int k = 0; k < 5; ++k) PutBE32(p + 60 + 4 * k, line.SpaceScans[k]);
+}
+
+void GDBGetAvhrrLine(const uint8_t* p, GDBAvhrrLine* line) {
+  line->ScanLineNum = GetBE32(p);
+  line->StartScanTimeGMTMsec = GetBE32(p + 4);
+  std::memcpy(line->Quality, p + 8, 28);
+  for (int k = 0; k < 3; ++k) line->PRT[k] = GetBE32(p + 36 + 4 * k);
+  for (int k = 0; k < 3; ++k) line->TargetScans[k] = GetBE32(p + 48 + 4 * k);
+  for (int k = 0; k < 5; ++k) line->SpaceScans[k] = GetBE32(p + 60 + 4 * k);
+}
 
 uint8_t* GDBEphemerisToBinary(GDBSatEphemeris* record, int* length) {
   if (!record) BadArgument("segment");

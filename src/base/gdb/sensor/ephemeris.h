@@ -74,6 +74,11 @@ struct ZYQ_API AvhrrSeg {
   GDBAvhrrLine* Line;  // AvhNumScanlineRecords records
 };
 
+// One AVHRR line to and from its 80 stored bytes: the integers
+// big-endian, the 28 bytes from Quality on as held.
+ZYQ_API void GDBPutAvhrrLine(uint8_t* p, const GDBAvhrrLine& line);
+ZYQ_API void GDBGetAvhrrLine(const uint8_t* p, GDBAvhrrLine* line);
+
 // The labels of AvhrrSeg::AvhText, in order.
 extern const char* const GDBAvhrrTextLabels[GDB_AVHRR_TEXT_FIELDS];
 

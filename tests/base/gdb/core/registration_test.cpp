@@ -78,6 +78,7 @@ TEST(RegistrationTest, BuiltDriversRegisterWithTheirCodesAndConditionalOnesStayA
         {33, "DGN", "MicroStation Design"},
         {58, "IMG", "Erdas Imagine Image"},
         {63, "vtx", "VEMBL Internal Vectors"},
+        {74, "AVH", "NOAA-AVHRR Data Format"},
         {107, "DAO", "Data Access Objects"},
         {118, "OGD", "OGDI Data Server"},
         {125, "SID", "MrSID Raster"},
