@@ -70,29 +70,26 @@ GLTexExtents::~GLTexExtents() { array.DestroyContents(); }
 
 void GLTexExtents::AddDataExtents(GLDataExtents* extents, int index) {
   if (index < 0) return;
-  if (XOMObject* old = index <= array.GetMaxIndex() ? array[index] : nullptr) {
+  if (XOMObject* old = array[index]) {
     if (old != extents) delete old;
   }
   array.SetAt(index, extents);
 }
 
 GLDataExtents* GLTexExtents::ChangeDataExtents(GLDataExtents* extents, int index) {
-  if (index < 0 || index > array.GetMaxIndex()) return nullptr;
+  if (index < 0 || index >= array.GetMaxIndex()) return nullptr;
   auto* old = static_cast<GLDataExtents*>(array[index]);
   array.SetAt(index, extents);
   return old;
 }
 
 void GLTexExtents::RemoveDataExtents(int index) {
-  if (index < 0 || index > array.GetMaxIndex()) return;
+  if (index < 0) return;
   delete array[index];
   array.SetAt(index, nullptr);
 }
 
-GLDataExtents* GLTexExtents::GetDataExtents(int index) const {
-  if (index < 0 || index > const_cast<XOMArray&>(array).GetMaxIndex()) return nullptr;
-  return static_cast<GLDataExtents*>(array[index]);
-}
+GLDataExtents* GLTexExtents::GetDataExtents(int index) const { return static_cast<GLDataExtents*>(array[index]); }
 
 void GLTexInfo::SetTexExtents(GLTexExtents* e) {
   if (extents != e) delete extents;
