@@ -1,0 +1,181 @@
+// The cube viewer as the program opens it from the viewer's "CubeViewer"
+// command on an RGB layer: one window per layer, the background at the
+// corners and the layer's image on the top face of what OpenGL drew, the
+// texture-size question, and an excavation value out of range.
+#include "cv/rastertools/cubeviewer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/render/objects/tyrnlut.h"
+#include "cubekit/gl3dexcube.h"
+#include "cubekit/glviewer.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/tyrnaction.h"
+#include "gearkit/wpref.h"
+#include "programstart.h"
+#include "testsupport.h"
+#include "wux/display.h"
+#include "wux/glpixmap.h"
+#include "wux/image.h"
+#include "wux/label.h"
+#include "wux/opengl.h"
+
+namespace cubeviewer_test {
+
+namespace {
+
+// A 200 x 150 file of three 8-bit channels: red on the left half, blue on
+// the right, no green.
+std::string MakeScene(const TempDir& dir) {
+  const std::string path = dir.file("scene.zyq");
+  ALLRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 200, 150, 3, 1, "BAND");
+  if (!fp) return "";
+  std::vector<uint8_t> line(200 * 3);
+  for (int x = 0; x < 200; ++x) {
+    line[x * 3] = x < 100 ? 255 : 0;
+    line[x * 3 + 2] = x < 100 ? 0 : 255;
+  }
+  const int chans[3] = {1, 2, 3};
+  for (int y = 0; y < 150; ++y) GDBByteChanIO(fp, 1, 0, y, 200, 1, line.data(), 200, 1, 3, chans);
+  GDBClose(fp);
+  return path;
+}
+
+void Command(const char* name, TYRNObject* target) {
+  if (TYRNAction* action = FindAction(name)) action->Invoke(target, 0, nullptr);
+  programstart::Settle();
+}
+
+int Viewers(TYRNObject* layer) {
+  int n = 0;
+  for (int i = 0; i < layer->GetChildCount(); ++i) n += dynamic_cast<TYRNCubeViewer*>(layer->GetChild(i)) != nullptr;
+  return n;
+}
+
+uint32_t At(const WUXImage* image, int x, int y) {
+  const size_t i = static_cast<size_t>(y) * image->GetXSize() + x;
+  return (uint32_t(image->GetRedData()[i]) << 16) | (uint32_t(image->GetGreenData()[i]) << 8) | image->GetBlueData()[i];
+}
+
+// What the layer's tables make of a red, green and blue value.
+uint32_t Coloured(TYRNMapRGBLayer* layer, int r, int g, int b) {
+  const char* names[3] = {"RedLUT", "GreenLUT", "BlueLUT"};
+  const int values[3] = {r, g, b};
+  uint32_t rgb = 0;
+  for (int c = 0; c < 3; ++c) {
+    TYRNMapLayerPort* port = layer->FindPort(names[c]);
+    TYRNLUT* lut = TYRNCubeViewer::AsLUT(port ? port->GetObject() : nullptr);
+    int v = lut ? static_cast<int>(lut->LookUp(values[c])) : values[c];
+    rgb = (rgb << 8) | uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+  return rgb;
+}
+
+std::vector<std::string>& Shown() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+
+int Answer(WUXDisplay*, WUXDialogType, const char* title, char** lines, char** buttons, int) {
+  std::string text = title ? title : "";
+  for (char** l = lines; l && *l; ++l) text += std::string("|") + *l;
+  for (char** b = buttons; b && *b; ++b) text += std::string("|") + *b;
+  Shown().push_back(text);
+  return 2;
+}
+
+}  // namespace
+
+TEST(CubeViewerProgram, TheCommandOpensOneWindowShowingTheLayerOnTheTopFace) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string scene = MakeScene(dir);
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", scene));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    ASSERT_NE(layer, nullptr);
+    if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    Command("CubeViewer", layer);
+    auto* viewer = dynamic_cast<TYRNCubeViewer*>(layer->GetNamedChild("TYRNCubeViewer"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->IsOpened());
+    EXPECT_STREQ(WPrefFetch("TextureSize"), "Auto");  // a missing size is written
+    Command("CubeViewer", layer);
+    EXPECT_EQ(Viewers(layer), 1);
+    EXPECT_EQ(layer->GetNamedChild("TYRNCubeViewer"), viewer);
+    ASSERT_TRUE(viewer->IsOpened());
+
+    WUXGLPixmap* display = viewer->GetDisplayPixmap();
+    ASSERT_TRUE(display && display->IsRealized());
+    const int w = display->GetXSize(), h = display->GetYSize();
+    viewer->Draw();
+    std::unique_ptr<WUXImage> image(display->GetImage(WUXImagePacked, 0, 0, w, h));
+    ASSERT_TRUE(image);
+    for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) EXPECT_EQ(At(image.get(), x, y), 0u);
+    // Points of the top face over the left (red) and right (blue) halves,
+    // where the viewer puts them in the window.
+    GL3DExCube* cube = viewer->GetCube();
+    double ox, oy, oz;
+    cube->GetOrigin(&ox, &oy, &oz);
+    const double top = oz + cube->GetZSize();
+    struct Case {
+      double fx;
+      uint32_t rgb;
+    } cases[] = {{0.25, Coloured(layer, 255, 0, 0)}, {0.75, Coloured(layer, 0, 0, 255)}};
+    ASSERT_NE(cases[0].rgb, cases[1].rgb);
+    for (const Case& c : cases) {
+      double wx, wy, wz;
+      display->MakeCurrent();
+      viewer->GetViewer()->ModelToWindow(ox + c.fx * cube->GetXSize(), oy + 0.8 * cube->GetYSize(), top, &wx, &wy, &wz);
+      const int px = static_cast<int>(wx), py = h - 1 - static_cast<int>(wy);
+      ASSERT_TRUE(px >= 0 && px < w && py >= 0 && py < h) << px << ", " << py;
+      EXPECT_EQ(At(image.get(), px, py), c.rgb) << "at " << c.fx;
+    }
+  });
+}
+
+TEST(CubeViewerProgram, AValueOutsideTheExcavationRangeIsRefusedAndTheSizeQuestionCanSayNo) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string scene = MakeScene(dir);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", scene));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    ASSERT_NE(layer, nullptr);
+    if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    Command("CubeViewer", layer);
+    auto* viewer = dynamic_cast<TYRNCubeViewer*>(layer->GetNamedChild("TYRNCubeViewer"));
+    ASSERT_NE(viewer, nullptr);
+    WUXTextField* z = viewer->GetExcavateField(2);
+    ASSERT_NE(z, nullptr);
+    EXPECT_STREQ(z->GetText(), "1");
+    WUXDialogShower former = WUXSetDialogShower(Answer);
+    z->SetText("9999", 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>({"Illegal Value|Value outside the acceptable range!|Ok"}));
+    EXPECT_STREQ(z->GetText(), "1");
+    EXPECT_NEAR(viewer->GetCube()->GetExcavate(2), 1.0 / 3, 1e-12);
+
+    // A window of 3000 x 1000 does not fit a texture of 1024: the viewer
+    // asks, and "No" leaves no viewer.
+    Shown().clear();
+    WPrefSet("TextureSize", "1024");
+    const int window[4] = {0, 0, 3000, 1000};
+    EXPECT_EQ(TYRNCubeViewer::Open(nullptr, layer, window, 0, nullptr, nullptr, 0), nullptr);
+    programstart::Settle();
+    WUXSetDialogShower(former);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find("subsampling rate of 3 and 1 will be applied"), std::string::npos) << Shown()[0];
+    EXPECT_EQ(Viewers(layer), 0);
+  });
+}
+
+}  // namespace cubeviewer_test
