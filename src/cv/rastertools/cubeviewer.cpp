@@ -40,6 +40,9 @@
 #include "wux/opengl.h"
 #include "wux/parent.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
+#include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxthelp.h"
 
 namespace {
@@ -122,7 +125,31 @@ void TYRNCubeViewer::BuildWindow() {
   window = new WUXWindow(wuxDisplay, windowName.c_str(), wuxTitle, title, wuxEnd);
   std::free(title);
   window->AddCallback(WUXCloseRequestEvent::Code, CloseRequestCB, EvImmediate, this, nullptr);
-  auto* controls = new WUXArea(window, "ControlAreaA", wuxXOff, 6, wuxYOff, 6, wuxEnd);
+  auto* buttons = new WUXArea(window, "ButtonBarA", wuxXOff, 0, wuxYOff, 0, wuxXSize, 670, wuxYSize, 40, wuxEnd);
+  viewBar =
+      new YXTButconBar(buttons, (std::string(name) + ":CViewer_ViewButtonBarBCB").c_str(), wuxButtonStyle, 5, wuxEnd);
+  const struct {
+    const char* name;
+    const char* hint;
+  } toolTable[7] = {{"%s:CViewer_OverviewBCD", "@@Overview"},
+                    {"%s:CViewer_ZoomWinBCD", "@ZoomWindow:Zoom Window"},
+                    {"%s:CViewer_ZoomInBCD", "@ZoomIn:Zoom In"},
+                    {"%s:CViewer_ZoomOutBCD", "@ZoomOut:Zoom Out"},
+                    {"%s:CViewer_Zoom100PercentBCD", "@CViewer-Zoom100PercentCD:Zoom 1:1"},
+                    {"%s:CViewer_PanBCD", "@@wPan"},
+                    {"%s:CViewer_RotateBCD", "@CViewer-RotateBCD:Rotate the excavated cube"}};
+  for (int i = 0; i < 7; ++i) {
+    char* toolName = HSPrintf(toolTable[i].name, name);
+    tools[i] = new YXTButconDefn(nullptr, toolName, wuxText, toolTable[i].hint, wuxHintText, toolTable[i].hint,
+                                 YXTResGroup, i == 6 ? "TransformUtils" : "ViewUtils", wuxEnd);
+    std::free(toolName);
+    tools[i]->AddCallback(YXTButconSelectEvent::Code, ToolCB, EvImmediate, this, reinterpret_cast<void*>(intptr_t(i)));
+    viewBar->AddButcon(tools[i], 0);
+  }
+  int barWidth = 0, barHeight = 0, widest = 0, tallest = 0;
+  viewBar->CalculateNeededSize(&barWidth, &barHeight, &widest, &tallest, 0, 0);
+  viewBar->Resize(barWidth, barHeight);
+  auto* controls = new WUXArea(window, "ControlAreaA", wuxXOff, 6, wuxYOff, 44, wuxEnd);
   auto* excavation = new WUXArea(controls, "ExcavationA", wuxFrame, 1, wuxTitle, "@CubeExcavation:Cube Excavation",
                                  wuxXOff, 0, wuxYOff, 0, wuxEnd);
   const char* labels[3][2] = {{"ExcavateXL", "@XL:X:"}, {"ExcavateYL", "@YL:Y:"}, {"ExcavateZL", "@ZL:Z:"}};
@@ -139,7 +166,7 @@ void TYRNCubeViewer::BuildWindow() {
     flips[a] = new WUXButton(flipArea, kFlipNames[a], wuxText, flipTexts[a], wuxXOff, 8, wuxYOff, 20 + 30 * a, wuxEnd);
     flips[a]->AddCallback(WUXSelectEvent::Code, FlipCB, EvImmediate, this, nullptr);
   }
-  auto* area = new WUXArea(window, "DisplayAreaA", wuxXOff, 150, wuxYOff, 6, wuxEnd);
+  auto* area = new WUXArea(window, "DisplayAreaA", wuxXOff, 150, wuxYOff, 44, wuxEnd);
   display = new WUXGLPixmap(area, "DisplayP", wuxXSize, 512, wuxYSize, 512, wuxXOff, 0, wuxYOff, 0, wuxEnd);
   display->AddCallback(WUXExposeEvent::Code, ExposeCB, EvImmediate, this, nullptr);
   display->AddCallback(WUXButtonPressEvent::Code, PressCB, EvImmediate, this, nullptr);
@@ -152,6 +179,8 @@ void TYRNCubeViewer::SetControlsSensitive(int flag) {
     if (e) e->SetSensitive(flag);
   for (WUXElement* e : flips)
     if (e) e->SetSensitive(flag);
+  for (YXTButconDefn* t : tools)
+    if (t) t->SetSensitive(flag);
   DebugOver(2, "Sensitivity of mapoElements elements set to %d\n", flag);
 }
 
@@ -526,6 +555,51 @@ void TYRNCubeViewer::SetTransformMode(int mode, int toggle) {
   if (transformMode != kNone && transformMode != kRotate && transformMode != kPan && transformMode != kZoomWindow) {
     Debug("Illegal value specified for nTransformMode %d\n", transformMode);
     transformMode = kNone;
+  }
+  ShowMode();
+}
+
+// The tool bar shows the current tool pressed.
+void TYRNCubeViewer::ShowMode() {
+  const int modeTool[3][2] = {{kRotate, 6}, {kPan, 5}, {kZoomWindow, 1}};
+  for (const auto& m : modeTool)
+    if (tools[m[1]]) tools[m[1]]->SetPressed(transformMode == m[0], nullptr);
+}
+
+void TYRNCubeViewer::ToolCB(XOMEvent* event) {
+  auto* self = dynamic_cast<TYRNCubeViewer*>(event->GetTarget());
+  if (!self) return;
+  switch (static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
+    case 0:
+      self->ResetView(0);
+      self->RequestRedraw();
+      break;
+    case 1:
+      self->stickyMode = kNone;
+      self->SetTransformMode(kZoomWindow, 1);
+      break;
+    case 2:
+      if (self->viewer) self->viewer->Zoom(2, 1);
+      self->RequestRedraw();
+      break;
+    case 3:
+      if (self->viewer) self->viewer->Zoom(0.5, 1);
+      self->RequestRedraw();
+      break;
+    case 4:
+      if (self->viewer) self->viewer->Zoom(self->viewer->Get100PercentZoom(), 0);
+      self->RequestRedraw();
+      break;
+    case 5:
+      self->stickyMode = kPan;
+      self->SetTransformMode(kPan, 1);
+      break;
+    case 6:
+      self->stickyMode = kRotate;
+      self->SetTransformMode(kRotate, 1);
+      break;
+    default:
+      break;
   }
 }
 

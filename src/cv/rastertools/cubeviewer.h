@@ -24,6 +24,8 @@ class WUXGLPixmap;
 class WUXParent;
 class WUXTextField;
 class WUXWindow;
+class YXTButconBar;
+class YXTButconDefn;
 class XOMEvent;
 
 class ZYQ_API TYRNCubeViewer : public TYRNObject {
@@ -64,6 +66,8 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   GL3DViewer* GetViewer() const { return viewer; }
   int GetKind() const { return kind; }
   void GetSubsample(int* x, int* y) const;
+  YXTButconBar* GetViewBar() const { return viewBar; }
+  YXTButconDefn* GetTool(int index) const { return index >= 0 && index < 7 ? tools[index] : nullptr; }
   WUXTextField* GetExcavateField(int axis) const { return axis >= 0 && axis < 3 ? fields[axis] : nullptr; }
 
  private:
@@ -75,6 +79,7 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   static void ReleaseCB(XOMEvent* event);
   static void ExcavateCB(XOMEvent* event);
   static void FlipCB(XOMEvent* event);
+  static void ToolCB(XOMEvent* event);
   static void LUTChangedCB(XOMEvent* event);
   static void PCTChangedCB(XOMEvent* event);
   static void SidesPCTChangedCB(XOMEvent* event);
@@ -91,6 +96,7 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   void DestroyModel();
   void Unfollow();
   void SetControlsSensitive(int flag);
+  void ShowMode();
   void BeginTransform(int x, int y);
   void FinishTransform(int rightButton);
   void CancelTransform();
@@ -124,6 +130,9 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   WUXGLPixmap* display = nullptr;
   WUXTextField* fields[3] = {nullptr, nullptr, nullptr};
   WUXElement* flips[3] = {nullptr, nullptr, nullptr};
+  YXTButconBar* viewBar = nullptr;
+  // Overview, ZoomWin, ZoomIn, ZoomOut, Zoom100Percent, Pan, Rotate.
+  YXTButconDefn* tools[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
   int transformMode = kNone, stickyMode = kNone;
   int cancel = 0, leftDown = 0, rightDown = 0;

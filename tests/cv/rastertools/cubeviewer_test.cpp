@@ -28,6 +28,8 @@
 #include "wux/image.h"
 #include "wux/label.h"
 #include "wux/opengl.h"
+#include "wux/yxt/yxtbutcon.h"
+#include "wux/yxt/yxtbutcondefn.h"
 
 namespace cubeviewer_test {
 
@@ -110,6 +112,9 @@ TEST(CubeViewerProgram, TheCommandOpensOneWindowShowingTheLayerOnTheTopFace) {
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->IsOpened());
     EXPECT_STREQ(WPrefFetch("TextureSize"), "Auto");  // a missing size is written
+    YXTButcon* rotate = viewer->GetTool(6)->FindButcon(viewer->GetViewBar());
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_GT(rotate->GetXSize(), 0);
     Command("CubeViewer", layer);
     EXPECT_EQ(Viewers(layer), 1);
     EXPECT_EQ(layer->GetNamedChild("TYRNCubeViewer"), viewer);
