@@ -30,6 +30,8 @@
 #include "wux/opengl.h"
 #include "wux/yxt/yxtbutcon.h"
 #include "wux/yxt/yxtbutcondefn.h"
+#include "wux/yxt/yxtevents.h"
+#include "wux/events.h"
 
 namespace cubeviewer_test {
 
@@ -96,7 +98,93 @@ int Answer(WUXDisplay*, WUXDialogType, const char* title, char** lines, char** b
   return 2;
 }
 
+// A button of the mouse over the display: pressed, moved or released at a
+// point of the display (y downwards), as the toolkit reports it.
+template <class Event>
+void Mouse(TYRNCubeViewer* viewer, int button, int x, int y) {
+  auto* event = new Event(nullptr);
+  event->button = button;
+  event->x = x;
+  event->y = y;
+  viewer->GetDisplayPixmap()->SendEvent(event);
+}
+
+void Tool(TYRNCubeViewer* viewer, int index) { viewer->GetTool(index)->SendEvent(new YXTButconSelectEvent(nullptr)); }
+
+// The viewer opened by the command on a new scene; null when it did not
+// open.
+TYRNCubeViewer* OpenOnScene(const TempDir& dir, TYRNMapRGBLayer** shown = nullptr) {
+  const std::string scene = MakeScene(dir);
+  if (scene.empty() || !programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", scene)) return nullptr;
+  TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+  if (!layer) return nullptr;
+  if (shown) *shown = layer;
+  Command("CubeViewer", layer);
+  return dynamic_cast<TYRNCubeViewer*>(layer->GetNamedChild("TYRNCubeViewer"));
+}
+
 }  // namespace
+
+TEST(CubeViewerProgram, DragsTheSecondButtonAndTheZoomWindowsReturn) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    TYRNCubeViewer* viewer = OpenOnScene(dir);
+    if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    ASSERT_NE(viewer, nullptr);
+    GL3DViewer* camera = viewer->GetViewer();
+    double a0, b0, a, b;
+    camera->GetRotate(&a0, &b0);
+    // A second button during a rotation cancels it at the release.
+    Tool(viewer, 6);
+    ASSERT_EQ(viewer->GetTransformMode(), TYRNCubeViewer::kRotate);
+    Mouse<WUXButtonPressEvent>(viewer, 1, 100, 100);
+    Mouse<WUXButtonMotionEvent>(viewer, 1, 160, 140);
+    camera->GetRotate(&a, &b);
+    EXPECT_NE(a, a0);
+    Mouse<WUXButtonPressEvent>(viewer, 3, 160, 140);
+    Mouse<WUXButtonReleaseEvent>(viewer, 1, 160, 140);
+    camera->GetRotate(&a, &b);
+    EXPECT_EQ(a, a0);
+    EXPECT_EQ(b, b0);
+    Mouse<WUXButtonReleaseEvent>(viewer, 3, 160, 140);
+    // Without the second button the turn stays.
+    Mouse<WUXButtonPressEvent>(viewer, 1, 100, 100);
+    Mouse<WUXButtonMotionEvent>(viewer, 1, 160, 140);
+    Mouse<WUXButtonReleaseEvent>(viewer, 1, 160, 140);
+    camera->GetRotate(&a, &b);
+    EXPECT_NE(a, a0);
+    EXPECT_EQ(viewer->GetTransformMode(), TYRNCubeViewer::kRotate);
+
+    // A zoom window of one pixel changes nothing and ends the tool.
+    const double zoom = camera->GetZoom();
+    Tool(viewer, 1);
+    ASSERT_EQ(viewer->GetTransformMode(), TYRNCubeViewer::kZoomWindow);
+    Mouse<WUXButtonPressEvent>(viewer, 1, 200, 200);
+    Mouse<WUXButtonMotionEvent>(viewer, 1, 201, 201);
+    Mouse<WUXButtonReleaseEvent>(viewer, 1, 201, 201);
+    EXPECT_EQ(camera->GetZoom(), zoom);
+    EXPECT_EQ(viewer->GetTransformMode(), TYRNCubeViewer::kNone);
+    // A real one zooms in; a right click then returns once.
+    Tool(viewer, 1);
+    Mouse<WUXButtonPressEvent>(viewer, 1, 100, 100);
+    Mouse<WUXButtonMotionEvent>(viewer, 1, 228, 196);
+    Mouse<WUXButtonReleaseEvent>(viewer, 1, 228, 196);
+    EXPECT_NEAR(camera->GetZoom(), zoom * 512 / 128, 1e-9);
+    Mouse<WUXButtonPressEvent>(viewer, 3, 10, 10);
+    EXPECT_NEAR(camera->GetZoom(), zoom, 1e-12);
+    camera->Zoom(2, 1);
+    Mouse<WUXButtonPressEvent>(viewer, 3, 10, 10);
+    EXPECT_NEAR(camera->GetZoom(), 2 * zoom, 1e-12);
+
+    // The excavated zone seen with X and Y flipped, as the viewer opens.
+    GL3DExCube* cube = viewer->GetCube();
+    ASSERT_TRUE(cube->GetFlip(1) && cube->GetFlip(0) && !cube->GetFlip(2));
+    viewer->SetFaceView(6);
+    camera->GetRotate(&a, &b);
+    EXPECT_EQ(a, 360 - 45);
+    EXPECT_EQ(b, 360 - 315);
+  });
+}
 
 TEST(CubeViewerProgram, TheCommandOpensOneWindowShowingTheLayerOnTheTopFace) {
   IN_FRESH_PROCESS([] {
