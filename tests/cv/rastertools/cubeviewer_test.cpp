@@ -24,6 +24,7 @@
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/display.h"
+#include "wux/events.h"
 #include "wux/glpixmap.h"
 #include "wux/image.h"
 #include "wux/label.h"
@@ -31,7 +32,6 @@
 #include "wux/yxt/yxtbutcon.h"
 #include "wux/yxt/yxtbutcondefn.h"
 #include "wux/yxt/yxtevents.h"
-#include "wux/events.h"
 
 namespace cubeviewer_test {
 
@@ -125,6 +125,29 @@ TYRNCubeViewer* OpenOnScene(const TempDir& dir, TYRNMapRGBLayer** shown = nullpt
 
 }  // namespace
 
+// A file of one band gives a flat cube; its longest side is 1.
+TEST(CubeViewerProgram, OneBandGivesAFlatCube) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string path = dir.file("flat.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 64, 32, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    ASSERT_NE(layer, nullptr);
+    if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    Command("CubeViewer", layer);
+    auto* viewer = dynamic_cast<TYRNCubeViewer*>(layer->GetNamedChild("TYRNCubeViewer"));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->IsOpened());
+    EXPECT_EQ(viewer->GetCube()->GetXSize(), 1.0);
+    EXPECT_EQ(viewer->GetCube()->GetYSize(), 0.5);
+    EXPECT_EQ(viewer->GetCube()->GetZSize(), 1.0 / 64);
+  });
+}
+
 TEST(CubeViewerProgram, DragsTheSecondButtonAndTheZoomWindowsReturn) {
   IN_FRESH_PROCESS([] {
     TempDir dir;
@@ -195,6 +218,13 @@ TEST(CubeViewerProgram, TheCommandOpensOneWindowShowingTheLayerOnTheTopFace) {
     TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
     ASSERT_NE(layer, nullptr);
     if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    // The red gun's table, as an enhancement leaves it: halves the values.
+    TYRNMapLayerPort* port = layer->FindPort("RedLUT");
+    ASSERT_NE(port, nullptr);
+    auto* red = new TYRNLUT(port, "RedLUT");
+    TYRNLUTEntry half[2] = {TYRNLUTEntry(0, 0), TYRNLUTEntry(255, 128)};
+    red->SetEntries(2, half);
+    port->SetObject(red);
     Command("CubeViewer", layer);
     auto* viewer = dynamic_cast<TYRNCubeViewer*>(layer->GetNamedChild("TYRNCubeViewer"));
     ASSERT_NE(viewer, nullptr);
@@ -234,6 +264,20 @@ TEST(CubeViewerProgram, TheCommandOpensOneWindowShowingTheLayerOnTheTopFace) {
       ASSERT_TRUE(px >= 0 && px < w && py >= 0 && py < h) << px << ", " << py;
       EXPECT_EQ(At(image.get(), px, py), c.rgb) << "at " << c.fx;
     }
+    EXPECT_EQ(cases[0].rgb >> 16, 128u);
+    // Editing the layer's red table in the main viewer recolours the top
+    // face at once: red now shows as nothing.
+    ASSERT_EQ(TYRNCubeViewer::AsLUT(port->GetObject()), red);
+    TYRNLUTEntry dark[2] = {TYRNLUTEntry(0, 0), TYRNLUTEntry(255, 0)};
+    red->SetEntries(2, dark);
+    programstart::Settle();
+    viewer->Draw();
+    std::unique_ptr<WUXImage> after(display->GetImage(WUXImagePacked, 0, 0, w, h));
+    double wx, wy, wz;
+    display->MakeCurrent();
+    viewer->GetViewer()->ModelToWindow(ox + 0.25 * cube->GetXSize(), oy + 0.8 * cube->GetYSize(), top, &wx, &wy, &wz);
+    EXPECT_EQ(At(after.get(), static_cast<int>(wx), h - 1 - static_cast<int>(wy)), Coloured(layer, 255, 0, 0));
+    EXPECT_EQ(Coloured(layer, 255, 0, 0) >> 16, 0u);
   });
 }
 
