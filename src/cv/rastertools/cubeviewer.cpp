@@ -31,12 +31,14 @@
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/panels/colorselect.h"
 #include "gearkit/wpref.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/glpixmap.h"
 #include "wux/label.h"
+#include "wux/menu.h"
 #include "wux/opengl.h"
 #include "wux/parent.h"
 #include "wux/window.h"
@@ -125,6 +127,7 @@ void TYRNCubeViewer::BuildWindow() {
   window = new WUXWindow(wuxDisplay, windowName.c_str(), wuxTitle, title, wuxEnd);
   std::free(title);
   window->AddCallback(WUXCloseRequestEvent::Code, CloseRequestCB, EvImmediate, this, nullptr);
+  BuildMenus();
   auto* buttons = new WUXArea(window, "ButtonBarA", wuxXOff, 0, wuxYOff, 0, wuxXSize, 670, wuxYSize, 40, wuxEnd);
   viewBar =
       new YXTButconBar(buttons, (std::string(name) + ":CViewer_ViewButtonBarBCB").c_str(), wuxButtonStyle, 5, wuxEnd);
@@ -172,6 +175,164 @@ void TYRNCubeViewer::BuildWindow() {
   display->AddCallback(WUXButtonPressEvent::Code, PressCB, EvImmediate, this, nullptr);
   display->AddCallback(WUXButtonMotionEvent::Code, MotionCB, EvImmediate, this, nullptr);
   display->AddCallback(WUXButtonReleaseEvent::Code, ReleaseCB, EvImmediate, this, nullptr);
+}
+
+namespace {
+
+enum CubeMenuCommand {
+  kCubeExit,
+  kCubeBackground,
+  kCubeImageLayer,
+  kCubeSides,
+  kCubeOverview,
+  kCubeZoomIn,
+  kCubeZoomOut,
+  kCubeOneToOne,
+  kCubeZoom50,
+  kCubeZoom100,
+  kCubeZoom200,
+  kCubeZoom400
+};
+
+struct CubeMenuEntry {
+  const char* menu;
+  const char* name;
+  const char* text;
+  int command;
+};
+
+// The entries of the menu bar, menu by menu ("ZoomToMI" and
+// "ZoomPercentMI" are cascades of "ViewMI").
+const CubeMenuEntry kCubeMenu[] = {
+    {"FileMI", "ExitMI", "@@Exit", kCubeExit},
+    {"EditMI", "BackgroundColorMI", "@BGColor:Background Color", kCubeBackground},
+    {"ViewMI", "ImageLayerCB", "@ImageLayer:Image Layer", kCubeImageLayer},
+    {"ViewMI", "CubeSidesCB", "@CViewer-CubeSidesCB:Cube Sides", kCubeSides},
+    {"ZoomToMI", "OverviewMI", "@@Overview", kCubeOverview},
+    {"ZoomToMI", "ZoomInMI", "@ZoomIn:Zoom In", kCubeZoomIn},
+    {"ZoomToMI", "ZoomOutMI", "@ZoomOut:Zoom Out", kCubeZoomOut},
+    {"ZoomToMI", "ZoomOne2OneMI", "@Action-OneToOne:1:1 Image Resolution", kCubeOneToOne},
+    {"ZoomPercentMI", "Zoom50MI", "50%", kCubeZoom50},
+    {"ZoomPercentMI", "Zoom100MI", "100%", kCubeZoom100},
+    {"ZoomPercentMI", "Zoom200MI", "200%", kCubeZoom200},
+    {"ZoomPercentMI", "Zoom400MI", "400%", kCubeZoom400},
+};
+
+}  // namespace
+
+void TYRNCubeViewer::BuildMenus() {
+  auto* file = new WUXMenuItem(window, "FileMI", wuxText, "@@File", wuxMnemonic, int('F'), wuxEnd);
+  auto* edit = new WUXMenuItem(window, "EditMI", wuxText, "@@Edit", wuxMnemonic, int('E'), wuxEnd);
+  auto* view = new WUXMenuItem(window, "ViewMI", wuxText, "@@View", wuxMnemonic, int('V'), wuxEnd);
+  WUXMenuItem* zoomTo = nullptr;
+  WUXMenuItem* zoomPercent = nullptr;
+  int index = 0;
+  for (const CubeMenuEntry& e : kCubeMenu) {
+    WUXParent* menu = !strcmp(e.menu, "FileMI")   ? static_cast<WUXParent*>(file)
+                      : !strcmp(e.menu, "EditMI") ? static_cast<WUXParent*>(edit)
+                                                  : static_cast<WUXParent*>(view);
+    if (!strcmp(e.menu, "ZoomToMI")) {
+      if (!zoomTo) zoomTo = new WUXMenuItem(view, "ZoomToMI", wuxText, "@ZoomTo:Zoom To", wuxEnd);
+      menu = zoomTo;
+    } else if (!strcmp(e.menu, "ZoomPercentMI")) {
+      if (!zoomPercent)
+        zoomPercent = new WUXMenuItem(view, "ZoomPercentMI", wuxText, "@ZoomPercent:Zoom Percent", wuxEnd);
+      menu = zoomPercent;
+    }
+    WUXElement* entry;
+    if (e.command == kCubeImageLayer || e.command == kCubeSides) {
+      auto* box = new WUXCheckBox(menu, e.name, wuxText, e.text, wuxEnd);
+      box->SetPressed(1, 0);
+      entry = box;
+      (e.command == kCubeImageLayer ? imageLayerBox : cubeSidesBox) = entry;
+      entry->AddCallback(WUXSelectEvent::Code, MenuCB, EvImmediate, this, reinterpret_cast<void*>(intptr_t(e.command)));
+    } else {
+      entry = new WUXMenuItem(menu, e.name, wuxText, e.text, wuxEnd);
+      entry->AddCallback(WUXSelectEvent::Code, MenuCB, EvImmediate, this, reinterpret_cast<void*>(intptr_t(e.command)));
+    }
+    menuEntries[index++] = entry;
+  }
+}
+
+WUXElement* TYRNCubeViewer::GetMenuEntry(const char* name) const {
+  for (size_t i = 0; name && i < sizeof kCubeMenu / sizeof kCubeMenu[0]; ++i)
+    if (!strcmp(kCubeMenu[i].name, name)) return menuEntries[i];
+  return nullptr;
+}
+
+void TYRNCubeViewer::MenuCB(XOMEvent* event) {
+  if (auto* self = dynamic_cast<TYRNCubeViewer*>(event->GetTarget()))
+    self->Command(static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData())));
+}
+
+void TYRNCubeViewer::Command(int command) {
+  const double presets[4] = {0.5, 1.0, 2.0, 4.0};
+  switch (command) {
+    case kCubeExit:
+      Popdown();
+      return;
+    case kCubeBackground: {
+      // One panel at a time: a second request brings it up again.
+      if (colorPanel) {
+        colorPanel->Popup(0);
+        return;
+      }
+      XOMColor start(static_cast<int>(background[0] * 255), static_cast<int>(background[1] * 255),
+                     static_cast<int>(background[2] * 255));
+      colorPanel =
+          new ColorPanel(window, this, "TYRNCubeViewer:BackgroundColorP", "@ChangeColour:Change Color", &start);
+      colorPanel->AddCallback(WUXValueChangedEvent::Code, ColorChosenCB, EvImmediate, this, nullptr);
+      colorPanel->AddCallback(WUXPopdownEvent::Code, ColorPopdownCB, EvNormal, this, nullptr);
+      colorPanel->AddCallback(WObjectDestroyEvent::Code, ColorGoneCB, EvImmediate, this, nullptr);
+      colorPanel->Popup(0);
+      return;
+    }
+    case kCubeImageLayer:
+      if (cube) cube->ShowImageLayer(static_cast<WUXToggle*>(imageLayerBox)->GetPressed());
+      break;
+    case kCubeSides:
+      if (cube) cube->ShowCubeSides(static_cast<WUXToggle*>(cubeSidesBox)->GetPressed());
+      break;
+    case kCubeOverview:
+      ResetView(0);
+      break;
+    case kCubeZoomIn:
+      if (viewer) viewer->Zoom(2, 1);
+      break;
+    case kCubeZoomOut:
+      if (viewer) viewer->Zoom(0.5, 1);
+      break;
+    case kCubeOneToOne:
+      if (viewer) viewer->Zoom(viewer->Get100PercentZoom(), 0);
+      break;
+    default:
+      if (viewer && command >= kCubeZoom50 && command <= kCubeZoom400)
+        viewer->Zoom(presets[command - kCubeZoom50] * viewer->Get100PercentZoom(), 0);
+      break;
+  }
+  RequestRedraw();
+}
+
+void TYRNCubeViewer::ColorChosenCB(XOMEvent* event) {
+  auto* self = dynamic_cast<TYRNCubeViewer*>(event->GetTarget());
+  if (!self || !self->colorPanel) return;
+  XOMColor chosen;
+  self->colorPanel->GetColor(&chosen);
+  self->SetBackground(chosen.red / 255.0f, chosen.green / 255.0f, chosen.blue / 255.0f, 1.0f);
+}
+
+void TYRNCubeViewer::ColorPopdownCB(XOMEvent* event) {
+  auto* self = dynamic_cast<TYRNCubeViewer*>(event->GetTarget());
+  if (!self || !self->colorPanel) return;
+  ColorPanel* panel = self->colorPanel;
+  self->colorPanel = nullptr;
+  panel->RemoveCallback(-1, nullptr, EvAny, self, nullptr);
+  panel->ChangeParent(nullptr);
+  panel->Destroy();
+}
+
+void TYRNCubeViewer::ColorGoneCB(XOMEvent* event) {
+  if (auto* self = dynamic_cast<TYRNCubeViewer*>(event->GetTarget())) self->colorPanel = nullptr;
 }
 
 void TYRNCubeViewer::SetControlsSensitive(int flag) {

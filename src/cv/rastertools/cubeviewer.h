@@ -7,6 +7,7 @@
 #include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
+class ColorPanel;
 class GL3DExCube;
 class GL3DViewer;
 class GLDataProvider;
@@ -66,6 +67,10 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   GL3DViewer* GetViewer() const { return viewer; }
   int GetKind() const { return kind; }
   void GetSubsample(int* x, int* y) const;
+  // The menu commands by entry name ("BackgroundColorMI", "ImageLayerCB",
+  // "CubeSidesCB", "ZoomInMI", ...), as the window's menus run them.
+  WUXElement* GetMenuEntry(const char* name) const;
+  ColorPanel* GetColorPanel() const { return colorPanel; }
   YXTButconBar* GetViewBar() const { return viewBar; }
   YXTButconDefn* GetTool(int index) const { return index >= 0 && index < 7 ? tools[index] : nullptr; }
   WUXTextField* GetExcavateField(int axis) const { return axis >= 0 && axis < 3 ? fields[axis] : nullptr; }
@@ -80,6 +85,10 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   static void ExcavateCB(XOMEvent* event);
   static void FlipCB(XOMEvent* event);
   static void ToolCB(XOMEvent* event);
+  static void MenuCB(XOMEvent* event);
+  static void ColorChosenCB(XOMEvent* event);
+  static void ColorPopdownCB(XOMEvent* event);
+  static void ColorGoneCB(XOMEvent* event);
   static void LUTChangedCB(XOMEvent* event);
   static void PCTChangedCB(XOMEvent* event);
   static void SidesPCTChangedCB(XOMEvent* event);
@@ -97,6 +106,8 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   void Unfollow();
   void SetControlsSensitive(int flag);
   void ShowMode();
+  void BuildMenus();
+  void Command(int command);
   void BeginTransform(int x, int y);
   void FinishTransform(int rightButton);
   void CancelTransform();
@@ -131,6 +142,11 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   WUXTextField* fields[3] = {nullptr, nullptr, nullptr};
   WUXElement* flips[3] = {nullptr, nullptr, nullptr};
   YXTButconBar* viewBar = nullptr;
+  WUXElement* imageLayerBox = nullptr;
+  WUXElement* cubeSidesBox = nullptr;
+  ColorPanel* colorPanel = nullptr;
+  // The menu entries in the order the window builds them.
+  WUXElement* menuEntries[12] = {};
   // Overview, ZoomWin, ZoomIn, ZoomOut, Zoom100Percent, Pan, Rotate.
   YXTButconDefn* tools[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 

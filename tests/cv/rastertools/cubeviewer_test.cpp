@@ -20,9 +20,11 @@
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/tyrnaction.h"
+#include "cv/panels/colorselect.h"
 #include "gearkit/wpref.h"
 #include "programstart.h"
 #include "testsupport.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/glpixmap.h"
@@ -206,6 +208,45 @@ TEST(CubeViewerProgram, DragsTheSecondButtonAndTheZoomWindowsReturn) {
     camera->GetRotate(&a, &b);
     EXPECT_EQ(a, 360 - 45);
     EXPECT_EQ(b, 360 - 315);
+  });
+}
+
+TEST(CubeViewerProgram, MenuCommandsKeepOneColourPanelAndHideTheImageLayer) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    TYRNMapRGBLayer* layer = nullptr;
+    TYRNCubeViewer* viewer = OpenOnScene(dir, &layer);
+    if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    ASSERT_NE(viewer, nullptr);
+    WUXElement* background = viewer->GetMenuEntry("BackgroundColorMI");
+    ASSERT_NE(background, nullptr);
+    background->SendEvent(new WUXSelectEvent);
+    ColorPanel* panel = viewer->GetColorPanel();
+    ASSERT_NE(panel, nullptr);
+    background->SendEvent(new WUXSelectEvent);
+    EXPECT_EQ(viewer->GetColorPanel(), panel);
+    int panels = 0;
+    for (int i = 0; i < viewer->GetChildCount(); ++i)
+      panels += viewer->GetChild(i)->GetNameRef() &&
+                std::string(viewer->GetChild(i)->GetNameRef()) == "TYRNCubeViewer:BackgroundColorP";
+    EXPECT_EQ(panels, 1);
+
+    // Without the image layer the top face shows the first band in the
+    // sides' colours, no longer the layer's red.
+    auto* box = dynamic_cast<WUXCheckBox*>(viewer->GetMenuEntry("ImageLayerCB"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->GetPressed());
+    box->SetPressed(0, 1);
+    EXPECT_FALSE(viewer->GetCube()->IsImageLayerShown());
+    box->SetPressed(1, 1);
+    EXPECT_TRUE(viewer->GetCube()->IsImageLayerShown());
+    viewer->GetMenuEntry("ZoomInMI")->SendEvent(new WUXSelectEvent);
+    EXPECT_NEAR(viewer->GetViewer()->GetZoom(), 1.2, 1e-12);
+    viewer->GetMenuEntry("Zoom200MI")->SendEvent(new WUXSelectEvent);
+    EXPECT_NEAR(viewer->GetViewer()->GetZoom(), 2 * viewer->GetViewer()->Get100PercentZoom(), 1e-12);
+    viewer->GetMenuEntry("ExitMI")->SendEvent(new WUXSelectEvent);
+    programstart::Settle();
+    EXPECT_EQ(Viewers(layer), 0);
   });
 }
 
