@@ -83,12 +83,16 @@ typedef void (*OpenGLProc)();
     (wx, wy, wz, model, proj, view, ox, oy, oz))                                                                       \
   X(57, gluPerspective, void, 0, (double fovy, double aspect, double zNear, double zFar), (fovy, aspect, zNear, zFar)) \
   X(58, glIsEnabled, unsigned char, 0, (unsigned cap), (cap))                                                          \
-  X(59, gluPickMatrix, void, 0, (double x, double y, double w, double h, int* view), (x, y, w, h, view))
+  X(59, gluPickMatrix, void, 0, (double x, double y, double w, double h, int* view), (x, y, w, h, view))               \
+  X(60, glColor4dv, void, 0, (const double* v), (v))                                                                   \
+  X(61, glTexCoord4dv, void, 0, (const double* v), (v))                                                                \
+  X(62, glEdgeFlag, void, 0, (unsigned char flag), (flag))                                                             \
+  X(63, glVertex2i, void, 0, (int x, int y), (x, y))
 
 // A plain record, copied bytewise: the plug-in fills it through SetEntry.
 class WUX_API OpenGLWrapper {
  public:
-  enum { kEntries = 60 };
+  enum { kEntries = 64 };
   // The plug-in's registration entry: fills the table, non-zero on success.
   typedef int (*RegisterFn)(OpenGLWrapper* wrapper);
 

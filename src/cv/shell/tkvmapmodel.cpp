@@ -91,6 +91,7 @@
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/layerselect.h"
 #include "cv/panels/newlayerpanels.h"
+#include "cv/rastertools/cubeviewer.h"
 #include "cv/rastertools/vistoolspanel.h"
 #include "cv/shell/webserverpanel.h"
 #include "cv/shellbase/scriptrun.h"
@@ -535,6 +536,11 @@ void TKVAppInstallMapModel() {
       if (!panels.seedPanel) panels.seedPanel = OpenPolygonSeeding;
       // "VisTools" opens new visualisation tools on the viewer's view.
       if (!panels.visualizationTools) panels.visualizationTools = TYRNOpenVisualizationTools;
+      // "CubeViewer" opens the layer's cube viewer where OpenGL draws.
+      if (!panels.cubeViewer) {
+        panels.openGLAvailable = TYRNCubeViewerOpenGLAvailable;
+        panels.cubeViewer = TYRNOpenCubeViewer;
+      }
       // The files tree's "Subset" opens the subset panel on the selected file.
       // "FileUtility" opens the File Utility on its default context; the
       // files tree's "Subset" opens the subset panel on the selected file.

@@ -581,8 +581,10 @@ std::vector<Step> Table() {
       Greyed("raster layer", {"Spectral Plot..."}),
       Opens("raster layer", {"Scatter Plot..."}, "Scatter Plot"),
       Opens("raster layer", {"Profile..."}, "Profile Table|Profile Graph"),
-      // The X server of the cases has no OpenGL: the viewer says so.
-      Opens("raster layer", {"Cube Viewer..."}, "OpenGL component and libraries not found"),
+      // The test installation carries the OpenGL renderer: the cube viewer
+      // opens on the layer, its loading monitor showing first while the
+      // cube is read.
+      Opens("raster layer", {"Cube Viewer..."}, "3-D Data Cube Viewer - *|Progress Monitor"),
       Opens("raster layer", {"Image Classification", "Supervised Classification..."}, "Session Selection"),
       Opens("raster layer", {"Image Classification", "Unsupervised Classification..."}, "Session Selection"),
       // The style table's row.

@@ -319,9 +319,15 @@ TEST(ViewerCommands, TheShippedCommandsRunInTheStartedProgram) {
     EXPECT_EQ(gButtons["PEDRotate"].pressed, 1);
     TYRNSetPEDModeHooks(formerPED);
 
-    // No OpenGL: the cube viewer says so.
+    // No OpenGL: the cube viewer says so. The test installation carries
+    // the renderer, so its absence is what the panel table answers.
+    const TYRNViewerPanelHooks* withGL = TYRNSetViewerPanelHooks(nullptr);
+    TYRNViewerPanelHooks noGL = withGL ? *withGL : TYRNViewerPanelHooks{};
+    noGL.openGLAvailable = [] { return 0; };
+    TYRNSetViewerPanelHooks(&noGL);
     OpenCubeViewer(nullptr, window);
     EXPECT_TRUE(BoxSays("OpenGL component and libraries not found"));
+    TYRNSetViewerPanelHooks(withGL);
 
     // A modified project is not left for a new one before the user
     // answered; cancelling keeps it. The layers' own questions come first:

@@ -1,0 +1,359 @@
+// The cube viewer as the program opens it from the viewer's "CubeViewer"
+// command on an RGB layer: one window per layer, the background at the
+// corners and the layer's image on the top face of what OpenGL drew, the
+// texture-size question, and an excavation value out of range.
+#include "cv/rastertools/cubeviewer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/render/objects/tyrnlut.h"
+#include "cubekit/gl3dexcube.h"
+#include "cubekit/glviewer.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/tyrnaction.h"
+#include "cv/panels/colorselect.h"
+#include "gearkit/wpref.h"
+#include "programstart.h"
+#include "testsupport.h"
+#include "wux/button.h"
+#include "wux/display.h"
+#include "wux/events.h"
+#include "wux/glpixmap.h"
+#include "wux/image.h"
+#include "wux/label.h"
+#include "wux/opengl.h"
+#include "wux/yxt/yxtbutcon.h"
+#include "wux/yxt/yxtbutcondefn.h"
+#include "wux/yxt/yxtevents.h"
+
+namespace cubeviewer_test {
+
+namespace {
+
+// A 200 x 150 file of three 8-bit channels: red on the left half, blue on
+// the right, no green.
+std::string MakeScene(const TempDir& dir) {
+  const std::string path = dir.file("scene.zyq");
+  ALLRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 200, 150, 3, 1, "BAND");
+  if (!fp) return "";
+  std::vector<uint8_t> line(200 * 3);
+  for (int x = 0; x < 200; ++x) {
+    line[x * 3] = x < 100 ? 255 : 0;
+    line[x * 3 + 2] = x < 100 ? 0 : 255;
+  }
+  const int chans[3] = {1, 2, 3};
+  for (int y = 0; y < 150; ++y) GDBByteChanIO(fp, 1, 0, y, 200, 1, line.data(), 200, 1, 3, chans);
+  GDBClose(fp);
+  return path;
+}
+
+void Command(const char* name, TYRNObject* target) {
+  if (TYRNAction* action = FindAction(name)) action->Invoke(target, 0, nullptr);
+  programstart::Settle();
+}
+
+int Viewers(TYRNObject* layer) {
+  int n = 0;
+  for (int i = 0; i < layer->GetChildCount(); ++i) n += dynamic_cast<TYRNCubeViewer*>(layer->GetChild(i)) != nullptr;
+  return n;
+}
+
+uint32_t At(const WUXImage* image, int x, int y) {
+  const size_t i = static_cast<size_t>(y) * image->GetXSize() + x;
+  return (uint32_t(image->GetRedData()[i]) << 16) | (uint32_t(image->GetGreenData()[i]) << 8) | image->GetBlueData()[i];
+}
+
+// What the layer's tables make of a red, green and blue value.
+uint32_t Coloured(TYRNMapRGBLayer* layer, int r, int g, int b) {
+  const char* names[3] = {"RedLUT", "GreenLUT", "BlueLUT"};
+  const int values[3] = {r, g, b};
+  uint32_t rgb = 0;
+  for (int c = 0; c < 3; ++c) {
+    TYRNMapLayerPort* port = layer->FindPort(names[c]);
+    TYRNLUT* lut = TYRNCubeViewer::AsLUT(port ? port->GetObject() : nullptr);
+    int v = lut ? static_cast<int>(lut->LookUp(values[c])) : values[c];
+    rgb = (rgb << 8) | uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+  return rgb;
+}
+
+std::vector<std::string>& Shown() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+
+int Answer(WUXDisplay*, WUXDialogType, const char* title, char** lines, char** buttons, int) {
+  std::string text = title ? title : "";
+  for (char** l = lines; l && *l; ++l) text += std::string("|") + *l;
+  for (char** b = buttons; b && *b; ++b) text += std::string("|") + *b;
+  Shown().push_back(text);
+  return 2;
+}
+
+// A button of the mouse over the display: pressed, moved or released at a
+// point of the display (y downwards), as the toolkit reports it.
+template <class Event>
+void Mouse(TYRNCubeViewer* viewer, int button, int x, int y) {
+  auto* event = new Event(nullptr);
+  event->button = button;
+  event->x = x;
+  event->y = y;
+  viewer->GetDisplayPixmap()->SendEvent(event);
+}
+
+void Tool(TYRNCubeViewer* viewer, int index) { viewer->GetTool(index)->SendEvent(new YXTButconSelectEvent(nullptr)); }
+
+// The viewer opened by the command on a new scene; null when it did not
+// open.
+TYRNCubeViewer* OpenOnScene(const TempDir& dir, TYRNMapRGBLayer** shown = nullptr) {
+  const std::string scene = MakeScene(dir);
+  if (scene.empty() || !programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", scene)) return nullptr;
+  TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+  if (!layer) return nullptr;
+  if (shown) *shown = layer;
+  Command("CubeViewer", layer);
+  return dynamic_cast<TYRNCubeViewer*>(layer->GetNamedChild("TYRNCubeViewer"));
+}
+
+}  // namespace
+
+// A file of one band gives a flat cube; its longest side is 1.
+TEST(CubeViewerProgram, OneBandGivesAFlatCube) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string path = dir.file("flat.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 64, 32, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    ASSERT_NE(layer, nullptr);
+    if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    Command("CubeViewer", layer);
+    auto* viewer = dynamic_cast<TYRNCubeViewer*>(layer->GetNamedChild("TYRNCubeViewer"));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->IsOpened());
+    EXPECT_EQ(viewer->GetCube()->GetXSize(), 1.0);
+    EXPECT_EQ(viewer->GetCube()->GetYSize(), 0.5);
+    EXPECT_EQ(viewer->GetCube()->GetZSize(), 1.0 / 64);
+  });
+}
+
+TEST(CubeViewerProgram, DragsTheSecondButtonAndTheZoomWindowsReturn) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    TYRNCubeViewer* viewer = OpenOnScene(dir);
+    if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    ASSERT_NE(viewer, nullptr);
+    GL3DViewer* camera = viewer->GetViewer();
+    double a0, b0, a, b;
+    camera->GetRotate(&a0, &b0);
+    // A second button during a rotation cancels it at the release.
+    Tool(viewer, 6);
+    ASSERT_EQ(viewer->GetTransformMode(), TYRNCubeViewer::kRotate);
+    Mouse<WUXButtonPressEvent>(viewer, 1, 100, 100);
+    Mouse<WUXButtonMotionEvent>(viewer, 1, 160, 140);
+    camera->GetRotate(&a, &b);
+    EXPECT_NE(a, a0);
+    Mouse<WUXButtonPressEvent>(viewer, 3, 160, 140);
+    Mouse<WUXButtonReleaseEvent>(viewer, 1, 160, 140);
+    camera->GetRotate(&a, &b);
+    EXPECT_EQ(a, a0);
+    EXPECT_EQ(b, b0);
+    Mouse<WUXButtonReleaseEvent>(viewer, 3, 160, 140);
+    // Without the second button the turn stays.
+    Mouse<WUXButtonPressEvent>(viewer, 1, 100, 100);
+    Mouse<WUXButtonMotionEvent>(viewer, 1, 160, 140);
+    Mouse<WUXButtonReleaseEvent>(viewer, 1, 160, 140);
+    camera->GetRotate(&a, &b);
+    EXPECT_NE(a, a0);
+    EXPECT_EQ(viewer->GetTransformMode(), TYRNCubeViewer::kRotate);
+
+    // A zoom window of one pixel changes nothing and ends the tool.
+    const double zoom = camera->GetZoom();
+    Tool(viewer, 1);
+    ASSERT_EQ(viewer->GetTransformMode(), TYRNCubeViewer::kZoomWindow);
+    Mouse<WUXButtonPressEvent>(viewer, 1, 200, 200);
+    Mouse<WUXButtonMotionEvent>(viewer, 1, 201, 201);
+    Mouse<WUXButtonReleaseEvent>(viewer, 1, 201, 201);
+    EXPECT_EQ(camera->GetZoom(), zoom);
+    EXPECT_EQ(viewer->GetTransformMode(), TYRNCubeViewer::kNone);
+    // A real one zooms in; a right click then returns once.
+    Tool(viewer, 1);
+    Mouse<WUXButtonPressEvent>(viewer, 1, 100, 100);
+    Mouse<WUXButtonMotionEvent>(viewer, 1, 228, 196);
+    Mouse<WUXButtonReleaseEvent>(viewer, 1, 228, 196);
+    EXPECT_NEAR(camera->GetZoom(), zoom * 512 / 128, 1e-9);
+    Mouse<WUXButtonPressEvent>(viewer, 3, 10, 10);
+    EXPECT_NEAR(camera->GetZoom(), zoom, 1e-12);
+    camera->Zoom(2, 1);
+    Mouse<WUXButtonPressEvent>(viewer, 3, 10, 10);
+    EXPECT_NEAR(camera->GetZoom(), 2 * zoom, 1e-12);
+
+    // The excavated zone seen with X and Y flipped, as the viewer opens.
+    GL3DExCube* cube = viewer->GetCube();
+    ASSERT_TRUE(cube->GetFlip(1) && cube->GetFlip(0) && !cube->GetFlip(2));
+    viewer->SetFaceView(6);
+    camera->GetRotate(&a, &b);
+    EXPECT_EQ(a, 360 - 45);
+    EXPECT_EQ(b, 360 - 315);
+  });
+}
+
+TEST(CubeViewerProgram, MenuCommandsKeepOneColourPanelAndHideTheImageLayer) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    TYRNMapRGBLayer* layer = nullptr;
+    TYRNCubeViewer* viewer = OpenOnScene(dir, &layer);
+    if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    ASSERT_NE(viewer, nullptr);
+    WUXElement* background = viewer->GetMenuEntry("BackgroundColorMI");
+    ASSERT_NE(background, nullptr);
+    background->SendEvent(new WUXSelectEvent);
+    ColorPanel* panel = viewer->GetColorPanel();
+    ASSERT_NE(panel, nullptr);
+    background->SendEvent(new WUXSelectEvent);
+    EXPECT_EQ(viewer->GetColorPanel(), panel);
+    int panels = 0;
+    for (int i = 0; i < viewer->GetChildCount(); ++i)
+      panels += viewer->GetChild(i)->GetNameRef() &&
+                std::string(viewer->GetChild(i)->GetNameRef()) == "TYRNCubeViewer:BackgroundColorP";
+    EXPECT_EQ(panels, 1);
+
+    // Without the image layer the top face shows the first band in the
+    // sides' colours, no longer the layer's red.
+    auto* box = dynamic_cast<WUXCheckBox*>(viewer->GetMenuEntry("ImageLayerCB"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->GetPressed());
+    box->SetPressed(0, 1);
+    EXPECT_FALSE(viewer->GetCube()->IsImageLayerShown());
+    box->SetPressed(1, 1);
+    EXPECT_TRUE(viewer->GetCube()->IsImageLayerShown());
+    viewer->GetMenuEntry("ZoomInMI")->SendEvent(new WUXSelectEvent);
+    EXPECT_NEAR(viewer->GetViewer()->GetZoom(), 1.2, 1e-12);
+    viewer->GetMenuEntry("Zoom200MI")->SendEvent(new WUXSelectEvent);
+    EXPECT_NEAR(viewer->GetViewer()->GetZoom(), 2 * viewer->GetViewer()->Get100PercentZoom(), 1e-12);
+    viewer->GetMenuEntry("ExitMI")->SendEvent(new WUXSelectEvent);
+    programstart::Settle();
+    EXPECT_EQ(Viewers(layer), 0);
+  });
+}
+
+TEST(CubeViewerProgram, TheCommandOpensOneWindowShowingTheLayerOnTheTopFace) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string scene = MakeScene(dir);
+    ASSERT_FALSE(scene.empty());
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", scene));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    ASSERT_NE(layer, nullptr);
+    if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    // The red gun's table, as an enhancement leaves it: halves the values.
+    TYRNMapLayerPort* port = layer->FindPort("RedLUT");
+    ASSERT_NE(port, nullptr);
+    auto* red = new TYRNLUT(port, "RedLUT");
+    TYRNLUTEntry half[2] = {TYRNLUTEntry(0, 0), TYRNLUTEntry(255, 128)};
+    red->SetEntries(2, half);
+    port->SetObject(red);
+    Command("CubeViewer", layer);
+    auto* viewer = dynamic_cast<TYRNCubeViewer*>(layer->GetNamedChild("TYRNCubeViewer"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->IsOpened());
+    EXPECT_STREQ(WPrefFetch("TextureSize"), "Auto");  // a missing size is written
+    YXTButcon* rotate = viewer->GetTool(6)->FindButcon(viewer->GetViewBar());
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_GT(rotate->GetXSize(), 0);
+    Command("CubeViewer", layer);
+    EXPECT_EQ(Viewers(layer), 1);
+    EXPECT_EQ(layer->GetNamedChild("TYRNCubeViewer"), viewer);
+    ASSERT_TRUE(viewer->IsOpened());
+
+    WUXGLPixmap* display = viewer->GetDisplayPixmap();
+    ASSERT_TRUE(display && display->IsRealized());
+    const int w = display->GetXSize(), h = display->GetYSize();
+    viewer->Draw();
+    std::unique_ptr<WUXImage> image(display->GetImage(WUXImagePacked, 0, 0, w, h));
+    ASSERT_TRUE(image);
+    for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) EXPECT_EQ(At(image.get(), x, y), 0u);
+    // Points of the top face over the left (red) and right (blue) halves,
+    // where the viewer puts them in the window.
+    GL3DExCube* cube = viewer->GetCube();
+    double ox, oy, oz;
+    cube->GetOrigin(&ox, &oy, &oz);
+    const double top = oz + cube->GetZSize();
+    struct Case {
+      double fx;
+      uint32_t rgb;
+    } cases[] = {{0.25, Coloured(layer, 255, 0, 0)}, {0.75, Coloured(layer, 0, 0, 255)}};
+    ASSERT_NE(cases[0].rgb, cases[1].rgb);
+    for (const Case& c : cases) {
+      double wx, wy, wz;
+      display->MakeCurrent();
+      viewer->GetViewer()->ModelToWindow(ox + c.fx * cube->GetXSize(), oy + 0.8 * cube->GetYSize(), top, &wx, &wy, &wz);
+      const int px = static_cast<int>(wx), py = h - 1 - static_cast<int>(wy);
+      ASSERT_TRUE(px >= 0 && px < w && py >= 0 && py < h) << px << ", " << py;
+      EXPECT_EQ(At(image.get(), px, py), c.rgb) << "at " << c.fx;
+    }
+    EXPECT_EQ(cases[0].rgb >> 16, 128u);
+    // Editing the layer's red table in the main viewer recolours the top
+    // face at once: red now shows as nothing.
+    ASSERT_EQ(TYRNCubeViewer::AsLUT(port->GetObject()), red);
+    TYRNLUTEntry dark[2] = {TYRNLUTEntry(0, 0), TYRNLUTEntry(255, 0)};
+    red->SetEntries(2, dark);
+    programstart::Settle();
+    viewer->Draw();
+    std::unique_ptr<WUXImage> after(display->GetImage(WUXImagePacked, 0, 0, w, h));
+    double wx, wy, wz;
+    display->MakeCurrent();
+    viewer->GetViewer()->ModelToWindow(ox + 0.25 * cube->GetXSize(), oy + 0.8 * cube->GetYSize(), top, &wx, &wy, &wz);
+    EXPECT_EQ(At(after.get(), static_cast<int>(wx), h - 1 - static_cast<int>(wy)), Coloured(layer, 255, 0, 0));
+    EXPECT_EQ(Coloured(layer, 255, 0, 0) >> 16, 0u);
+  });
+}
+
+TEST(CubeViewerProgram, AValueOutsideTheExcavationRangeIsRefusedAndTheSizeQuestionCanSayNo) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string scene = MakeScene(dir);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", scene));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    ASSERT_NE(layer, nullptr);
+    if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    Command("CubeViewer", layer);
+    auto* viewer = dynamic_cast<TYRNCubeViewer*>(layer->GetNamedChild("TYRNCubeViewer"));
+    ASSERT_NE(viewer, nullptr);
+    WUXTextField* z = viewer->GetExcavateField(2);
+    ASSERT_NE(z, nullptr);
+    EXPECT_STREQ(z->GetText(), "1");
+    WUXDialogShower former = WUXSetDialogShower(Answer);
+    z->SetText("9999", 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>({"Illegal Value|Value outside the acceptable range!|Ok"}));
+    EXPECT_STREQ(z->GetText(), "1");
+    EXPECT_NEAR(viewer->GetCube()->GetExcavate(2), 1.0 / 3, 1e-12);
+
+    // A window of 3000 x 1000 does not fit a texture of 1024: the viewer
+    // asks, and "No" leaves no viewer.
+    Shown().clear();
+    WPrefSet("TextureSize", "1024");
+    const int window[4] = {0, 0, 3000, 1000};
+    EXPECT_EQ(TYRNCubeViewer::Open(nullptr, layer, window, 0, nullptr, nullptr, 0), nullptr);
+    programstart::Settle();
+    WUXSetDialogShower(former);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find("subsampling rate of 3 and 1 will be applied"), std::string::npos) << Shown()[0];
+    EXPECT_EQ(Viewers(layer), 0);
+  });
+}
+
+}  // namespace cubeviewer_test
