@@ -187,17 +187,7 @@ class CBK_API GLPCTTexSrc : public GLTexProvider {
   unsigned char* aux = nullptr;
 };
 
-#define GLTEX_PLAIN_EVENT(Name, CodeValue)                             \
-  class CBK_API Name : public XOMEvent {                               \
-   public:                                                             \
-    enum { Code = CodeValue };                                         \
-    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {} \
-    Name(const Name&) = default;                                       \
-    Name& operator=(const Name&) = default;                            \
-    const char* GetClassName() const override { return #Name; }        \
-    XOMEvent* Duplicate() const override { return new Name(*this); }   \
-    int GetCode() const override { return Code; }                      \
-  };
+#define GLTEX_PLAIN_EVENT(Name, CodeValue) XOM_PLAIN_EVENT(CBK_API, Name, CodeValue)
 
 GLTEX_PLAIN_EVENT(GLModelChangedEvent, 4000)
 GLTEX_PLAIN_EVENT(GLModelRotatedEvent, 4001)

@@ -85,17 +85,7 @@ class ZYQ_API RSTCloneStyleEvent : public XOMEvent {
 };
 
 // Events without values: a duplicate copies the whole event.
-#define RST_PLAIN_EVENT(Name, CodeValue)                               \
-  class ZYQ_API Name : public XOMEvent {                               \
-   public:                                                             \
-    enum { Code = CodeValue };                                         \
-    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {} \
-    Name(const Name&) = default;                                       \
-    Name& operator=(const Name&) = default;                            \
-    const char* GetClassName() const override { return #Name; }        \
-    XOMEvent* Duplicate() const override { return new Name(*this); }   \
-    int GetCode() const override { return Code; }                      \
-  };
+#define RST_PLAIN_EVENT(Name, CodeValue) XOM_PLAIN_EVENT(ZYQ_API, Name, CodeValue)
 
 // Members of a value-carrying family: a duplicate is built anew from the
 // values and the source.

@@ -69,6 +69,20 @@ class ZYQ_API XOMEvent : public XOMObject {
   void* userData = nullptr;
 };
 
+// An event without values of its own, exported by the library whose export
+// macro is given: a duplicate copies the whole event.
+#define XOM_PLAIN_EVENT(Api, Name, CodeValue)                          \
+  class Api Name : public XOMEvent {                                   \
+   public:                                                             \
+    enum { Code = CodeValue };                                         \
+    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {} \
+    Name(const Name&) = default;                                       \
+    Name& operator=(const Name&) = default;                            \
+    const char* GetClassName() const override { return #Name; }        \
+    XOMEvent* Duplicate() const override { return new Name(*this); }   \
+    int GetCode() const override { return Code; }                      \
+  };
+
 // Announces that its source is being destroyed.
 class ZYQ_API WObjectDestroyEvent : public XOMEvent {
  public:

@@ -57,17 +57,7 @@ class ZYQ_API CREEntryEvent : public XOMEvent {
     int GetCode() const override { return Code; }                                            \
   };
 
-#define CRE_PLAIN_EVENT(Name, CodeValue)                               \
-  class ZYQ_API Name : public XOMEvent {                               \
-   public:                                                             \
-    enum { Code = CodeValue };                                         \
-    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {} \
-    Name(const Name&) = default;                                       \
-    Name& operator=(const Name&) = default;                            \
-    const char* GetClassName() const override { return #Name; }        \
-    XOMEvent* Duplicate() const override { return new Name(*this); }   \
-    int GetCode() const override { return Code; }                      \
-  };
+#define CRE_PLAIN_EVENT(Name, CodeValue) XOM_PLAIN_EVENT(ZYQ_API, Name, CodeValue)
 
 CRE_ENTRY_EVENT(CREEntryInvalidatedEvent, 2900)
 CRE_PLAIN_EVENT(CREUpdateEvent, 2901)
