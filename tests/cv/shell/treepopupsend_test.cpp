@@ -578,7 +578,7 @@ std::vector<Step> Table() {
       Greyed("raster layer", {"Filter..."}),
       Greyed("raster layer", {"Numeric Values..."}),
       Opens("raster layer", {"Histograms..."}, "Multi Histogram Display|Histogram Display"),
-      Greyed("raster layer", {"Spectral Plot..."}),
+      Opens("raster layer", {"Spectral Plot..."}, "Spectra Plotting*"),
       Opens("raster layer", {"Scatter Plot..."}, "Scatter Plot"),
       Opens("raster layer", {"Profile..."}, "Profile Table|Profile Graph"),
       // The test installation carries the OpenGL renderer: the cube viewer
@@ -629,9 +629,9 @@ std::vector<Step> Table() {
       // The files tree's own menu, and the files' rows.
       Opens("files tree", {"Add File to Project..."}, "File Selection"),
       Opens("files tree", {"Data Merge..."}, "Data Merge Wizard-Step 1 of 3 - Choose Input Layer"),
-      Greyed("files tree", {"Utility", "Import..."}),
-      Greyed("files tree", {"Utility", "Link..."}),
-      Greyed("files tree", {"Utility", "Export", "Export..."}),
+      Opens("files tree", {"Utility", "Import..."}, "Import File"),
+      Opens("files tree", {"Utility", "Link..."}, "Create ZYQDSK Link"),
+      Opens("files tree", {"Utility", "Export", "Export..."}, "Translate (Export) File"),
       Greyed("files tree", {"Utility", "Export", "Transfer Layers..."}),
       Greyed("files tree", {"Utility", "Reproject..."}),
       Opens("files tree", {"Utility", "Subset..."}, "Clipping/Subsetting"),
@@ -640,7 +640,7 @@ std::vector<Step> Table() {
       Names("files tree", {"New Symbol File..."}, "File Selection", sym,
             [sym] { return SegmentsOnDisk(sym, 116) == 1; }),
       Greyed("vector file", {"Save"}),
-      Greyed("vector file", {"Translate (Export)..."}),
+      Opens("vector file", {"Translate (Export)..."}, "Translate (Export) File"),
       Greyed("vector file", {"New", "Raster Layer..."}),
       Does("vector file", {"New", "Vector Layer"}, [] { return SegmentsOnDisk(gScene.shapes, 116) == 2; }),
       Opens("vector file", {"New", "Combined Vector Layer..."}, "Combined Layer - *"),
@@ -673,7 +673,7 @@ std::vector<Step> Table() {
       // image file's own entries, down to its closing while the view still
       // holds the drawing chain that read it.
       Does("raster layer", {"Remove Layer"}, Grew("raster layer", -1), Count("raster layer")),
-      Greyed("image file", {"Translate (Export)..."}),
+      Opens("image file", {"Translate (Export)..."}, "Translate (Export) File"),
       Greyed("image file", {"New", "Raster Layer..."}),
       Does("image file", {"New", "Vector Layer"},
            [] { return SegmentsOnDisk(gScene.dir.file("scene.zyq"), 116) == 1; }),
