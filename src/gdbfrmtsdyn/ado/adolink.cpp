@@ -29,6 +29,7 @@
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "gdbfrmtsdyn/ado/adorules.h"
+#include "gdbfrmtsdyn/common/dbplugin.h"
 #include "gdbfrmtsdyn/common/dbspatial.h"
 #include "platform/datasource/datasource.h"
 
@@ -142,17 +143,6 @@ DSDiagnostic Refusal(const std::string& description) {
   std::string text;
   ADOErrorText(c, d, &text);
   Report(number, format, text);
-}
-
-char* HeapCopy(const std::string& text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-void SetText(GDBField* field, const std::string& text) {
-  std::free(field->s);
-  field->s = HeapCopy(text);
 }
 
 // ---- open and close ---------------------------------------------------------------
@@ -321,9 +311,9 @@ void MakeLayer(ADOConnection* c, const std::string& table) {
   info->connection = c;
   layer->pDriverData = info;
   std::free(layer->pszName);
-  layer->pszName = HeapCopy(table);
+  layer->pszName = DBHeapCopy(table);
   std::free(layer->pszDescription);
-  layer->pszDescription = HeapCopy(table);
+  layer->pszDescription = DBHeapCopy(table);
   if (fp2type(c->handle) == kFormatODBC) {
     layer->nReadCacheSize = 120000;
     return;
@@ -391,15 +381,11 @@ StringList ADOMetaDataIO(FILE* fp, int mode, int layerType, int index, StringLis
   return list;
 }
 
-bool HasFields(const GDBLayer_t* layer, const char* a, const char* b) {
-  return GDBGetFieldIndex(layer, a) >= 0 && (!b || GDBGetFieldIndex(layer, b) >= 0);
-}
-
 int ADOGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
   ADOConnection* c = ConnectionOf(layer);
   if (!c || !projection) return 0;
-  const bool geographic = HasFields(layer, "lon", "lat") || HasFields(layer, "longitude", "latitude");
-  const bool studyArea = HasFields(layer, "x", "y") || HasFields(layer, "morton", nullptr);
+  const bool geographic = DBHasFields(layer, "lon", "lat") || DBHasFields(layer, "longitude", "latitude");
+  const bool studyArea = DBHasFields(layer, "x", "y") || DBHasFields(layer, "morton", nullptr);
   switch (ADOProjectionRule(geographic, studyArea, c->sourceName.c_str(), c->spatialFlag)) {
     case ADO_PROJECTION_GEOGRAPHIC:
       Geosys2ProjInfo(projection, "LONG E008", 0, 0, 1, 1);
@@ -410,11 +396,7 @@ int ADOGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
     default:
       break;
   }
-  char normalised[sizeof projection->geosys + 8] = {};
-  int code = DecodeGeosys(projection->geosys, normalised);
-  std::memcpy(projection->geosys, normalised, sizeof projection->geosys - 1);
-  projection->geosys[sizeof projection->geosys - 1] = '\0';
-  return code;
+  return DBNormaliseGeosys(projection);
 }
 
 // ---- records and shapes -------------------------------------------------------------
@@ -545,7 +527,7 @@ GDBShape* ADOGetShape(GDBLayer_t* layer, int id) {
       DSValue g;
       ADOGetFieldValue(info->geometryColumn, layer, info->types[i], nullptr, nullptr, &g);
       if (g.kind != DSValue::Bytes) continue;
-      SetText(&owner.shape->pasRecord[info->geometryColumn], "Spatial");
+      DBSetText(&owner.shape->pasRecord[info->geometryColumn], "Spatial");
       ADOReadObjLoc(g.bytes, layer, owner.shape);
     }
     GDBShape* shape = owner.shape;

@@ -425,7 +425,8 @@ DSRecordset* DSOpenRecordset(DSConnection* c, const std::string& query, DSDiagno
     }
     SQLLEN isUnsigned = SQL_FALSE;
     SQLColAttribute(r->stmt, static_cast<SQLUSMALLINT>(i), SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
-    r->columns.push_back({reinterpret_cast<char*>(name), AdoType(sqlType, isUnsigned == SQL_TRUE)});
+    r->columns.push_back(
+        {reinterpret_cast<char*>(name), AdoType(sqlType, isUnsigned == SQL_TRUE), static_cast<int64_t>(size)});
   }
   if (!Fetch(r.get(), d)) return nullptr;
   s.stmt = SQL_NULL_HSTMT;

@@ -75,6 +75,7 @@ struct DSValue {
 struct DSColumn {
   std::string name;
   int type = DS_TYPE_EMPTY;  // DS_TYPE_...
+  int64_t size = 0;          // the declared size: characters of a text, bytes of a number
 };
 
 struct DSTable {
