@@ -241,14 +241,14 @@ FILE* OpenBody(const char* path, const char* mode) {
   record->kind = name.kindText;
   record->hasTable = name.hasTable;
   record->table = name.table;
+  if (name.kind == DAO_SOURCE_ACCESS && !TableNamed(record.get(), "GDB_GeomColumns").empty())
+    record->form = kFormMetadata;
   FILE* fp = static_cast<FILE*>(fpAlloc(name.handleName.c_str(), name.format, nullptr));
   if (!fp) return nullptr;
   if (ForUpdate(mode)) fpSETflag(fp, FPF_WRITE);
   record->handle = fp;
   record->next = gConnections;
   gConnections = record.release();
-  if (name.kind == DAO_SOURCE_ACCESS && !TableNamed(gConnections, "GDB_GeomColumns").empty())
-    gConnections->form = kFormMetadata;
   return fp;
 }
 
