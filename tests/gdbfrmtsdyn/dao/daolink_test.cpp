@@ -22,8 +22,8 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
-#include "base/low/symbols.h"
 #include "base/proj/projinfo.h"
+#include "plugininstall.h"
 #include "testsupport.h"
 
 namespace daolink_test {
@@ -42,17 +42,22 @@ std::string Output(const std::string& command) {
 }
 
 // Three SQLite data sources described by the test's own ODBC files, and
-// the module's entry given the records of the formats it serves. The
-// files are named only while a data set is opened: other tests of the
-// process name their own.
-struct Source {
-  TempDir data;
+// an installation whose program folder holds the module, which the stub
+// driver loads by its name and whose entry fills the records of the
+// formats it serves (the ADO module beside it, for the tests of that
+// module in the same process). The ODBC files are named only while a data
+// set is opened: other tests of the process name their own.
+struct Source : plugininstall::PlugInInstallation {
   std::string gis, sites, edit;
   ScopedEnv user{"ODBCUSER", nullptr}, password{"ODBCPASSWD", nullptr}, database{"ODBCDATABASE", nullptr},
       dsn{"ODBCDATASOURCENAME", nullptr};
   GDBInfo_s* info = nullptr;
 
-  Source() : gis(data.file("gis.db")), sites(data.file("sites.db")), edit(data.file("edit.db")) {
+  Source()
+      : PlugInInstallation(ZYQ_DAOLINK, {"daolink"}),
+        gis(data.file("gis.db")),
+        sites(data.file("sites.db")),
+        edit(data.file("edit.db")) {
     WriteFile(data.file("odbcinst.ini"), std::string("[SQLite3]\nDriver=") + kDriver + "\n");
     WriteFile(data.file("odbc.ini"), "[daogis]\nDriver=SQLite3\nDatabase=" + gis +
                                          "\n[daosites]\nDriver=SQLite3\nDatabase=" + sites +
@@ -73,14 +78,13 @@ struct Source {
         "insert into sites values(X'020000000000000000000000000000000000000060E31600"
         "807BE1FF006A1800E0F4DFFF', 'well');");
     Sql(edit, "create table ROADS(name VARCHAR(20)); insert into ROADS values('A1');");
+    WriteFile(home.file("exe/adolink_910.so"), ReadFile(ZYQ_ADOLINK));
     DAOBaseRegister();
     MDBDAORegister();
     XLSDAORegister();
-    auto entry = reinterpret_cast<GDBInfo_s* (*)(GDBInfo_s*)>(IMPGetSymbol(ZYQ_DAOLINK, "DAOFULLRegister"));
-    EXPECT_NE(entry, nullptr);
-    for (int format : {107, 152, 153})
-      if (entry) entry(GDBGetFormatInfo(format));
+    EXPECT_EQ(DAOLoadPlugIn("ODBC:"), 1);
     info = GDBGetFormatInfo(107);
+    for (int format : {152, 153}) EXPECT_EQ(GDBGetFormatInfo(format)->Open, info->Open) << format;
   }
   void Sql(const std::string& db, const std::string& sql) {
     WriteFile(data.file("in.sql"), sql);
