@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -293,6 +294,17 @@ double NumberOf(const DSValue* v) {
   }
 }
 
+// A whole number of a value; a real beyond the range of 64 bits (or not a
+// number) would make the conversion undefined, so it is held to the range.
+int64_t IntegerOf(const DSValue* v) {
+  if (v && v->kind == DSValue::Integer) return v->integer;
+  const double d = NumberOf(v);
+  if (std::isnan(d)) return 0;
+  if (d >= 9.2e18) return INT64_MAX;
+  if (d <= -9.2e18) return INT64_MIN;
+  return static_cast<int64_t>(d);
+}
+
 struct Recordset {
   DSRecordset* rs = nullptr;
   ~Recordset() { DSCloseRecordset(rs); }
@@ -308,7 +320,7 @@ DSRecordset* OpenQuery(DAOConnection* c, const std::string& query) {
 
 int64_t RecordCount(DAOConnection* c, const std::string& table) {
   Recordset count{OpenQuery(c, "SELECT COUNT(*) FROM " + Quoted(c, table))};
-  return static_cast<int64_t>(NumberOf(DSGetValue(count.rs, 0)));
+  return IntegerOf(DSGetValue(count.rs, 0));
 }
 
 // Long texts take the display width of their longest value among the
@@ -438,7 +450,7 @@ void ReadMetadata(DAOConnection* c, GDBLayer_t* layer) {
   for (; !DSAtEnd(rows.rs); Next(rows.rs)) {
     const DSValue* name = ValueAt(rows.rs, "TableName");
     if (!name || name->kind != DSValue::Text || strcasecmp(name->bytes.c_str(), info->table.c_str()) != 0) continue;
-    info->kind = DBKindOfShapeType(static_cast<int32_t>(NumberOf(ValueAt(rows.rs, "ShapeType"))));
+    info->kind = DBKindOfShapeType(static_cast<int32_t>(IntegerOf(ValueAt(rows.rs, "ShapeType"))));
     if (info->kind == DB_KIND_LINES || info->kind == DB_KIND_POLYGONS) {
       GDBAddAttInfo(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
       info->ringField = layer->nFields - 1;
@@ -450,10 +462,10 @@ void ReadMetadata(DAOConnection* c, GDBLayer_t* layer) {
     const GDBVertex low{NumberOf(ValueAt(rows.rs, "ExtentLeft")), NumberOf(ValueAt(rows.rs, "ExtentBottom")), 0};
     const GDBVertex high{NumberOf(ValueAt(rows.rs, "ExtentRight")), NumberOf(ValueAt(rows.rs, "ExtentTop")), 0};
     _GDBSetExtents(layer, &low, &high);
-    const int64_t srid = static_cast<int64_t>(NumberOf(ValueAt(rows.rs, "SRID")));
+    const int64_t srid = IntegerOf(ValueAt(rows.rs, "SRID"));
     Recordset refs{OpenQuery(c, "SELECT * FROM " + Quoted(c, "GDB_SpatialRefs"))};
     for (; !DSAtEnd(refs.rs); Next(refs.rs)) {
-      if (static_cast<int64_t>(NumberOf(ValueAt(refs.rs, "SRID"))) != srid) continue;
+      if (IntegerOf(ValueAt(refs.rs, "SRID")) != srid) continue;
       const DSValue* text = ValueAt(refs.rs, "SRTEXT");
       EPSGtoProjInfo(text && text->kind == DSValue::Text ? text->bytes.c_str() : "UNKNOWN", &info->projection);
       info->hasProjection = true;
@@ -564,10 +576,10 @@ void PutValue(int type, const DSValue& v, GDBField* field) {
       field->i = NumberOf(&v) != 0 ? -1 : 0;
       break;
     case DAO_INTEGER:
-      field->i = static_cast<int16_t>(static_cast<int64_t>(NumberOf(&v)));
+      field->i = static_cast<int16_t>(IntegerOf(&v));
       break;
     case DAO_LONG:
-      field->i = static_cast<int32_t>(static_cast<int64_t>(NumberOf(&v)));
+      field->i = static_cast<int32_t>(IntegerOf(&v));
       break;
     case DAO_SINGLE:
       field->f = static_cast<float>(NumberOf(&v));
@@ -577,7 +589,8 @@ void PutValue(int type, const DSValue& v, GDBField* field) {
       field->d = NumberOf(&v);
       break;
     case DAO_DATE:
-      if (v.kind == DSValue::Date && v.real > 0) DBSetText(field, DAOFormatDate(v.real));
+      // Days past the year 9999 are no calendar date.
+      if (v.kind == DSValue::Date && v.real > 0 && v.real < 2958466) DBSetText(field, DAOFormatDate(v.real));
       break;
     case DAO_TEXT:
       if (v.kind == DSValue::Text) DBSetText(field, v.bytes);
