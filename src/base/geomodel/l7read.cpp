@@ -17,6 +17,7 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
@@ -26,6 +27,8 @@
 #include "base/gdb/sensor/ephemeris.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/affine.h"
 #include "base/proj/gctptran.h"
@@ -39,7 +42,7 @@ const double kL7Pi = 3.14159265358979323846;
 const int kL7Native = GDB_FORMAT_NATIVE;
 const int kL7ChunkBytes = 16777216;
 
-enum { kL7Tiff, kL7Fast, kL7Nlaps };
+enum { kL7Tiff, kL7Fast, kL7Nlaps, kL7Hdf };
 
 // What the metadata tells of a scene: size, pixel size and the corners
 // upper left, upper right, lower right, lower left.
@@ -238,13 +241,16 @@ void L7ReadNlapsHeader(const std::string& header, L7Scene* s) {
   }
 }
 
+void L7ParseMtl(const std::string& path, int firstBand, L7Scene* s);
+
 // The metadata text of a GeoTIFF scene; false when none is found.
 bool L7ReadMtl(const std::string& input, int firstBand, L7Scene* s) {
   std::vector<std::string> names;
   for (int pass = 0; pass < 2; ++pass) {
     std::string base = input;
     if (pass == 1) {
-      const size_t at = std::max(base.rfind("L71"), base.rfind("L72") == std::string::npos ? 0 : base.rfind("L72"));
+      const size_t a1 = base.rfind("L71"), a2 = base.rfind("L72");
+      const size_t at = a1 == std::string::npos ? a2 : a2 == std::string::npos ? a1 : std::max(a1, a2);
       if (at == std::string::npos || at + 2 >= base.size()) break;
       base[at + 2] = base[at + 2] == '1' ? '2' : '1';
     }
@@ -258,6 +264,12 @@ bool L7ReadMtl(const std::string& input, int firstBand, L7Scene* s) {
       break;
     }
   if (path.empty()) return false;
+  L7ParseMtl(path, firstBand, s);
+  return true;
+}
+
+// The corner, pixel size and projection lines of a metadata text.
+void L7ParseMtl(const std::string& path, int firstBand, L7Scene* s) {
   std::vector<std::string> lines;
   {
     std::ifstream in(path);
@@ -302,7 +314,6 @@ bool L7ReadMtl(const std::string& input, int firstBand, L7Scene* s) {
   } else if (strcasecmp(projection.c_str(), "SOM") == 0) {
     s->system = "METER";
   }
-  return true;
 }
 
 bool L7AllCornersKnown(const L7Scene& s) {
@@ -417,7 +428,7 @@ void L7WriteEphemeris(FILE* out, const std::string& input, const L7Scene& s) {
   if (s.system.empty()) L7WriteGeoref(out, system.c_str(), mapx[0] - p / 2, mapy[0] + p / 2, p, -p, 0.0);
 }
 
-void L7PrintCorners(const char* kind, const std::string& input, const L7Scene& s) {
+void L7PrintCorners(const char* kind, const std::string& input, const L7Scene& s, bool knownOnly) {
   FILE* r = Report ? Report : stdout;
   std::fprintf(r, kind, input.c_str());
   const char* names[4][2] = {{" Upper Left Longitude  : %f\n", " Upper Left Latitude   : %f\n"},
@@ -425,6 +436,7 @@ void L7PrintCorners(const char* kind, const std::string& input, const L7Scene& s
                              {" Lower Right Longitude : %f\n", " Lower Right Latitude  : %f\n"},
                              {" Lower Left Longitude  : %f\n", " Lower Left Latitude   : %f\n"}};
   for (int k = 0; k < 4; ++k) {
+    if (knownOnly && (s.lon[k] == kL7Unknown || s.lat[k] == kL7Unknown)) continue;
     std::fprintf(r, names[k][0], s.lon[k]);
     std::fprintf(r, names[k][1], s.lat[k]);
   }
@@ -456,6 +468,65 @@ void L7CornersFromGeoref(FILE* band, L7Scene* s) {
   s->system = p.geosys;
 }
 
+// The band files an HDF header names in its metadata, by requested band
+// (empty where it names none). Only plain names are taken, read from the
+// header's own folder: the names come from the file, not from the user.
+std::vector<std::string> L7HdfBandNames(const std::string& header, const std::vector<int>& bands) {
+  std::vector<std::string> names(bands.size());
+  FILE* fp = GDBOpen(header.c_str(), "r");
+  if (!fp) L7Fail(3, "@CannotOpenInput_FLN_:Cannot open input file:%s.\n", header);
+  StringList list = GDBMetaDataIO(fp, 0, 1, 0, nullptr);
+  GDBClose(fp);
+  const std::string folder = header.substr(0, header.size() - L7BaseName(header).size());
+  int thermal = 0;
+  std::string refused;
+  for (int i = 0; list && list[i]; ++i) {
+    char* key = nullptr;
+    const char* value = nullptr;
+    if (!ParseAuxEntry(list[i], &key, &value)) continue;
+    const std::string k = std::string(key).substr(0, 65);
+    const size_t at = k.find("ChildDataSet");
+    if (at == std::string::npos) continue;
+    const size_t end = at + 12;
+    if (strncasecmp(k.c_str() + std::min(end + 3, k.size()), "REF", 3) != 0 &&
+        strncasecmp(k.c_str() + std::min(end + 4, k.size()), "REF", 3) != 0)
+      continue;
+    const std::string name = std::strlen(value) > 4 ? std::string(value + 4) : std::string();
+    int code = 0;
+    const char* tags[] = {"B10", "B20", "B30", "B40", "B50", "B60", "B70", "B80"};
+    const int codes[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (int t = 0; t < 8 && !code; ++t) {
+      std::string lower = tags[t];
+      lower[0] = 'b';
+      if (name.find(tags[t]) != std::string::npos || name.find(lower) != std::string::npos) code = codes[t];
+    }
+    if (!code) continue;
+    if (code == 6) code = thermal++ == 0 ? 61 : 62;
+    for (size_t b = 0; b < bands.size(); ++b)
+      if (bands[b] == code && names[b].empty()) {
+        if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
+          refused = name;
+          break;
+        }
+        names[b] = folder + name;
+      }
+    if (!refused.empty()) break;
+  }
+  DestroyStringList(list);
+  if (!refused.empty())
+    L7Fail(11, "@HDFBandOutsideFolder_FLN_:A band file named in the HDF header, %s, is not a plain file name.\n",
+           refused);
+  return names;
+}
+
+void L7WriteProductGeoref(FILE* out, const L7Scene& s) {
+  if (s.system.empty() || !(s.pixel > 0) || s.mapx[0] == kL7Unknown || s.mapx[1] == kL7Unknown) return;
+  const double d = std::hypot(s.mapx[1] - s.mapx[0], s.mapy[1] - s.mapy[0]);
+  const double a = d > 0 ? std::asin((s.mapy[1] - s.mapy[0]) / d) : 0.0;
+  const double p = s.pixel;
+  L7WriteGeoref(out, s.system.c_str(), s.mapx[0], s.mapy[0], p * std::cos(a), -p * std::cos(a), p * std::sin(a));
+}
+
 struct L7Import {
   int kind;
   std::string input, output;
@@ -484,6 +555,22 @@ struct L7Import {
     L7Scene scene;
     scene.landsat5 = kind == kL7Tiff && L7BaseName(input).compare(0, 3, "LT5") == 0;
     std::string header = input;
+    std::vector<std::string> hdfNames;
+    if (kind == kL7Hdf) {
+      if (strcasestr(L7BaseName(input).c_str(), "HDF") == nullptr)
+        L7Fail(159, "@InvalidHDFHeaderFile_EXP_:Invalid HDF header file %s.", input);
+      hdfNames = L7HdfBandNames(input, bands);
+      bool any = false;
+      for (const std::string& n : hdfNames) any = any || !n.empty();
+      if (!any) {
+        std::printf("Error! HDF child data not found\n");
+        return;
+      }
+      for (size_t b = 0; b < hdfNames.size(); ++b)
+        if (hdfNames[b].empty())
+          L7Fail(3, "@HDFBandMissing_FLN_:The HDF header %s names no file for a requested band.\n", input);
+    }
+    const bool opened = kind == kL7Tiff || kind == kL7Hdf;
     if (kind == kL7Fast) {
       header = L7FastHeaderFor(input, bands[0]);
       L7ReadFastHeader(header, &scene);
@@ -496,8 +583,8 @@ struct L7Import {
     for (int i = 0; i < count; ++i) {
       const int b = bands[i];
       int type = 1, bandChannels = 1;
-      if (kind == kL7Tiff) {
-        const std::string name = L7TiffBandName(input, b, scene.landsat5);
+      if (opened) {
+        const std::string name = kind == kL7Hdf ? hdfNames[size_t(i)] : L7TiffBandName(input, b, scene.landsat5);
         band = GDBOpen(name.c_str(), "r");
         if (!band) L7Fail(3, "@CannotOpenInput_FLN_:Cannot open input file:%s.\n", name);
         int w = 0, h = 0, c = 0;
@@ -515,7 +602,7 @@ struct L7Import {
         width = scene.width;
         lines = scene.height;
         if (width <= 0 || lines <= 0) L7Fail(11, "@BadLandsatSize_FLN_:The scene size of %s cannot be read.\n", header);
-        const int outType = kind == kL7Tiff ? (type >= 1 && type <= 3 ? type : 4) : 1;
+        const int outType = opened ? (type >= 1 && type <= 3 ? type : 4) : 1;
         out = GDBCreate(kL7Native, output.c_str(), width, lines, count, outType, "");
         if (!out) L7Fail(imp_errno ? imp_errno : 3, "@CannotCreateOutput_FLN_:Cannot create output file:%s.\n", output);
         if (!description.empty()) {
@@ -526,7 +613,9 @@ struct L7Import {
       }
       CopyBand(i, count, width, lines, type, bandChannels);
       char history[64];
-      if (b > 60)
+      if (b > 60 && kind == kL7Hdf)
+        std::snprintf(history, sizeof history, " LANDSAT Channel %d (%s Gain)", b, b == 61 ? "Low" : "High");
+      else if (b > 60)
         std::snprintf(history, sizeof history, " LANDSAT Channel 6 (%s Gain)", b == 61 ? "Low" : "High");
       else
         std::snprintf(history, sizeof history, " LANDSAT Channel %d", b);
@@ -546,28 +635,42 @@ struct L7Import {
     if (georef) {
       if (kind == kL7Tiff) {
         if (!L7ReadMtl(input, bands[0], &scene) && band) L7CornersFromGeoref(band, &scene);
-        if (scene.system.size() && scene.system != "METER" && scene.mapx[0] != kL7Unknown &&
-            scene.mapx[1] != kL7Unknown) {
-          const double d = std::hypot(scene.mapx[1] - scene.mapx[0], scene.mapy[1] - scene.mapy[0]);
-          const double a = d > 0 ? std::asin((scene.mapy[1] - scene.mapy[0]) / d) : 0.0;
-          const double p = scene.pixel;
-          L7WriteGeoref(out, scene.system.c_str(), scene.mapx[0], scene.mapy[0], p * std::cos(a), -p * std::cos(a),
-                        p * std::sin(a));
-        }
+        L7WriteProductGeoref(out, scene);
       }
-      if (!L7AllCornersKnown(scene) || !(scene.pixel > 0))
+      if (kind == kL7Hdf) {
+        std::string mtl;
+        const size_t at = input.rfind("HDF.");
+        if (at != std::string::npos && at >= input.size() - L7BaseName(input).size()) {
+          for (const char* form : {"MTL.", "mtl."}) {
+            std::string name = input;
+            name.replace(at, 4, form);
+            if (L7Exists(name)) {
+              mtl = name;
+              break;
+            }
+          }
+        }
+        if (mtl.empty()) L7Fail(3, "MTL %s", input);
+        L7ParseMtl(mtl, bands[0], &scene);
+        L7WriteProductGeoref(out, scene);
+      }
+      // The scene centre comes from the upper-left and lower-right corners.
+      if (scene.lon[0] == kL7Unknown || scene.lat[0] == kL7Unknown || scene.lon[2] == kL7Unknown ||
+          scene.lat[2] == kL7Unknown || !(scene.pixel > 0))
         L7Fail(11, "@NoLandsatCorners_FLN_:The corners of %s cannot be read from its metadata.\n", header);
       L7WriteEphemeris(out, input, scene);
-      L7PrintCorners(kind == kL7Tiff   ? " Tiff File : %s\n"
+      L7PrintCorners(kind == kL7Hdf    ? " HDF File : %s\n"
+                     : kind == kL7Tiff ? " Tiff File : %s\n"
                      : kind == kL7Fast ? " Fast format File : %s\n"
                                        : " NLAPS format File : %s\n",
-                     input, scene);
+                     input, scene, kind == kL7Hdf);
     }
   }
 
   void CopyBand(int index, int count, int width, int lines, int type, int bandChannels) {
-    int chunk = kind == kL7Tiff ? kL7ChunkBytes / (width * bandChannels) : kL7ChunkBytes / width;
-    if (kind == kL7Tiff && type != 1) chunk /= 4;
+    const bool opened = kind == kL7Tiff || kind == kL7Hdf;
+    int chunk = opened ? kL7ChunkBytes / (width * bandChannels) : kL7ChunkBytes / width;
+    if (opened && type != 1) chunk /= 4;
     if (chunk < 1) chunk = 1;
     const int channel = index + 1;
     std::vector<uint8_t> bytes;
@@ -576,7 +679,7 @@ struct L7Import {
     for (int y = 0; y < lines; y += chunk) {
       const int n = std::min(chunk, lines - y);
       const size_t samples = size_t(width) * size_t(n);
-      if (kind != kL7Tiff) {
+      if (!opened) {
         bytes.assign(samples, 0);
         const size_t got = std::fread(bytes.data(), 1, samples, raw);
         if (got != samples) L7Fail(3, "@ShortLandsatBand_FLN_:The band file of %s ends before its last line.\n", input);
@@ -633,6 +736,11 @@ void L7RunImport(int kind, const char* input, const char* output, const int* ban
 }
 
 }  // namespace
+
+void L7HDFRead(const char* input, const char* output, const int* bands, int count, const char* description, int,
+               int withGeoref, IMPProgressFunc progress) {
+  L7RunImport(kL7Hdf, input, output, bands, count, description, withGeoref, progress);
+}
 
 void L7TiffRead(const char* input, const char* output, const int* bands, int count, const char* description, int,
                 int withGeoref, IMPProgressFunc progress) {

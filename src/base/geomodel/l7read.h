@@ -12,6 +12,11 @@
 // the georeferencing and orbit segment, and the progress function (null:
 // none). A failure or a stop asked by the progress function is an error
 // through the runtime, and the output is then removed.
+// The HDF header (its name holds "HDF") names the band files in its
+// metadata; a header naming none of the bands prints a message and makes
+// no file.
+ZYQ_API void L7HDFRead(const char* input, const char* output, const int* bands, int count, const char* description,
+                       int unused, int withGeoref, IMPProgressFunc progress);
 ZYQ_API void L7TiffRead(const char* input, const char* output, const int* bands, int count, const char* description,
                         int unused, int withGeoref, IMPProgressFunc progress);
 ZYQ_API void L7FastRead(const char* input, const char* output, const int* bands, int count, const char* description,

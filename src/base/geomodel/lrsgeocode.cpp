@@ -52,41 +52,41 @@ enum {
   kLrsSemiMajorAxis = 24
 };
 
-double FieldNumber(const AvhrrSeg* a, int field) { return std::atof(a->AvhText[field]); }
+double LrsFieldNumber(const AvhrrSeg* a, int field) { return std::atof(a->AvhText[field]); }
 
 // The seven-byte satellite time code kept in bytes 20 to 26 of a line's
 // 28 quality bytes.
-double LineTimeCode(const GDBAvhrrLine& line) {
+double LrsLineTimeCode(const GDBAvhrrLine& line) {
   uint8_t code[8];
   std::memcpy(code, line.Field28, 4);
   std::memcpy(code + 4, line.Field32, 4);
   return TKVOSConvertTimeCodeToSeconds(code);
 }
 
-double Dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-void Cross3(const double* a, const double* b, double* c) {
+double LrsDot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+void LrsCross3(const double* a, const double* b, double* c) {
   const double x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
   c[0] = x;
   c[1] = y;
   c[2] = z;
 }
 // Scales v to unit length; false (v unchanged) for the zero vector.
-bool Unit3(double* v) {
-  const double l = std::sqrt(Dot3(v, v));
+bool LrsUnit3(double* v) {
+  const double l = std::sqrt(LrsDot3(v, v));
   if (!(l > 0.0)) return false;
   v[0] /= l;
   v[1] /= l;
   v[2] /= l;
   return true;
 }
-double Clamp1(double v) { return v > 1.0 ? 1.0 : v < -1.0 ? -1.0 : v; }
-double WrapInto(double v, double lo, double hi) {
+double LrsClamp1(double v) { return v > 1.0 ? 1.0 : v < -1.0 ? -1.0 : v; }
+double LrsWrapInto(double v, double lo, double hi) {
   while (v > hi) v -= 2 * kLrsPi;
   while (v < lo) v += 2 * kLrsPi;
   return v;
 }
 
-void AttitudeMatrix(double roll, double pitch, double yaw, double* m) {
+void LrsAttitudeMatrix(double roll, double pitch, double yaw, double* m) {
   const double cr = std::cos(roll), sr = std::sin(roll), cp = std::cos(pitch), sp = std::sin(pitch);
   const double cy = std::cos(yaw), sy = std::sin(yaw);
   const double r[9] = {cy * cp,
@@ -103,7 +103,7 @@ void AttitudeMatrix(double roll, double pitch, double yaw, double* m) {
 
 // Earth-fixed position and sensor-to-Earth matrix at model time t,
 // propagated from the elements.
-void FullState(const LRSOrbitModel* m, double t, double* pos, double* mat) {
+void LrsFullState(const LRSOrbitModel* m, double t, double* pos, double* mat) {
   double osc[6], p[3], v[3];
   OrbitPropagate(m->dfStartTime + t, osc, m->adfElements, 2, 1, 1, nullptr);
   osc[3] += m->dfNodeCorrection;
@@ -117,21 +117,21 @@ void FullState(const LRSOrbitModel* m, double t, double* pos, double* mat) {
   pos[2] = p[2];
   const double vel[3] = {v[0] * c + v[1] * s, v[1] * c - v[0] * s, v[2]};
   double z[3] = {-pos[0], -pos[1], -pos[2]}, y[3], x[3];
-  Unit3(z);
-  Cross3(vel, pos, y);
-  Unit3(y);
-  Cross3(y, z, x);
+  LrsUnit3(z);
+  LrsCross3(vel, pos, y);
+  LrsUnit3(y);
+  LrsCross3(y, z, x);
   const double frame[9] = {x[0], y[0], z[0], x[1], y[1], z[1], x[2], y[2], z[2]};
   const double* a = m->adfAttitude;
   double att[9];
-  AttitudeMatrix(a[0] * t + a[1], a[2] * t + a[3], a[4] * t + a[5], att);
+  LrsAttitudeMatrix(a[0] * t + a[1], a[2] * t + a[3], a[4] * t + a[5], att);
   MM3_Mult(frame, att, mat);
 }
 
 // The state at model time t: from the mapping table when there is one.
-void State(const LRSOrbitModel* m, double t, double* pos, double* mat) {
+void LrsState(const LRSOrbitModel* m, double t, double* pos, double* mat) {
   if (!m->pasMap) {
-    FullState(m, t, pos, mat);
+    LrsFullState(m, t, pos, mat);
     return;
   }
   const LRSMapNode* n = nullptr;
@@ -141,7 +141,7 @@ void State(const LRSOrbitModel* m, double t, double* pos, double* mat) {
     pos[0] = n->dfX;
     pos[1] = n->dfY;
     pos[2] = n->dfZ;
-    AttitudeMatrix(n->dfRoll, n->dfPitch, n->dfYaw, mat);
+    LrsAttitudeMatrix(n->dfRoll, n->dfPitch, n->dfYaw, mat);
     return;
   }
   const double u = (t - m->dfMapStart) / m->dfMapStep;
@@ -159,18 +159,18 @@ void State(const LRSOrbitModel* m, double t, double* pos, double* mat) {
     if (d < -kLrsPi) d += 2 * kLrsPi;
     return x + f * d;
   };
-  AttitudeMatrix(angle(a.dfRoll, b.dfRoll), angle(a.dfPitch, b.dfPitch), angle(a.dfYaw, b.dfYaw), mat);
+  LrsAttitudeMatrix(angle(a.dfRoll, b.dfRoll), angle(a.dfPitch, b.dfPitch), angle(a.dfYaw, b.dfYaw), mat);
 }
 
-double ModelTime(const LRSOrbitModel* m, double x, double y) {
+double LrsModelTime(const LRSOrbitModel* m, double x, double y) {
   return (y - m->dfLineOrigin) * m->dfLineTime + (x - m->dfPixelOrigin) * m->dfSampleTime + m->dfSampleDelay +
          m->dfTimeBias;
 }
-double ScanAngle(const LRSOrbitModel* m, double x) {
+double LrsScanAngle(const LRSOrbitModel* m, double x) {
   return (x - m->dfPixelOrigin) * m->dfScanAngleStep + m->dfScanAngleOrigin;
 }
 
-void GeodeticToXYZ(double lonDeg, double latDeg, double heightKm, double* xyz) {
+void LrsGeodeticToXYZ(double lonDeg, double latDeg, double heightKm, double* xyz) {
   const double lon = lonDeg * kLrsDeg, lat = latDeg * kLrsDeg;
   const double h = std::hypot(kLrsA * std::cos(lat), kLrsB * std::sin(lat));
   const double n = kLrsA * kLrsA / h;
@@ -182,9 +182,9 @@ void GeodeticToXYZ(double lonDeg, double latDeg, double heightKm, double* xyz) {
 // Scan-plane function of the ground-to-image search: the sine of the
 // angle between the ground point and the scan plane at time t, with the
 // image position it gives.
-double ScanPlane(const LRSOrbitModel* m, const double* p, double t, double* x, double* y) {
+double LrsScanPlane(const LRSOrbitModel* m, const double* p, double t, double* x, double* y) {
   double s[3], mat[9], w[3], v[3];
-  State(m, t, s, mat);
+  LrsState(m, t, s, mat);
   w[0] = p[0] - s[0];
   w[1] = p[1] - s[1];
   w[2] = p[2] - s[2];
@@ -192,14 +192,14 @@ double ScanPlane(const LRSOrbitModel* m, const double* p, double t, double* x, d
   *x = (std::atan2(v[1], v[2]) - m->dfScanAngleOrigin) / m->dfScanAngleStep + m->dfPixelOrigin;
   *y = (t - m->dfTimeBias - ((*x - m->dfPixelOrigin) * m->dfSampleTime + m->dfSampleDelay)) / m->dfLineTime +
        m->dfLineOrigin;
-  const double len = std::sqrt(Dot3(v, v));
+  const double len = std::sqrt(LrsDot3(v, v));
   return len > 0.0 ? v[0] / len : 0.0;
 }
 
 // Starting guess shared by all searches: the previous solution time.
 double gLrsLastSolution = 1000000.0;
 
-double* Parameter(LRSOrbitModel* m, int j) {
+double* LrsParameter(LRSOrbitModel* m, int j) {
   if (j == 0) return &m->dfNodeCorrection;
   if (j == 1) return &m->dfAnomalyCorrection;
   if (j == 2) return &m->dfAxisCorrection;
@@ -208,26 +208,26 @@ double* Parameter(LRSOrbitModel* m, int j) {
 
 // Perpendicular (km) from the line of sight of the point's image
 // position to its ground position.
-void Residual(const LRSOrbitModel* m, const LRSGroundControlPoint& g, double* r) {
+void LrsResidual(const LRSOrbitModel* m, const LRSGroundControlPoint& g, double* r) {
   double p[3], s[3], mat[9], u[3];
-  GeodeticToXYZ(g.dfLongitude, g.dfLatitude, g.dfHeight * 0.001, p);
-  const double theta = ScanAngle(m, g.dfX);
+  LrsGeodeticToXYZ(g.dfLongitude, g.dfLatitude, g.dfHeight * 0.001, p);
+  const double theta = LrsScanAngle(m, g.dfX);
   const double look[3] = {0.0, std::sin(theta), std::cos(theta)};
-  State(m, ModelTime(m, g.dfX, g.dfY), s, mat);
+  LrsState(m, LrsModelTime(m, g.dfX, g.dfY), s, mat);
   MV3_Mult(mat, look, u);
-  Unit3(u);
+  LrsUnit3(u);
   const double w[3] = {p[0] - s[0], p[1] - s[1], p[2] - s[2]};
-  const double d = Dot3(w, u);
+  const double d = LrsDot3(w, u);
   for (int k = 0; k < 3; ++k) r[k] = w[k] - d * u[k];
 }
 
-double EncodeRange(double v) {
+double LrsEncodeRange(double v) {
   while (v < 0.0) v += 360.0;
   while (v > 360.0) v -= 360.0;
   return v;
 }
 
-double Gmst(double mjd) {
+double LrsGmst(double mjd) {
   const double d = std::floor(mjd);
   const double t = (d - 51544.5) / 36525.0;
   double s = 24110.54841 + t * (8640184.812866 + t * (0.093104 - 0.0000062 * t)) + (mjd - d) * 86636.555366976;
@@ -238,29 +238,29 @@ double Gmst(double mjd) {
 
 // Hour angle and declination of the sun (rad) at a modified Julian date
 // for a longitude in degrees.
-void SunPosition(double mjd, double lonDeg, double* hourAngle, double* declination) {
+void LrsSunPosition(double mjd, double lonDeg, double* hourAngle, double* declination) {
   const double n = mjd - AVHComputeModifiedJulianDate(2000, 1.5);
-  const double l = WrapInto((280.46 + 0.9856474 * n) * kLrsDeg, 0.0, 2 * kLrsPi);
-  const double g = WrapInto((357.528 + 0.9856003 * n) * kLrsDeg, 0.0, 2 * kLrsPi);
-  const double ecl = WrapInto(l + (1.915 * std::sin(g) + 0.02 * std::sin(2 * g)) * kLrsDeg, 0.0, 2 * kLrsPi);
+  const double l = LrsWrapInto((280.46 + 0.9856474 * n) * kLrsDeg, 0.0, 2 * kLrsPi);
+  const double g = LrsWrapInto((357.528 + 0.9856003 * n) * kLrsDeg, 0.0, 2 * kLrsPi);
+  const double ecl = LrsWrapInto(l + (1.915 * std::sin(g) + 0.02 * std::sin(2 * g)) * kLrsDeg, 0.0, 2 * kLrsPi);
   const double eps = (23.439 - 0.0000004 * n) * kLrsDeg;
-  double ra = WrapInto(std::atan2(std::cos(eps) * std::tan(ecl), 1.0), 0.0, 2 * kLrsPi);
+  double ra = LrsWrapInto(std::atan2(std::cos(eps) * std::tan(ecl), 1.0), 0.0, 2 * kLrsPi);
   if (std::fabs(ecl - ra) > kLrsPi / 2) ra = ecl >= ra ? ra + kLrsPi : ra - kLrsPi;
-  *declination = std::asin(Clamp1(std::sin(eps) * std::sin(ecl)));
-  *hourAngle = WrapInto(Gmst(mjd) + lonDeg * kLrsDeg - ra, -kLrsPi, kLrsPi);
+  *declination = std::asin(LrsClamp1(std::sin(eps) * std::sin(ecl)));
+  *hourAngle = LrsWrapInto(LrsGmst(mjd) + lonDeg * kLrsDeg - ra, -kLrsPi, kLrsPi);
 }
 
-void EllipsoidNormal(const double* g, double* n) {
+void LrsEllipsoidNormal(const double* g, double* n) {
   n[0] = g[0] * 4.916344515294664e-8;
   n[1] = g[1] * 4.916344515294664e-8;
   n[2] = g[2] * 4.94947869249299e-8;
-  Unit3(n);
+  LrsUnit3(n);
 }
 
 // Owns a record read by LRSInit until it is handed to the caller.
-struct EphemerisOwner {
+struct LrsEphemerisOwner {
   GDBSatEphemeris* record;
-  ~EphemerisOwner() {
+  ~LrsEphemerisOwner() {
     if (record) {
       GDBSatEphemerisFree(record);
       std::free(record);
@@ -285,11 +285,11 @@ void LRSInitOrbitModel(const GDBSatEphemeris* record, LRSOrbitModel* m) {
   }
   std::memset(m, 0, sizeof *m);
   // 1. Epoch.
-  const int yearAndDay = int(FieldNumber(a, kLrsEpochYearAndDay));
+  const int yearAndDay = int(LrsFieldNumber(a, kLrsEpochYearAndDay));
   const int year = yearAndDay / 1000, day = yearAndDay % 1000;
-  const int stored = int(FieldNumber(a, kLrsEpochTimeWithinDay));
-  const int derived = int(FieldNumber(a, kLrsEpochHour)) * 3600000 + int(FieldNumber(a, kLrsEpochMinute)) * 60000 +
-                      int(FieldNumber(a, kLrsEpochSecond));
+  const int stored = int(LrsFieldNumber(a, kLrsEpochTimeWithinDay));
+  const int derived = int(LrsFieldNumber(a, kLrsEpochHour)) * 3600000 +
+                      int(LrsFieldNumber(a, kLrsEpochMinute)) * 60000 + int(LrsFieldNumber(a, kLrsEpochSecond));
   if (stored != derived)
     std::printf(
         "Warning: CEOS Epoch time within day value, %d,\nappears to be invalid. Using derived value, %d, "
@@ -298,10 +298,10 @@ void LRSInitOrbitModel(const GDBSatEphemeris* record, LRSOrbitModel* m) {
   m->dfEpochSeconds = derived * 0.001 + (day - 1) * 86400.0;
   m->nEpochYear = year;
   // 2. Line times from the satellite time codes.
-  const double delta = FieldNumber(a, kLrsTimeDiff) * 0.001;
+  const double delta = LrsFieldNumber(a, kLrsTimeDiff) * 0.001;
   const GDBAvhrrLine& first = a->Line[0];
   const GDBAvhrrLine& last = a->Line[lines - 1];
-  const double firstCode = LineTimeCode(first) + delta, lastCode = LineTimeCode(last) + delta;
+  const double firstCode = LrsLineTimeCode(first) + delta, lastCode = LrsLineTimeCode(last) + delta;
   double start = firstCode - m->dfEpochSeconds, end = lastCode - m->dfEpochSeconds;
   // 3. Time codes that cannot be right give way to the milliseconds of day.
   const int firstDay = 1 + int(firstCode / 86400.0), lastDay = 1 + int(lastCode / 86400.0);
@@ -323,13 +323,13 @@ void LRSInitOrbitModel(const GDBSatEphemeris* record, LRSOrbitModel* m) {
     std::printf("Warning: Image crosses over 0h GMT - adjusting end time for orbital modeling.\n\n");
   }
   // 5. Elements.
-  m->dfGreenwichAngle = FieldNumber(a, kLrsPointOfAries) * 1.7453292519943296e-6;
-  m->adfElements[0] = FieldNumber(a, kLrsSemiMajorAxis) * 0.001;
-  m->adfElements[1] = FieldNumber(a, kLrsEccentricity) * 1e-8;
-  m->adfElements[2] = FieldNumber(a, kLrsInclination) * 1.7453292519943297e-7;
-  m->adfElements[3] = FieldNumber(a, kLrsRAAN) * 1.7453292519943297e-7;
-  m->adfElements[4] = FieldNumber(a, kLrsPerigee) * 1.7453292519943297e-7;
-  m->adfElements[5] = FieldNumber(a, kLrsMeanAnomaly) * 1.7453292519943297e-7;
+  m->dfGreenwichAngle = LrsFieldNumber(a, kLrsPointOfAries) * 1.7453292519943296e-6;
+  m->adfElements[0] = LrsFieldNumber(a, kLrsSemiMajorAxis) * 0.001;
+  m->adfElements[1] = LrsFieldNumber(a, kLrsEccentricity) * 1e-8;
+  m->adfElements[2] = LrsFieldNumber(a, kLrsInclination) * 1.7453292519943297e-7;
+  m->adfElements[3] = LrsFieldNumber(a, kLrsRAAN) * 1.7453292519943297e-7;
+  m->adfElements[4] = LrsFieldNumber(a, kLrsPerigee) * 1.7453292519943297e-7;
+  m->adfElements[5] = LrsFieldNumber(a, kLrsMeanAnomaly) * 1.7453292519943297e-7;
   // 6. Scan geometry; a scene whose lines run backwards in time is read
   // from its other end.
   const bool reversed = end < start;
@@ -365,7 +365,7 @@ void LRSInitOrbitModel(const GDBSatEphemeris* record, LRSOrbitModel* m) {
 
 void LRSInit(FILE* fp, int segment, GDBSatEphemeris** record, LRSOrbitModel* model) {
   *record = nullptr;
-  EphemerisOwner owner{static_cast<GDBSatEphemeris*>(std::calloc(1, sizeof(GDBSatEphemeris)))};
+  LrsEphemerisOwner owner{static_cast<GDBSatEphemeris*>(std::calloc(1, sizeof(GDBSatEphemeris)))};
   const int rc = GDBSatEphemerisIO(fp, 0, segment, owner.record);
   if (rc != 0) {
     const std::string text = IMPErrString() ? IMPErrString() : "";
@@ -384,12 +384,12 @@ void LRSSetupCoordinateMapping(LRSOrbitModel* m) {
   auto* nodes = static_cast<LRSMapNode*>(std::calloc(size_t(m->nMapCount), sizeof(LRSMapNode)));
   for (int k = 0; k < m->nMapCount; ++k) {
     double pos[3], mat[9];
-    FullState(m, m->dfMapStart + k * m->dfMapStep, pos, mat);
+    LrsFullState(m, m->dfMapStart + k * m->dfMapStep, pos, mat);
     LRSMapNode& n = nodes[k];
     n.dfX = pos[0];
     n.dfY = pos[1];
     n.dfZ = pos[2];
-    n.dfPitch = std::asin(Clamp1(-mat[6]));
+    n.dfPitch = std::asin(LrsClamp1(-mat[6]));
     if (std::cos(n.dfPitch) > 0) {
       n.dfRoll = std::atan2(mat[7], mat[8]);
       n.dfYaw = std::atan2(mat[3], mat[0]);
@@ -402,19 +402,19 @@ void LRSSetupCoordinateMapping(LRSOrbitModel* m) {
 }
 
 void LRSScanAngleAndTime(const LRSOrbitModel* m, double x, double y, double* scanAngle, double* time, int* year) {
-  if (scanAngle) *scanAngle = ScanAngle(m, x) / kLrsDeg;
-  if (time) *time = m->dfStartTime + m->dfEpochSeconds + ModelTime(m, x, y);
+  if (scanAngle) *scanAngle = LrsScanAngle(m, x) / kLrsDeg;
+  if (time) *time = m->dfStartTime + m->dfEpochSeconds + LrsModelTime(m, x, y);
   if (year) *year = m->nEpochYear;
 }
 
 void LRSSatelliteXYZ(const LRSOrbitModel* m, double x, double y, double* xyz) {
   double mat[9];
-  State(m, ModelTime(m, x, y), xyz, mat);
+  LrsState(m, LrsModelTime(m, x, y), xyz, mat);
 }
 
 void LRSSatelliteXYZAtTime(const LRSOrbitModel* m, double day, double* xyz) {
   double mat[9];
-  State(m, (day - 1.0) * 86400.0 - m->dfEpochSeconds - m->dfStartTime, xyz, mat);
+  LrsState(m, (day - 1.0) * 86400.0 - m->dfEpochSeconds - m->dfStartTime, xyz, mat);
 }
 
 void LRSSatelliteLonLatHeight(const double* xyz, double* longitude, double* latitude, double* height) {
@@ -430,13 +430,13 @@ void LRSSatelliteLonLatHeight(const double* xyz, double* longitude, double* lati
 
 void LRSImageToGeodetic(const LRSOrbitModel* m, double x, double y, double* longitude, double* latitude) {
   double s[3], mat[9], d[3];
-  State(m, ModelTime(m, x, y), s, mat);
-  const double theta = ScanAngle(m, x);
+  LrsState(m, LrsModelTime(m, x, y), s, mat);
+  const double theta = LrsScanAngle(m, x);
   const double look[3] = {0.0, std::sin(theta), std::cos(theta)};
   MV3_Mult(mat, look, d);
   const double ss[3] = {s[0] / kLrsA, s[1] / kLrsA, s[2] / kLrsB};
   const double dd[3] = {d[0] / kLrsA, d[1] / kLrsA, d[2] / kLrsB};
-  const double qa = Dot3(dd, dd), qb = Dot3(ss, dd), qc = Dot3(ss, ss);
+  const double qa = LrsDot3(dd, dd), qb = LrsDot3(ss, dd), qc = LrsDot3(ss, ss);
   double disc = qb * qb - (qc - 1.0) * qa;
   if (disc < 0.0) {
     DebugOver(0, "View vector does not intersect ellipsoid.\n");
@@ -451,16 +451,16 @@ void LRSImageToGeodetic(const LRSOrbitModel* m, double x, double y, double* long
 void LRSGeodeticToImage(const LRSOrbitModel* m, double longitude, double latitude, double height, double* x,
                         double* y) {
   double p[3];
-  GeodeticToXYZ(longitude, latitude, height * 0.001, p);
+  LrsGeodeticToXYZ(longitude, latitude, height * 0.001, p);
   double a = 0, fa = 0, b = 0, fb = 0, flast = 1.0, solution = gLrsLastSolution;
   bool secant = false;
   if (gLrsLastSolution >= m->dfMapStart && gLrsLastSolution <= m->dfMapEnd) {
     a = gLrsLastSolution;
-    fa = ScanPlane(m, p, a, x, y);
+    fa = LrsScanPlane(m, p, a, x, y);
     flast = fa;
     if (std::fabs(fa) < 0.2) {
       b = a + 275.0 * fa;
-      fb = ScanPlane(m, p, b, x, y);
+      fb = LrsScanPlane(m, p, b, x, y);
       flast = fb;
       secant = true;
     }
@@ -468,8 +468,8 @@ void LRSGeodeticToImage(const LRSOrbitModel* m, double longitude, double latitud
   if (!secant) {
     a = m->dfMapStart;
     b = m->dfMapEnd;
-    fa = ScanPlane(m, p, a, x, y);
-    fb = ScanPlane(m, p, b, x, y);
+    fa = LrsScanPlane(m, p, a, x, y);
+    fb = LrsScanPlane(m, p, b, x, y);
     flast = fb;
     if (fa * fb > 0) {
       DebugOver(0, "Ground position is outside of image.\n");
@@ -479,7 +479,7 @@ void LRSGeodeticToImage(const LRSOrbitModel* m, double longitude, double latitud
     }
     while (b - a > 60.0) {
       const double mid = 0.5 * (a + b);
-      const double fm = ScanPlane(m, p, mid, x, y);
+      const double fm = LrsScanPlane(m, p, mid, x, y);
       flast = fm;
       solution = mid;
       if (fa * fm <= 0) {
@@ -494,7 +494,7 @@ void LRSGeodeticToImage(const LRSOrbitModel* m, double longitude, double latitud
   for (int step = 0; step < 10; ++step) {
     if (!(std::fabs(b - a) > 1e-16 && std::fabs(flast) > 1.2e-6 && std::fabs(fa - fb) > 1.2e-6)) break;
     const double t = a + fa / (fa - fb) * (b - a);
-    const double ft = ScanPlane(m, p, t, x, y);
+    const double ft = LrsScanPlane(m, p, t, x, y);
     flast = ft;
     solution = t;
     if (std::fabs(fa) <= std::fabs(fb)) {
@@ -563,25 +563,25 @@ void LRSRefineOrbitModel(LRSOrbitModel* m, const LRSGroundControlPoint* points, 
   const double delta[9] = {0.1 / 7210, 0.1 / 7210, 0.1, 1e-6, 0.0001, 1e-6, 0.0001, 1e-6, 0.0001};
   double state[9], origin[9], cov[81] = {0}, noise[9] = {0};
   for (int j = 0; j < 9; ++j) {
-    state[j] = origin[j] = *Parameter(m, j);
+    state[j] = origin[j] = *LrsParameter(m, j);
     cov[j * 9 + j] = sigma[j] * sigma[j];
   }
   for (int i = 0; i < 3; ++i) noise[i * 3 + i] = 0.0625;
   for (int c = 0; c < count; ++c) {
     double jac[27], up[3], down[3], r[3];
     for (int j = 0; j < 9; ++j) {
-      for (int q = 0; q < 9; ++q) *Parameter(m, q) = origin[q];
-      *Parameter(m, j) = origin[j] + delta[j] / 2;
-      Residual(m, points[c], up);
-      *Parameter(m, j) = origin[j] - delta[j] / 2;
-      Residual(m, points[c], down);
+      for (int q = 0; q < 9; ++q) *LrsParameter(m, q) = origin[q];
+      *LrsParameter(m, j) = origin[j] + delta[j] / 2;
+      LrsResidual(m, points[c], up);
+      *LrsParameter(m, j) = origin[j] - delta[j] / 2;
+      LrsResidual(m, points[c], down);
       for (int k = 0; k < 3; ++k) jac[k * 9 + j] = (down[k] - up[k]) / delta[j];
     }
-    for (int q = 0; q < 9; ++q) *Parameter(m, q) = state[q];
-    Residual(m, points[c], r);
+    for (int q = 0; q < 9; ++q) *LrsParameter(m, q) = state[q];
+    LrsResidual(m, points[c], r);
     KalmanUpdate(9, 3, state, cov, r, jac, noise);
   }
-  for (int q = 0; q < 9; ++q) *Parameter(m, q) = state[q];
+  for (int q = 0; q < 9; ++q) *LrsParameter(m, q) = state[q];
 }
 
 void LRSRefine(LRSOrbitModel* m, int count, const double* x, const double* y, const double* height,
@@ -608,48 +608,48 @@ void LRSDelete(LRSOrbitModel* m, GDBSatEphemeris* record) {
   GDBSatEphemerisFree(record);
 }
 
-double LRSEncodeSatAzimuthAngle(double angle) { return EncodeRange(angle - 180.0); }
-double LRSDecodeSatAzimuthAngle(double angle) { return EncodeRange(angle + 180.0); }
-double LRSEncodeRelativeAzimuthAngle(double angle) { return EncodeRange(angle + 180.0); }
-double LRSDecodeRelativeAzimuthAngle(double angle) { return EncodeRange(angle - 180.0); }
+double LRSEncodeSatAzimuthAngle(double angle) { return LrsEncodeRange(angle - 180.0); }
+double LRSDecodeSatAzimuthAngle(double angle) { return LrsEncodeRange(angle + 180.0); }
+double LRSEncodeRelativeAzimuthAngle(double angle) { return LrsEncodeRange(angle + 180.0); }
+double LRSDecodeRelativeAzimuthAngle(double angle) { return LrsEncodeRange(angle - 180.0); }
 
 void LRSComputeAngles(const LRSOrbitModel* m, double x, double y, double longitude, double latitude, double* satZenith,
                       double* satAzimuth, double* sunZenith, double* sunAzimuth, double* relAzimuth) {
   const bool right = m->nSamples * 0.5 <= x;
   double s[3], g[3], n[3];
   LRSSatelliteXYZ(m, x, y, s);
-  GeodeticToXYZ(longitude, latitude, 0.0, g);
-  EllipsoidNormal(g, n);
+  LrsGeodeticToXYZ(longitude, latitude, 0.0, g);
+  LrsEllipsoidNormal(g, n);
   double look[3] = {s[0] - g[0], s[1] - g[1], s[2] - g[2]};
-  Unit3(look);
-  const double satZen = std::fabs(std::acos(Clamp1(Dot3(n, look))));
+  LrsUnit3(look);
+  const double satZen = std::fabs(std::acos(LrsClamp1(LrsDot3(n, look))));
   double t = 0;
   int year = 0;
   LRSScanAngleAndTime(m, x, y, nullptr, &t, &year);
   const double mjd = AVHComputeModifiedJulianDate(year, t / 86400.0 + 1.0);
   double hour = 0, decl = 0;
-  SunPosition(mjd, longitude, &hour, &decl);
+  LrsSunPosition(mjd, longitude, &hour, &decl);
   const double phi = latitude * kLrsDeg;
   const double zen =
-      std::acos(Clamp1(std::cos(phi) * std::cos(hour) * std::cos(decl) + std::sin(phi) * std::sin(decl)));
+      std::acos(LrsClamp1(std::cos(phi) * std::cos(hour) * std::cos(decl) + std::sin(phi) * std::sin(decl)));
   // With the sun at the zenith or the point at a pole the azimuth has no
   // direction: it is 0 there.
   const double den = std::sin(zen) * std::cos(phi);
   double az = 0.0;
-  if (std::fabs(den) > 1e-12) az = std::acos(Clamp1((std::sin(decl) - std::cos(zen) * std::sin(phi)) / den));
+  if (std::fabs(den) > 1e-12) az = std::acos(LrsClamp1((std::sin(decl) - std::cos(zen) * std::sin(phi)) / den));
   const double sunAz = hour < 0 || az == 0.0 ? az : 2 * kLrsPi - az;
   double lon = 0, lat = 0, h = 0, gs[3];
   LRSSatelliteLonLatHeight(s, &lon, &lat, &h);
-  GeodeticToXYZ(lon, lat, 0.0, gs);
+  LrsGeodeticToXYZ(lon, lat, 0.0, gs);
   double north[3] = {-g[0], -g[1], kLrsB - g[2]}, sub[3] = {gs[0] - g[0], gs[1] - g[1], gs[2] - g[2]}, e1[3], e2[3];
   double satAz = 0.0;
-  if (Unit3(north) && Unit3(sub)) {
-    Cross3(n, north, e1);
-    Cross3(n, sub, e2);
-    if (Unit3(e1) && Unit3(e2)) satAz = std::fabs(std::acos(Clamp1(Dot3(e1, e2))));
+  if (LrsUnit3(north) && LrsUnit3(sub)) {
+    LrsCross3(n, north, e1);
+    LrsCross3(n, sub, e2);
+    if (LrsUnit3(e1) && LrsUnit3(e2)) satAz = std::fabs(std::acos(LrsClamp1(LrsDot3(e1, e2))));
   }
   if (right) satAz = -satAz;
-  satAz = WrapInto(satAz, 0.0, 2 * kLrsPi);
+  satAz = LrsWrapInto(satAz, 0.0, 2 * kLrsPi);
   double rel = satAz - sunAz;
   if (rel < 0) rel += 2 * kLrsPi;
   if (satZenith) *satZenith = satZen / kLrsDeg;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
@@ -22,6 +24,9 @@
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
 #include "testsupport.h"
 
@@ -116,6 +121,21 @@ void ExpectGeoreferenced(FILE* fp, const char* sensor) {
   EXPECT_EQ(e.NumberImageLine, kH);
   GDBSatEphemerisFree(&e);
 }
+
+// A metadata text of a UTM scene with its corners.
+std::string MtlText() {
+  auto line = [](const char* key, size_t, const char* value) { return std::string("  ") + key + " = " + value + "\n"; };
+  return line("GRID_CELL_SIZE_REF", 20, "30.000") + line("GRID_CELL_SIZE_THM", 20, "30.000") +
+         line("MAP_PROJECTION", 16, "\"UTM\"") + line("PRODUCT_UL_CORNER_LAT", 23, "45.2000000") +
+         line("PRODUCT_UL_CORNER_LON", 23, "-122.5000000") + line("PRODUCT_UR_CORNER_LAT", 23, "45.2000000") +
+         line("PRODUCT_UR_CORNER_LON", 23, "-122.1000000") + line("PRODUCT_LR_CORNER_LAT", 23, "44.9000000") +
+         line("PRODUCT_LR_CORNER_LON", 23, "-122.1000000") + line("PRODUCT_LL_CORNER_LAT", 23, "44.9000000") +
+         line("PRODUCT_LL_CORNER_LON", 23, "-122.5000000") + line("PRODUCT_UL_CORNER_MAPX", 24, "538000.000") +
+         line("PRODUCT_UL_CORNER_MAPY", 24, "5005000.000") + line("PRODUCT_UR_CORNER_MAPX", 24, "569000.000") +
+         line("PRODUCT_UR_CORNER_MAPY", 24, "5005000.000");
+}
+
+std::string Pgm(int seed) { return "P5\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n255\n" + Pixels(seed); }
 
 }  // namespace
 
@@ -241,19 +261,10 @@ TEST(L7TiffReadTest, Landsat5SceneUsesOneDigitBandNamesAndItsMetadataText) {
   Drivers drivers;
   TempDir dir;
   // Band files in a format the library opens by its bytes.
-  auto pgm = [](int seed) { return "P5\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n255\n" + Pixels(seed); };
   const std::string b1 = dir.file("LT50450292000197XXX01_B1.TIF");
-  WriteFile(b1, pgm(4));
-  WriteFile(dir.file("LT50450292000197XXX01_B2.TIF"), pgm(5));
-  auto line = [](const char* key, size_t, const char* value) { return std::string("  ") + key + " = " + value + "\n"; };
-  const std::string mtl =
-      line("GRID_CELL_SIZE_REF", 20, "30.000") + line("MAP_PROJECTION", 16, "\"UTM\"") +
-      line("PRODUCT_UL_CORNER_LAT", 23, "45.2000000") + line("PRODUCT_UL_CORNER_LON", 23, "-122.5000000") +
-      line("PRODUCT_UR_CORNER_LAT", 23, "45.2000000") + line("PRODUCT_UR_CORNER_LON", 23, "-122.1000000") +
-      line("PRODUCT_LR_CORNER_LAT", 23, "44.9000000") + line("PRODUCT_LR_CORNER_LON", 23, "-122.1000000") +
-      line("PRODUCT_LL_CORNER_LAT", 23, "44.9000000") + line("PRODUCT_LL_CORNER_LON", 23, "-122.5000000") +
-      line("PRODUCT_UL_CORNER_MAPX", 24, "538000.000") + line("PRODUCT_UL_CORNER_MAPY", 24, "5005000.000") +
-      line("PRODUCT_UR_CORNER_MAPX", 24, "569000.000") + line("PRODUCT_UR_CORNER_MAPY", 24, "5005000.000");
+  WriteFile(b1, Pgm(4));
+  WriteFile(dir.file("LT50450292000197XXX01_B2.TIF"), Pgm(5));
+  const std::string mtl = MtlText();
   WriteFile(dir.file("LT50450292000197XXX01MTL.txt"), mtl);
   const std::string out = dir.file("tm5.zyq");
   const int bands[] = {2, 1};
@@ -277,6 +288,68 @@ TEST(L7TiffReadTest, Landsat5SceneUsesOneDigitBandNamesAndItsMetadataText) {
   EXPECT_EQ(std::string(e.SatelliteDesc).substr(0, 14), "Landsat 5 data");
   GDBSatEphemerisFree(&e);
   GDBClose(fp);
+}
+
+TEST(L7HDFReadTest, ThermalFilesServeLowThenHighGainAndOnlyPlainNamesAreRead) {
+  Drivers drivers;
+  TempDir dir;
+  // A header the library opens, holding the child data set entries.
+  auto header = [&](const std::string& name, const std::vector<std::string>& children) {
+    const std::string path = dir.file(name);
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 1, 1, 1, 1, "");
+    StringList list = nullptr;
+    for (size_t i = 0; i < children.size(); ++i)
+      list =
+          AddAuxEntry(list, ("ChildDataSet_" + std::to_string(i + 1) + "_REF").c_str(), ("DS: " + children[i]).c_str());
+    GDBMetaDataIO(fp, 1, 1, 0, list);
+    DestroyStringList(list);
+    GDBClose(fp);
+    return path;
+  };
+  WriteFile(dir.file("scene_B10.pgm"), Pgm(1));
+  WriteFile(dir.file("scene_B60a.pgm"), Pgm(2));
+  WriteFile(dir.file("scene_B60b.pgm"), Pgm(3));
+  WriteFile(dir.file("L71045029_02920000715_MTL.zyq"), MtlText());
+  const std::string good =
+      header("L71045029_02920000715_HDF.zyq", {"scene_B10.pgm", "scene_B60a.pgm", "scene_B60b.pgm"});
+  const std::string out = dir.file("hdf.zyq");
+  const int thermal[] = {61, 62};
+  int ok = 0;
+  const std::string printed =
+      PrintedText([&] { ok = IMPTrap([&] { L7HDFRead(good.c_str(), out.c_str(), thermal, 2, "", 0, 1, nullptr); }); });
+  ASSERT_TRUE(ok) << IMPErrString();
+  EXPECT_NE(printed.find(" HDF File : " + good + "\n"), std::string::npos) << printed;
+  FILE* fp = GDBOpen(out.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(Channel(fp, 1), Pixels(2));
+  EXPECT_EQ(Channel(fp, 2), Pixels(3));
+  EXPECT_NE(HistoryOf(fp, 1).find(" LANDSAT Channel 61 (Low Gain)"), std::string::npos) << HistoryOf(fp, 1);
+  EXPECT_NE(HistoryOf(fp, 2).find(" LANDSAT Channel 62 (High Gain)"), std::string::npos);
+  ProjInfo_t p{};
+  GDBProjectionIO(fp, 0, &p);
+  EXPECT_EQ(std::string(p.geosys).substr(0, 3), "UTM") << p.geosys;
+  EXPECT_DOUBLE_EQ(p.ul_x, 538000.0);
+  GDBClose(fp);
+  std::remove(out.c_str());
+
+  // Names that reach out of the header's folder are refused.
+  WriteFile(dir.file("sub_B10.pgm"), Pgm(4));
+  const int one[] = {1};
+  for (const char* bad : {"../scene_B10.pgm", "sub/../scene_B10.pgm", "..\\scene_B10.pgm"}) {
+    const std::string h = header("bad_HDF.zyq", {bad});
+    EXPECT_FALSE(IMPTrap([&] { L7HDFRead(h.c_str(), out.c_str(), one, 1, "", 0, 0, nullptr); })) << bad;
+    EXPECT_NE(std::string(IMPErrString()).find("not a plain file name"), std::string::npos) << IMPErrString();
+    EXPECT_FALSE(Exists(out));
+  }
+  // A header without the bands asked for says so and makes nothing; a
+  // name without "HDF" is not taken for a header.
+  const std::string none = header("none_HDF.zyq", {"scene_B10.pgm"});
+  const std::string said = PrintedText(
+      [&] { EXPECT_TRUE(IMPTrap([&] { L7HDFRead(none.c_str(), out.c_str(), thermal, 2, "", 0, 0, nullptr); })); });
+  EXPECT_EQ(said, "Error! HDF child data not found\n");
+  EXPECT_FALSE(Exists(out));
+  EXPECT_FALSE(IMPTrap([&] { L7HDFRead(dir.file("scene_B10.pgm").c_str(), out.c_str(), one, 1, "", 0, 0, nullptr); }));
+  EXPECT_EQ(IMPErrno(), 159);
 }
 
 }  // namespace l7read_test
