@@ -13,8 +13,13 @@
 #include <fstream>
 #include <string>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdbfrmts/avhrr/avhorbitseg.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
+#include "testsupport.h"
 
 namespace lrsgeocode_test {
 
@@ -112,6 +117,33 @@ TEST(LRSOrbitModelTest, InitialisesTimesAndScanGeometryForEitherDirection) {
   EXPECT_NEAR(angle, -0.027, 0.001);
   EXPECT_NEAR(time, 4 * 86400.0 + 3600.0 + 600.0 + 1024 * 0.00002828 + 0.005308, 1e-6);
   EXPECT_EQ(year, 2003);
+}
+
+TEST(LRSOrbitModelTest, InitReadsTheOrbitSegmentOfAFile) {
+  IDBRegister();
+  TempDir dir;
+  const std::string path = dir.file("orbit.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "");
+  ASSERT_NE(fp, nullptr);
+  GDBSatEphemeris* record = nullptr;
+  LRSOrbitModel m;
+  std::memset(&m, 0, sizeof m);
+  // No orbit segment yet: the read's error reaches the caller's trap.
+  EXPECT_FALSE(IMPTrap([&] { LRSInit(fp, 0, &record, &m); }));
+  EXPECT_NE(IMPErrno(), 0);
+  EXPECT_EQ(record, nullptr);
+  Scene s(600, kFirst, kLast);
+  ASSERT_EQ(GDBSatEphemerisIO(fp, 1, 0, s.record), 0);
+  ASSERT_TRUE(IMPTrap([&] { LRSInit(fp, 0, &record, &m); })) << IMPErrString();
+  ASSERT_NE(record, nullptr);
+  Model direct(s.record);
+  EXPECT_DOUBLE_EQ(m.dfStartTime, direct.m.dfStartTime);
+  EXPECT_DOUBLE_EQ(m.dfEndTime, direct.m.dfEndTime);
+  EXPECT_DOUBLE_EQ(m.adfElements[5], direct.m.adfElements[5]);
+  EXPECT_EQ(m.nLines, 600);
+  LRSDelete(&m, record);
+  std::free(record);
+  GDBClose(fp);
 }
 
 TEST(LRSOrbitModelTest, TimeCodeFallBacksAndMidnightWarn) {
