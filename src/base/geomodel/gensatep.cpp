@@ -38,31 +38,14 @@
 namespace {
 
 constexpr double kNoCurve = 999999.0;
-constexpr int kZyqdsk = 3;
-
-struct File {
-  FILE* fp = nullptr;
-  ~File() {
-    if (fp) GDBClose(fp);
-  }
-};
 
 struct Input {
-  File file;
+  SatEpFile file;
   const char* name = nullptr;
   int width = 0, height = 0, type = GDB_CHAN_8U;
   std::vector<int> channels;
   // Stretch of wider channels: low and high per channel.
   std::vector<double> low, high;
-};
-
-// Error reports off for a probe whose failure is an answer.
-struct QuietErrors {
-  int out = SetIMPReportErrorStdOut(0), gui = SetIMPReportErrorGUI(0);
-  ~QuietErrors() {
-    SetIMPReportErrorStdOut(out);
-    SetIMPReportErrorGUI(gui);
-  }
 };
 
 // Whole input lines, every selected channel interleaved by pixel, in a
@@ -420,7 +403,7 @@ bool OpenInput(Input& in, const char* name, int count, const int* channels) {
 void RemoveExisting(const char* name) {
   FILE* fp = nullptr;
   {
-    QuietErrors quiet;
+    SatEpQuietErrors quiet;
     IMPTrapHere([&] { fp = GDBOpen(name, "r+"); });
   }
   if (!fp) return;
@@ -430,9 +413,9 @@ void RemoveExisting(const char* name) {
 
 FILE* CreateOutput(const char* name, int width, int lines, int channels) {
   RemoveExisting(name);
-  QuietErrors quiet;
+  SatEpQuietErrors quiet;
   FILE* fp = nullptr;
-  IMPTrapHere([&] { fp = GDBCreate(kZyqdsk, name, width, lines, channels, GDB_CHAN_8U, ""); });
+  IMPTrapHere([&] { fp = GDBCreate(GDB_FORMAT_NATIVE, name, width, lines, channels, GDB_CHAN_8U, ""); });
   return fp;
 }
 
@@ -489,31 +472,15 @@ int GenSatEpipolar(const char* input1, const char* input2, const char* output1, 
     elevations[1] = offset;
     elevations[2] = offset + 500;
   }
-  // The first image's point traced into the second at each elevation.
   const auto trace = [&](double x, double y, double* xs, double* ys) {
-    for (int k = 0; k < 3; ++k) {
-      double gx = 0, gy = 0;
-      if (GenImg2Geo(kind, model1, x, y, elevations[k], &gx, &gy) != 1 ||
-          GenGeo2Img(kind, model2, gx, gy, elevations[k], &xs[k], &ys[k]) != 1)
-        return false;
-    }
-    return true;
+    return SatEpTrace(kind, model1, model2, x, y, elevations, xs, ys);
   };
   const int w1 = in1.width, h1 = in1.height;
-  double xs[3] = {}, ys[3] = {};
-  trace(std::floor(w1 / 2) - 0.5, 0.5, xs, ys);
-  const bool horizontal = std::fabs((ys[2] - ys[0]) / (xs[2] - xs[0])) <= 1;
   double anchorRow = 0;
+  const bool horizontal = SatEpDirection(kind, model1, model2, w1, h1, elevations, &anchorRow) != 0;
   int ndiff = 0;
   if (!horizontal) {
-    trace(w1 - 0.5, h1 * 0.5, xs, ys);
-    int nPos = 0;
-    if (ys[0] > ys[2])
-      nPos = xs[1] > xs[0] && xs[1] > xs[2] ? 1 : xs[2] > xs[0] && xs[2] > xs[1] ? 2 : 0;
-    else
-      nPos = xs[1] < xs[0] && xs[1] < xs[2] ? 1 : xs[2] < xs[0] && xs[2] < xs[1] ? 2 : 0;
-    anchorRow = nPos == 0 ? 0 : nPos == 1 ? h1 * 0.5 : h1;
-    std::printf("nPos=%d\n", nPos);
+    double xs[3] = {}, ys[3] = {};
     trace(w1 - 0.5, anchorRow, xs, ys);
     double A = 0, B = 0, C = 0;
     SatEpFitCurve(ys, xs, &A, &B, &C);
@@ -526,7 +493,7 @@ int GenSatEpipolar(const char* input1, const char* input2, const char* output1, 
   outWidth /= factor;
   outLines /= factor;
 
-  File out1, out2;
+  SatEpFile out1, out2;
   out1.fp = CreateOutput(output1, outWidth, outLines, channels);
   if (!out1.fp) return 0;
   PutModel(out1.fp, kind, model1, input1, in1.file.fp, true, !horizontal, reference);

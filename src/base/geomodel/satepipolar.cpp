@@ -4,10 +4,13 @@
 #include "base/geomodel/satepipolar.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/geomodel/rtcsmodel.h"
 #include "base/geomodel/sensorconv.h"
 #include "base/geomodel/srit.h"
+#include "base/low/imperror.h"
 #include "base/proj/gcpmodel.h"
 #include "base/proj/rfinfo.h"
 
@@ -111,6 +114,35 @@ void SatImgToEp1(int kind, void* model1, void* model2, double x, double y, doubl
   SatImgToEp2(x2, y2, outX, outY, rows, table, transform, failed, horizontal);
 }
 
+bool SatEpTrace(int kind, void* model1, void* model2, double x, double y, const double elevations[3], double* xs,
+                double* ys) {
+  for (int k = 0; k < 3; ++k) {
+    double gx = 0, gy = 0;
+    // The rational function model answers -1 when it does not converge.
+    if (GenImg2Geo(kind, model1, x, y, elevations[k], &gx, &gy) != 1 ||
+        GenGeo2Img(kind, model2, gx, gy, elevations[k], &xs[k], &ys[k]) != 1)
+      return false;
+  }
+  return true;
+}
+
+int SatEpDirection(int kind, void* model1, void* model2, int width1, int height1, const double elevations[3],
+                   double* anchorRow) {
+  double xs[3] = {}, ys[3] = {};
+  SatEpTrace(kind, model1, model2, (width1 / 2) - 0.5, 0.5, elevations, xs, ys);
+  *anchorRow = 0;
+  if (std::fabs((ys[2] - ys[0]) / (xs[2] - xs[0])) <= 1) return 1;
+  SatEpTrace(kind, model1, model2, width1 - 0.5, height1 * 0.5, elevations, xs, ys);
+  int nPos = 0;
+  if (ys[0] > ys[2])
+    nPos = xs[1] > xs[0] && xs[1] > xs[2] ? 1 : xs[2] > xs[0] && xs[2] > xs[1] ? 2 : 0;
+  else
+    nPos = xs[1] < xs[0] && xs[1] < xs[2] ? 1 : xs[2] < xs[0] && xs[2] < xs[1] ? 2 : 0;
+  std::printf("nPos=%d\n", nPos);
+  *anchorRow = nPos == 0 ? 0 : nPos == 1 ? height1 * 0.5 : height1;
+  return 0;
+}
+
 void SatEpFitCurve(const double u[3], const double v[3], double* A, double* B, double* C) {
   const double s21 = (v[1] - v[0]) / (u[1] - u[0]);
   *A = ((v[2] - v[0]) / (u[2] - u[0]) - s21) / (u[2] - u[1]);
@@ -126,14 +158,7 @@ int SatEpBuildTable(int kind, void* model1, void* model2, int width1, int height
     const double px = horizontal ? (width1 / 2) - 0.5 : width1 - r - 0.5;
     const double py = horizontal ? r + 0.5 : anchorRow;
     double xs[3], ys[3];
-    bool ok = true;
-    for (int k = 0; k < 3 && ok; ++k) {
-      double gx = 0, gy = 0;
-      // The rational function model answers -1 when it does not converge.
-      ok = GenImg2Geo(kind, model1, px, py, elevations[k], &gx, &gy) == 1 &&
-           GenGeo2Img(kind, model2, gx, gy, elevations[k], &xs[k], &ys[k]) == 1;
-    }
-    if (!ok) continue;
+    if (!SatEpTrace(kind, model1, model2, px, py, elevations, xs, ys)) continue;
     if ((ys[0] < 0 && ys[1] < 0 && ys[2] < 0) || (ys[0] > height2 && ys[1] > height2 && ys[2] > height2)) continue;
     // Three points on one vertical (horizontal pair) or horizontal line give no curve.
     double* t = table[r];
@@ -148,4 +173,15 @@ int SatEpBuildTable(int kind, void* model1, void* model2, int width1, int height
     ++lines;
   }
   return lines;
+}
+
+SatEpFile::~SatEpFile() {
+  if (fp) GDBClose(fp);
+}
+
+SatEpQuietErrors::SatEpQuietErrors() : stdOut(SetIMPReportErrorStdOut(0)), gui(SetIMPReportErrorGUI(0)) {}
+
+SatEpQuietErrors::~SatEpQuietErrors() {
+  SetIMPReportErrorStdOut(stdOut);
+  SetIMPReportErrorGUI(gui);
 }

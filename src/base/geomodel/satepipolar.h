@@ -3,6 +3,8 @@
 // of epipolar lines and a fitted raw-to-epipolar transform.
 #pragma once
 
+#include <cstdio>
+
 #include "platform/export/zyqapi.h"
 
 struct GCPPolyModel;
@@ -38,6 +40,15 @@ ZYQ_API void SatImgToEp1(int kind, void* model1, void* model2, double x, double 
 // The elevation the epipolar images of a pair are made at: the bottom of
 // the first model's elevation range (an airphoto record holds none: 0).
 double SatEpReferenceElevation(int kind, const void* model);
+// The first image's point (x, y) carried into the second image through the
+// ground at each of three elevations; false when a model fails.
+bool SatEpTrace(int kind, void* model1, void* model2, double x, double y, const double elevations[3], double* xs,
+                double* ys);
+// 1 when the pair's epipolar lines run closer to the image lines than to
+// the columns (a slope of exactly 1 counts as horizontal), else 0, with
+// *anchorRow the first image's row the vertical curves are traced from.
+int SatEpDirection(int kind, void* model1, void* model2, int width1, int height1, const double elevations[3],
+                   double* anchorRow);
 // The parabola v = A u2 + B u + C through three points (u, v), in order.
 void SatEpFitCurve(const double u[3], const double v[3], double* A, double* B, double* C);
 // Fills rows lines of the table, every coefficient first -9999.0: row r
@@ -48,3 +59,20 @@ void SatEpFitCurve(const double u[3], const double v[3], double* A, double* B, d
 // with a line.
 int SatEpBuildTable(int kind, void* model1, void* model2, int width1, int height2, int horizontal, double anchorRow,
                     const double elevations[3], int rows, SatEpLine* table);
+
+// The stereo tools' file handle, closed with the owner.
+struct SatEpFile {
+  FILE* fp = nullptr;
+  SatEpFile() = default;
+  SatEpFile(const SatEpFile&) = delete;
+  SatEpFile& operator=(const SatEpFile&) = delete;
+  ~SatEpFile();
+};
+// Error reports off while a probe runs whose failure is an answer.
+struct SatEpQuietErrors {
+  int stdOut, gui;
+  SatEpQuietErrors();
+  SatEpQuietErrors(const SatEpQuietErrors&) = delete;
+  SatEpQuietErrors& operator=(const SatEpQuietErrors&) = delete;
+  ~SatEpQuietErrors();
+};
