@@ -353,38 +353,38 @@ void CopyOrbit(FILE* from, const char* fromName, FILE* out) {
   IDBSegWriteHis(out, segment, MkName("Copy of segm %d of %s", 2, shortName.c_str()));
 }
 
-void PutModel(FILE* out, int kind, void* model, const char* inputName, FILE* input, bool first, bool vertical,
+// The model (kind 2: the input's orbit segment) copied into an output;
+// false when it could not be written.
+bool PutModel(FILE* out, int kind, void* model, const char* inputName, FILE* input, bool first, bool vertical,
               double reference) {
   switch (kind) {
     case SENSOR_SRIT: {
       const int segment = GDBSegCreate(out, "MODEL   ", "Satellite Model Segment", GDB_SEG_BINARY);
-      GDBSatModelIO(out, 1, segment, static_cast<GDBSRITInfo*>(model));
-      uint8_t block[512];
+      if (segment < 1 || !GDBSatModelIO(out, 1, segment, static_cast<GDBSRITInfo*>(model))) return false;
+      uint8_t block[512] = {};
       if (vertical) {
-        GDBBinaryIO(out, 0, segment, 0, 512, block);
+        if (GDBBinaryIO(out, 0, segment, 0, 512, block) != 0) return false;
         block[511] = 'V';
         GDBBinaryIO(out, 1, segment, 0, 512, block);
       }
       if (first) {
-        GDBBinaryIO(out, 0, segment, 1024, 512, block);
+        if (GDBBinaryIO(out, 0, segment, 1024, 512, block) != 0) return false;
         char text[32];
         std::snprintf(text, sizeof text, "%22.14e", reference);
         std::memcpy(block + 72, text, 22);
         GDBBinaryIO(out, 1, segment, 1024, 512, block);
       }
-      break;
+      return true;
     }
     case SENSOR_RTCS:
       CopyOrbit(input, inputName, out);
-      break;
+      return true;
     case SENSOR_RF:
-      GDBRFModelIO(out, 1, 0, static_cast<GDBRFInfo*>(model));
-      break;
+      return GDBRFModelIO(out, 1, 0, static_cast<GDBRFInfo*>(model)) != nullptr;
     case SENSOR_AIRPHOTO:
-      GDBAPModelIO(out, 1, 0, static_cast<APInfo*>(model));
-      break;
+      return GDBAPModelIO(out, 1, 0, static_cast<APInfo*>(model)) != nullptr;
     default:
-      break;
+      return false;
   }
 }
 
@@ -496,7 +496,8 @@ int GenSatEpipolar(const char* input1, const char* input2, const char* output1, 
   SatEpFile out1, out2;
   out1.fp = CreateOutput(output1, outWidth, outLines, channels);
   if (!out1.fp) return 0;
-  PutModel(out1.fp, kind, model1, input1, in1.file.fp, true, !horizontal, reference);
+  // Without its model an output cannot be mapped back to its raw image.
+  if (!PutModel(out1.fp, kind, model1, input1, in1.file.fp, true, !horizontal, reference)) return 0;
   int segment = 0;
   if (gcps1) IDBGcpIO2(out1.fp, 1, 0, &segment, gcps1);
   out2.fp = CreateOutput(output2, outWidth, outLines, channels);
@@ -507,7 +508,7 @@ int GenSatEpipolar(const char* input1, const char* input2, const char* output1, 
     std::remove(output1);
     return 0;
   }
-  PutModel(out2.fp, kind, model2, input2, in2.file.fp, false, !horizontal, reference);
+  if (!PutModel(out2.fp, kind, model2, input2, in2.file.fp, false, !horizontal, reference)) return 0;
   if (gcps2) IDBGcpIO2(out2.fp, 1, 0, &segment, gcps2);
 
   const int floor = (in2.type != GDB_CHAN_8U || kind == SENSOR_AIRPHOTO) ? 1 : 0;

@@ -5,18 +5,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/sensor/ephemeris.h"
+#include "base/gdb/sensor/segdata.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/geomodel/gensatep.h"
+#include "base/geomodel/satepipolar.h"
 #include "base/geomodel/sensorconv.h"
+#include "base/low/imperror.h"
+#include "orbitrecords.h"
+#include "sritscene.h"
 #include "stereoscene.h"
 #include "testsupport.h"
 
@@ -154,6 +162,48 @@ TEST(GenSatEpipolar, ExistingOutputIsReplacedAndCancelStops) {
   EXPECT_EQ(cut.history.find(" Epipolar Channel"), std::string::npos) << cut.history;
   const Image never = Read(s.out1);
   EXPECT_TRUE(std::all_of(never.pixels.begin(), never.pixels.end(), [](uint8_t v) { return v == 0; }));
+}
+
+TEST(GenSatEpipolar, SatelliteModelSegmentsOfAVerticalPair) {
+  ImageRegister();
+  // The second scene turned a quarter from the first: the parallax runs
+  // down its columns.
+  sritscene::SritModel first(25, 0.1), second(25, 0.001);
+  second.m.Parameters[8] += 1.5707963267948966;
+  first.m.MinElevation = 120;
+  for (sritscene::SritModel* m : {&first, &second}) {
+    std::strcpy(m->m.GCPUnit, "UTM 11 S E000");
+    m->m.Orbit = orbittest::Make(GDB_ORBIT_ATTITUDE, 2).release();
+    std::strcpy(m->m.Orbit->SatelliteSensor, "PLA");
+  }
+  const double trial[3] = {0, 5000, 10000};
+  double anchor = 0;
+  ASSERT_EQ(SatEpDirection(SENSOR_SRIT, &first.m, &second.m, 64, 64, trial, &anchor), 0);
+  TempDir dir;
+  const std::string in1 = dir.file("a.zyq"), in2 = dir.file("b.zyq"), out1 = dir.file("ea.zyq"),
+                    out2 = dir.file("eb.zyq");
+  for (const std::string& name : {in1, in2}) GDBClose(GDBCreate(3, name.c_str(), 64, 64, 1, GDB_CHAN_8U, ""));
+  const int channel = 1;
+  ASSERT_EQ(GenSatEpipolar(in1.c_str(), in2.c_str(), out1.c_str(), out2.c_str(), 1, &channel, &channel, 1, 0,
+                           SENSOR_SRIT, &first.m, &second.m, nullptr, nullptr, 0, nullptr, nullptr),
+            1)
+      << (IMPErrString() ? IMPErrString() : "");
+  for (const std::string& name : {out1, out2}) {
+    FILE* fp = GDBOpen(name.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    const int segment = IDBSegNext(fp, GDB_SEG_BINARY, 0);
+    uint8_t blocks[1536] = {};
+    ASSERT_EQ(GDBBinaryIO(fp, 0, segment, 0, sizeof blocks, blocks), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(blocks), 8), "MODEL   ");
+    EXPECT_EQ(blocks[511], 'V') << name;
+    // The reference elevation, in the first output only.
+    const std::string text(reinterpret_cast<char*>(blocks) + 1024 + 72, 22);
+    if (name == out1)
+      EXPECT_EQ(text, "  1.20000000000000e+02");
+    else
+      EXPECT_NE(text, "  1.20000000000000e+02");
+    GDBClose(fp);
+  }
 }
 
 }  // namespace gensatep_test
