@@ -250,6 +250,8 @@ struct Pass {
     for (int c = 0; c < nc; ++c) outChannels[c] = c + 1;
     std::vector<uint8_t> buffer;
     const double total = static_cast<double>(R - S + 1) * (V - U + 1);
+    std::printf(base == 0 ? "cachsz=%d strpsz=%d frstpx=%d lastpx=%d\n" : "cachsz=%d strpsz=%d frstpx=%d lastpx=%d\n\n",
+                static_cast<int>(bytes), strip, S, R);
     int s = S;
     while (s <= R) {
       const int e = std::min(s + strip - 1, R);
@@ -268,6 +270,7 @@ struct Pass {
             const int reached = std::abs(cache.LastLoaded() - cache.Evicted()) == 1 ? strip : i - s + 1;
             strip = std::max(1, static_cast<int>(0.7 * reached));
             restart = true;
+            std::printf("cachsz=%d strpsz=%d frstpx=%d lastpx=%d\n", static_cast<int>(bytes), strip, S, R);
             break;
           }
         }

@@ -24,6 +24,7 @@
 #include "base/geomodel/sensorconv.h"
 #include "base/low/imperror.h"
 #include "orbitrecords.h"
+#include "rfscene.h"
 #include "sritscene.h"
 #include "stereoscene.h"
 #include "testsupport.h"
@@ -204,6 +205,52 @@ TEST(GenSatEpipolar, SatelliteModelSegmentsOfAVerticalPair) {
       EXPECT_NE(text, "  1.20000000000000e+02");
     GDBClose(fp);
   }
+}
+
+TEST(GenSatEpipolar, NarrowStripsGiveTheSamePair) {
+  ImageRegister();
+  // 9,000 x 160 pixels whose epipolar lines cross the second image from
+  // top to bottom: the smallest cache holds 145 of its lines, so the
+  // strips narrow until the lines of one output line fit.
+  constexpr int kWidth = 9000, kLines = 160;
+  rfscene::Rational first, second(0.1, 1.0, 0);
+  for (RFInfo* m : {first.m, second.m}) {
+    m->parameters[6] = m->parameters[7] = kWidth / 2;
+    m->parameters[8] = m->parameters[9] = kLines / 2;
+    m->imagePixels = kWidth;
+    m->imageLines = kLines;
+  }
+  TempDir dir;
+  const std::string in1 = dir.file("a.zyq"), in2 = dir.file("b.zyq");
+  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kLines);
+  for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<uint8_t>((k * 2654435761u) >> 24);
+  const int channel = 1;
+  for (const std::string& name : {in1, in2}) {
+    FILE* fp = GDBCreate(3, name.c_str(), kWidth, kLines, 1, GDB_CHAN_8U, "");
+    GDBByteChanIO(fp, 1, 0, 0, kWidth, kLines, pixels.data(), kWidth, kLines, 1, &channel);
+    GDBClose(fp);
+  }
+  std::vector<uint8_t> results[2][2];
+  const int caches[2] = {1, 200};
+  for (int run = 0; run < 2; ++run) {
+    const std::string out1 = dir.file("e1.zyq"), out2 = dir.file("e2.zyq");
+    ASSERT_EQ(GenSatEpipolar(in1.c_str(), in2.c_str(), out1.c_str(), out2.c_str(), 1, &channel, &channel, 1, 0,
+                             SENSOR_RF, first.m, second.m, nullptr, nullptr, caches[run], nullptr, nullptr),
+              1);
+    int k = 0;
+    for (const std::string& name : {out1, out2}) {
+      FILE* fp = GDBOpen(name.c_str(), "r");
+      ASSERT_NE(fp, nullptr);
+      results[run][k].resize(pixels.size());
+      GDBByteChanIO(fp, 0, 0, 0, kWidth, kLines, results[run][k].data(), kWidth, kLines, 1, &channel);
+      GDBClose(fp);
+      ++k;
+    }
+  }
+  EXPECT_TRUE(results[0][0] == results[1][0]);
+  EXPECT_TRUE(results[0][1] == results[1][1]);
+  EXPECT_GT(std::count(results[0][1].begin(), results[0][1].end(), 0), 0);
+  EXPECT_LT(std::count(results[0][1].begin(), results[0][1].end(), 0), static_cast<long>(pixels.size() / 2));
 }
 
 }  // namespace gensatep_test
