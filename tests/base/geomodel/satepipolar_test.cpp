@@ -9,9 +9,12 @@
 
 #include "base/geomodel/satepipolar.h"
 #include "base/geomodel/sensorconv.h"
+#include "base/geomodel/srit.h"
 #include "base/low/imperror.h"
 #include "base/proj/gcpmodel.h"
+#include "base/proj/projinfo.h"
 #include "rfscene.h"
+#include "sritscene.h"
 
 namespace satepipolar_test {
 
@@ -145,6 +148,54 @@ TEST(SatEpipolar, VerticalPairSwapsTheAxes) {
   ASSERT_EQ(SatEp2ToImg(100, 4.75, &ox, &oy, 10, table.data(), 1), 1);
   EXPECT_DOUBLE_EQ(ox, 100.0);
   EXPECT_DOUBLE_EQ(oy, 220.25);
+}
+
+TEST(SatEpipolar, SlopeOfExactlyOneIsHorizontal) {
+  struct Case {
+    double sampleByHeight, lineByHeight;
+    int horizontal;
+  } cases[] = {{0.1, 0.1, 1}, {0.1, -0.1, 1}, {0.1, 0.0, 1}, {0.1, 0.101, 0}, {0.0, 0.1, 0}};
+  const double trial[3] = {0, 5000, 10000};
+  for (const Case& c : cases) {
+    rfscene::Rational left, right(c.sampleByHeight, 0, c.lineByHeight);
+    double anchor = -1;
+    EXPECT_EQ(SatEpDirection(SENSOR_RF, left.m, right.m, 1000, 1000, trial, &anchor), c.horizontal)
+        << c.sampleByHeight << " " << c.lineByHeight;
+  }
+}
+
+TEST(SatEpipolar, SatelliteModelsCarryPointsInTheirOwnFrame) {
+  // With a map scaling on both models the first image's point reaches the
+  // same second-image position as through map coordinates.
+  sritscene::SritModel first(25, 0.1), second(25, -0.2);
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  projection.ul_x = 400000;
+  projection.ul_y = 4100000;
+  projection.pixel_x = 2.5;
+  projection.pixel_y = -2.5;
+  first.m.Projection = second.m.Projection = &projection;
+  first.m.MinElevation = 250;
+  GCPPolyModel identity{};
+  identity.nterms_x = identity.nterms_y = 3;
+  identity.coef_x[1] = identity.coef_y[2] = 1;
+  // Straight lines one row apart, so the epipolar y is the raw line.
+  std::vector<SatEpLine> table(7000);
+  for (size_t r = 0; r < table.size(); ++r) {
+    table[r][0] = table[r][1] = 0;
+    table[r][2] = r + 0.5;
+  }
+  for (double x : {1500.25, 3100.5}) {
+    double gx = 0, gy = 0, x2 = 0, y2 = 0, ex = 0, ey = 0;
+    ASSERT_EQ(GenImg2Geo(SENSOR_SRIT, &first.m, x, 2900.75, 250, &gx, &gy), 1);
+    ASSERT_EQ(GenGeo2Img(SENSOR_SRIT, &second.m, gx, gy, 250, &x2, &y2), 1);
+    int failed = 1;
+    SatImgToEp1(SENSOR_SRIT, &first.m, &second.m, x, 2900.75, &ex, &ey, 7000, table.data(), &identity, &failed, 1);
+    ASSERT_EQ(failed, 0);
+    EXPECT_NEAR(ex, x2, 1e-6);
+    EXPECT_NEAR(ey, y2, 1e-6);
+  }
+  first.m.Projection = second.m.Projection = nullptr;
 }
 
 }  // namespace satepipolar_test
