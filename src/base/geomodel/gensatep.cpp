@@ -467,6 +467,7 @@ int GenSatEpipolar(const char* input1, const char* input2, const char* output1, 
     model1 = orbits.m[0];
     model2 = orbits.m[1];
   }
+  if (!model1 || !model2 || channels < 1) return 0;
   const double reference = SatEpReferenceElevation(kind, model1);
   double elevations[3] = {0, 5000, 10000};
   if (kind == SENSOR_RF) {

@@ -95,15 +95,15 @@ struct Scene {
     GDBRealChanIO(fp, 1, 0, 0, kSize, kSize, z.data(), kSize, kSize, 1, &channel);
     GDBClose(fp);
   }
-  int Run(double pixel = 0, char* error = nullptr, int errorSize = 0) {
+  int Run(double pixel = 0, char* error = nullptr, int errorSize = 0, IMPProgressFunc progress = nullptr) {
     const int window[4] = {0, 0, kSize, kSize};
     char own[256];
     if (!error) {
       error = own;
       errorSize = sizeof own;
     }
-    return GeoSatDEM(dem.c_str(), 1, window, out.c_str(), 1, pixel, kFailed, kNoData, "YES", 0, nullptr, nullptr, error,
-                     errorSize);
+    return GeoSatDEM(dem.c_str(), 1, window, out.c_str(), 1, pixel, kFailed, kNoData, "YES", 0, progress, nullptr,
+                     error, errorSize);
   }
 };
 
@@ -220,6 +220,17 @@ TEST(GeoSatDEM, ErrorsLeaveNoOutputAndFitTheBuffer) {
   GDBClose(fp);
   EXPECT_EQ(s.Run(0, error, sizeof error), 0);
   EXPECT_STREQ(error, "Error! Cannot find MODEL or GCP segment");
+}
+
+TEST(GeoSatDEM, CancelledRunWritesNoHistory) {
+  Scene s;
+  s.Write([](int, int, double h) { return h; });
+  const auto stop = [](double fraction, const char*, void*) { return fraction < 0.2 ? 1 : 0; };
+  char error[64] = {};
+  EXPECT_EQ(s.Run(0, error, sizeof error, stop), 0);
+  EXPECT_STREQ(error, "");
+  const Grid g = Read(s.out);
+  EXPECT_EQ(g.history.find("Geocoded DEM"), std::string::npos) << g.history;
 }
 
 }  // namespace geosatdem_test
