@@ -17,34 +17,14 @@
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "rfscene.h"
 #include "rtcsscene.h"
 #include "sritscene.h"
 #include "testsupport.h"
 
 namespace sensorconv_test {
 
-namespace {
-
-// Ground within 0.1 degree of (-75, 45) over a 1000 x 1000 image, sample
-// along x and line along y.
-struct Rational {
-  RFInfo* m = RFAllocate(nullptr, 20);
-  Rational() {
-    const double p[10] = {-75, 0.1, 45, 0.1, 500, 500, 500, 500, 500, 500};
-    for (int i = 0; i < 10; ++i) m->parameters[i] = p[i];
-    m->sampleNumerator[1] = 1;
-    m->lineNumerator[2] = -1;
-    m->sampleDenominator[0] = m->lineDenominator[0] = 1;
-    m->imagePixels = m->imageLines = 1000;
-    Geosys2ProjInfo(m->projection, "LONG/LAT E012", 0, 0, 1, 1);
-    snprintf(m->geosys, 17, "%s", "LONG/LAT E012");
-  }
-  ~Rational() { RFDeallocate(m); }
-  Rational(const Rational&) = delete;
-  Rational& operator=(const Rational&) = delete;
-};
-
-}  // namespace
+using rfscene::Rational;
 
 TEST(SensorSwitch, EachKindIsTheModelsOwnCall) {
   // Satellite model.
