@@ -56,11 +56,11 @@ struct Scene {
   }
 };
 
-void PutText(std::vector<uint8_t>& b, size_t at, const std::string& text) {
+inline void PutText(std::vector<uint8_t>& b, size_t at, const std::string& text) {
   std::memcpy(&b[at], text.data(), text.size());
 }
 
-void PutBE(std::vector<uint8_t>& b, size_t at, int32_t v) {
+inline void PutBE(std::vector<uint8_t>& b, size_t at, int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
   for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(u >> (24 - 8 * k));
 }
@@ -72,7 +72,7 @@ struct Line {
   double lat[3], lon[3];
 };
 
-Line Record(const Scene& s, int line) {
+inline Line Record(const Scene& s, int line) {
   const double columns[3] = {1.0, 0.5 * s.pixels, static_cast<double>(s.pixels)};
   Line r{};
   r.slant[0] = static_cast<int32_t>(std::lround(s.Slant(line, 1)));
@@ -85,7 +85,7 @@ Line Record(const Scene& s, int line) {
 }
 
 // The data of an ORBIT segment as this system's radar form lays it out.
-std::vector<uint8_t> OrbitData(const Scene& s, const std::vector<Line>& records) {
+inline std::vector<uint8_t> OrbitData(const Scene& s, const std::vector<Line>& records) {
   const int blocks = 10 + (static_cast<int>(records.size()) + 15) / 16;
   std::vector<uint8_t> b(static_cast<size_t>(blocks) * 512, ' ');
   char field[32];
@@ -124,7 +124,7 @@ struct RawFile {
   ~RawFile() { IDBClose(fp); }
 };
 
-std::vector<Line> Records(const Scene& s) {
+inline std::vector<Line> Records(const Scene& s) {
   std::vector<Line> r;
   for (int line = 1; line <= s.lines; ++line) r.push_back(Record(s, line));
   return r;
