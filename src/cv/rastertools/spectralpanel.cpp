@@ -31,6 +31,7 @@
 #include "cv/classification/cursorvalue.h"
 #include "cv/classification/jthsgraph.h"
 #include "cv/classification/metalayer.h"
+#include "cv/classification/roieditpanel.h"
 #include "cv/classification/roiminibitmap.h"
 #include "cv/classification/session.h"
 #include "cv/classification/spectrasave.h"
@@ -306,8 +307,12 @@ TYRNSpectralPanel::~TYRNSpectralPanel() {
 
 void TYRNSpectralPanel::BecomeCurrent() {
   gCurrent = this;
-  // The region editor's own save-spectra entry gives way to this panel's;
-  // that editor does not exist in the program yet.
+  NotifyROIEditPanel();
+}
+
+void TYRNSpectralPanel::NotifyROIEditPanel() {
+  // The region editor's own save-spectra entry gives way to this panel's.
+  if (auto* editor = dynamic_cast<ROIEditPanel*>(ClassChoice::GetInstance())) editor->SpectralPanelOpened();
 }
 
 // ---------------------------------------------------------------- binding

@@ -130,6 +130,7 @@ class ZYQ_API TYRNSpectralPanel : public TYRNObject {
   void Rebound();
   void ShowPixelPosition();
   void BecomeCurrent();
+  void NotifyROIEditPanel();
   void WavelengthEdited(int last);
   void RangeEdited(WUXElement* field);
   void GraphOption(int stack);
