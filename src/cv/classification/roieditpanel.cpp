@@ -19,6 +19,7 @@
 #include "cv/classification/classlisttable.h"
 #include "cv/classification/jms_impbit.h"
 #include "cv/classification/roiminibitmap.h"
+#include "cv/classification/roiscatter.h"
 #include "cv/classification/session.h"
 #include "cv/classification/sessionevents.h"
 #include "cv/classification/spectrasave.h"
@@ -155,7 +156,6 @@ void ROIEditPanel::UpdateSensitivity() {
   sensitive("BitmapMI", bitmaps);
   sensitive("BitmapPI", bitmaps);
   sensitive("VectorPI", vectors && selected.GetCount() < 2);
-  sensitive("ScatterPlotMI", FindTrainingPanelOpener("ROIScatter") != nullptr);
   sensitive("SaveSpectraMI", !watchedPlot);
 }
 
@@ -199,9 +199,7 @@ void ROIEditPanel::OnTileModified(const XOMRect& rect) {
   CommitEdits();
 }
 
-void ROIEditPanel::ShowScatterPlot() {
-  if (TrainingPanelOpener opener = FindTrainingPanelOpener("ROIScatter")) opener(this);
-}
+void ROIEditPanel::ShowScatterPlot() { OpenROIScatter(GetSession(), this); }
 
 void ROIEditPanel::ClearSpectra() {
   for (int i = 0; i < spectra.GetCount(); ++i)
@@ -351,6 +349,12 @@ void OpenFromMetaLayer(TYRNObject* metaLayer, TYRNMapLayer* training, TYRNObject
   ROIEditPanel::Open(metaLayer, training, dynamic_cast<TYRNSession*>(session));
 }
 
+// The editor is opened first by the same entry; the plot is of its session.
+void ScatterFromMetaLayer(TYRNObject*, TYRNMapLayer*, TYRNObject*) {
+  if (auto* editor = dynamic_cast<ROIEditPanel*>(ClassChoice::GetInstance()))
+    OpenROIScatter(editor->GetSession(), editor);
+}
+
 }  // namespace
 
 void TYRNInstallROIEditor() {
@@ -358,5 +362,6 @@ void TYRNInstallROIEditor() {
   const TYRNMetaLayerMenuHooks* former = TYRNSetMetaLayerMenuHooks(nullptr);
   if (former) hooks = *former;
   if (!hooks.spectraExtraction) hooks.spectraExtraction = OpenFromMetaLayer;
+  if (!hooks.roiScatterPlot) hooks.roiScatterPlot = ScatterFromMetaLayer;
   TYRNSetMetaLayerMenuHooks(&hooks);
 }

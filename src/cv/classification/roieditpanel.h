@@ -71,6 +71,7 @@ class ZYQ_API ROIEditPanel : public ClassChoice {
   HYSTSchema* schema = nullptr;
 };
 
-// Fills the class meta layer's "Spectra Extraction" entry with the editor
-// (keeping an entry already filled).
+// Fills the class meta layer's "Spectra Extraction" and "Scatter Plot"
+// entries with the editor and its scatter plot (keeping entries already
+// filled).
 ZYQ_API void TYRNInstallROIEditor();

@@ -33,6 +33,7 @@
 #include "cv/classification/metalayer.h"
 #include "cv/classification/roieditpanel.h"
 #include "cv/classification/roiminibitmap.h"
+#include "cv/classification/roiscatter.h"
 #include "cv/classification/session.h"
 #include "cv/classification/spectrasave.h"
 #include "cv/classification/tyrnspectrum.h"
@@ -957,17 +958,7 @@ void TYRNSpectralPanel::ClearReadout() {
 
 // ----------------------------------------------------------------- titles
 
-std::string TYRNSpectralPanel::ShortFileName() const {
-  std::string shortened = file && file->GetFilename() ? file->GetFilename() : "";
-  if (IMPGlob* glob = IMPFile2Glob(shortened.c_str(), 0)) {
-    if (char* text = IMPAbbreviatePath(glob, 0, 14)) {
-      shortened = text;
-      std::free(text);
-    }
-    IMPDestroyGlob(glob);
-  }
-  return shortened;
-}
+std::string TYRNSpectralPanel::ShortFileName() const { return TYRNShortFileName(file ? file->GetFilename() : nullptr); }
 
 void TYRNSpectralPanel::SetPanelAndImageAreaTitles() {
   DebugOver(3, "TYRNSpectralPanel::SetPanelAndImageAreaTitles()\n");
