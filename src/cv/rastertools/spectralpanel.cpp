@@ -34,6 +34,7 @@
 #include "cv/classification/roieditpanel.h"
 #include "cv/classification/roiminibitmap.h"
 #include "cv/classification/roiscatter.h"
+#include "cv/classification/selectspectrum.h"
 #include "cv/classification/session.h"
 #include "cv/classification/spectrasave.h"
 #include "cv/classification/tyrnspectrum.h"
@@ -1264,6 +1265,24 @@ void TYRNSpectralPanel::ControlCB(XOMEvent* event) {
     self->ClearAll();
   else if (!std::strcmp(name, "SaveSpecB"))
     OpenROISaveSpecPanel(self);
+  else if (!std::strcmp(name, "SpecLibraryB"))
+    self->OpenSpectraSelection();
+}
+
+void TYRNSpectralPanel::OpenSpectraSelection() {
+  auto* selection = dynamic_cast<SelectSpectrumPanel*>(GetNamedChild("SelectSpectrumPanel"));
+  if (!selection) {
+    selection = new SelectSpectrumPanel(this);
+    selection->AddCallback(WDataChangeEvent::Code, SpectraChosenCB, EvNormal, this, nullptr);
+  }
+  selection->Popup();
+}
+
+void TYRNSpectralPanel::SpectraChosenCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNSpectralPanel*>(event->GetTarget());
+  auto* selection = dynamic_cast<SelectSpectrumPanel*>(event->GetSource());
+  if (selection && selection->GetLoadedName())
+    self->FromSpectraFile(selection->GetLoadedName(), selection->GetChosen());
 }
 
 // ----------------------------------------------------------------- opener

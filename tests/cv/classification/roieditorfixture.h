@@ -49,6 +49,7 @@
 #include "wux/display.h"
 #include "wux/element.h"
 #include "wux/menu.h"
+#include "wux/parent.h"
 #include "wux/window.h"
 
 namespace roieditorfixture {
@@ -58,6 +59,16 @@ const char kMetaName[] = "Hyperspectral MetaLayer";
 
 // The band value of a pixel: every band and pixel different.
 inline int BandValue(int band, int x, int y) { return 10 * band + 3 * x + y; }
+
+// The element of that name anywhere below the parent.
+inline WUXElement* Find(WUXParent* parent, const char* name) {
+  for (int i = 0; parent && i < parent->GetChildren().GetCount(); ++i) {
+    WUXElement* child = parent->GetChildren()[i];
+    if (child->GetName() && !std::strcmp(child->GetName(), name)) return child;
+    if (WUXElement* found = Find(dynamic_cast<WUXParent*>(child), name)) return found;
+  }
+  return nullptr;
+}
 
 inline void Pump() {
   NWTestPumpUntilIdle(50);

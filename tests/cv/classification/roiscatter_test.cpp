@@ -28,18 +28,9 @@
 namespace roiscatter_test {
 namespace {
 
+using roieditorfixture::Find;
 using roieditorfixture::Fixture;
 using roieditorfixture::Pump;
-
-// The element of that name anywhere in the window.
-WUXElement* Find(WUXParent* parent, const char* name) {
-  for (int i = 0; parent && i < parent->GetChildren().GetCount(); ++i) {
-    WUXElement* child = parent->GetChildren()[i];
-    if (child->GetName() && !std::strcmp(child->GetName(), name)) return child;
-    if (WUXElement* found = Find(dynamic_cast<WUXParent*>(child), name)) return found;
-  }
-  return nullptr;
-}
 
 // Opened from the editor: every image channel on the axes; Apply LUT takes
 // the RGB slot's table at the axis channel's position, none past the
