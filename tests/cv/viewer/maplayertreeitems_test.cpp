@@ -556,38 +556,41 @@ TEST_F(MetaLayerRowsTest, SlotRowsStopAtTheFirstSlotWhoseLayerIsGone) {
 // puts the mask's layer on top and reorders the slots, "RGB Slot" first,
 // the mask last, names outside the correction's dropped.
 TEST_F(MetaLayerRowsTest, EditHazeMaskPutsTheMaskLastOfTheCorrectionsSlots) {
-  TYRNInstallAtcorPanels();
-  std::vector<PlainLayer*> slotLayers;
-  for (const char* name : {"Visual Channel", "Haze Mask"}) {
-    auto* member = new PlainLayer(name);
-    member->SetMetaLayerName("ATCOR MetaLayer", name);
-    area->AddLayer(member, 0, 1);
-    slotLayers.push_back(member);
-  }
-  auto* atcor = new TYRNAtcorMetaLayer(area, "ATCOR MetaLayer", 4);
-  char visual[] = "Visual Channel", rgb[] = "RGB Slot", haze[] = "Haze Mask", extra[] = "Extra";
-  char* slots[] = {visual, rgb, haze, extra, nullptr};
-  atcor->SetChannelNames(slots);
-  Deliver();
-  GenericItem* row = RowOf(atcor);
-  ASSERT_NE(row, nullptr);
-  EXPECT_STREQ(row->GetClassName(), "TYRNAtcorMetaLayerTI");
-  EXPECT_EQ(RowLabels(row), (std::vector<std::string>{"Haze Mask", "Visual Channel", "RGB Slot"}));
-  row->BuildPopupMenu();
-  WUXPopupItem* popup = row->GetPopupMenu();
-  ASSERT_NE(popup, nullptr);
-  WUXElement* edit = popup->GetChildren().Find("EditHazePI");
-  ASSERT_NE(edit, nullptr);
-  ASSERT_EQ(edit->IsSensitive(), 1);
-  edit->SendEvent(new WUXSelectEvent(edit));
-  Deliver();
-  std::vector<std::string> names;
-  for (char** n = atcor->GetChannelNames(); n && *n; ++n) names.emplace_back(*n);
-  EXPECT_EQ(names, (std::vector<std::string>{"RGB Slot", "Visual Channel", "Haze Mask"}));
-  EXPECT_EQ(DrawOrder(area).back(), "Haze Mask");
-  EXPECT_EQ(project->GetActiveObject(nullptr), slotLayers[1]);
-  ASSERT_NE(RowOf(atcor), nullptr);
-  EXPECT_EQ(RowLabels(RowOf(atcor)).size(), 3u) << ::testing::PrintToString(RowLabels(RowOf(atcor)));
+  // The correction's hooks stay installed: in a process of its own.
+  IN_FRESH_PROCESS([&] {
+    TYRNInstallAtcorPanels();
+    std::vector<PlainLayer*> slotLayers;
+    for (const char* name : {"Visual Channel", "Haze Mask"}) {
+      auto* member = new PlainLayer(name);
+      member->SetMetaLayerName("ATCOR MetaLayer", name);
+      area->AddLayer(member, 0, 1);
+      slotLayers.push_back(member);
+    }
+    auto* atcor = new TYRNAtcorMetaLayer(area, "ATCOR MetaLayer", 4);
+    char visual[] = "Visual Channel", rgb[] = "RGB Slot", haze[] = "Haze Mask", extra[] = "Extra";
+    char* slots[] = {visual, rgb, haze, extra, nullptr};
+    atcor->SetChannelNames(slots);
+    Deliver();
+    GenericItem* row = RowOf(atcor);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->GetClassName(), "TYRNAtcorMetaLayerTI");
+    EXPECT_EQ(RowLabels(row), (std::vector<std::string>{"Haze Mask", "Visual Channel", "RGB Slot"}));
+    row->BuildPopupMenu();
+    WUXPopupItem* popup = row->GetPopupMenu();
+    ASSERT_NE(popup, nullptr);
+    WUXElement* edit = popup->GetChildren().Find("EditHazePI");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->IsSensitive(), 1);
+    edit->SendEvent(new WUXSelectEvent(edit));
+    Deliver();
+    std::vector<std::string> names;
+    for (char** n = atcor->GetChannelNames(); n && *n; ++n) names.emplace_back(*n);
+    EXPECT_EQ(names, (std::vector<std::string>{"RGB Slot", "Visual Channel", "Haze Mask"}));
+    EXPECT_EQ(DrawOrder(area).back(), "Haze Mask");
+    EXPECT_EQ(project->GetActiveObject(nullptr), slotLayers[1]);
+    ASSERT_NE(RowOf(atcor), nullptr);
+    EXPECT_EQ(RowLabels(RowOf(atcor)).size(), 3u) << ::testing::PrintToString(RowLabels(RowOf(atcor)));
+  });
 }
 
 TEST_F(MetaLayerRowsTest, ALayerDroppedOnTheMetaLayersRowOrAmongItsMembersJoinsIt) {
