@@ -71,14 +71,18 @@ void GenerateSigEllipse(const SigRecord* record, int x, int y, int count, double
     const int start = r * n - r * (r - 1) / 2;
     return record->Covariance[start + (c - r)];
   };
-  const double a = covariance(x, x), b = covariance(x, y), c = covariance(y, y);
+  GenerateEllipse(record->Mean[x], record->Mean[y], covariance(x, x), covariance(x, y), covariance(y, y),
+                  record->Threshold * record->Threshold, count, points);
+}
+
+void GenerateEllipse(double meanX, double meanY, double a, double b, double c, double k2, int count, double* points) {
+  if (!points || count <= 0) return;
   const double det = a * c - b * b;
   if (det == 0) {
     Debug("<rdeter is zero in GenerateSigEllipse>\n");
     std::fill(points, points + 2 * count, 0.0);
     return;
   }
-  const double k2 = record->Threshold * record->Threshold;
   const double pi2 = 2.0 * std::acos(-1.0);
   for (int i = 0; i < count; ++i) {
     const double angle = count > 1 ? static_cast<double>(i) / (count - 1) * pi2 : 0.0;
@@ -89,8 +93,8 @@ void GenerateSigEllipse(const SigRecord* record, int x, int y, int count, double
       radius = std::sqrt(k2 / u);
     else
       Debug("<GenerateSigEllipse:radius set to zero>\n");
-    points[2 * i] = record->Mean[x] + radius * co;
-    points[2 * i + 1] = record->Mean[y] + radius * si;
+    points[2 * i] = meanX + radius * co;
+    points[2 * i + 1] = meanY + radius * si;
   }
 }
 
@@ -137,7 +141,14 @@ void JTClassifyScatter::BuildWindow() {
   WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
   if (!display || built) return;
   built = 1;
-  window = new WUXWindow(display, "MainW", wuxTitle, "@ScatterPlot:Scatter Plot", wuxXSize, 760, wuxYSize, 520, wuxEnd);
+  BuildFrame("MainW", "@ScatterPlot:Scatter Plot");
+  BuildControls();
+}
+
+void JTClassifyScatter::BuildFrame(const char* name, const char* heading) {
+  WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+  if (!display) return;
+  window = new WUXWindow(display, name, wuxTitle, heading, wuxXSize, 760, wuxYSize, 520, wuxEnd);
   window->AddCallback(WUXCloseRequestEvent::Code, EventCB, EvNormal, nullptr, this);
   window->AddCallback(WUXPopdownEvent::Code, EventCB, EvNormal, nullptr, this);
   window->AddCallback(WUXGeometryEvent::Code, EventCB, EvImmediate, nullptr, this);
@@ -158,7 +169,9 @@ void JTClassifyScatter::BuildWindow() {
   plot->SetStatisticsOn(0);
   plot->EnablePopupControl(3, 0);
   plot->AddCallback(YXTGraphExposeEvent::Code, DrawGraphCB, EvImmediate, nullptr, this);
+}
 
+void JTClassifyScatter::BuildControls() {
   controlArea =
       new WUXArea(window, "ControlArea", wuxTitle, "Control Area", wuxXSize, 380, wuxYSize, kControlHeight, wuxEnd);
   auto* channelArea = new WUXArea(controlArea, "ChannelControlArea", wuxEnd);
@@ -178,22 +191,8 @@ void JTClassifyScatter::BuildWindow() {
   for (WUXOptionMenu* menu : {xMenu, yMenu}) menu->AddCallback(WUXSelectEvent::Code, EventCB, EvNormal, nullptr, this);
   auto* colourArea = new WUXArea(controlArea, "ColorArea", wuxEnd);
   new WUXLabel(colourArea, "ColorLabel", wuxText, "@MSScPlot-ColourScheme:Color Scheme", wuxEnd);
-  colourRadio = new WUXRadioManager(colourArea, "ColorRM", wuxTokenString, "@@Gray|@@Pseudo", wuxEnd);
-  colourRadio->SetSelection(1, 0, 0);
-  colourRadio->AddCallback(WUXSelectEvent::Code, EventCB, EvNormal, nullptr, this);
-  auto* sampleArea = new WUXArea(controlArea, "SampleArea", wuxEnd);
-  new WUXLabel(sampleArea, "SampleLabel", wuxText, "@@Sample", wuxEnd);
-  sampleRadio = new WUXRadioManager(sampleArea, "SampleRM", wuxTokenString,
-                                    "@EntireFile:Entire File|@SelectedClasses:Selected Classes", wuxEnd);
-  sampleRadio->SetSelection(0, 0, 0);
-  sampleRadio->AddCallback(WUXSelectEvent::Code, EventCB, EvNormal, nullptr, this);
-  classTable = new TYRNYXTClassListTable(window, "ClassTable", wuxXSize, 380, wuxYSize, 200);
-  classTable->SetEditable(0);
-  classTable->SetSignatureColumns(0);
-  classTable->SetPlotColumns(1);
-  classTable->SetClassList(classList);
-  classTable->SetMultiSelect(1);
-  classTable->AddCallback(WUXSelectEvent::Code, EventCB, EvNormal, nullptr, this);
+  BuildColourAndSample(colourArea);
+  BuildClassTable();
 
   // The classes the plot knows: every class of the list in the key channel.
   if (classList) {
@@ -208,7 +207,32 @@ void JTClassifyScatter::BuildWindow() {
   plot->SetMaskOn(0);
   SetChannels(xChannel, yChannel);
   plot->SetLUTs(nullptr, nullptr);
+  Subscribe();
+}
 
+void JTClassifyScatter::BuildColourAndSample(WUXParent* colourArea) {
+  colourRadio = new WUXRadioManager(colourArea, "ColorRM", wuxTokenString, "@@Gray|@@Pseudo", wuxEnd);
+  colourRadio->SetSelection(1, 0, 0);
+  colourRadio->AddCallback(WUXSelectEvent::Code, EventCB, EvNormal, nullptr, this);
+  auto* sampleArea = new WUXArea(controlArea, "SampleArea", wuxEnd);
+  new WUXLabel(sampleArea, "SampleLabel", wuxText, "@@Sample", wuxEnd);
+  sampleRadio = new WUXRadioManager(sampleArea, "SampleRM", wuxTokenString,
+                                    "@EntireFile:Entire File|@SelectedClasses:Selected Classes", wuxEnd);
+  sampleRadio->SetSelection(0, 0, 0);
+  sampleRadio->AddCallback(WUXSelectEvent::Code, EventCB, EvNormal, nullptr, this);
+}
+
+void JTClassifyScatter::BuildClassTable() {
+  classTable = new TYRNYXTClassListTable(window, "ClassTable", wuxXSize, 380, wuxYSize, 200);
+  classTable->SetEditable(0);
+  classTable->SetSignatureColumns(0);
+  classTable->SetPlotColumns(1);
+  classTable->SetClassList(classList);
+  classTable->SetMultiSelect(1);
+  classTable->AddCallback(WUXSelectEvent::Code, EventCB, EvNormal, nullptr, this);
+}
+
+void JTClassifyScatter::Subscribe() {
   if (session) {
     session->AddCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, nullptr, this);
     session->AddCallback(WSessionSyncEvent::Code, EventCB, EvNormal, nullptr, this);

@@ -22,6 +22,7 @@ class WUXButton;
 class WUXElement;
 class WUXOptionMenu;
 class WUXRadioManager;
+class WUXParent;
 class WUXWindow;
 class YXTScatterPlotJT;
 class YXTTabControl;
@@ -91,6 +92,9 @@ ZYQ_API TYRNSignatureStats* OpenSignatureStats(TYRNSession* session);
 // channels at positions x and y of the record: count points, the last on
 // the first; all (0, 0) when the two-channel covariance is singular.
 ZYQ_API void GenerateSigEllipse(const SigRecord* record, int x, int y, int count, double* points);
+// The ellipse of squared distance k2 about a mean with covariance
+// (a, b; b, c): count points, x and y in turn.
+void GenerateEllipse(double meanX, double meanY, double a, double b, double c, double k2, int count, double* points);
 
 class ZYQ_API JTClassifyScatter : public TYRNObject {
  public:
@@ -124,7 +128,15 @@ class ZYQ_API JTClassifyScatter : public TYRNObject {
   int WasStale() const { return stale; }
   static JTClassifyScatter* GetMain();
 
- private:
+ protected:
+  // What the hyperspectral scatter window shares: the window with its
+  // buttons and plot, the class table, and the subscriptions to the
+  // session, its class list and this object.
+  void BuildFrame(const char* name, const char* title);
+  void BuildClassTable();
+  void Subscribe();
+  void BuildControls();
+  void BuildColourAndSample(WUXParent* colourArea);
   void SetChannels(int x, int y);
   static void EventCB(XOMEvent* event);
   static void ButtonCB(XOMEvent* event);

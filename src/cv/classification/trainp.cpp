@@ -172,6 +172,10 @@ void ReplaceByte(uint8_t* p, size_t bytes, uint8_t from, uint8_t to) {
 // ---------------------------------------------------------------- the object
 
 ClassChoice::ClassChoice(TYRNObject* parent, TYRNMapLayer* trainingLayer, TYRNSession* givenSession)
+    : ClassChoice(parent, trainingLayer, givenSession, nullptr) {}
+
+ClassChoice::ClassChoice(TYRNObject* parent, TYRNMapLayer* trainingLayer, TYRNSession* givenSession,
+                         const char* roiSessionName)
     : TYRNObject(parent, "ClassChoice"), parentObject(parent), trainingMapLayer(trainingLayer) {
   static bool registered = false;
   if (!registered) {
@@ -185,6 +189,15 @@ ClassChoice::ClassChoice(TYRNObject* parent, TYRNMapLayer* trainingLayer, TYRNSe
   if (!session && trainingMapLayer) {
     session = TYRNSession::OpenForImage(trainingMapLayer);
     if (session) {
+      if (roiSessionName) {
+        session->SetName(roiSessionName);
+        session->SetROISession(1);
+        // A layer without a stored session is itself the one the regions
+        // are drawn into; without that the regions could be neither read
+        // nor saved.
+        if (session->GetTrainingChannel() <= 0 && trainingImageLayer && trainingImageLayer->GetIndex() > 0)
+          session->SetTrainingChannel(trainingImageLayer->GetIndex());
+      }
       session->CreateClassList(nullptr, "|");
       session->ReloadClasses();
     }
@@ -324,7 +337,11 @@ void ClassChoice::BuildWindow() {
   popupItem(popup, "DeleteClassPI", "@Trainp-DeleteClass:Delete class", kTrainpDeleteSelected);
   popupItem(popup, "StatisticsPI", "@@Statistics", kTrainpStatistics);
   popupItem(popup, "HistogramPI", "@@Histogram", kTrainpHistogram);
+  BuildTableAndWiring(1);
+}
 
+void ClassChoice::BuildTableAndWiring(int signatureColumns) {
+  if (!window) return;
   auto button = [this](const char* name, const char* text, int command) {
     window->AddActionButton(name, wuxText, text, wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction,
                             MenuCB, wuxCallbackTarget, this, wuxCallbackData,
@@ -336,7 +353,8 @@ void ClassChoice::BuildWindow() {
 
   table = new TYRNYXTClassListTable(window, "ClassChoiceYXTTable", wuxWidthInChars, 7, wuxHeightInChars, 10,
                                     wuxRightStretch, 1, wuxBottomStretch, 1, wuxEnd);
-  table->SetSignatureColumns(1);
+  table->SetSignatureColumns(signatureColumns);
+  if (!signatureColumns) table->SetPlotColumns(1);
   table->SetFollowCurrent(1);
   table->SetClassList(classList);
   // Wide enough for every column, and ten rows high.
@@ -525,6 +543,27 @@ TrainingPanelOpener FindTrainingPanelOpener(const char* name) {
   for (const OpenerEntry& e : Openers())
     if (!strcasecmp(e.name.c_str(), name)) return e.opener;
   return nullptr;
+}
+
+void ClassChoice::BindTrainingCommand(WUXElement* entry, const char* trainingEntryName) {
+  static const struct {
+    const char* name;
+    int command;
+  } kEntries[] = {{"NewMI", kTrainpNew},
+                  {"VectorMI", kTrainpImportVector},
+                  {"BitmapMI", kTrainpImportBitmap},
+                  {"MergeMI", kTrainpMerge},
+                  {"ClearSelectedMI", kTrainpClearSelected},
+                  {"ClearAllMI", kTrainpClearAll},
+                  {"DeleteSelectedMI", kTrainpDeleteSelected},
+                  {"DeleteMI", kTrainpDeleteAll},
+                  {"ScatterPlotMI", kTrainpScatter}};
+  if (!entry || !trainingEntryName) return;
+  for (const auto& e : kEntries)
+    if (!strcasecmp(e.name, trainingEntryName)) {
+      entry->AddCallback(WUXSelectEvent::Code, MenuCB, EvNormal, this, reinterpret_cast<void*>(intptr_t(e.command)));
+      return;
+    }
 }
 
 void ClassChoice::OpenRegistered(int command) {
@@ -1021,7 +1060,9 @@ void ClassChoice::RunMergeBatch() {
   UpdateSensitivity();
 }
 
-void ClassChoice::CommitEdits() {
+void ClassChoice::CommitEdits() { CommitEditsDescribed(kTrainpTrainingDescription); }
+
+void ClassChoice::CommitEditsDescribed(const char* description) {
   if (!session) return;
   BusyCursor busy;
   if (modified && trainingImageLayer) trainingImageLayer->Commit();
@@ -1030,8 +1071,8 @@ void ClassChoice::CommitEdits() {
   if (fp && channel >= 1 && channel <= GDBChanNum(fp)) {
     char text[GDB_DESCRIPTION_SIZE + 1] = {};
     GDBChanDescIO(fp, 0, channel, text);
-    if (strcasecmp(text, kTrainpTrainingDescription) != 0) {
-      std::snprintf(text, sizeof text, "%s", kTrainpTrainingDescription);
+    if (strcasecmp(text, description) != 0) {
+      std::snprintf(text, sizeof text, "%s", description);
       GDBChanDescIO(fp, 1, channel, text);
     }
   }

@@ -96,6 +96,25 @@ class ZYQ_API ClassChoice : public TYRNObject {
   static ClassChoice* GetInstance();
   static void SetInstance(ClassChoice* panel);
 
+ protected:
+  // A session opened here for region editing is named and flagged as one
+  // before its classes are read.
+  ClassChoice(TYRNObject* parent, TYRNMapLayer* trainingMapLayer, TYRNSession* session, const char* roiSessionName);
+  TYRNObject* GetParentObject() const { return parentObject; }
+
+  // What the region-of-interest editor shares of the window: the class
+  // table with its opacity area and the event wiring, the save with the
+  // training channel's description, and the handler of an entry of this
+  // window's name bound to another entry.
+  void BuildTableAndWiring(int signatureColumns);
+  void CommitEditsDescribed(const char* description);
+  void BindTrainingCommand(WUXElement* entry, const char* trainingEntryName);
+  void SetModified(int on) { modified = on; }
+  void SetWindowParts(WUXWindow* w, WUXElement* popup) {
+    window = w;
+    popupMenu = popup;
+  }
+
  private:
   void WatchTileLayer(int on);
   void StopWatchingApplication();

@@ -1854,8 +1854,32 @@ class TYRNAtcorMetaLayerTI : public TYRNMetaLayerTI {
   TYRNAtcorMetaLayerTI(TYRNProjectView* view, TYRNAtcorMetaLayer* meta, YXTTreeItem* parent)
       : TYRNMetaLayerTI(view, meta, parent) {
     mcRegisterTYRNClass("TYRNAtcorMetaLayerTI", "TYRNMetaLayerTI", nullptr);
+    WatchSlots();
   }
   const char* GetClassName() const override { return "TYRNAtcorMetaLayerTI"; }
+
+  void Populate() override {
+    static const char* const kSlots[] = {"RGB Slot",   "Flux Image", "Corrected Image", "Visual Channel", "Haze Mask",
+                                         "Cloud Mask", nullptr};
+    PopulateSlots(kSlots);
+  }
+
+  // The slot's layer goes on top; the slot list becomes "RGB Slot", the
+  // other slots of the correction in their fixed order, the slot last.
+  void EditSlot(const char* slot) {
+    StringList names = metaLayer ? metaLayer->GetChannelNames() : nullptr;
+    if (!names) return;
+    TYRNMapLayer* layer = FindSlotLayer(slot);
+    if (layer && metaLayer->GetArea()) metaLayer->GetArea()->MoveLayer(layer, nullptr, 1);
+    const char* const order[] = {"Cloud Mask", "Haze Mask", "Visual Channel", "Flux Image", "Corrected Image"};
+    HeapList edited(AddStringToList(nullptr, "RGB Slot"));
+    for (const char* name : order)
+      if (strcmp(name, slot) != 0 && Lists(names, name)) edited.reset(AddStringToList(edited.release(), name));
+    if (Lists(names, slot)) edited.reset(AddStringToList(edited.release(), slot));
+    metaLayer->SetChannelNames(edited.get());
+    if (layer && strcmp(slot, "Visual Channel") != 0)
+      if (TYRNProject* project = GetProject()) project->SetActiveObject(layer);
+  }
 
   void BuildPopupMenu() override {
     auto* meta = dynamic_cast<TYRNAtcorMetaLayer*>(metaLayer);
@@ -1890,6 +1914,11 @@ class TYRNAtcorMetaLayerTI : public TYRNMetaLayerTI {
       EditText();
       return;
     }
+    if (command == kEditHaze) EditSlot("Haze Mask");
+    if (command == kEditCloud) EditSlot("Cloud Mask");
+    if (command == kEditVisibility) EditSlot("Visual Channel");
+    if (command == kSaveVisibility)
+      if (TYRNMapLayer* visibility = FindSlotLayer("Visual Channel")) visibility->Commit();
     // The correction panels work on a correction's meta layer only.
     if (meta->GetMetaLayerType() != kAtcorKind) return;
     if (command == kConfigure) OpenAtmosphericCorrectionPanel(CurrentProject(), meta);

@@ -31,7 +31,10 @@
 #include "cv/classification/cursorvalue.h"
 #include "cv/classification/jthsgraph.h"
 #include "cv/classification/metalayer.h"
+#include "cv/classification/roieditpanel.h"
 #include "cv/classification/roiminibitmap.h"
+#include "cv/classification/roiscatter.h"
+#include "cv/classification/selectspectrum.h"
 #include "cv/classification/session.h"
 #include "cv/classification/spectrasave.h"
 #include "cv/classification/tyrnspectrum.h"
@@ -306,8 +309,12 @@ TYRNSpectralPanel::~TYRNSpectralPanel() {
 
 void TYRNSpectralPanel::BecomeCurrent() {
   gCurrent = this;
-  // The region editor's own save-spectra entry gives way to this panel's;
-  // that editor does not exist in the program yet.
+  NotifyROIEditPanel();
+}
+
+void TYRNSpectralPanel::NotifyROIEditPanel() {
+  // The region editor's own save-spectra entry gives way to this panel's.
+  if (auto* editor = dynamic_cast<ROIEditPanel*>(ClassChoice::GetInstance())) editor->SpectralPanelOpened();
 }
 
 // ---------------------------------------------------------------- binding
@@ -952,17 +959,7 @@ void TYRNSpectralPanel::ClearReadout() {
 
 // ----------------------------------------------------------------- titles
 
-std::string TYRNSpectralPanel::ShortFileName() const {
-  std::string shortened = file && file->GetFilename() ? file->GetFilename() : "";
-  if (IMPGlob* glob = IMPFile2Glob(shortened.c_str(), 0)) {
-    if (char* text = IMPAbbreviatePath(glob, 0, 14)) {
-      shortened = text;
-      std::free(text);
-    }
-    IMPDestroyGlob(glob);
-  }
-  return shortened;
-}
+std::string TYRNSpectralPanel::ShortFileName() const { return TYRNShortFileName(file ? file->GetFilename() : nullptr); }
 
 void TYRNSpectralPanel::SetPanelAndImageAreaTitles() {
   DebugOver(3, "TYRNSpectralPanel::SetPanelAndImageAreaTitles()\n");
@@ -1268,6 +1265,24 @@ void TYRNSpectralPanel::ControlCB(XOMEvent* event) {
     self->ClearAll();
   else if (!std::strcmp(name, "SaveSpecB"))
     OpenROISaveSpecPanel(self);
+  else if (!std::strcmp(name, "SpecLibraryB"))
+    self->OpenSpectraSelection();
+}
+
+void TYRNSpectralPanel::OpenSpectraSelection() {
+  auto* selection = dynamic_cast<SelectSpectrumPanel*>(GetNamedChild("SelectSpectrumPanel"));
+  if (!selection) {
+    selection = new SelectSpectrumPanel(this);
+    selection->AddCallback(WDataChangeEvent::Code, SpectraChosenCB, EvNormal, this, nullptr);
+  }
+  selection->Popup();
+}
+
+void TYRNSpectralPanel::SpectraChosenCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNSpectralPanel*>(event->GetTarget());
+  auto* selection = dynamic_cast<SelectSpectrumPanel*>(event->GetSource());
+  if (selection && selection->GetLoadedName())
+    self->FromSpectraFile(selection->GetLoadedName(), selection->GetChosen());
 }
 
 // ----------------------------------------------------------------- opener

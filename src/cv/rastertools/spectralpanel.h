@@ -130,6 +130,10 @@ class ZYQ_API TYRNSpectralPanel : public TYRNObject {
   void Rebound();
   void ShowPixelPosition();
   void BecomeCurrent();
+  void NotifyROIEditPanel();
+  // "From Spectra File": the panel's spectra selection, made on first use.
+  void OpenSpectraSelection();
+  static void SpectraChosenCB(XOMEvent* event);
   void WavelengthEdited(int last);
   void RangeEdited(WUXElement* field);
   void GraphOption(int stack);

@@ -28,6 +28,7 @@
 #include "cv/classification/pedseed.h"
 #include "cv/classification/polygonseed.h"
 #include "cv/classification/postclasssetup.h"
+#include "cv/classification/roieditpanel.h"
 #include "cv/classification/session.h"
 #include "cv/classification/sigcalc.h"
 #include "cv/classification/sigstats.h"
@@ -635,6 +636,7 @@ void TKVAppInstallMapModel() {
   TYRNInstallClassMergeOpener();
   TYRNInstallTrainingImportOpeners();
   TYRNInstallSignatureWindowOpeners();
+  TYRNInstallROIEditor();
   // Classification and correction layers are grouped by meta layers; the
   // viewer's classification commands reach them and the classify panel.
   TYRNInstallMetaLayers();

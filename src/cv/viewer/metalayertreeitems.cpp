@@ -1,8 +1,11 @@
 // Meta-layer and surround rows of the project view's maps tree.
 #include "cv/viewer/metalayertreeitems.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "base/low/debug.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/color.h"
@@ -42,7 +45,7 @@ int IndexIn(const TYRNMapArea* area, const TYRNObject* object) {
 // The slot patterns of a classification meta layer's rows, in the order
 // they are tried.
 const char* const kClassSlots[] = {"Training Channel", "Result Channel", "Classified Image", "RGB Slot",
-                                   "Reference Image",  "Bitmap Mask",    "Vector Layer"};
+                                   "Reference Image",  "Bitmap Mask",    "Vector Layer",     nullptr};
 
 // The element kinds of the surround's rows: class, kind, picture.
 struct ElementKind {
@@ -186,13 +189,7 @@ int TYRNMetaLayerTI::IsValidParent(YXTTreeItem* item) {
   return !current || current == metaLayer;
 }
 
-TYRNClassMetaLayerTI::TYRNClassMetaLayerTI(TYRNProjectView* view, TYRNMetaLayer* metaLayer, YXTTreeItem* parent)
-    : TYRNMetaLayerTI(view, metaLayer, parent) {
-  mcRegisterTYRNClass("TYRNClassMetaLayerTI", "TYRNMetaLayerTI", nullptr);
-  if (metaLayer) metaLayer->AddCallback(JMiscChangedEvent::Code, SlotsChangedCB, EvNormal, this, nullptr);
-}
-
-void TYRNClassMetaLayerTI::Populate() {
+void TYRNMetaLayerTI::PopulateSlots(const char* const* patterns) {
   if (!metaLayer || !GetParent()) return;
   StringList names = metaLayer->GetChannelNames();
   if (!names || !names[0]) {
@@ -200,10 +197,10 @@ void TYRNClassMetaLayerTI::Populate() {
     return;
   }
   for (int i = 0; names[i]; ++i) {
-    TYRNMapLayer* layer = metaLayer->FindMapLayer(names[i]);
+    TYRNMapLayer* layer = FindSlotLayer(names[i]);
     if (!layer) break;
-    for (const char* pattern : kClassSlots)
-      if (strstr(names[i], pattern)) {
+    for (const char* const* pattern = patterns; *pattern; ++pattern)
+      if (strstr(names[i], *pattern)) {
         AddMember(layer);
         break;
       }
@@ -212,16 +209,89 @@ void TYRNClassMetaLayerTI::Populate() {
   RefreshAppearance();
 }
 
-void TYRNClassMetaLayerTI::SlotsChangedCB(XOMEvent* event) {
-  auto* item = static_cast<TYRNClassMetaLayerTI*>(event->GetTarget());
-  while (item->GetCount() > 0)
-    if (auto* child = dynamic_cast<GenericItem*>(item->GetItem(item->GetCount() - 1)))
+void TYRNMetaLayerTI::WatchSlots() {
+  if (metaLayer) metaLayer->AddCallback(JMiscChangedEvent::Code, SlotsChangedCB, EvNormal, this, nullptr);
+}
+
+void TYRNMetaLayerTI::RebuildChildren() {
+  while (GetCount() > 0)
+    if (auto* child = dynamic_cast<GenericItem*>(GetItem(GetCount() - 1)))
       delete child;
     else
       break;
-  item->Populate();
-  if (item->GetTree()) item->GetTree()->RemakeTree();
+  Populate();
+  if (GetTree()) GetTree()->RemakeTree();
 }
+
+void TYRNMetaLayerTI::SlotsChangedCB(XOMEvent* event) {
+  static_cast<TYRNMetaLayerTI*>(event->GetTarget())->RebuildChildren();
+}
+
+TYRNMapLayer* TYRNMetaLayerTI::FindSlotLayer(const char* pattern) const {
+  return metaLayer ? metaLayer->FindMapLayer(pattern) : nullptr;
+}
+
+GenericItem* TYRNMetaLayerTI::FindNeighbourLayerItem(int backwards) const {
+  YXTTreeItem* parent = GetParent();
+  if (!parent) return nullptr;
+  const int step = backwards ? -1 : 1;
+  for (int i = parent->GetIndex(const_cast<TYRNMetaLayerTI*>(this)) + step; i >= 0 && i < parent->GetCount();
+       i += step) {
+    ::DebugOver(2, "Searching ... \n");
+    auto* row = dynamic_cast<GenericItem*>(parent->GetItem(i));
+    if (row && TYRNIsLayerItemKind(row->GetKind())) {
+      ::DebugOver(2, "Found layer item\n");
+      return row;
+    }
+  }
+  ::DebugOver(2, "No previous layer item\n");
+  return nullptr;
+}
+
+int TYRNMetaLayerTI::ActionWhenDroppedInBetween(YXTTreeItem* above, YXTTreeItem* below) {
+  if (!metaLayer || (!above && !below)) return 0;
+  for (YXTTreeItem* given : {above, below}) {
+    if (!given) continue;
+    auto* row = dynamic_cast<GenericItem*>(given);
+    if (!row || row->GetParent() != GetParent() || !(TYRNIsLayerItemKind(row->GetKind()) || row->GetKind() == 18))
+      return 0;
+  }
+  GenericItem* areaRow = dynamic_cast<GenericItem*>(GetParent());
+  while (areaRow && areaRow->GetKind() != 2) areaRow = dynamic_cast<GenericItem*>(areaRow->GetParent());
+  auto* area = areaRow ? dynamic_cast<TYRNMapArea*>(areaRow->GetObject()) : nullptr;
+  if (!area) return 0;
+  auto* aboveRow = dynamic_cast<TYRNMapLayerTI*>(above);
+  TYRNMapLayer* reference = aboveRow ? aboveRow->GetLayer() : nullptr;
+  if (!reference)
+    if (auto* previous = dynamic_cast<TYRNMapLayerTI*>(FindNeighbourLayerItem(1))) reference = previous->GetLayer();
+  if (reference && reference->GetParent() != area) reference = nullptr;
+  // The new draw order is set whole, numbered from the bottom: moved one
+  // by one, each step would renumber and re-sort the area on its own.
+  XOMArray* members = metaLayer->GetMapLayers();
+  std::vector<TYRNBaseLayer*> group, order;
+  for (int i = 0; members && i < members->GetCount(); ++i) group.push_back(static_cast<TYRNMapLayer*>((*members)[i]));
+  delete members;
+  group.push_back(metaLayer);
+  for (int i = 0; i < area->GetChildCount(); ++i) {
+    auto* layer = dynamic_cast<TYRNBaseLayer*>(area->GetChild(i));
+    if (!layer || std::find(group.begin(), group.end(), layer) != group.end()) continue;
+    if (layer == reference) order.insert(order.end(), group.begin(), group.end());
+    order.push_back(layer);
+  }
+  if (!reference) order.insert(order.end(), group.begin(), group.end());
+  for (size_t k = 0; k < order.size(); ++k) order[k]->SetPriority(static_cast<int>(k), 0);
+  area->SortLayerByPrio();
+  if (TYRNMap* map = area->GetMap()) map->SendEvent(new JMapChangedEvent(map, nullptr, area));
+  return 1;
+}
+
+TYRNClassMetaLayerTI::TYRNClassMetaLayerTI(TYRNProjectView* view, TYRNMetaLayer* metaLayer, YXTTreeItem* parent)
+    : TYRNMetaLayerTI(view, metaLayer, parent) {
+  mcRegisterTYRNClass("TYRNClassMetaLayerTI", "TYRNMetaLayerTI", nullptr);
+  WatchSlots();
+}
+
+void TYRNClassMetaLayerTI::Populate() { PopulateSlots(kClassSlots); }
 
 // --------------------------------------------------------------- surround
 

@@ -35,12 +35,31 @@ class ZYQ_API TYRNMetaLayerTI : public GenericItem {
   GenericItem* RowFor(const TYRNMapLayer* layer) const;
   // Adds the member's row when it has none.
   void AddMember(TYRNMapLayer* layer);
+  // The map layer of the meta layer's area whose name holds the pattern.
+  TYRNMapLayer* FindSlotLayer(const char* pattern) const;
+  // The nearest layer row before (backwards) or after this row among its
+  // siblings, or null.
+  GenericItem* FindNeighbourLayerItem(int backwards) const;
+  // Dropped between two rows of its area, the whole group moves in the
+  // draw order: the meta layer before the layer of the row above (or of
+  // the nearest layer row before it), its members in their order right
+  // before the meta layer.
+  int ActionWhenDroppedInBetween(YXTTreeItem* above, YXTTreeItem* below) override;
+  // The rows again from the slot list, and the tree remade.
+  void RebuildChildren();
 
  protected:
+  // One row per slot of the channel-name list whose name holds one of the
+  // patterns (null-ended), up to the first slot without a layer; rows by
+  // membership without a list.
+  void PopulateSlots(const char* const* patterns);
+  // Rebuilds the rows when the slot list changes.
+  void WatchSlots();
   TYRNMetaLayer* metaLayer;
 
  private:
   static void RefreshCB(XOMEvent* event);
+  static void SlotsChangedCB(XOMEvent* event);
   void ObjectGone() override;
   void StopWatching();
 };
@@ -67,7 +86,6 @@ class ZYQ_API TYRNClassMetaLayerTI : public TYRNMetaLayerTI {
   void RunCommand(int command) override;
 
  private:
-  static void SlotsChangedCB(XOMEvent* event);
   void RunClassification();
   void Preview(int algorithm);
   void OpenTrainingSites();

@@ -43,10 +43,6 @@ namespace {
 const TYRNProjectViewHooks kNoHooks{};
 const TYRNProjectViewHooks* gHooks = &kNoHooks;
 
-// Kinds of the layer items: skipped by the saved state, though they keep
-// their place in the numbering.
-bool IsLayerKind(int kind) { return kind == 7 || kind == 8 || kind == 10 || kind == 11 || kind == 12; }
-
 int KindOf(const YXTTreeItem* item) {
   auto* generic = dynamic_cast<const GenericItem*>(item);
   return generic ? generic->GetKind() : -1;
@@ -60,11 +56,11 @@ void SaveItemState(PTNSubTree* node, YXTTreeItem* item, int index) {
   if (item->GetCount() == 0 || item->GetState() != YXTExpanded) return;
   own->AddChild(new PTNInteger("ChildCount", item->GetCount()));
   for (int j = 0; j < item->GetCount(); ++j)
-    if (!IsLayerKind(KindOf(item->GetItem(j)))) SaveItemState(own, item->GetItem(j), j);
+    if (!TYRNIsLayerItemKind(KindOf(item->GetItem(j)))) SaveItemState(own, item->GetItem(j), j);
 }
 
 void RestoreItemState(const PTNSubTree* node, YXTTreeItem* item) {
-  if (!node || !item || IsLayerKind(KindOf(item))) return;
+  if (!node || !item || TYRNIsLayerItemKind(KindOf(item))) return;
   if (!node->GetChild("ChildCount")) {
     item->SetState(YXTCollapsed, 0);
     return;
@@ -173,6 +169,8 @@ bool IsSymbolEntry(const FMGDBFile* entry) {
 }
 
 }  // namespace
+
+bool TYRNIsLayerItemKind(int kind) { return kind == 7 || kind == 8 || kind == 10 || kind == 11 || kind == 12; }
 
 namespace {
 

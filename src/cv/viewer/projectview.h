@@ -454,6 +454,9 @@ const TYRNProjectViewHooks& TYRNProjectViewSeams();
 
 // The project view of a viewer window, or null.
 ZYQ_API TYRNProjectView* TYRNGetProjectView(TYRNViewWindow* window);
+// The kinds of map-layer rows (7, 8, 10, 11, 12); the saved tree state
+// skips them, though they keep their place in the numbering.
+bool TYRNIsLayerItemKind(int kind);
 // Fills the viewer window's project-view seams.
 ZYQ_API void TYRNInstallProjectViewSeams();
 

@@ -12,8 +12,11 @@ TEST(ScatterplotPanel, TheEquationPrintsTheConstantsSignAndNoneForZero) {
     int valid;
     double slope, intercept;
     const char* text;
-  } const cases[] = {
-      {1, 2, 0, "2.00x"}, {1, 1.5, 3.25, "1.50x + 3.25"}, {1, -0.5, -2, "-0.50x - 2.00"}, {0, 1, 1, "N/A"}};
+  } const cases[] = {{1, 2, 0, "2.00x"},
+                     {1, 1.5, 3.25, "1.50x + 3.25"},
+                     {1, -0.5, -2, "-0.50x - 2.00"},
+                     {1, 1.5, -3.456, "1.50x - 3.46"},
+                     {0, 1, 1, "N/A"}};
   for (const Case& c : cases) EXPECT_EQ(TYRNScatterplotPanel::Equation(c.valid, c.slope, c.intercept), c.text);
 }
 

@@ -33,6 +33,8 @@
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/rastertools/atcormetalayer.h"
+#include "cv/rastertools/atcorpanel.h"
 #include "cv/viewer/analysiscommands.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/metalayertreeitems.h"
@@ -496,6 +498,99 @@ TEST_F(MetaLayerRowsTest, AMetaLayerIsOneRowWithItsMembersAndTheSurroundARowWith
   EXPECT_EQ(Colour(metaRow), "100,100,100");
   EXPECT_EQ(Icon(metaRow), "tl_theme_off.bmp");
   EXPECT_EQ(layer->IsDisplayable(), 1);
+}
+
+// The area's children by name, in draw order.
+std::vector<std::string> DrawOrder(const TYRNMapArea* area) {
+  std::vector<std::string> names;
+  for (int i = 0; i < area->GetChildCount(); ++i)
+    if (dynamic_cast<TYRNBaseLayer*>(area->GetChild(i))) names.emplace_back(area->GetChild(i)->GetNameRef());
+  return names;
+}
+
+// Dropped between rows of its area, the meta layer takes its members
+// along in the draw order: right before the layer of the row above it,
+// the members in their order just before it; with no row above, before
+// the nearest layer row above its place, or on top. A row of another
+// parent is refused and nothing moves.
+TEST_F(MetaLayerRowsTest, AMetaLayerDroppedBetweenRowsMovesWithItsMembers) {
+  GenericItem* metaRow = RowOf(meta);
+  GenericItem* streets = RowOf(layer);
+  ASSERT_NE(metaRow, nullptr);
+  ASSERT_NE(streets, nullptr);
+  const std::vector<std::string> start = DrawOrder(area);
+  ASSERT_EQ(start, (std::vector<std::string>{"Streets", "Training Channel", "RGB Slot", "Bitmap Mask", "Classes"}));
+  EXPECT_EQ(metaRow->ActionWhenDroppedInBetween(RowOf(members[0]), nullptr), 0) << "a member's row is no sibling";
+  EXPECT_EQ(DrawOrder(area), start);
+
+  // Below the streets' row, as the tree places it before telling it.
+  areaRow->Remove(metaRow);
+  areaRow->Add(metaRow, areaRow->GetIndex(streets) + 1);
+  ASSERT_EQ(metaRow->ActionWhenDroppedInBetween(streets, nullptr), 1);
+  EXPECT_EQ(DrawOrder(area),
+            (std::vector<std::string>{"Training Channel", "RGB Slot", "Bitmap Mask", "Classes", "Streets"}));
+  auto* metaItem = dynamic_cast<TYRNMetaLayerTI*>(metaRow);
+  ASSERT_NE(metaItem, nullptr);
+  EXPECT_EQ(metaItem->FindNeighbourLayerItem(1), streets);
+  EXPECT_EQ(metaItem->FindNeighbourLayerItem(0), nullptr);
+
+  // Back on top: nothing above it, no layer row before it.
+  areaRow->Remove(metaRow);
+  areaRow->Add(metaRow, 0);
+  ASSERT_EQ(metaRow->ActionWhenDroppedInBetween(nullptr, streets), 1);
+  EXPECT_EQ(DrawOrder(area), start);
+}
+
+// The rows follow the slot list up to its first slot without a layer.
+TEST_F(MetaLayerRowsTest, SlotRowsStopAtTheFirstSlotWhoseLayerIsGone) {
+  char training[] = "Training Channel", vectors[] = "Vector Layer", rgb[] = "RGB Slot";
+  char* slots[] = {training, vectors, rgb, nullptr};
+  meta->SetChannelNames(slots);
+  Deliver();
+  GenericItem* metaRow = RowOf(meta);
+  ASSERT_NE(metaRow, nullptr);
+  EXPECT_EQ(RowLabels(metaRow), (std::vector<std::string>{"Training Channel"}));
+}
+
+// A correction's meta layer: its rows follow its slots, and Edit Haze Mask
+// puts the mask's layer on top and reorders the slots, "RGB Slot" first,
+// the mask last, names outside the correction's dropped.
+TEST_F(MetaLayerRowsTest, EditHazeMaskPutsTheMaskLastOfTheCorrectionsSlots) {
+  // The correction's hooks stay installed: in a process of its own.
+  IN_FRESH_PROCESS([&] {
+    TYRNInstallAtcorPanels();
+    std::vector<PlainLayer*> slotLayers;
+    for (const char* name : {"Visual Channel", "Haze Mask"}) {
+      auto* member = new PlainLayer(name);
+      member->SetMetaLayerName("ATCOR MetaLayer", name);
+      area->AddLayer(member, 0, 1);
+      slotLayers.push_back(member);
+    }
+    auto* atcor = new TYRNAtcorMetaLayer(area, "ATCOR MetaLayer", 4);
+    char visual[] = "Visual Channel", rgb[] = "RGB Slot", haze[] = "Haze Mask", extra[] = "Extra";
+    char* slots[] = {visual, rgb, haze, extra, nullptr};
+    atcor->SetChannelNames(slots);
+    Deliver();
+    GenericItem* row = RowOf(atcor);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->GetClassName(), "TYRNAtcorMetaLayerTI");
+    EXPECT_EQ(RowLabels(row), (std::vector<std::string>{"Haze Mask", "Visual Channel", "RGB Slot"}));
+    row->BuildPopupMenu();
+    WUXPopupItem* popup = row->GetPopupMenu();
+    ASSERT_NE(popup, nullptr);
+    WUXElement* edit = popup->GetChildren().Find("EditHazePI");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->IsSensitive(), 1);
+    edit->SendEvent(new WUXSelectEvent(edit));
+    Deliver();
+    std::vector<std::string> names;
+    for (char** n = atcor->GetChannelNames(); n && *n; ++n) names.emplace_back(*n);
+    EXPECT_EQ(names, (std::vector<std::string>{"RGB Slot", "Visual Channel", "Haze Mask"}));
+    EXPECT_EQ(DrawOrder(area).back(), "Haze Mask");
+    EXPECT_EQ(project->GetActiveObject(nullptr), slotLayers[1]);
+    ASSERT_NE(RowOf(atcor), nullptr);
+    EXPECT_EQ(RowLabels(RowOf(atcor)).size(), 3u) << ::testing::PrintToString(RowLabels(RowOf(atcor)));
+  });
 }
 
 TEST_F(MetaLayerRowsTest, ALayerDroppedOnTheMetaLayersRowOrAmongItsMembersJoinsIt) {
