@@ -90,6 +90,7 @@
 #include "base/gdbfrmts/sicad/sicad.h"
 #include "base/gdbfrmts/socet/socet.h"
 #include "base/gdbfrmts/socet/socetobj.h"
+#include "base/gdbfrmts/spl/spl.h"
 #include "base/gdbfrmts/spotsar/spotsar.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
@@ -203,7 +204,7 @@ const Slot kVectorList[] = {
     {"DVDRegister", Run<DVDRegister>},
     {"LOLRegister", Run<LOLRegister>},
     {"SPCRegister", kNotBuilt},
-    {"SPCBRegister", kNotBuilt},
+    {"SPCBRegister", Run<SPCBRegister>},
     {"GDBDXFRegister", Run<GDBDXFRegister>},
     {"IFFTRegister", Run<IFFTRegister>},
     {"NTXRegister", Run<NTXRegister>},

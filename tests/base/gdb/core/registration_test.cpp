@@ -138,6 +138,7 @@ TEST(RegistrationTest, ElevationImageGridAndInterchangeFormatsTakeTheirSlots) {
         {81, "MAP", "VEMBL Raster Quadtree"},
         {31, "SQD", "Siemens SICAD"},
         {61, "NTX", "Binary NTX format"},
+        {29, "SPL", "Spectral Library"},
     };
     for (const Case& c : cases) {
       const GDBInfo_s* record = GDBGetFormatInfo(c.format);
