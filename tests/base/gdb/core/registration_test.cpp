@@ -139,6 +139,7 @@ TEST(RegistrationTest, ElevationImageGridAndInterchangeFormatsTakeTheirSlots) {
         {31, "SQD", "Siemens SICAD"},
         {61, "NTX", "Binary NTX format"},
         {29, "SPL", "Spectral Library"},
+        {19, "SPC", "ISDAS Spectra"},
     };
     for (const Case& c : cases) {
       const GDBInfo_s* record = GDBGetFormatInfo(c.format);
