@@ -26,6 +26,7 @@
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/common/textlines.h"
 #include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/spl/spectratable.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -414,18 +415,7 @@ int SegNext(FILE* fp, int layerType, int previous) {
 }
 
 int SegDescIO(FILE* fp, int mode, int layerType, int segment, char* text) {
-  SPCFile* f = Find(fp);
-  if (!f || !text || mode != 0) return 0;
-  if (layerType != GDB_SEG_VECTOR && segment == 0) {
-    std::snprintf(text, 81, "%s", "Spectral Library");
-    return 1;
-  }
-  if (segment != 1) {
-    IMPTrapHere([&] { IMPError(2, IMP_ERROR, NLSLookup("@Invalid_SEG_:Invalid segment %d."), segment); });
-    return 0;
-  }
-  std::snprintf(text, 81, "%s", "An ISDAS spectral library");
-  return 1;
+  return Find(fp) ? SpectraSegDesc(mode, layerType, segment, text, "An ISDAS spectral library") : 0;
 }
 
 GDBLayer_t* GetLayer(FILE* fp, int segment) {
@@ -435,10 +425,7 @@ GDBLayer_t* GetLayer(FILE* fp, int segment) {
 
 int GetNextShapeId(GDBLayer_t* layer, int previous) {
   SPCFile* f = OwnerOf(layer);
-  if (!f) return -1;
-  const int count = static_cast<int>(f->spectra.size());
-  if (previous == -1) return count > 0 ? 1 : -1;
-  return previous >= 1 && previous < count ? previous + 1 : -1;
+  return f ? SpectraNextShapeId(previous, static_cast<int>(f->spectra.size())) : -1;
 }
 
 GDBShape* GetShape(GDBLayer_t* layer, int id) {
@@ -482,12 +469,8 @@ void SPCRegister() {
     info->GetShape = GetShape;
     std::strcpy(info->ShortName, "SPC");
     info->Description = "ISDAS Spectra";
-    // As the spectral library's words, and the last one (42, metadata of read-only files) set.
-    GDBCaps_t& c = info->Caps;
-    c.HasAttributes = c.CapWord3 = c.MaxLayers = c.CapWord17 = c.CapWord18 = c.ShapesHandedOver = 1;
-    c.HasGeometry = c.CapWord4 = c.CapWord5 = c.CapWord6 = c.CanModifyShapes = c.UpdateModeDefault = 0;
-    c.CanModifyAttributes = c.CanModifyOverlayOutput = c.CapWord14 = c.CapWord15 = c.CapWord16 = 0;
-    c.CapWord19 = c.CapWord21 = c.NoCreateList = c.NoFileMask = 0;
-    c.MetadataWhenReadOnly = 1;
+    // As the spectral library's words, and the last one (metadata of read-only files) set.
+    SpectraCaps(info->Caps);
+    info->Caps.MetadataWhenReadOnly = 1;
   });
 }

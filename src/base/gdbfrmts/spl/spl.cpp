@@ -22,6 +22,7 @@
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/common/textlines.h"
 #include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/spl/spectratable.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
@@ -778,18 +779,7 @@ int SegNext(FILE* fp, int layerType, int previous) {
 }
 
 int SegDescIO(FILE* fp, int mode, int layerType, int segment, char* text) {
-  SPLFile* f = Find(fp);
-  if (!f || !text || mode != 0) return 0;
-  if (layerType != GDB_SEG_VECTOR && segment == 0) {
-    std::snprintf(text, 81, "%s", "Spectral Library");
-    return 1;
-  }
-  if (segment != 1) {
-    IMPTrapHere([&] { IMPError(2, IMP_ERROR, NLSLookup("@Invalid_SEG_:Invalid segment %d."), segment); });
-    return 0;
-  }
-  std::snprintf(text, 81, "%s", "spectral library (binary) ");
-  return 1;
+  return Find(fp) ? SpectraSegDesc(mode, layerType, segment, text, "spectral library (binary) ") : 0;
 }
 
 GDBLayer_t* GetLayer(FILE* fp, int segment) {
@@ -811,9 +801,7 @@ GDBLayer_t* CreateLayer(FILE* fp, const char* name, const char* description, con
 
 int GetNextShapeId(GDBLayer_t* layer, int previous) {
   SPLFile* f = OwnerOf(layer);
-  if (!f) return -1;
-  if (previous == -1) return f->spectrumCount > 0 ? 1 : -1;
-  return previous >= 1 && previous < f->spectrumCount ? previous + 1 : -1;
+  return f ? SpectraNextShapeId(previous, f->spectrumCount) : -1;
 }
 
 int CreateShape(GDBLayer_t* layer, int) {
@@ -879,11 +867,6 @@ void SPCBRegister() {
     info->CreateShape = CreateShape;
     std::strcpy(info->ShortName, "SPL");
     info->Description = "Spectral Library";
-    // Words counted from 1: 3, 4, 12, 18, 19 and 23 set; 1, 5 to 10, 14 to 17, 20, 22, 30 and 31 cleared.
-    GDBCaps_t& c = info->Caps;
-    c.HasAttributes = c.CapWord3 = c.MaxLayers = c.CapWord17 = c.CapWord18 = c.ShapesHandedOver = 1;
-    c.HasGeometry = c.CapWord4 = c.CapWord5 = c.CapWord6 = c.CanModifyShapes = c.UpdateModeDefault = 0;
-    c.CanModifyAttributes = c.CanModifyOverlayOutput = c.CapWord14 = c.CapWord15 = c.CapWord16 = 0;
-    c.CapWord19 = c.CapWord21 = c.NoCreateList = c.NoFileMask = 0;
+    SpectraCaps(info->Caps);
   });
 }
