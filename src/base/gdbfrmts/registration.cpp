@@ -90,6 +90,8 @@
 #include "base/gdbfrmts/sicad/sicad.h"
 #include "base/gdbfrmts/socet/socet.h"
 #include "base/gdbfrmts/socet/socetobj.h"
+#include "base/gdbfrmts/spl/isdas.h"
+#include "base/gdbfrmts/spl/spl.h"
 #include "base/gdbfrmts/spotsar/spotsar.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
@@ -202,8 +204,8 @@ const Slot kVectorList[] = {
     {"CGMRegister", Run<CGMRegister>},
     {"DVDRegister", Run<DVDRegister>},
     {"LOLRegister", Run<LOLRegister>},
-    {"SPCRegister", kNotBuilt},
-    {"SPCBRegister", kNotBuilt},
+    {"SPCRegister", Run<SPCRegister>},
+    {"SPCBRegister", Run<SPCBRegister>},
     {"GDBDXFRegister", Run<GDBDXFRegister>},
     {"IFFTRegister", Run<IFFTRegister>},
     {"NTXRegister", Run<NTXRegister>},

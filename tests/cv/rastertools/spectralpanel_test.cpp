@@ -305,6 +305,71 @@ TEST(SpectralPanel, HideControlsLeavesTheGraphAlone) {
   });
 }
 
+// "Save Spectra" of the plot into a .spl library: the file holds a zero
+// header, the wavelength record in micrometres and the spectrum, and reads
+// back as one spectrum of the plot's values.
+TEST(SpectralPanel, SavedSpectraFormABinarySpectralLibrary) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(Start(*dir));
+    TYRNSpectralPanel* panel = Plot();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Over(5, 3));
+    Press(panel, "ImageB");
+    ASSERT_EQ(panel->GetSpectrumCount(), 1);
+    TYRNBaseSpectrum* spectrum = panel->GetSpectrum(0);
+    std::vector<double> values(static_cast<size_t>(spectrum->GetCount()));
+    spectrum->GetValues(values.data());
+    const std::string name = spectrum->GetSpectrumName() ? spectrum->GetSpectrumName() : "";
+    Press(panel, "SaveSpecB");
+    ROISaveSpecPanel* save = ROISaveSpecPanel::Current();
+    ASSERT_NE(save, nullptr);
+    const std::string library = dir->file("plot.spl");
+    auto* regions = dynamic_cast<WUXCheckBox*>(Descendant(save->GetWindow(), "SaveROICheckBox"));
+    ASSERT_NE(regions, nullptr);
+    regions->SetPressed(0, 0);
+    save->GetFileSelector()->SetText(library.c_str(), 0);
+    WUXElement* button = Descendant(save->GetWindow(), "SaveB");
+    ASSERT_NE(button, nullptr);
+    button->SendEvent(new WUXSelectEvent(button));
+    programstart::Settle();
+
+    const std::string bytes = ReadFile(library);
+    ASSERT_GE(bytes.size(), 3u * 1536);
+    ASSERT_EQ(bytes.size() % 1536, 0u);
+    EXPECT_EQ(bytes.substr(0, 1536), std::string(1536, '\0'));
+    auto word = [&](size_t at) {
+      uint32_t v = 0;
+      for (int k = 0; k < 4; ++k) v = v << 8 | static_cast<uint8_t>(bytes[at + k]);
+      return v;
+    };
+    auto real = [&](size_t at) {
+      const uint32_t v = word(at);
+      float f;
+      std::memcpy(&f, &v, 4);
+      return f;
+    };
+    EXPECT_EQ(word(1536 + 80), static_cast<uint32_t>(kBands));
+    EXPECT_NEAR(real(1536 + 512), Centre(1) / 1000.0f, 1e-6);
+
+    FILE* fp = GDBOpen(library.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* layer = GDBGetLayer(fp, 1);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(GDBGetNumShapes(layer), 1);
+    const GDBShape* shape = GDBGetShapeRef(layer, 1);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(std::string(shape->pasRecord[GDBGetFieldIndex(layer, "Target")].s), name);
+    for (int b : {1, 25, kBands}) {
+      const int field = GDBGetFieldIndex(layer, ("m" + std::to_string(static_cast<int>(Centre(b))) + "_000").c_str());
+      ASSERT_GE(field, 0) << b;
+      EXPECT_NEAR(shape->pasRecord[field].f, values[static_cast<size_t>(b - 1)], 1e-4) << b;
+    }
+    GDBClose(fp);
+    panel->Close();
+  });
+}
+
 // A spectra file that does not open leaves no name behind: choosing the
 // same name once the file exists reads it, and its spectrum is saved with
 // the file's own schema.

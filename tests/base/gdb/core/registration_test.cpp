@@ -138,6 +138,8 @@ TEST(RegistrationTest, ElevationImageGridAndInterchangeFormatsTakeTheirSlots) {
         {81, "MAP", "VEMBL Raster Quadtree"},
         {31, "SQD", "Siemens SICAD"},
         {61, "NTX", "Binary NTX format"},
+        {29, "SPL", "Spectral Library"},
+        {19, "SPC", "ISDAS Spectra"},
     };
     for (const Case& c : cases) {
       const GDBInfo_s* record = GDBGetFormatInfo(c.format);
