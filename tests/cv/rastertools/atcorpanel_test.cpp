@@ -876,6 +876,12 @@ int TemporaryFiles() {
 TEST(AtcorPanel, SavingOneOfTwoSharedMasksKeepsTheSharedFile) {
   IN_FRESH_PROCESS([] {
     auto* dir = new TempDir();
+    // A temporary folder of its own: the case counts the temporary files a
+    // save leaves, and the cases running beside it make and remove theirs
+    // in the shared one.
+    auto* temp = new TempDir();
+    ScopedEnv ownTemp("TEMP", temp->path().c_str());
+    ASSERT_EQ(std::string(IMPGetTempDir()), temp->path());
     ASSERT_TRUE(StartWithoutMaps(*dir));
     TYRNAtcorMetaLayer* meta = Configured(*dir);
     ASSERT_NE(meta, nullptr);
