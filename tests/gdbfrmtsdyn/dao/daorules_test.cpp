@@ -234,9 +234,9 @@ TEST(DAONewTables, NamesColumnsAndValues) {
       {GDB_FIELD_COUNTED_INT, 0, "odbc", 0, -1},
   };
   for (const Column& c : columns) {
-    const DAOColumnSpec spec = DAOColumnFor(c.field, c.width, c.kind);
-    EXPECT_EQ(spec.type, c.type) << c.field << c.kind;
-    EXPECT_EQ(spec.size, c.size) << c.field << c.kind;
+    const DAOColumnSpec column = DAOColumnFor(c.field, c.width, c.kind);
+    EXPECT_EQ(column.type, c.type) << c.field << c.kind;
+    EXPECT_EQ(column.size, c.size) << c.field << c.kind;
   }
   EXPECT_EQ(DAOFieldNameFor(std::string(70, 'n'), "xls").size(), 64u);
   EXPECT_EQ(DAOFieldNameFor(std::string(70, 'n'), "mdb").size(), 70u);
