@@ -51,14 +51,19 @@
 #include "spekra/hyspec.h"
 #include "wux/button.h"
 #include "wux/display.h"
+#include "wux/drawcontext.h"
+#include "wux/element.h"
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtcolorsel.h"
+#include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxthelp.h"
 #include "wux/yxt/yxtresources.h"
+#include "wux/yxt/yxttable.h"
 
 namespace {
 
@@ -98,6 +103,55 @@ TYRNFile* FileOfRGB(TYRNMapRGBLayer* layer) {
 TYRNFile* FileOfSession(TYRNClassMetaLayer* meta) {
   TYRNSession* session = meta ? meta->GetSession() : nullptr;
   return session && session->GetFile() ? fp2TYRNFile(session->GetFile()) : nullptr;
+}
+
+// The table's columns.
+enum { kIdColumn, kNameColumn, kColourColumn, kShowColumn };
+const XOMColor kTableBlack(0, 0, 0);
+
+// The colour column's swatch: the cell filled with the spectrum's colour.
+void SwatchCell(WUXDrawContext* context, int, int, const XOMRect* r, YXTCell_t* cell, int) {
+  if (!context || !r || !cell || !cell->userData) return;
+  context->Change(wuxDrawColor, static_cast<const XOMColor*>(cell->userData), wuxEnd);
+  context->FillRectangle(r->x, r->y, r->width, r->height);
+}
+
+// The show column's mark: a filled blue pentagon shaped as a tick.
+void ShownMark(WUXDrawContext* context, int, int, const XOMRect* r, YXTCell_t* cell, int) {
+  if (!context || !r || !cell) return;
+  const double s = std::min(r->width, r->height);
+  const int xb = r->x + static_cast<int>((r->width - 1.3 * s) / 2), y = r->y;
+  WUXPoint points[] = {{xb, y + static_cast<int>(0.43 * s)},
+                       {xb + static_cast<int>(0.4 * s), y + static_cast<int>(s)},
+                       {xb + static_cast<int>(1.2 * s), y - 1},
+                       {xb + static_cast<int>(0.4 * s), y + static_cast<int>(0.67 * s)},
+                       {xb, y + static_cast<int>(0.43 * s)}};
+  const XOMColor blue(0, 0, 255);
+  context->Change(wuxDrawColor, &blue, wuxEnd);
+  context->FillPolygon(points, 5);
+}
+
+// A highlighted cell keeps a light background; its row is outlined in red
+// from the name column to the show column.
+void HighlightedCell(YXTTable* table, WUXDrawContext* context, int column, int row, const XOMRect* r, YXTCell_t* cell,
+                     int) {
+  if (!context || !r) return;
+  const XOMColor light(240, 240, 240), red(255, 0, 0);
+  context->Change(wuxDrawColor, cell && cell->background ? cell->background : &light, wuxEnd);
+  context->FillRectangle(r->x, r->y, r->width, r->height);
+  if (column < kNameColumn || row < 0 || !table) return;
+  const int right = r->x + r->width - 1, bottom = r->y + r->height - 1;
+  context->Change(wuxDrawColor, &red, wuxEnd);
+  context->DrawLine(r->x, r->y, right, r->y);
+  context->DrawLine(r->x, bottom, right, bottom);
+  if (column == kNameColumn) context->DrawLine(r->x, r->y, r->x, bottom);
+  if (column == kShowColumn) context->DrawLine(right, r->y, right, bottom);
+}
+
+int TextWidthOf(WUXElement* element, const char* text) {
+  int width = 0, height = 0;
+  WUXStringSize(element, text, &width, &height, 0);
+  return width;
 }
 
 }  // namespace
@@ -155,6 +209,29 @@ TYRNSpectralPanel::TYRNSpectralPanel(TYRNObject* object) : TYRNObject(nullptr, "
   spectralArea = new WUXArea(window, "SpectralA", wuxLeftAttach, graph, wuxEnd);
   auto* tableLabel =
       new WUXLabel(spectralArea, "SpecPanelTableL", wuxText, "@SpecPanel-TableL:Displayed Spectra", wuxEnd);
+  table = new YXTTable(spectralArea, "SpecPanelSWLT", wuxResizable, 3, YXTResRows, 8, YXTResColumns, 4, YXTResGridStyle,
+                       6, YXTResOptions, 2051, wuxEnd);
+  table->Change(YXTResHighlightPainter, reinterpret_cast<void*>(HighlightedCell), YXTResHighlightTextColor,
+                &kTableBlack, wuxEnd);
+  table->Place(wuxTopAttach, tableLabel, wuxEnd);
+  table->ShowHeadings(1, 0);
+  table->SetContainerMode(1);
+  {
+    static const char* const kHeadings[4] = {"@@ID", "@@Name", "@@Color", "@@Show"};
+    // The ID and name columns hold their longest expected texts.
+    const char* const widest[4] = {"XXX", "This is an average target name.", "", ""};
+    for (int c = 0; c < 4; ++c) {
+      table->SetCellValues(c, -1, wuxText, NLSLookup(kHeadings[c]), wuxEnd);
+      const int width = std::max(TextWidthOf(table, widest[c]), TextWidthOf(table, NLSLookup(kHeadings[c])));
+      table->SetWidth(c, width + 8);
+    }
+  }
+  // Eight rows show; the table holds a row a displayed spectrum.
+  table->ResizeInNumberOfCells(4, 8);
+  table->SetSize(4, 0);
+  table->AddCallback(YXTCellChangeEvent::Code, TableCB, EvNormal, nullptr, this);
+  if (WUXPixmap* cells = table->GetPixmap())
+    cells->AddCallback(WUXButtonPressEvent::Code, TableCB, EvNormal, nullptr, this);
   auto* left = new WUXArea(spectralArea, "ButtonsA", wuxEnd);
   auto* right = new WUXArea(spectralArea, "ButtonsA", wuxEnd);
   static const char* const kSpectra[6][2] = {{"SpecLibraryB", "@SpecPanel-SpecLibB:From Spectra File"},
@@ -177,8 +254,8 @@ TYRNSpectralPanel::TYRNSpectralPanel(TYRNObject* object) : TYRNObject(nullptr, "
   auto* quantityLabel =
       new WUXLabel(spectralArea, "QuantityL", wuxText, "@SpecPanel-QuantityL:Spectra Quantity to Sample", wuxEnd);
   quantityMenu = new WUXOptionMenu(spectralArea, "QuantityOM", wuxTokenString, "Uncal", wuxEnd);
-  left->Place(wuxTopAttach, tableLabel, wuxEnd);
-  right->Place(wuxTopAttach, tableLabel, wuxLeftAttach, left, wuxEnd);
+  left->Place(wuxTopAttach, table, wuxEnd);
+  right->Place(wuxTopAttach, table, wuxLeftAttach, left, wuxEnd);
   cursorLabel->Place(wuxTopAttach, left, wuxEnd);
   cursorMenu->Place(wuxTopAttach, left, wuxLeftAttach, cursorLabel, wuxEnd);
   quantityLabel->Place(wuxTopAttach, cursorMenu, wuxEnd);
@@ -832,6 +909,129 @@ void TYRNSpectralPanel::ClearAll() {
   UpdateSensitivity();
 }
 
+void TYRNSpectralPanel::ClearHighlighted() {
+  int count = 0;
+  int* rows = table ? table->GetHighlightedRows(&count) : nullptr;
+  for (int i = 0; i < count; ++i)
+    if (rows[i] < displayed.GetMaxIndex()) RemoveSpectrum(rows[i]);
+  free(rows);
+  displayed.Pack();
+  if (table) table->RemoveHighlight(-32768, -32768, 0, 0, 0);
+  selectedIndex = -1;
+  values[kCurSpectrum]->SetText("", 0);
+  Refresh();
+  UpdateSensitivity();
+}
+
+// ------------------------------------------------------------------ table
+
+void TYRNSpectralPanel::FillTable() {
+  if (!table) return;
+  const int n = displayed.GetCount();
+  if (n != table->GetPrintRows()) {
+    table->RemoveHighlight(-32768, -32768, 0, 0, 0);
+    table->SetSize(4, n);
+  }
+  // Every swatch points into the vector, so it is sized before any is set.
+  swatches.assign(static_cast<size_t>(n), XOMColor());
+  for (int i = 0; i < n; ++i) {
+    TYRNBaseSpectrum* s = GetSpectrum(i);
+    swatches[static_cast<size_t>(i)] = s->GetColor();
+    const char* name = s->GetSpectrumName();
+    table->SetCellValues(kIdColumn, i, wuxText, std::to_string(i + 1).c_str(), wuxEnd);
+    table->SetCellValues(kNameColumn, i, wuxText, name ? name : "", wuxIsEditable, 1, wuxEnd);
+    table->SetCellValues(kColourColumn, i, YXTResCellDrawFunction, reinterpret_cast<void*>(SwatchCell),
+                         YXTResCellUserData, &swatches[static_cast<size_t>(i)], wuxEnd);
+    table->SetCellValues(kShowColumn, i, YXTResCellDrawFunction,
+                         s->IsVisible() ? reinterpret_cast<void*>(ShownMark) : nullptr, wuxEnd);
+  }
+  table->Draw(1);
+}
+
+void TYRNSpectralPanel::SelectRow(int row) {
+  selectedIndex = row;
+  values[kCurSpectrum]->SetText(std::to_string(row + 1).c_str(), 0);
+}
+
+void TYRNSpectralPanel::TablePress(int column, int row, int modifier) {
+  TYRNBaseSpectrum* s = GetSpectrum(row);
+  if (!table || !s) return;
+  table->SetHighlight(-1, row, 1, 1, 1, (modifier & WUXModControl) ? 0 : 1);
+  SelectRow(row);
+  if (column == kShowColumn) {
+    s->SetVisible(!s->IsVisible());
+    Refresh();
+  } else if (column == kColourColumn) {
+    ChooseColour(row);
+  }
+}
+
+void TYRNSpectralPanel::ChooseColour(int row) {
+  TYRNBaseSpectrum* s = GetSpectrum(row);
+  if (!s) return;
+  const char* spectrumName = s->GetSpectrumName();
+  const std::string name = std::to_string(row) + " " + (spectrumName ? spectrumName : "");
+  YXTColorPanel* chooser = nullptr;
+  for (const auto& entry : colourPanels)
+    if (entry.first == name) chooser = entry.second;
+  const XOMColorEx start(&s->GetColor());
+  if (!chooser) {
+    chooser = new YXTColorPanel(WUXDisplay::GetDefaultDisplay(), name.c_str(), &start, wuxTitle, name.c_str(), wuxEnd);
+    chooser->AddCallback(WUXValueChangedEvent::Code, ColourCB, EvNormal, nullptr, this);
+    chooser->AddCallback(WObjectDestroyEvent::Code, ColourCB, EvImmediate, nullptr, this);
+    colourPanels.emplace_back(name, chooser);
+  } else {
+    chooser->SetColorRef(&start);
+  }
+  chooser->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+void TYRNSpectralPanel::ForgetColourPanels() {
+  for (const auto& entry : colourPanels) {
+    entry.second->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+    entry.second->Popdown();
+    entry.second->RequestDeferredDelete();
+  }
+  colourPanels.clear();
+}
+
+void TYRNSpectralPanel::ColourCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNSpectralPanel*>(event->GetUserData());
+  auto* chooser = dynamic_cast<YXTColorPanel*>(event->GetSource());
+  if (!self || !chooser) return;
+  auto entry = std::find_if(self->colourPanels.begin(), self->colourPanels.end(),
+                            [chooser](const std::pair<std::string, YXTColorPanel*>& e) { return e.second == chooser; });
+  if (entry == self->colourPanels.end()) return;
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    self->colourPanels.erase(entry);
+    return;
+  }
+  // The chooser's name starts with the row it was opened for.
+  TYRNBaseSpectrum* s = self->GetSpectrum(std::atoi(entry->first.c_str()));
+  const ColorIF* chosen = chooser->GetColorRef();
+  if (!s || !chosen) return;
+  s->SetColor(XOMColorEx(chosen).GetXOMColor());
+  self->Refresh();
+}
+
+void TYRNSpectralPanel::TableCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNSpectralPanel*>(event->GetUserData());
+  if (!self || !self->table) return;
+  if (event->GetCode() == YXTCellChangeEvent::Code) {
+    const XOMRect& cells = static_cast<YXTCellChangeEvent*>(event)->rect;
+    TYRNBaseSpectrum* s = self->GetSpectrum(cells.y);
+    if (cells.x != kNameColumn || !s) return;
+    const auto* text = static_cast<const char*>(self->table->GetCellValue(kNameColumn, cells.y, wuxText));
+    s->SetSpectrumName(text ? text : "");
+    self->FillTable();
+    return;
+  }
+  auto* press = dynamic_cast<WUXButtonEvent*>(event);
+  int column = -1, row = -1;
+  if (!press || press->GetButton() != 1 || !self->table->ScreenToCell(event, &column, &row) || row < 0) return;
+  self->TablePress(column, row, press->GetModifier());
+}
+
 XOMArray* TYRNSpectralPanel::GetSelectedSpectra() {
   selected.Empty();
   if (TYRNBaseSpectrum* s = GetSpectrum(selectedIndex)) selected.Add(s);
@@ -950,6 +1150,7 @@ void TYRNSpectralPanel::UpdateSensitivity() {
 void TYRNSpectralPanel::Refresh() {
   graph->SetSpectra(&displayed);
   graph->Refresh(0);
+  FillTable();
 }
 
 void TYRNSpectralPanel::ClearReadout() {
@@ -1151,6 +1352,9 @@ void TYRNSpectralPanel::Close() {
   closing = 1;
   window->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
   drawing->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+  table->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+  if (WUXPixmap* cells = table->GetPixmap()) cells->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+  ForgetColourPanels();
   window->RequestDeferredDelete();
   if (window->IsShowing()) window->Popdown();
   Reset();
@@ -1261,8 +1465,10 @@ void TYRNSpectralPanel::ControlCB(XOMEvent* event) {
     self->FromImage();
   else if (!std::strcmp(name, "RegionB"))
     self->FromRegions();
-  else if (!std::strcmp(name, "ClearAllB") || !std::strcmp(name, "ClearSpecB"))
+  else if (!std::strcmp(name, "ClearAllB"))
     self->ClearAll();
+  else if (!std::strcmp(name, "ClearSpecB"))
+    self->ClearHighlighted();
   else if (!std::strcmp(name, "SaveSpecB"))
     OpenROISaveSpecPanel(self);
   else if (!std::strcmp(name, "SpecLibraryB"))

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/render/objects/tyrnobject.h"
+#include "base/xom/color.h"
 #include "base/xom/containers.h"
 #include "platform/export/zyqapi.h"
 
@@ -29,6 +31,8 @@ class WUXRadioManager;
 class WUXTextField;
 class WUXWindow;
 class XOMEvent;
+class YXTColorPanel;
+class YXTTable;
 struct HYROI;
 struct HYSTSchema;
 
@@ -58,6 +62,8 @@ class ZYQ_API TYRNSpectralPanel : public TYRNObject {
   void AddSpectrum(TYRNBaseSpectrum* spectrum);
   void RemoveSpectrum(int index);
   void ClearAll();
+  // "Clear Spectrum": the spectra of the table's highlighted rows go.
+  void ClearHighlighted();
   XOMArray* GetSelectedSpectra();
   // The schema spectra are written with; null without a spectrum.
   const HYSTSchema* GetSaveSchema(int selectedOnly) const;
@@ -75,6 +81,10 @@ class ZYQ_API TYRNSpectralPanel : public TYRNObject {
   void GraphPress(int button, int x, int y);
   void GraphRelease();
   void ToggleControls();
+  // What a press of mouse button 1 in a cell of the displayed-spectra
+  // table does (a row of -1 is the heading); with Control held the row
+  // joins the highlighted ones.
+  void TablePress(int column, int row, int modifier = 0);
 
   // What the viewer tells: the active object changed.
   void OnActiveObjectChanged();
@@ -82,6 +92,8 @@ class ZYQ_API TYRNSpectralPanel : public TYRNObject {
   WUXWindow* GetWindow() const { return window; }
   JTHSGraph* GetGraph() const { return graph; }
   WUXElement* GetControl(const char* name) const;
+  YXTTable* GetTable() const { return table; }
+  int GetSelectedIndex() const { return selectedIndex; }
   TYRNBaseSpectrum* GetCurrentSpectrum() const { return current; }
   int GetSpectrumCount() const { return displayed.GetCount(); }
   TYRNBaseSpectrum* GetSpectrum(int index) const;
@@ -134,6 +146,14 @@ class ZYQ_API TYRNSpectralPanel : public TYRNObject {
   // "From Spectra File": the panel's spectra selection, made on first use.
   void OpenSpectraSelection();
   static void SpectraChosenCB(XOMEvent* event);
+  // The displayed-spectra table: a row a spectrum, filled again whenever
+  // the spectra change.
+  void FillTable();
+  void SelectRow(int row);
+  void ChooseColour(int row);
+  void ForgetColourPanels();
+  static void TableCB(XOMEvent* event);
+  static void ColourCB(XOMEvent* event);
   void WavelengthEdited(int last);
   void RangeEdited(WUXElement* field);
   void GraphOption(int stack);
@@ -197,6 +217,11 @@ class ZYQ_API TYRNSpectralPanel : public TYRNObject {
   WUXTextField* rangeFields[6] = {};
   WUXLabel* values[8] = {};
   WUXElement* toggleButton = nullptr;
+  YXTTable* table = nullptr;
+  // The swatches' colours, as the table last showed them.
+  std::vector<XOMColor> swatches;
+  // The colour choosers of the table's colour column, by their name.
+  std::vector<std::pair<std::string, YXTColorPanel*>> colourPanels;
   int controlsHidden = 0;
   int fullWidth = 0, fullHeight = 0, smallWidth = 0, smallHeight = 0;
   int closing = 0;

@@ -2,7 +2,8 @@
 // the viewer's "Spectralplot" command on a hyperspectral cube: the cursor
 // spectrum and its values, the palette of sampled spectra, the ranges
 // fitted once, the wavelength and range fields, a spectra file that fails
-// to load, another file's layer and a one-channel ATCOR image.
+// to load, another file's layer and a one-channel ATCOR image; the table
+// of displayed spectra.
 #include "cv/rastertools/spectralpanel.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,11 @@
 #include "wux/label.h"
 #include "wux/parent.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtcolorsel.h"
+#include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtfilecombo.h"
+#include "wux/yxt/yxtresources.h"
+#include "wux/yxt/yxttable.h"
 
 namespace spectralpanel_test {
 namespace {
@@ -228,6 +233,80 @@ TEST(SpectralPanel, SampledSpectraTakeThePaletteAndRangesFitOnceUnlessAdjusted) 
     Press(panel, "ClearAllB");
     EXPECT_EQ(panel->GetSpectrumCount(), 0);
     EXPECT_EQ(panel->GetControl("ClearAllB")->IsSensitive(), 0);
+    panel->Close();
+  });
+}
+
+// The displayed-spectra table lists each spectrum with its number, name,
+// swatch and mark; a press on the mark hides the spectrum, the colour
+// cell opens a chooser named after the row, an edited name renames it, and
+// Clear Spectrum takes only the highlighted rows.
+TEST(SpectralPanel, TheDisplayedSpectraTableActsOnItsRows) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(Start(*dir));
+    TYRNSpectralPanel* panel = Plot();
+    ASSERT_NE(panel, nullptr);
+    YXTTable* table = panel->GetTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetPrintRows(), 0);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(Over(i, 2));
+      Press(panel, "ImageB");
+    }
+    ASSERT_EQ(table->GetPrintRows(), 3);
+    const char* const headings[4] = {"ID", "Name", "Color", "Show"};
+    for (int c = 0; c < 4; ++c)
+      EXPECT_STREQ(static_cast<const char*>(table->GetCellValue(c, -1, wuxText)), headings[c]);
+    auto text = [&](int c, int r) {
+      const auto* t = static_cast<const char*>(table->GetCellValue(c, r, wuxText));
+      return std::string(t ? t : "");
+    };
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_EQ(text(0, r), std::to_string(r + 1));
+      EXPECT_EQ(text(1, r), panel->GetSpectrum(r)->GetSpectrumName());
+      EXPECT_NE(table->GetCellValue(3, r, YXTResCellDrawFunction), nullptr) << "shown";
+    }
+    EXPECT_EQ(text(1, 1), "Image Sample (1, 2)");
+
+    panel->TablePress(3, 1);
+    EXPECT_EQ(panel->GetSpectrum(1)->IsVisible(), 0);
+    EXPECT_EQ(table->GetCellValue(3, 1, YXTResCellDrawFunction), nullptr);
+    EXPECT_EQ(panel->GetSelectedIndex(), 1);
+    EXPECT_EQ(Text(panel, "CurSpectrumL"), "2");
+    panel->TablePress(3, 1);
+    EXPECT_EQ(panel->GetSpectrum(1)->IsVisible(), 1);
+
+    table->SetCellValues(1, 0, wuxText, "Grass", wuxEnd);
+    auto* edit = new YXTCellChangeEvent(table);
+    edit->rect.Set(1, 0, 1, 1);
+    table->SendEvent(edit);
+    programstart::Settle();
+    EXPECT_STREQ(panel->GetSpectrum(0)->GetSpectrumName(), "Grass");
+
+    panel->TablePress(2, 0);
+    programstart::Settle();
+    auto* chooser = dynamic_cast<YXTColorPanel*>(Descendant(WUXDisplay::GetDefaultDisplay(), "0 Grass"));
+    ASSERT_NE(chooser, nullptr);
+    const XOMColorEx chosen(10, 20, 30);
+    chooser->SetColorRef(&chosen);
+    chooser->SendEvent(new WUXValueChangedEvent(chooser));
+    programstart::Settle();
+    const XOMColor& colour = panel->GetSpectrum(0)->GetColor();
+    EXPECT_EQ(colour.GetRed() * 65536 + colour.GetGreen() * 256 + colour.GetBlue(), 10 * 65536 + 20 * 256 + 30);
+    const auto* swatch = static_cast<const XOMColor*>(table->GetCellValue(2, 0, YXTResCellUserData));
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(swatch->GetGreen(), 20);
+
+    panel->TablePress(0, 0);
+    panel->TablePress(1, 2, WUXModControl);
+    Press(panel, "ClearSpecB");
+    ASSERT_EQ(panel->GetSpectrumCount(), 1);
+    EXPECT_STREQ(panel->GetSpectrum(0)->GetSpectrumName(), "Image Sample (1, 2)");
+    EXPECT_EQ(table->GetPrintRows(), 1);
+    EXPECT_EQ(text(0, 0), "1");
+    Press(panel, "ClearAllB");
+    EXPECT_EQ(table->GetPrintRows(), 0);
     panel->Close();
   });
 }

@@ -1,9 +1,11 @@
 // The spectral plot as a person meets it on an X server: the viewer's
 // "Spectralplot" command opens its window, and a click on the image
 // redraws the black cursor spectrum in the graph, whose values are GDAL's
-// of the same pixel in every band of an ENVI copy of the cube.
+// of the same pixel in every band of an ENVI copy of the cube; the spectrum
+// kept from the image shows in the table, where a click hides it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -24,6 +26,7 @@
 #include "testsupport.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxttable.h"
 
 namespace spectralpanelonx_test {
 namespace {
@@ -92,6 +95,24 @@ Rect GraphOnScreen() {
         NWPoint p{0, 0};
         if (!graph || !screenperson::ElementOnScreen(graph, 0, 0, &p)) return false;
         r = {p.x, p.y, graph->GetXSize(), graph->GetYSize()};
+        return true;
+      },
+      false);
+  return r;
+}
+
+// Where a cell of the displayed-spectra table shows on the screen.
+Rect CellOnScreen(int column, int row) {
+  Rect r;
+  OnProgramOr(
+      [&] {
+        YXTTable* table = TYRNSpectralPanel::Current()->GetTable();
+        XOMRect cell;
+        NWPoint p{0, 0};
+        if (!table || !table->GetCellRect(column, row, &cell) ||
+            !screenperson::ElementOnScreen(table->GetPixmap(), cell.x, cell.y, &p))
+          return false;
+        r = {p.x, p.y, cell.width, cell.height};
         return true;
       },
       false);
@@ -203,6 +224,43 @@ TEST(SpectralPanelOnX, AClickOnTheImageDrawsTheCursorSpectrumWithGDALsValues) {
       p.Click(at.x, at.y);
       EXPECT_TRUE(
           Person::WaitUntil([] { return CursorSpectrumAt() == std::make_pair(9, 12); }, std::chrono::seconds(10)));
+
+      // From Image keeps that spectrum: its row shows a red swatch and a
+      // blue mark, and a click on the mark hides it.
+      // The whole window on the screen now, as a person drags it.
+      screenperson::OnProgram([] {
+        WUXWindow* w = TYRNSpectralPanel::Current()->GetWindow();
+        w->ZOrderPromote(0);
+        w->Move(std::max(0, 1280 - w->GetXSize()), 0);
+      });
+      Person::WaitUntil([] { return false; }, std::chrono::milliseconds(800));
+      NWPoint button{};
+      ASSERT_TRUE(OnProgramOr(
+          [&] {
+            WUXElement* e = TYRNSpectralPanel::Current()->GetControl("ImageB");
+            return screenperson::ElementOnScreen(e, e->GetXSize() / 2, e->GetYSize() / 2, &button);
+          },
+          false));
+      p.Click(button.x, button.y);
+      ASSERT_TRUE(Person::WaitUntil(
+          [] { return OnProgramOr([] { return TYRNSpectralPanel::Current()->GetSpectrumCount(); }, 0) == 1; },
+          std::chrono::seconds(10)));
+      const Rect swatch = CellOnScreen(2, 0), mark = CellOnScreen(3, 0);
+      ASSERT_GT(swatch.w, 4);
+      auto count = [&](const Rect& r, uint32_t colour) {
+        const std::vector<uint32_t> pixels = p.Pixels(r.x, r.y, r.w, r.h);
+        return static_cast<size_t>(std::count(pixels.begin(), pixels.end(), colour));
+      };
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return count(swatch, 0xFF0000) * 2 > static_cast<size_t>(swatch.w * swatch.h); },
+                            std::chrono::seconds(10)))
+          << "the swatch is the spectrum's red";
+      EXPECT_TRUE(Person::WaitUntil([&] { return count(mark, 0x0000FF) > 10; }, std::chrono::seconds(10)))
+          << "the mark is drawn";
+      p.Click(mark.x + mark.w / 2, mark.y + mark.h / 2);
+      EXPECT_TRUE(Person::WaitUntil([&] { return count(mark, 0x0000FF) == 0; }, std::chrono::seconds(10)))
+          << "the mark is gone";
+      EXPECT_EQ(OnProgramOr([] { return TYRNSpectralPanel::Current()->GetSpectrum(0)->IsVisible(); }, 1), 0);
       screenperson::OnProgram([] { TYRNSpectralPanel::Current()->Close(); });
     });
   });
