@@ -372,6 +372,31 @@ TEST(AVHRRCeos, ScanLineDaysComeFromTheTimeCodeUnlessTheyCannotBeRight) {
   }
 }
 
+TEST(AVHRRCeos, AScanAfterAPartialDisplayCoversTheLinesShown) {
+  TempDir dir;
+  Drivers d;
+  CeosSet s;
+  s.lines = 4;
+  WriteCeosSet(dir.file("scene"), s);
+  FILE* fp = GDBOpen(dir.file("scene.vol").c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  std::vector<int32_t> line(2048);
+  int channel = 1;
+  for (int k = 1; k <= 2; ++k) GDBIntChanIO(fp, 0, 0, k, 2048, 1, line.data(), 2048, 1, 1, &channel);
+  const auto lines = TextOf(d.info, fp);
+  EXPECT_TRUE(Has(lines, "DAY:                  56.469799387")) << (lines.size() > 6 ? lines[6] : "");
+  // The first line's centre is no point of the lines shown.
+  for (const auto& l : lines) EXPECT_NE(l.rfind("GCP:", 0), 0u) << l;
+  GDBSatEphemeris orbit{};
+  ASSERT_EQ(d.info->SatEphemerisIO(fp, 0, 1, &orbit), 0);
+  ASSERT_EQ(AVHGetNumEphemerisSegLines(&orbit), 2);
+  EXPECT_EQ(AVHGetEphemerisSegLine(&orbit, 0)->ScanLineNum, 2);
+  EXPECT_EQ(AVHGetEphemerisSegLine(&orbit, 1)->ScanLineNum, 3);
+  EXPECT_EQ(orbit.OrbitLine->AvhrrSegment->AvhImageYSize, 2);
+  GDBSatEphemerisFree(&orbit);
+  GDBClose(fp);
+}
+
 TEST(AVHRRCeos, MissingOrCutCompanionFilesAreReported) {
   TempDir dir;
   Drivers d;
