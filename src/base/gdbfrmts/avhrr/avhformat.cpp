@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
@@ -17,6 +19,7 @@
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/low/nls.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 
@@ -37,6 +40,30 @@ bool Level1bTitle(const uint8_t* h) {
 bool BytesAt(FILE* fp, int64_t at, const uint8_t* bytes, int n) {
   uint8_t got[8] = {};
   return fp && DKRead(fp, got, at, n) == n && std::memcmp(got, bytes, static_cast<size_t>(n)) == 0;
+}
+
+// The kind of a CEOS file from its first record. Only a volume directory
+// naming AVHRR is a scene of this driver; the other kinds are traced, and
+// left to the CEOS driver.
+bool CeosVolumeDirectory(const uint8_t* h) {
+  if (TKVOSReadInt32(h) != 1) return false;
+  const int32_t length = TKVOSReadInt32(h + 8);
+  auto codes = [h](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+    return h[4] == a && h[5] == b && h[6] == c && h[7] == d;
+  };
+  if (codes(0xC0, 0xC0, 0x12, 0x12) && length == 360) {
+    if (std::string(reinterpret_cast<const char*>(h) + 76, 16).find("AVHRR") == std::string::npos) return false;
+    Debug("AVHRR-CEOS Volume Directory File detected.\n");
+    return true;
+  }
+  if (codes(0xC0, 0xC0, 0x3F, 0x12) && length == 360) {
+    Debug("AVHRR-CEOS Null Volume Directory File detected.\n");
+  } else if (codes(0x3F, 0xC0, 0x12, 0x12)) {
+    if (length == 2520) Debug("AVHRR-CEOS Leader File detected.\n");
+    if (length == 4140) Debug("AVHRR-CEOS Trailer File detected.\n");
+    if (length == TKVOS_IMAGE_DATA_SIZE) Debug("AVHRR-CEOS Image File detected.\n");
+  }
+  return false;
 }
 
 struct Layout {
@@ -85,8 +112,12 @@ int CheckLayouts(FILE* fp, const Layout* layouts, int headerRecords, int* dataTy
   return 0;
 }
 
+// The file of the data records: the image file of a CEOS set, else the
+// opened file itself.
+FILE* DataFile(const AVHFileRecord& r) { return r.variant == AVH_CEOS ? r.ceosImage : r.handle; }
+
 int64_t FileSize(const AVHFileRecord& r) {
-  const int64_t size = DKSize(r.path.c_str());
+  const int64_t size = DKSize(r.variant == AVH_CEOS ? r.ceosImagePath.c_str() : r.path.c_str());
   return size;
 }
 
@@ -378,12 +409,160 @@ void SetUpDundee(AVHFileRecord* r) {
   }
 }
 
+// A CEOS companion: the path with its last three characters replaced.
+std::string Companion(const std::string& path, const char* extension) {
+  return path.substr(0, path.size() < 3 ? 0 : path.size() - 3) + extension;
+}
+
+// Reads the CEOS records of one file into their parsed forms and adds
+// their entries to the scene's metadata.
+struct CeosReader {
+  AVHFileRecord* r;
+  FILE* fp;
+  std::vector<uint8_t> raw;
+
+  // The record of `size` bytes at `at`; the length its header states must
+  // lie within what was read and cover the `needed` bytes its setter reads.
+  const uint8_t* Read(int64_t at, int size, int needed, const char* kind) {
+    raw.assign(static_cast<size_t>(size), 0);
+    TKVOSCheckRecord(raw.data(), DKRead(fp, raw.data(), at, size), needed, kind);
+    return raw.data();
+  }
+  template <class R>
+  void Record(int64_t at, int size, int needed, const char* kind, void (*set)(const uint8_t*, R*),
+              StringList (*add)(const char*, const R*, StringList), const char* prefix, R* record) {
+    set(Read(at, size, needed, kind), record);
+    r->metadata = add(prefix, record, r->metadata);
+  }
+  // The file descriptor record at the start of the file, with its variable
+  // segment from byte 180.
+  template <class S>
+  void Descriptor(int size, int segmentSize, const char* kind, const char* prefix, TKVOSFileDescriptorRecord* record,
+                  void (*set)(const uint8_t*, S*), StringList (*add)(const char*, const S*, StringList),
+                  const char* segmentPrefix, S* segment) {
+    TKVOSSetFileDescriptorRecord(Read(0, size, TKVOS_FDR_SIZE + segmentSize, kind), record);
+    set(raw.data() + TKVOS_FDR_SIZE, segment);
+    r->metadata = TKVOSAddFileDescRecMetadata(prefix, record, r->metadata);
+    r->metadata = add(segmentPrefix, segment, r->metadata);
+  }
+};
+
+FILE* OpenCompanion(const std::string& path, const char* trace) {
+  DebugOver(0, trace, path.c_str());
+  return DKCheck(path.c_str()) ? DKOpen(path.c_str(), AVH_FORMAT, "r") : nullptr;
+}
+
+void ReadVolumeDirectory(AVHFileRecord* r) {
+  TKVOSVolumeDirectory& v = r->ceos->volume;
+  CeosReader in{r, r->handle, {}};
+  in.Record(0, TKVOS_VDR_SIZE, TKVOS_VDR_SIZE, "volume descriptor", TKVOSSetVolumeDescriptorRecord,
+            TKVOSAddVolDescRecMetadata, "AVHRR_CEOS_VDR_", &v.DescriptorRecord);
+  const std::pair<TKVOSFilePointerRecord*, const char*> pointers[] = {{&v.LeaderPointerRecord, "AVHRR_CEOS_VLFPR_"},
+                                                                      {&v.ImagePointerRecord, "AVHRR_CEOS_VIFPR_"},
+                                                                      {&v.TrailerPointerRecord, "AVHRR_CEOS_VTFPR_"}};
+  int64_t at = TKVOS_VDR_SIZE;
+  for (const auto& [record, prefix] : pointers) {
+    in.Record(at, TKVOS_FPR_SIZE, TKVOS_FPR_SIZE, "file pointer", TKVOSSetFilePointerRecord, TKVOSAddFilePtrRecMetadata,
+              prefix, record);
+    at += TKVOS_FPR_SIZE;
+  }
+  in.Record(at, 360, TKVOS_TEXT_SIZE, "text", TKVOSSetTextRecord, TKVOSAddTextRecMetadata, "AVHRR_CEOS_VTR_",
+            &v.TextRecord);
+}
+
+void ReadLeader(AVHFileRecord* r) {
+  TKVOSLeaderFile& l = r->ceos->leader;
+  CeosReader in{r, r->ceosLeader, {}};
+  in.Descriptor(2520, TKVOS_LFDVS_SIZE, "leader file descriptor", "AVHRR_CEOS_LFDR_", &l.DescriptorRecord,
+                TKVOSSetLeaderFileDescriptorVariableSegment, TKVOSAddLeaderFileDescVarSegMetadata, "AVHRR_CEOS_LFDVS_",
+                &l.DescriptorSegment);
+  in.Record(2520, 2520, TKVOS_HEADER_SIZE, "header", TKVOSSetHeaderRecord, TKVOSAddHeaderRecMetadata,
+            "AVHRR_CEOS_LFHR_", &l.HeaderRecord);
+  in.Record(5040, 2520, TKVOS_MPR_SIZE, "map projection", TKVOSSetMapProjectionRecord, TKVOSAddMapProjRecMetadata,
+            "AVHRR_CEOS_LFMPR_", &l.MapProjectionRecord);
+  in.Record(7560, 2520, 12, "ground control point", TKVOSSetGroundControlPointRecord, TKVOSAddGCPRecMetadata,
+            "AVHRR_CEOS_LFGCPR_", &l.GCPRecord);
+  in.Record(10080, 2520, TKVOS_EPHEMERIS_SIZE, "ephemeris", TKVOSSetEphemerisRecord, TKVOSAddEphemerisRecMetadata,
+            "AVHRR_CEOS_LFER_", &l.EphemerisRecord);
+  in.Record(12600, 2520, 12, "radiometric calibration", TKVOSSetRadiometricCalibrationRecord, TKVOSAddRadCalRecMetadata,
+            "AVHRR_CEOS_LFRCR_", &l.RadCalRecord);
+}
+
+void ReadImageDescriptor(AVHFileRecord* r) {
+  AVHCeosRecords& c = *r->ceos;
+  CeosReader in{r, r->ceosImage, {}};
+  in.Descriptor(TKVOS_IMAGE_DATA_SIZE, TKVOS_IFDVS_SIZE, "image file descriptor", "AVHRR_CEOS_IFDR_",
+                &c.imageDescriptor, TKVOSSetImageFileDescVarSegment, TKVOSAddImageFileDescVarSegMetadata,
+                "AVHRR_CEOS_IFDVS_", &c.imageSegment);
+}
+
+void ReadTrailer(AVHFileRecord* r) {
+  AVHCeosRecords& c = *r->ceos;
+  CeosReader in{r, r->ceosTrailer, {}};
+  in.Descriptor(TKVOS_TRAILER_SIZE, TKVOS_TFDVS_SIZE, "trailer file descriptor", "AVHRR_CEOS_TFDR_",
+                &c.trailerDescriptor, TKVOSSetTrailerFileDescVarSegment, TKVOSAddTrailerFileDescVarSegMetadata,
+                "AVHRR_CEOS_TFDVS_", &c.trailerSegment);
+  for (int k = 1; k <= 5; ++k) {
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "AVHRR_CEOS_TFTR%d_", k);
+    in.Record(int64_t{TKVOS_TRAILER_SIZE} * k, TKVOS_TRAILER_SIZE, TKVOS_TRAILER_SIZE, "trailer", TKVOSSetTrailerRecord,
+              TKVOSAddTrailerRecMetadata, prefix, &c.trailer[k - 1]);
+  }
+}
+
+// A CEOS product set opened by its volume directory: the leader and image
+// files must be there, a missing trailer only warns.
+void SetUpCeos(AVHFileRecord* r) {
+  r->ceos = std::make_unique<AVHCeosRecords>();
+  const std::string leader = Companion(r->path, "led"), image = Companion(r->path, "img"),
+                    trailer = Companion(r->path, "trl");
+  r->ceosLeader = OpenCompanion(leader, "Leader File: %s\n");
+  if (!r->ceosLeader)
+    IMPError(11, IMP_ERROR, NLSLookup("@CEOSLeader_FLN_NotFound:CEOS Leader File, %s, not found.\n"), leader.c_str());
+  r->ceosImage = OpenCompanion(image, "Image File: %s\n");
+  if (!r->ceosImage)
+    IMPError(11, IMP_ERROR, NLSLookup("@CEOSImage_FLN_NotFound:CEOS Image File, %s, not found.\n"), image.c_str());
+  r->ceosImagePath = image;
+  r->ceosTrailer = OpenCompanion(trailer, "Trailer File: %s\n");
+  if (!r->ceosTrailer)
+    IMPError(11, IMP_WARNING, NLSLookup("@CEOSTrailer_FLN_NotFound:CEOS Trailer File, %s, not found.\n"),
+             trailer.c_str());
+  ReadVolumeDirectory(r);
+  ReadLeader(r);
+  ReadImageDescriptor(r);
+  if (r->ceosTrailer) ReadTrailer(r);
+  AVHSetDataSetHeaderUsingLeaderFile(&r->dataSet, &r->ceos->leader);
+  const char* pass = r->ceos->leader.HeaderRecord.AscendDescendFlagAndYear1;
+  r->ascending = strncasecmp(pass, "ASCEND", 6) == 0 ? 0 : strncasecmp(pass, "DESCEND", 7) == 0 ? 1 : -1;
+  r->headerLength = TKVOS_IMAGE_DATA_SIZE;
+  r->dataSetHeaderOffset = TKVOS_IMAGE_DATA_SIZE;
+  r->dataSetHeaderLength = 0;
+  r->firstRecordOffset = TKVOS_IMAGE_DATA_SIZE;
+  r->recordSize = TKVOS_IMAGE_DATA_SIZE;
+  r->frameWordsOffset = 0;
+  r->imageDataOffset = 36;
+  r->pixels = AVH_LINE_SAMPLES;
+  r->dataType = AVH_TYPE_16S;
+  r->channelCount = AVH_MAX_CHANNELS;
+  for (int c = 1; c <= AVH_MAX_CHANNELS; ++c) r->channelMap[c - 1] = c;
+  r->orbitSegment = 1;
+}
+
 // The samples of the held record: one row of AVH_LINE_SAMPLES per file
-// channel, interleaved by pixel in the record.
+// channel, interleaved by pixel in the record (CEOS records hold the five
+// rows one after another, big-endian).
 template <class T>
 void DecodeImage(AVHFileRecord* r, T* rows) {
   const int n = r->pixels * r->channelCount;
   const uint8_t* data = r->record.data() + r->imageDataOffset;
+  if (r->variant == AVH_CEOS) {
+    for (int c = 0; c < r->channelCount; ++c)
+      for (int p = 0; p < r->pixels; ++p) {
+        const uint8_t* s = data + 2 * (static_cast<size_t>(c) * AVH_LINE_SAMPLES + p);
+        rows[c * AVH_LINE_SAMPLES + p] = static_cast<T>(static_cast<int16_t>(s[0] << 8 | s[1]));
+      }
+    return;
+  }
   const int room = std::max(0, std::min<int>(r->recordSize, AVH_RECORD_BUFFER) - r->imageDataOffset);
   std::vector<int32_t> samples(static_cast<size_t>(n), 0);
   if (sizeof(T) == 1 || r->dataType == AVH_TYPE_8U) {
@@ -434,6 +613,8 @@ int ChannelReader8(FILE* fp, intptr_t channel, int line, int pixels, void* buffe
 }  // namespace
 
 AVHFileRecord::~AVHFileRecord() {
+  for (FILE* companion : {ceosLeader, ceosImage, ceosTrailer})
+    if (companion) IMPTrapHere([companion] { DKClose(companion); });
   StringListFree()(metadata);
   delete klmRecord;
   AVHDestroyEphemerisSegRecord(ephemeris);
@@ -460,9 +641,7 @@ int GetAVHRRFormat(const uint8_t* h, FILE* fp) {
   }
   if (std::memcmp(h, kSyncLittle, 6) == 0 || std::memcmp(h, kSyncBig, 6) == 0) return AVH_HRPT_MF;
   if (TextAt(h, 0, "Dundee")) return BytesAt(fp, 22180, kSyncLittle, 6) ? AVH_DUNDEE : 0;
-  // CEOS product sets are not opened here, so that the CEOS driver still
-  // sees them.
-  return 0;
+  return CeosVolumeDirectory(h) ? AVH_CEOS : 0;
 }
 
 int AVHTestOpen(const GDBTestInfo* probe) {
@@ -497,7 +676,7 @@ void AVHDecodeUnpackedData(const uint8_t* bytes, int n, int32_t* words, int litt
 bool AVHReadDataRecord(AVHFileRecord* r, int index) {
   if (index < 0 || r->recordSize < 1 || r->recordSize > AVH_RECORD_BUFFER) return false;
   const int64_t at = r->firstRecordOffset + static_cast<int64_t>(index) * r->recordSize;
-  const int64_t got = DKRead(r->handle, r->record.data(), at, r->recordSize);
+  const int64_t got = DKRead(DataFile(*r), r->record.data(), at, r->recordSize);
   if (got != r->recordSize) return false;
   std::fill(r->record.begin() + r->recordSize, r->record.end(), 0);
   return true;
@@ -540,6 +719,9 @@ void AVHSetUpVariant(AVHFileRecord* r, const uint8_t* first200) {
       break;
     case AVH_DUNDEE:
       SetUpDundee(r);
+      break;
+    case AVH_CEOS:
+      SetUpCeos(r);
       break;
     default:
       IMPErrChar(177, IMP_ERROR, "filename", r->path.c_str());

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/gdbfrmts/avhrr/aklmrecords.h"
 #include "base/gdbfrmts/avhrr/avhrecords.h"
+#include "base/gdbfrmts/avhrr/tkvosrecords.h"
 #include "platform/export/zyqapi.h"
 
 struct GDBTestInfo;
@@ -40,6 +42,19 @@ enum {
 
 // The system's channel type codes used for AVHRR channels.
 enum { AVH_TYPE_8U = 1, AVH_TYPE_16S = 2 };
+
+// The records of a CEOS product set: its volume directory, leader, image
+// and trailer files, and the image data record of the held line.
+struct AVHCeosRecords {
+  TKVOSVolumeDirectory volume;
+  TKVOSLeaderFile leader;
+  TKVOSFileDescriptorRecord imageDescriptor;
+  TKVOSImageFileDescriptorSegment imageSegment;
+  TKVOSFileDescriptorRecord trailerDescriptor;
+  TKVOSTrailerFileDescriptorSegment trailerSegment;
+  TKVOSTrailerRecord trailer[5];
+  TKVOSImageDataRecord image;
+};
 
 struct AVHGcp {
   int id;
@@ -127,6 +142,14 @@ struct AVHFileRecord {
   AKLMArsHeader ars = {};
   AKLMDataSetHeader klmHeader = {};
   AKLMDataRecord* klmRecord = nullptr;
+
+  // CEOS product sets: the companion files (the image file holds the data
+  // records) and their records.
+  FILE* ceosLeader = nullptr;
+  FILE* ceosImage = nullptr;
+  FILE* ceosTrailer = nullptr;
+  std::string ceosImagePath;
+  std::unique_ptr<AVHCeosRecords> ceos;
   int channel3A = 0;
 
   AVHFileRecord() = default;

@@ -1,5 +1,5 @@
 // AVHRR orbit records: creating, printing and storing the orbit segment record in 512-byte blocks of an ORBIT
-// segment, and the ephemeris record's AVHRR part with its setters from the level-1b and KLM headers and lines.
+// segment, and the ephemeris record's AVHRR part with its setters from the level-1b, KLM and CEOS headers and lines.
 #include "base/gdbfrmts/avhrr/avhorbitseg.h"
 
 #include <strings.h>
@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/avhrr/aklmrecords.h"
 #include "base/gdbfrmts/avhrr/avhrecords.h"
+#include "base/gdbfrmts/avhrr/tkvosrecords.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/diskfile.h"
@@ -178,6 +180,13 @@ enum {
   kOrbitNumber = 0,
   kEpochYearAndDay = 2,
   kEpochTimeWithinDay = 3,
+  kAscendDescendNodeFlag = 1,
+  kTimeDiffStationSatelliteMsec = 4,
+  kActualSensorScanRate,
+  kIdentOfOrbitInfoSource,
+  kInternationalDesignator,
+  kOrbitNumAtEpoch,
+  kJulianDayAscendNode,
   kEpochYear = 10,
   kEpochMonth,
   kEpochDay,
@@ -185,6 +194,8 @@ enum {
   kEpochMinute,
   kEpochSecond,
   kPointOfAries,
+  kAnomalisticPeriod,
+  kNodalPeriod,
   kEccentricity = 19,
   kArgumentOfPerigee,
   kRAAN,
@@ -195,16 +206,24 @@ enum {
 
 int FourDigits(int year) { return year < 70 ? 2000 + year : 1900 + year; }
 
-void SetFromHeader(const AVHDataSetHeader* h, const AVHRecordGeometry* g, bool klm, AVHEphemerisSegRecord* r) {
-  AvhrrSeg* a = Part(r);
-  if (!a) return;
+// The satellite, sensor number and start date of the general part; the
+// four-digit start year.
+int SetScene(const AVHDataSetHeader* h, AVHEphemerisSegRecord* r) {
   AVHstrncpy(r->SatelliteDesc, h->SatelliteName, 32);
-  std::strcpy(r->SatelliteSensor, "AVHRR");
   std::strcpy(r->SensorNumber, "1");
   const int startYear = h->StartYear < 100 ? FourDigits(h->StartYear) : h->StartYear;
   int month = 0, day = 0;
   AVHConvertDayOfYearToDate(startYear, h->StartDay, &month, &day);
   std::snprintf(r->DateImageTaken, sizeof r->DateImageTaken, "%4d/%02d/%02d", startYear % 10000, month, day);
+  return startYear;
+}
+
+void SetFromHeader(const AVHDataSetHeader* h, const AVHRecordGeometry* g, bool klm, AVHEphemerisSegRecord* r) {
+  AvhrrSeg* a = Part(r);
+  if (!a) return;
+  const int startYear = SetScene(h, r);
+  std::strcpy(r->SatelliteSensor, "AVHRR");
+  int month = 0, day = 0;
   r->NumberBytePerPixel = 2;
   r->ImageRecordLength = g ? g->recordSize : 0;
   r->NumberPrefixData = g ? g->imageDataOffset : 0;
@@ -244,6 +263,13 @@ int Sum(const int32_t* w, int first, int step) {
 }
 
 int Word(const uint8_t* p) { return p[0] << 8 | p[1]; }
+
+// Ten big-endian 16-bit samples from p, summed.
+int SumOfTen(const uint8_t* p) {
+  int sum = 0;
+  for (int k = 0; k < 10; ++k) sum += Word(p + 2 * k);
+  return sum;
+}
 
 }  // namespace
 
@@ -398,5 +424,79 @@ AVHOrbitSegmentScanlineRecord* AVHUpdateKLMOrbitSegmentRecord(int i, const AKLMD
     for (int k = 0; k < 10; ++k) sum += Word(raw + 1148 + 2 * (5 * k + c));
     s->SpaceScans[c] = sum;
   }
+  return s;
+}
+
+void AVHSetCEOSOrbitSegmentRecord(const AVHDataSetHeader* header, const TKVOSVolumeDirectory* volume,
+                                  const TKVOSLeaderFile* leader, const TKVOSImageFileDescriptorSegment* image,
+                                  AVHEphemerisSegRecord* r) {
+  AvhrrSeg* a = Part(r);
+  if (!a) return;
+  SetScene(header, r);
+  AVHstrncpy(r->SceneID, volume->TextRecord.SceneIdent, 32);
+  AVHstrncpy(r->SatelliteSensor, leader->HeaderRecord.SensorIdent, 16);
+  auto field = [leader](int k) { return TKVOSLatLongDegrees(&leader->MapProjectionRecord, k); };
+  r->LatUL = field(1), r->LongUL = field(2);
+  r->LatUR = field(5), r->LongUR = field(6);
+  r->LatCentreDeg = field(9), r->LongCentreDeg = field(10);
+  r->LatLL = field(13), r->LongLL = field(14);
+  r->LatLR = field(17), r->LongLR = field(18);
+  r->ImageRecordLength = std::atoi(image->ImageRecLen);
+  r->NumberImageLine = std::atoi(image->NumLinesPerImage);
+  r->NumberPrefixData = std::atoi(image->NumBytesPrefixDataPerRec);
+  r->NumberSuffixData = std::atoi(image->NumBytesSuffixDataPerRec);
+  r->NumberBytePerPixel = std::atoi(image->NumBitsPerPixel) / 8;
+  r->Type = GDB_ORBIT_AVHRR;
+  SetField(a, kOrbitNumber, "%.16s", leader->HeaderRecord.OrbitNum);
+  const TKVOSEphemerisRecord& e = leader->EphemerisRecord;
+  const std::pair<int, const char*> copied[] = {{kAscendDescendNodeFlag, e.AscendDescendNodeFlag},
+                                                {kEpochYearAndDay, e.EpochYearAndDay},
+                                                {kEpochTimeWithinDay, e.EpochTimeWithinDay},
+                                                {kTimeDiffStationSatelliteMsec, e.TimeDiffStationSatelliteMsec},
+                                                {kActualSensorScanRate, e.ActualSensorScanRate},
+                                                {kIdentOfOrbitInfoSource, e.IdentOfOrbitInfoSource},
+                                                {kInternationalDesignator, e.InternationalDesignator},
+                                                {kOrbitNumAtEpoch, e.OrbitNumAtEpoch},
+                                                {kJulianDayAscendNode, e.JulianDayAscendNode},
+                                                {kEpochMonth, e.EpochMonth},
+                                                {kEpochDay, e.EpochDay},
+                                                {kEpochHour, e.EpochHour},
+                                                {kEpochMinute, e.EpochMinute},
+                                                {kEpochSecond, e.EpochSecond},
+                                                {kPointOfAries, e.PointOfAriesDegrees},
+                                                {kAnomalisticPeriod, e.AnomalisticPeriod},
+                                                {kNodalPeriod, e.NodalPeriod},
+                                                {kEccentricity, e.Eccentricity2},
+                                                {kArgumentOfPerigee, e.ArgumentOfPerigee},
+                                                {kRAAN, e.RAAN},
+                                                {kInclination, e.Inclination},
+                                                {kMeanAnomaly, e.MeanAnomaly},
+                                                {kSemiMajorAxis, e.SemiMajorAxis}};
+  for (const auto& [k, text] : copied) SetField(a, k, "%.16s", text);
+  int year = std::atoi(e.EpochYear);
+  if (year < 100) year += year > 69 ? 1900 : 2000;
+  SetField(a, kEpochYear, "%d", year);
+}
+
+void AVHSetCEOSScanlineRecord(const TKVOSImageDataRecord* data, AVHOrbitSegmentScanlineRecord* s) {
+  s->ScanLineNum = data->Value12;
+  s->StartScanTimeGMTMsec = data->ScanLineMilli;
+  // Quality words and time code as the record holds them.
+  std::memcpy(s->Quality, data->Block20516, sizeof s->Quality);
+  std::memcpy(s->Words, data->Words20526, sizeof s->Words);
+  std::memcpy(s->Field28, data->TimeCode, sizeof s->Field28);
+  std::memcpy(s->Field32, data->TimeCode + 4, sizeof s->Field32);
+  // The PRT counts are bytes 20666 to 20671 of the record, the blackbody
+  // samples of channels 3 to 5 run from 20722 and the space samples of
+  // channels 1 to 5 from 20552, ten of each.
+  for (int k = 0; k < 3; ++k) s->PRT[k] = Word(data->Blocks20652[1] + 4 + 2 * k);
+  for (int c = 0; c < 3; ++c) s->TargetScans[c] = SumOfTen(data->Block20682 + 40 + 20 * c);
+  for (int c = 0; c < 5; ++c) s->SpaceScans[c] = SumOfTen(data->Block20552 + 20 * c);
+}
+
+AVHOrbitSegmentScanlineRecord* AVHUpdateCEOSOrbitSegmentRecord(int i, const TKVOSImageDataRecord* data,
+                                                               AVHEphemerisSegRecord* record) {
+  AVHOrbitSegmentScanlineRecord* s = AVHGetEphemerisSegLine(record, i);
+  AVHSetCEOSScanlineRecord(data, s);
   return s;
 }

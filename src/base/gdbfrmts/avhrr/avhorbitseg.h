@@ -1,5 +1,6 @@
 // AVHRR orbit records: the self-contained orbit segment record with its ORBIT segment in a native file, and the
-// satellite ephemeris record with an AVHRR part that the driver fills from the level-1b and KLM headers and lines.
+// satellite ephemeris record with an AVHRR part that the driver fills from the level-1b, KLM and CEOS headers and
+// lines.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,10 @@ struct AVHDataSetHeader;
 struct AVHDataRecord;
 struct AKLMArsHeader;
 struct AKLMDataRecord;
+struct TKVOSVolumeDirectory;
+struct TKVOSLeaderFile;
+struct TKVOSImageFileDescriptorSegment;
+struct TKVOSImageDataRecord;
 
 // One scan line's record, 80 bytes as stored.
 using AVHOrbitSegmentScanlineRecord = GDBAvhrrLine;
@@ -78,3 +83,14 @@ ZYQ_API AVHOrbitSegmentScanlineRecord* AVHUpdateLevel1bOrbitSegmentRecord(int i,
 ZYQ_API AVHOrbitSegmentScanlineRecord* AVHUpdateKLMOrbitSegmentRecord(int i, const AKLMDataRecord* data,
                                                                       const uint8_t* raw,
                                                                       AVHEphemerisSegRecord* record);
+// The general part and the orbit fields of a CEOS product from its volume
+// directory, leader and image file descriptor.
+ZYQ_API void AVHSetCEOSOrbitSegmentRecord(const AVHDataSetHeader* header, const TKVOSVolumeDirectory* volume,
+                                          const TKVOSLeaderFile* leader, const TKVOSImageFileDescriptorSegment* image,
+                                          AVHEphemerisSegRecord* record);
+// Scan-line record i from a CEOS image data record.
+ZYQ_API AVHOrbitSegmentScanlineRecord* AVHUpdateCEOSOrbitSegmentRecord(int i, const TKVOSImageDataRecord* data,
+                                                                       AVHEphemerisSegRecord* record);
+// A scan-line record filled from a CEOS image data record (the scan pass
+// takes its calibration counts from it).
+void AVHSetCEOSScanlineRecord(const TKVOSImageDataRecord* data, AVHOrbitSegmentScanlineRecord* line);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "base/gdbfrmts/avhrr/avhformat.h"
 #include "base/gdbfrmts/avhrr/avhorbitseg.h"
+#include "base/low/diskfile.h"
 #include "base/low/sidefile.h"
 
 namespace {
@@ -45,6 +47,8 @@ void ParseRecord(AVHFileRecord* r) {
     const int length =
         r->recordSize == AKLM_GAC_RECORD || r->recordSize == AKLM_LAC_RECORD ? r->recordSize : AKLM_FRAC_RECORD;
     AKLMSetDataRecord(r->record.data(), r->klmRecord, length);
+  } else if (r->variant == AVH_CEOS) {
+    TKVOSSetImageDataRecord(r->record.data(), &r->ceos->image);
   } else {
     AVHDecodeFrameWords(r);
   }
@@ -62,6 +66,14 @@ void AddPrt(AVHFileRecord* r, int reading) {
 }
 
 void AddCalibrationCounts(AVHFileRecord* r) {
+  if (r->variant == AVH_CEOS) {
+    GDBAvhrrLine counts{};
+    AVHSetCEOSScanlineRecord(&r->ceos->image, &counts);
+    AddPrt(r, (counts.PRT[0] + counts.PRT[1] + counts.PRT[2]) / 3);
+    for (int c = 0; c < 3; ++c) r->blackbodySum[c] += counts.TargetScans[c];
+    for (int c = 0; c < 5; ++c) r->spaceSum[c] += counts.SpaceScans[c];
+    return;
+  }
   if (Klm(*r)) {
     const uint8_t* p = r->record.data();
     AddPrt(r, (U16(p + 1078) + U16(p + 1080) + U16(p + 1082)) / 3);
@@ -150,6 +162,43 @@ void TakeLineDate(AVHFileRecord* r, int i, int first, int last) {
   }
 }
 
+// The day of year of the first line in the leader's scene header.
+int CeosReferenceDay(const AVHFileRecord& r) {
+  const char* t = r.ceos->leader.HeaderRecord.TimeFirstLinePixel;
+  return AVHConvertDateToDayOfYear(TKVOSDigits(t, 1, 4), TKVOSDigits(t, 5, 6), TKVOSDigits(t, 7, 8));
+}
+
+// The day of year of a CEOS line from its satellite time code; the
+// reference day stands in for a day that cannot be right.
+int CeosLineDay(const AVHFileRecord& r, bool firstLine, int referenceDay) {
+  const double seconds = TKVOSConvertTimeCodeToSeconds(r.ceos->image.TimeCode) +
+                         std::atof(r.ceos->leader.EphemerisRecord.TimeDiffStationSatelliteMsec) / 1000.0;
+  const double day = 1 + std::floor(seconds / 86400.0);
+  const bool validReference = referenceDay >= 1 && referenceDay <= 366;
+  if (day >= 1 && day <= 366 && !(validReference && std::fabs(day - referenceDay) >= 2)) return int(day);
+  if (firstLine) {
+    const char* warning = "Warning: Per-scanline satellite timecodes may be invalid.\n\n";
+    DKPrintf("%s", warning);
+    std::fputs(warning, stderr);
+  }
+  return referenceDay;
+}
+
+// The start date from a CEOS line, as for level-1b lines but in the
+// header's year; the channel-3A flag comes with it.
+void TakeCeosLineDate(AVHFileRecord* r, int i, int first, int last, int referenceDay) {
+  const int day = CeosLineDay(*r, i == first, referenceDay);
+  const int milli = r->ceos->image.ScanLineMilli;
+  const int year = r->dataSet.StartYear;
+  bool take = i == first;
+  if (!take && i >= last - 10)
+    take = day <= 366 && milli <= 86400000 && int64_t{day} + milli > 0 &&
+           AVHComputeDate(year, day, milli) < r->dataSet.StartDate;
+  if (!take) return;
+  TakeStart(r, year, day, milli);
+  r->channel3A = (r->record[20520] & 64) != 0;
+}
+
 void Line(AVHFileRecord* r, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Line(AVHFileRecord* r, const char* format, ...) {
   if (static_cast<int>(r->text.size()) >= AVH_TEXT_LINES) return;
@@ -197,6 +246,7 @@ void AVHScanPass(AVHFileRecord* r) {
     r->ephemeris = AVHCreateEphemerisSegRecord(n);
   }
   int32_t times[4] = {};
+  const int referenceDay = r->variant == AVH_CEOS ? CeosReferenceDay(*r) : 0;
   for (int i = first; i <= last; ++i) {
     if (!AVHReadDataRecord(r, i)) break;
     ParseRecord(r);
@@ -224,6 +274,10 @@ void AVHScanPass(AVHFileRecord* r) {
       AddCalibrationCounts(r);
       TakeLineDate(r, i, first, last);
       milli = static_cast<int>(r->klmRecord->UTCTimeOfDayMsec);
+    } else if (r->variant == AVH_CEOS) {
+      AddCalibrationCounts(r);
+      TakeCeosLineDate(r, i, first, last, referenceDay);
+      milli = r->ceos->image.ScanLineMilli;
     } else {
       AddCalibrationCounts(r);
       if (i == first && Station(*r)) {
@@ -239,9 +293,26 @@ void AVHScanPass(AVHFileRecord* r) {
       AVHUpdateLevel1bOrbitSegmentRecord(i - first, &r->dataRecord, r->frameWords, r->ephemeris);
     else if (r->ephemeris && Klm(*r))
       AVHUpdateKLMOrbitSegmentRecord(i - first, r->klmRecord, r->record.data(), r->ephemeris);
+    else if (r->ephemeris && r->variant == AVH_CEOS)
+      AVHUpdateCEOSOrbitSegmentRecord(i - first, &r->ceos->image, r->ephemeris);
   }
   if (Level1b(*r) || Klm(*r) || r->variant == AVH_CEOS) r->rotated = AVHIsImageRotated(times, 4);
   if (r->ephemeris && (Level1b(*r) || Klm(*r))) FillEphemeris(r, n);
+  if (r->variant == AVH_CEOS) {
+    // The centre of the first line, when the range starts there.
+    r->singleGcp = first == 0;
+    if (r->singleGcp) {
+      r->singlePixel = 1024;
+      r->singleLine = 0.5;
+      r->singleLatitude = TKVOSLatLongDegrees(&r->ceos->leader.MapProjectionRecord, 3);
+      r->singleLongitude = TKVOSLatLongDegrees(&r->ceos->leader.MapProjectionRecord, 4);
+    }
+    if (r->ephemeris) {
+      AVHSetGeneralOrbitSegmentRecord(r->formatName, r->pixels, n, r->ascending, r->rotated, r->ephemeris);
+      AVHSetCEOSOrbitSegmentRecord(&r->dataSet, &r->ceos->volume, &r->ceos->leader, &r->ceos->imageSegment,
+                                   r->ephemeris);
+    }
+  }
   r->scanDone = 1;
 }
 
@@ -254,6 +325,9 @@ void AVHQuickDatePass(AVHFileRecord* r) {
   } else if (Klm(*r)) {
     TakeStart(r, r->klmRecord->Year % 100, r->klmRecord->DayOfYear, static_cast<int>(r->klmRecord->UTCTimeOfDayMsec));
     r->ascending = r->klmRecord->AscendFlag;
+  } else if (r->variant == AVH_CEOS) {
+    TakeStart(r, r->dataSet.StartYear, r->dataSet.StartDay, r->ceos->image.ScanLineMilli);
+    r->channel3A = (r->record[20520] & 64) != 0;
   } else if (Station(*r)) {
     int32_t day = 0, ms = 0;
     AVHGetDateFromHRPTFrame(r->frameWords, &day, &ms);

@@ -14,6 +14,7 @@
 #include "base/gdbfrmts/avhrr/avhfields.h"
 #include "base/gdbfrmts/avhrr/avhrecords.h"
 #include "base/low/imperror.h"
+#include "base/low/utilities.h"
 
 namespace {
 
@@ -94,6 +95,12 @@ int TKVOSCheckRecord(const uint8_t* raw, int64_t available, int needed, const ch
     return 0;
   }
   return 1;
+}
+
+double TKVOSLatLongDegrees(const TKVOSMapProjectionRecord* record, int k) {
+  const char* block = record->LatLongDegrees;
+  const size_t at = 16 * size_t(k - 1);
+  return k >= 1 && at < strlen(block) ? ScanDouble(block + at, 16) : 0.0;
 }
 
 int32_t TKVOSReadInt32(const uint8_t* p) { return AVHReadIBMInt32(p); }
@@ -234,25 +241,25 @@ int SpacecraftFromMission(const char* mission) {
   }
 }
 
-// Characters from..to (from 1) of a text, as a number.
-int Digits(const char* text, int from, int to) {
+}  // namespace
+
+int TKVOSDigits(const char* text, int from, int to) {
   char part[16] = "";
   const int n = int(strlen(text));
   if (from <= n) AVHstrncpy(part, text + from - 1, to - from + 1);
   return atoi(part);
 }
 
-}  // namespace
-
 void AVHSetDataSetHeaderUsingLeaderFile(AVHDataSetHeader* h, const TKVOSLeaderFile* leader) {
   memset(h, 0, sizeof *h);
   const TKVOSHeaderRecord& r = leader->HeaderRecord;
   h->SpacecraftID = SpacecraftFromMission(r.MissionIdent);
-  const int year = Digits(r.TimeFirstLinePixel, 1, 4);
+  const int year = TKVOSDigits(r.TimeFirstLinePixel, 1, 4);
   h->StartYear = year < 2000 ? year - 1900 : year - 2000;
   const char* t = r.TimeFirstPixelFirstLine;
-  h->StartDay = Digits(t, 1, 3);
-  h->StartMilli = Digits(t, 10, 12) + 1000 * (Digits(t, 8, 9) + 60 * Digits(t, 6, 7) + 3600 * Digits(t, 4, 5));
+  h->StartDay = TKVOSDigits(t, 1, 3);
+  h->StartMilli =
+      TKVOSDigits(t, 10, 12) + 1000 * (TKVOSDigits(t, 8, 9) + 60 * TKVOSDigits(t, 6, 7) + 3600 * TKVOSDigits(t, 4, 5));
   h->StartDate = AVHComputeDate(h->StartYear, h->StartDay, h->StartMilli);
   AVHSetSatelliteName(h->SpacecraftID, h->StartYear, h->SatelliteName);
   if (strcmp(h->SatelliteName, "N/A") == 0) {

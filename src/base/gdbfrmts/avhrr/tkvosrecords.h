@@ -85,6 +85,13 @@ struct TKVOSLeaderFile {
   TKVOSRadiometricCalibrationRecord RadCalRecord;
 };
 
+// The volume directory's records as the driver keeps them.
+struct TKVOSVolumeDirectory {
+  TKVOSVolumeDescriptorRecord DescriptorRecord;
+  TKVOSFilePointerRecord LeaderPointerRecord, ImagePointerRecord, TrailerPointerRecord;
+  TKVOSTextRecord TextRecord;
+};
+
 // Raw bytes each setter reads; a record of its kind must hold at least
 // this many (the variable segments count from byte 180 of their record).
 enum {
@@ -106,6 +113,15 @@ enum {
 // hold the whole record its header states and that length covers the
 // `needed` bytes its setter reads; otherwise error 11 naming the kind.
 int TKVOSCheckRecord(const uint8_t* raw, int64_t available, int needed, const char* kind);
+
+// Characters from..to (counted from 1) of a text, as an integer; 0 when
+// the text is shorter.
+int TKVOSDigits(const char* text, int from, int to);
+
+// Field k (from 1) of the map projection record's block of 16-character
+// latitudes and longitudes, as a real ("D" exponents accepted); 0 past the
+// block's text.
+double TKVOSLatLongDegrees(const TKVOSMapProjectionRecord* record, int k);
 
 ZYQ_API int32_t TKVOSReadInt32(const uint8_t* p);
 ZYQ_API double TKVOSConvertTimeCodeToSeconds(const uint8_t* code);

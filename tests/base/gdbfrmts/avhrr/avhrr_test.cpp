@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "avhrrdriver.h"
 #include "avhrrscenes.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
@@ -36,31 +37,7 @@ namespace avhrr_test {
 namespace {
 
 using namespace avhrrscenes;
-
-struct Driver {
-  IMPFatalScope trappable;
-  Warnings quiet;
-  const GDBInfo_s* info;
-  Driver() {
-    AVHRegister();
-    info = GDBGetFormatInfo(AVH_FORMAT);
-  }
-};
-
-std::vector<std::string> TextOf(const GDBInfo_s* info, FILE* fp) {
-  GDBTextHandle t{};
-  std::vector<std::string> lines;
-  if (info->TextAccess(fp, &t, "r", 1) != 0) return lines;
-  char line[100];
-  while (info->TextRead(&t, line, sizeof line)) lines.push_back(line);
-  return lines;
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  for (const auto& l : lines)
-    if (l == line) return true;
-  return false;
-}
+using namespace avhrrdriver;
 
 }  // namespace
 
