@@ -164,7 +164,8 @@ int VitecReadHeader(img_image* img) {
     if (img->swap && (i <= 1 || i >= 6)) v = Swap32(v);
     w[i] = static_cast<int32_t>(v);
   }
-  if (w[6] != kVitecRecordType) return -1;
+  // Only 1- and 2-byte pixels exist; the rest of the sizes are checked against the file.
+  if (w[6] != kVitecRecordType || w[15] < 0 || w[15] > 1) return -1;
   img->lines = w[10];
   img->samples = w[9];
   img->tileWidth = w[11];

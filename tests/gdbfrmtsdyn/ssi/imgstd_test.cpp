@@ -244,6 +244,7 @@ TEST(HostileFiles, HeadersThatDoNotFitTheirFileAreRefused) {
       {"a billion bands", DamagedVitec(dir, 56, 1000000000)},
       {"3 bytes a pixel", DamagedVitec(dir, 60, 2)},
       {"negative bytes", DamagedVitec(dir, 60, 0xffffffff)},
+      {"the most bytes", DamagedVitec(dir, 60, 0x7fffffff)},
       {"tile of 100", DamagedVitec(dir, 44, 100)},
       {"one tile side", DamagedVitec(dir, 44, 8)},
       {"negative lines", DamagedVitec(dir, 40, 0x80000000)},
