@@ -55,6 +55,7 @@
 #include "base/proj/projinfo.h"
 #include "base/xom/parsetree.h"
 #include "fuzzcommon.h"
+#include "gdbfrmtsdyn/ssi/imglib.h"
 #include "platform/registry/registry.h"
 #include "programseeds.h"
 
@@ -656,6 +657,30 @@ void HelpSources() {
        "      PROGRAM X\nC+\nC1 Title\nC       body text\nC-\nC  outside\n");
 }
 
+// Images of the tiled image library, written by it: tiled and untiled VITec files of 1- and 2-byte pixels and
+// a Helava file.
+void TiledLibraryImages(const std::string& work) {
+  const struct {
+    const char* name;
+    int type, lines, samples, bands, tile, bytes;
+  } images[] = {{"tiles.img", 0, 20, 30, 2, 8, 1},
+                {"words.img", 0, 5, 7, 1, 0, 2},
+                {"scan.d", 8, 4, 6, 3, 0, 1},
+                {"wordtiles.img", 0, 9, 17, 3, 16, 2}};
+  const unsigned char fill[2] = {};
+  for (const auto& m : images) {
+    const std::string path = work + "/" + m.name;
+    const int h = img_createfile(path.c_str(), m.lines, m.samples, m.bands, m.type, m.tile, m.tile, m.bytes);
+    if (h < 0) continue;
+    std::vector<unsigned char> line(static_cast<size_t>(m.samples) * 2);
+    for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<unsigned char>(i * 13);
+    for (int b = 0; b < m.bands; ++b)
+      for (int l = 0; l < m.lines; ++l) img_dump_buffer(h, l, 0, 1, m.samples, b, line.data(), m.samples, fill);
+    img_closefile(h);
+    Seed("ssilink", m.name, fuzz::Slurp(path));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -694,6 +719,7 @@ int main(int argc, char** argv) {
   HyperspectralImages();
   HelpSources();
   TextRecords();
+  TiledLibraryImages(work);
   for (const ProgramSeed& seed : ProgramSeeds(work)) Seed(seed.target.c_str(), seed.name.c_str(), seed.bytes);
   std::string clean = std::string("rm -rf ") + work;
   return std::system(clean.c_str()) == 0 ? 0 : 1;
