@@ -145,6 +145,17 @@ AutoDemImage ReadMatchImage(FILE* fp, int width, int height) {
 
 bool IsDemType(int type) { return type == GDB_CHAN_16S || type == GDB_CHAN_32R; }
 
+// Two georeferencing texts name one system (16 characters, blanks after
+// the name not counted).
+bool SameSystem(const char* a, const char* b) {
+  const auto trimmed = [](const char* t) {
+    std::string s(t ? t : "", 0, 16);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  return strcasecmp(trimmed(a).c_str(), trimmed(b).c_str()) == 0;
+}
+
 bool StartsWithWord(const char* text, const char* word, size_t n) { return text && strncasecmp(text, word, n) == 0; }
 
 // A geocoded DEM being updated: its grid, system and pending entries.
@@ -268,8 +279,12 @@ int GenAutoDem(const char* leftFile, const char* rightFile, const char* demFile,
   {
     struct stat st;
     if (::stat(demFile, &st) == 0) {
-      SatEpQuietErrors quiet;
-      IMPTrapHere([&] { dem.fp = GDBOpen(demFile, "r+"); });
+      {
+        SatEpQuietErrors quiet;
+        IMPTrapHere([&] { dem.fp = GDBOpen(demFile, "r+"); });
+      }
+      // A file of that name that is no DEM is the user's: never replaced.
+      if (!dem.fp) return fail(std::string("Error! Cannot open") + " " + demFile);
     }
   }
   if (dem.fp) {
@@ -375,7 +390,7 @@ int GenAutoDem(const char* leftFile, const char* rightFile, const char* demFile,
     GDBGeorefIO(geo.fp, 0, geo.geosys, &geo.ulx, &geo.px, &geo.uly, &geo.py);
     InitProjInfo(&geo.projection, 0);
     GDBProjectionIO(geo.fp, 0, &geo.projection);
-    geo.transform = pair.projection && strncasecmp(geo.geosys, pair.geosys.c_str(), 16) != 0;
+    geo.transform = pair.projection && !SameSystem(geo.geosys, pair.geosys.c_str());
     geo.scores = geo.channels >= 2 && scoreChannel > 0;
     geo.integers = GDBChanType(geo.fp, 1) == GDB_CHAN_16S;
   }
@@ -870,7 +885,7 @@ int GenAutoDem(const char* leftFile, const char* rightFile, const char* demFile,
     if (geo.fp) {
       std::fputs("\nRMS Error Report on Geocoded DEM File :\n\n", out);
       const int one = 1;
-      const bool compatible = !pair.projection || strncasecmp(geo.geosys, gcps->geosys ? gcps->geosys : "", 16) == 0;
+      const bool compatible = SameSystem(geo.geosys, gcps->geosys);
       for (int check = 0; check < 2; ++check) {
         std::vector<AutoDemPoint> points;
         for (int k = 0; k < gcps->count; ++k) {

@@ -207,12 +207,42 @@ double After(const std::string& text, size_t from, const std::string& label) {
   return at == std::string::npos ? NAN : std::atof(text.c_str() + at + label.size());
 }
 
+// The RMS of a geocoded DEM against the hill over its cells with data.
+double HillRms(const std::string& name, long* count) {
+  FILE* fp = GDBOpen(name.c_str(), "r");
+  EXPECT_NE(fp, nullptr);
+  if (!fp) return HUGE_VAL;
+  int w = 0, h = 0, n = 0;
+  GDBSizeInfo(fp, &w, &h, &n);
+  char system[64] = {};
+  double ulx = 0, uly = 0, px = 0, py = 0;
+  GDBGeorefIO(fp, 0, system, &ulx, &px, &uly, &py);
+  std::vector<float> v(static_cast<size_t>(w) * h);
+  const int one = 1;
+  GDBRealChanIO(fp, 0, 0, 0, w, h, v.data(), w, h, 1, &one);
+  GDBClose(fp);
+  double sum = 0;
+  *count = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float z = v[static_cast<size_t>(y) * w + x];
+      if (z == kBack || z == kFail) continue;
+      const double d = z - stereoscene::Hill(ulx + (x + 0.5) * px, uly + (y + 0.5) * py);
+      sum += d * d;
+      ++*count;
+    }
+  // The pair's overlap covers well over a quarter of the grid.
+  EXPECT_GT(*count, w * h / 4);
+  return *count ? std::sqrt(sum / *count) : HUGE_VAL;
+}
+
 }  // namespace
 
 TEST(GenAutoDem, ExtractsTheHillAndReportsAgainstThePoints) {
   Pair p;
   char error[128] = "stale";
   Pair::Args a;
+  a.detail = "Medium";
   a.editing = "YES";
   ASSERT_EQ(p.Run(a, error, sizeof error), 1) << error;
   EXPECT_STREQ(error, "");
@@ -228,30 +258,47 @@ TEST(GenAutoDem, ExtractsTheHillAndReportsAgainstThePoints) {
                       geoError, sizeof geoError),
             1)
       << geoError;
+  long cells = 0;
+  EXPECT_LT(HillRms(geo, &cells), 5.0);
+
+  // Extracted again into the geocoded DEM, averaged: cells without data
+  // keep it, the merged DEM is still the hill, and the report has the
+  // geocoded tables.
   {
+    int w = 0, h = 0;
+    const std::vector<float> before = Channel(geo, 1, &w, &h);
+    const std::string again = p.dir.file("again.zyq"), report = p.dir.file("again.txt");
+    Pair::Args b;
+    b.geo = geo.c_str();
+    b.merge = "AVER";
+    b.report = report.c_str();
+    ASSERT_EQ(p.Run(b, error, sizeof error, &again), 1) << error;
+    const std::vector<float> after = Channel(geo, 1, &w, &h);
+    long changed = 0;
+    for (size_t k = 0; k < before.size(); ++k) {
+      ASSERT_EQ(before[k] == kBack, after[k] == kBack) << k;
+      if (before[k] != after[k]) ++changed;
+    }
+    EXPECT_GT(changed, 100);
+    EXPECT_LT(HillRms(geo, &cells), 5.0);
+    const std::string text = Slurp(report);
+    const size_t at = text.find("\nRMS Error Report on Geocoded DEM File :\n\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::vector<Row> rows = TableAfter(text.substr(at), "      GCP         GCP       GCP        GCP      Calc");
+    EXPECT_GE(rows.size(), 5u);
+    Points truth(p.left, false);
+    for (const Row& r : rows) {
+      const int k = std::atoi(r.id.c_str() + 1);
+      EXPECT_NEAR(r.a, truth.x[k], 0.051);
+      EXPECT_LT(std::fabs(r.dem - truth.z[k]), 10.0) << r.id;
+    }
+    EXPECT_NE(text.find("Average Error : ", at), std::string::npos);
     FILE* fp = GDBOpen(geo.c_str(), "r");
     ASSERT_NE(fp, nullptr);
-    int w = 0, h = 0, n = 0;
-    GDBSizeInfo(fp, &w, &h, &n);
-    char system[64] = {};
-    double ulx = 0, uly = 0, px = 0, py = 0;
-    GDBGeorefIO(fp, 0, system, &ulx, &px, &uly, &py);
-    std::vector<float> v(static_cast<size_t>(w) * h);
-    const int one = 1;
-    GDBRealChanIO(fp, 0, 0, 0, w, h, v.data(), w, h, 1, &one);
+    char line[96] = {};
+    IDBChanReadHis(fp, 1, 1, line);
     GDBClose(fp);
-    double sum = 0;
-    long count = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const float z = v[static_cast<size_t>(y) * w + x];
-        if (z == kBack || z == kFail) continue;
-        const double d = z - stereoscene::Hill(ulx + (x + 0.5) * px, uly + (y + 0.5) * py);
-        sum += d * d;
-        ++count;
-      }
-    ASSERT_GT(count, w * h / 4);
-    EXPECT_LT(std::sqrt(sum / count), 5.0);
+    EXPECT_NE(std::strstr(line, "Extracted DEM: Failed= -100 Back= -150"), nullptr) << line;
   }
 
   // The report: summary, and each table row is the DEM file's cell against
@@ -378,6 +425,8 @@ TEST(GenAutoDem, ErrorsLeaveNoFileBehind) {
   const std::string wrongSize = other.file("wrong.zyq");
   GDBClose(GDBCreate(3, wrongSize.c_str(), kSize, kSize, 2, GDB_CHAN_16S, ""));
   const std::string fresh = other.file("fresh.zyq");
+  const std::string text = other.file("notes.zyq");
+  std::ofstream(text) << "not a raster";
 
   struct Case {
     const char* detail;
@@ -392,6 +441,7 @@ TEST(GenAutoDem, ErrorsLeaveNoFileBehind) {
       {"MED", 0, 400, &tiny, &fresh, "Error! Epipolar file size too small for DEM extraction."},
       {"MED", 0, 400, &p.epi2, &oneChannel, "Error! Existing DEM has only 1 channel"},
       {"MED", 0, 400, &p.epi2, &wrongSize, "Error! Existing DEM does not match dem extraction interval"},
+      {"MED", 0, 400, &p.epi2, &text, nullptr},
   };
   for (const Case& c : cases) {
     Pair::Args a;
@@ -410,6 +460,7 @@ TEST(GenAutoDem, ErrorsLeaveNoFileBehind) {
     EXPECT_FALSE(Exists(fresh));
   }
   EXPECT_TRUE(Exists(oneChannel));
+  EXPECT_EQ(Slurp(text), "not a raster");
 
   // A stop during the matching: 0, no DEM file, no summary.
   Pair::Args a;
