@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -169,8 +170,9 @@ struct Pair {
     const char* merge = "";
     IMPProgressFunc progress = nullptr;
   };
+  int window[4] = {-1, 0, 0, 0};
   int Run(const Args& a, char* error, int errorSize, const std::string* demName = nullptr) {
-    int kind = 0, ls = 0, rs = 0, window[4] = {-1, 0, 0, 0};
+    int kind = 0, ls = 0, rs = 0;
     const double ground[4] = {0, 0, 0, 0};
     return GenAutoDem(epi1.c_str(), epi2.c_str(), (demName ? *demName : dem).c_str(), a.geo, &kind, &ls, &rs, window,
                       a.elevation, kFail, kBack, a.interval, a.detail, a.editing, a.score, a.demType, ground, a.merge,
@@ -383,6 +385,37 @@ TEST(GenAutoDem, LowDetailToTheTerminalInAReusedFile) {
     }
   EXPECT_GT(blocks, 100);
   for (float v : untouched) ASSERT_EQ(v, 0.0f);
+}
+
+TEST(GenAutoDem, AWindowOfTheRawImageLimitsTheCells) {
+  Pair p;
+  const int raw[4] = {60, 70, 180, 160};
+  std::copy(raw, raw + 4, p.window);
+  Pair::Args a;
+  a.detail = "low";
+  char error[128] = {};
+  ASSERT_EQ(p.Run(a, error, sizeof error), 1) << error;
+  // Given back in left epipolar pixels, whose columns are the second
+  // image's at the epipolar elevation 0: the first camera sees ground
+  // sample s at s - 150 * 0.05 there, the second at s - 150 * 0.10 less.
+  EXPECT_EQ(p.window[0], 37);  // 60 - 22.5
+  EXPECT_NEAR(p.window[2], 240 - 22.5 - 37, 1.0);
+  // Lines move by the pair's slight shear only.
+  EXPECT_NEAR(p.window[1], raw[1], 15);
+  EXPECT_NEAR(p.window[1] + p.window[3], raw[1] + raw[3], 15);
+  int w = 0, h = 0;
+  const std::vector<float> dem = Channel(p.dem, 3, &w, &h);
+  long inside = 0;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const float v = dem[static_cast<size_t>(j) * w + i];
+      const int x = 2 * i, y = 2 * j;
+      const bool in =
+          x >= p.window[0] && x < p.window[0] + p.window[2] && y >= p.window[1] && y < p.window[1] + p.window[3];
+      if (!in) EXPECT_EQ(v, kBack) << i << " " << j;
+      if (in && v != kBack && v != kFail) ++inside;
+    }
+  EXPECT_GT(inside, 200);
 }
 
 TEST(GenAutoDem, ElevationsOutsideTheRangeFail) {
