@@ -338,24 +338,6 @@ void Stretches(Input& in, int kind, const void* model2) {
 
 std::string SatEpShortName(const char* name);
 
-// Segment 2 of the orbit model's input copied whole into out.
-void CopyOrbit(FILE* from, const char* fromName, FILE* out) {
-  char state[4] = {}, name[16] = {};
-  int type = 0, start = 0, size = 0;
-  IDBSegInfo(from, 2, state, &type, name, &start, &size);
-  const std::string shortName = SatEpShortName(fromName);
-  const int segment =
-      IDBSegCreate(out, "ORBIT   ", MkName("Copy of orbit in segm %d of %s", 2, shortName.c_str()), type, size);
-  const int blocks = size - 2;
-  std::vector<uint8_t> chunk(64 * 512);
-  for (int first = 1; first <= blocks; first += 64) {
-    const int count = std::min(64, blocks - first + 1);
-    IDBSegIO(from, 2, first, count, chunk.data(), 0);
-    IDBSegIO(out, segment, first, count, chunk.data(), 1);
-  }
-  IDBSegWriteHis(out, segment, MkName("Copy of segm %d of %s", 2, shortName.c_str()));
-}
-
 // The model (kind 2: the input's orbit segment) copied into an output;
 // false when it could not be written.
 bool PutModel(FILE* out, int kind, void* model, const char* inputName, FILE* input, bool first, bool vertical,
@@ -379,8 +361,11 @@ bool PutModel(FILE* out, int kind, void* model, const char* inputName, FILE* inp
       }
       return true;
     }
-    case SENSOR_RTCS:
-      CopyOrbit(input, inputName, out);
+    case SENSOR_RTCS: {
+      const std::string shortName = SatEpShortName(inputName);
+      SatEpCopyOrbit(input, out, MkName("Copy of orbit in segm %d of %s", 2, shortName.c_str()),
+                     MkName("Copy of segm %d of %s", 2, shortName.c_str()));
+    }
       return true;
     case SENSOR_RF:
       return GDBRFModelIO(out, 1, 0, static_cast<GDBRFInfo*>(model)) != nullptr;
@@ -441,6 +426,21 @@ struct Curve {
 };
 
 }  // namespace
+
+void SatEpCopyOrbit(FILE* from, FILE* out, const char* description, const char* history) {
+  char state[4] = {}, name[16] = {};
+  int type = 0, start = 0, size = 0;
+  IDBSegInfo(from, 2, state, &type, name, &start, &size);
+  const int segment = IDBSegCreate(out, "ORBIT   ", description, type, size);
+  const int blocks = size - 2;
+  std::vector<uint8_t> chunk(64 * 512);
+  for (int first = 1; first <= blocks; first += 64) {
+    const int count = std::min(64, blocks - first + 1);
+    IDBSegIO(from, 2, first, count, chunk.data(), 0);
+    IDBSegIO(out, segment, first, count, chunk.data(), 1);
+  }
+  IDBSegWriteHis(out, segment, history);
+}
 
 int GenSatEpipolar(const char* input1, const char* input2, const char* output1, const char* output2, int channels,
                    const int* channels1, const int* channels2, int factor, int filter, int kind, void* model1,

@@ -2,6 +2,8 @@
 // new native files whose conjugate points lie on the same output line.
 #pragma once
 
+#include <cstdio>
+
 #include "base/low/progress.h"
 #include "platform/export/zyqapi.h"
 
@@ -20,3 +22,6 @@ ZYQ_API int GenSatEpipolar(const char* input1, const char* input2, const char* o
                            int channels, const int* channels1, const int* channels2, int factor, int filter, int kind,
                            void* model1, void* model2, GCPInfo* gcps1, GCPInfo* gcps2, int cacheMegabytes,
                            IMPProgressFunc progress, void* progressData);
+
+// Segment 2 (an orbit) of from copied whole into a new segment of out.
+void SatEpCopyOrbit(FILE* from, FILE* out, const char* description, const char* history);
