@@ -194,10 +194,11 @@ TYRNSpectralPanel::TYRNSpectralPanel(TYRNObject* object) : TYRNObject(nullptr, "
                                        ControlCB, wuxCallbackData, this, wuxEnd);
     if (!std::strcmp(b[0], "HideControlsB")) toggleButton = button;
   }
-  graph = new JTHSGraph(
-      window, "ROISpectralGraph",
-      // Layout 4: the library axis on the left, the image's on the right.
-      WUXResList(wuxKeyFromList, wuxXSize, 512, wuxYSize, 320, wuxXOff, 0, wuxYOff, 0, YXTResYAxisLayout, 4, wuxEnd));
+  graph = new JTHSGraph(window, "ROISpectralGraph",
+                        // Layout 4: the library axis on the left, the image's on the right.
+                        // Resizable, so that the layout can give it what the window holds.
+                        WUXResList(wuxKeyFromList, wuxXSize, 512, wuxYSize, 320, wuxXOff, 0, wuxYOff, 0, wuxResizable,
+                                   3, YXTResYAxisLayout, 4, wuxEnd));
   graph->SetText("@JTSpecPanel-HSGraphTitle1:Radiometric Quantity vs. Wavelength", 0);
   graph->SetYAxisTitle(NLSLookup("@JTSpecPanel-YAxis:Library"));
   graph->SetRtYAxisTitle(NLSLookup("@@Image"));
@@ -1263,7 +1264,10 @@ void TYRNSpectralPanel::ToggleControls() {
     controlsHidden = 1;
     for (WUXArea* a : areas) a->SetVisible(0);
     DebugOver(3, "TYRNSpectralPanel:nSmallXSize %d, nSmallYSize %d\n", smallWidth, smallHeight);
-    window->ResizeClientRegion(graph->GetXSize(), graph->GetYSize());
+    // The spectra area, and so the reduced size, can be taller than the
+    // graph: the graph then fills what the window keeps.
+    window->ResizeClientRegion(std::max(graph->GetXSize(), smallWidth), std::max(graph->GetYSize(), smallHeight));
+    Layout();
     toggleButton->SetText("@ShowControls:Show Controls", 0);
   } else {
     controlsHidden = 0;
