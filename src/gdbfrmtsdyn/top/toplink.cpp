@@ -323,7 +323,9 @@ void ScaleField(GDBLayer_t* layer, GDBShape* shape, int field, double factor) {
       v.d *= factor;
       break;
     case GDB_FIELD_INTEGER:
-      v.i = static_cast<int32_t>(std::trunc(static_cast<double>(v.i) * factor));
+      // Truncated toward zero; a product past the field's range stops at its end.
+      v.i =
+          static_cast<int32_t>(std::clamp(std::trunc(static_cast<double>(v.i) * factor), -2147483648.0, 2147483647.0));
       break;
     default:
       break;

@@ -51,17 +51,6 @@ plugininstall::PlugInInstallation& Installation() {
   return installation;
 }
 
-// curparam.dat: corners (x0, y0, x1, y1), projection text, quad unit and
-// the storage word (0: attribute tables are internal).
-void WriteParameters(const std::string& dir, const double corners[4], const char* projection) {
-  std::string b(240, '\0');
-  std::memcpy(&b[0], corners, 32);
-  std::memcpy(&b[32], projection, std::strlen(projection));
-  const double unit = 0.5;
-  std::memcpy(&b[103], &unit, 8);
-  WriteFile(dir + "/curparam.dat", b);
-}
-
 struct Layers {
   FILE* fp = nullptr;
   std::map<std::string, GDBLayer_t*> byName;
@@ -218,7 +207,7 @@ TEST(TopVtxDriver, AreasAreTheFacesOfTheArcs) {
 TEST(TopVtxDriver, AreaCountsAndTheStudyAreasTable) {
   TempDir dir;
   const double corners[4] = {0, 0, 32.768, 32.768};
-  WriteParameters(dir.path(), corners, "1 1");
+  WriteStudyAreaParameters(dir.path(), corners, "1 1");
   MakeStudyArea(dir, {VemblWindow("00", "Whole area", 0, 32768, 32768, 0)});
   {
     FILE* table = GDBCreate(TBB_FORMAT, dir.file("net.tbb").c_str(), 512, 512, 0, 1, "");
@@ -291,7 +280,7 @@ TEST(TopVtxDriver, AreaCountsAndTheStudyAreasTable) {
 TEST(TopVtxDriver, AreaUnits) {
   TempDir dir;
   const double corners[4] = {0, 0, 32.768, 32.768};
-  WriteParameters(dir.path(), corners, "1 1");
+  WriteStudyAreaParameters(dir.path(), corners, "1 1");
   MakeStudyArea(dir, {});
   FILE* table = GDBCreate(TBB_FORMAT, dir.file("lots.tbb").c_str(), 512, 512, 0, 1, "");
   ASSERT_NE(nullptr, table) << IMPErrString();

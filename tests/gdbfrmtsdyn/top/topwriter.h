@@ -147,6 +147,18 @@ inline void Write(const Map& m, Variant v, const std::string& base, uint32_t alp
   WriteFile(base + ".vtx", vtx.bytes);
 }
 
+// The study area's parameter file "curparam.dat" in the folder: corners
+// (x0, y0, x1, y1), projection text, quad unit and the storage word 0
+// (attribute tables are internal).
+inline void WriteStudyAreaParameters(const std::string& dir, const double corners[4], const char* projection) {
+  std::string b(240, '\0');
+  std::memcpy(&b[0], corners, 32);
+  std::memcpy(&b[32], projection, std::strlen(projection));
+  const double unit = 0.5;
+  std::memcpy(&b[103], &unit, 8);
+  WriteFile(dir + "/curparam.dat", b);
+}
+
 // A square of side 1000 split by a vertical arc into a left area 1 and a
 // right area 2, with a square island (area 3, island record 1) inside the
 // left one. Nodes 1 (500, 0) and 2 (500, 1000) join arcs 1 (the split,
