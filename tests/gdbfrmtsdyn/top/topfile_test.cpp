@@ -167,6 +167,27 @@ TEST(TopFile, ArcsBothWaysThroughTheCache) {
   }
 }
 
+// A pair written again under its name and opened anew gives its new arcs,
+// not those kept from the earlier open.
+TEST(TopFile, ReopenedPairsReadTheirNewArcs) {
+  TempDir dir;
+  Map m = Squares();
+  Write(m, kDOS, dir.file("m"));
+  TopArc a;
+  {
+    Pair p(dir.file("m"));
+    ASSERT_EQ(TOP_OK, p.status);
+    ASSERT_EQ(TOP_OK, TopReadArc(&p.f, 1, &a));
+    EXPECT_EQ(1, a.StartNodeId);
+  }
+  m.arcs[0].start = 3;
+  Write(m, kDOS, dir.file("m"));
+  Pair p(dir.file("m"));
+  ASSERT_EQ(TOP_OK, p.status);
+  ASSERT_EQ(TOP_OK, TopReadArc(&p.f, 1, &a));
+  EXPECT_EQ(3, a.StartNodeId);
+}
+
 // Which way a boundary is returned: by its first arc, the area value's sign
 // or the flag that fixes it, and turned again when asked.
 TEST(TopFile, Orientation) {
