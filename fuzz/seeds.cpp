@@ -597,6 +597,17 @@ void TextRecords() {
                "FILE_TYPE A X U 1 1\nNODES_HEADER 1 1 0 1 1 9 9\nARCS_HEADER 1 0 0 0 10 10 5 3 0 4 5 0 0\n"
                "AREAS_HEADER 2 0 0 1 1 9 9 4 2 0 0 0 3 4\n",
                "TABTYPE 3\n1 20 8 0 road Road\nDATA\nA1\n"}));
+  // A topology pair in the DOS layout: one whole polygon of three vertices.
+  std::string top(110, '\0'), vtx;
+  top.replace(0, 7, " v5.000");
+  top[8] = 0x10;  // areas only
+  auto put32 = [](std::string& bytes, size_t at, uint32_t v) {
+    for (size_t k = 0; k < 4; ++k) bytes[at + k] = static_cast<char>(v >> (8 * k));
+  };
+  put32(top, 42, 1), put32(top, 48, 60), put32(top, 60 + 42, 3);
+  vtx.resize(24, '\0');
+  put32(vtx, 12, 100), put32(vtx, 16, 100);
+  Seed("top", "map", Joined({top, vtx}));
   Seed("rnh", "img",
        Joined({"VERSION 5.3\nSTORAGE_FORMAT 0 1 16 21 0\nDIMENSION 2 3\nPROJECTION ?\nGEO_REFERENCE 1\n"
                "m 30 20 m 1 0 1000 2000 0.0\nBANDS 2 2 0 0\nBAND_FILE img.rnl\nBAND_TITLE red\n",

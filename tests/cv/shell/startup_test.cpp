@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../gdbfrmtsdyn/top/topwriter.h"
 #include "base/low/environment.h"
 #include "base/low/impexit.h"
 #include "base/low/impinfo.h"
@@ -1677,6 +1678,64 @@ TEST(BriselStartOnX, AMapsLinesShowInTheView) {
     EXPECT_TRUE(shown) << "the view does not draw the eleven lines (" << lineRows(seen) << ")";
     EXPECT_NE(lineRows(before), 11);
     const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  run.End();
+}
+
+// A vector map of the older GIS kept as a topology pair in a study area:
+// File > Open... on its topology file reaches the plug-in, whose arcs draw
+// into the view, and no box is shown.
+TEST(BriselStartOnX, ATopologyPairShowsInTheView) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  FreshUser user;
+  const std::string data = user.dir.file("study area");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  const double corners[4] = {0, 0, 32.768, 32.768};
+  topwriter::WriteStudyAreaParameters(data, corners, "1 1");
+  topwriter::Write(topwriter::Squares(), topwriter::kDOS, data + "/roads");
+  SampleRun run(user);
+  Display* display = run.display;
+  if (run.up) {
+    run.viewer = NewProject(display, run.viewer);
+    ASSERT_NE(run.viewer.xid, 0u);
+    const Picture before = SettledPicture(display, run.viewer.xid);
+    const size_t traced = ReadFile(user.log).size();
+    ASSERT_TRUE(ChooseAndTypePath(display, run.viewer, 0, data + "/roads.top")) << "Open... showed no file selector";
+    // The runs of columns drawn in a strong colour over a third of the
+    // window's height or more: the square's two sides and the arc that
+    // splits it.
+    auto upright = [](const Picture& p) {
+      int runs = 0;
+      bool previous = false;
+      for (int x = 0; x < p.w; ++x) {
+        int coloured = 0;
+        for (int y = 0; y < p.h; ++y) {
+          const uint32_t c = p.px[static_cast<size_t>(y * p.w + x)];
+          const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+          coloured += std::max({r, g, b}) - std::min({r, g, b}) > 120;
+        }
+        const bool line = coloured > p.h / 3;
+        runs += line && !previous;
+        previous = line;
+      }
+      return runs;
+    };
+    Picture seen;
+    const bool drawn = WaitFor(
+        [&] {
+          run.viewer = FindViewer(display);
+          seen = SettledPicture(display, run.viewer.xid);
+          return upright(seen) == 3;
+        },
+        std::chrono::seconds(30));
+    if (!drawn) KeepPicture(seen, TestPicturePath(user.dir, "opened-topology.ppm"));
+    EXPECT_TRUE(drawn) << "the view does not draw the arcs (" << upright(seen) << " upright lines)";
+    EXPECT_EQ(upright(before), 0);
+    const std::string log = ReadFile(user.log);
+    EXPECT_EQ(log.find("has not been correctly registered", traced), std::string::npos) << log.substr(traced);
+    const std::vector<std::string> boxes = BoxesShownSince(log, traced);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
   }
   run.End();

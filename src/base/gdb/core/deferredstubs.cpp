@@ -300,9 +300,11 @@ int RLYTest(const GDBTestInfo* p) {
 int VTXTest(const GDBTestInfo* p) {
   if (!IsFile(p)) return 0;
   std::string extension = ExtensionOf(p->path);
-  // Vectors go with the topology file of the same name.
-  if (extension == "vtx") return TestOpenAs(p->path, "top") == kVTX.format ? 1 : 0;
-  if (extension != "top" || p->headerLength < 7) return 0;
+  // Vectors go with the topology file of the same name, whose extension is
+  // in upper case beside an upper-case one.
+  if (strcasecmp(extension.c_str(), "vtx") == 0)
+    return TestOpenAs(p->path, extension == "VTX" ? "TOP" : "top") == kVTX.format ? 1 : 0;
+  if (strcasecmp(extension.c_str(), "top") != 0 || p->headerLength < 7) return 0;
   if (strncasecmp(p->header, " v5.000", 7) != 0 && strncasecmp(p->header, "v5.000", 6) != 0) return 0;
   return Load<kVTX>(p->path);
 }

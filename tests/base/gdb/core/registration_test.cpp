@@ -329,6 +329,8 @@ TEST(DeferredStubTest, ProbesRecogniseTheirDataSets) {
     const std::string top = i.Data("v.top", " V5.000 topology"), top2 = i.Data("w.top", "v5.000 topo");
     const std::string oldTop = i.Data("x.top", "v4.000 topology");
     const std::string vtx = i.Data("v.vtx", "vectors"), loneVtx = i.Data("x.vtx", "vectors");
+    // A pair named in capitals, as older systems wrote them.
+    const std::string upperTop = i.Data("U.TOP", " v5.000 topology"), upperVtx = i.Data("U.VTX", "vectors");
     // SDS files need 32 header bytes; RPF tables of contents end in "a.toc".
     const std::string sds = i.Data("s.SDS", std::string(32, 'S')), shortSds = i.Data("t.sds", std::string(31, 'S'));
     const std::string toc = i.Data("a.toc", "toc"), otherToc = i.Data("b.toc", "toc");
@@ -379,6 +381,8 @@ TEST(DeferredStubTest, ProbesRecogniseTheirDataSets) {
         {63, oldTop, 0},
         {63, vtx, 1},
         {63, loneVtx, 0},
+        {63, upperTop, 1},
+        {63, upperVtx, 1},
         {166, "url:http://server/map", 1},
         {166, "UR", 0},
         {167, "WCS:http://server/coverage", 1},
