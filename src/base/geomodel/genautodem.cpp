@@ -20,6 +20,7 @@
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdb/sensor/satmodel.h"
 #include "base/gdb/sensor/segdata.h"
 #include "base/gdbfrmts/registration.h"
