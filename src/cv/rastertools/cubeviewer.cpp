@@ -688,7 +688,8 @@ int TYRNCubeViewer::MakeSidesLayer(GLData* data, double* low, double* high) {
   TYRNHistogram* histogram = tempLayer->GetHistogram("PCTImage", 1, 1, nullptr);
   if (!histogram || histogram->GetBinCount() <= 0) return 0;
   int left = 0, right = 0;
-  histogram->GetPercentTails(2, &left, &right, 0, histogram->GetBinCount() - 1);
+  // Every bin, the last one included (the end is exclusive).
+  histogram->GetPercentTails(2, &left, &right, 0, histogram->GetBinCount());
   *low = histogram->BinToValue(left);
   *high = histogram->BinToValue(right);
   return 1;
