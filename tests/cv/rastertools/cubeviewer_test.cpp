@@ -12,6 +12,9 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/render/objects/tyrnlut.h"
 #include "cubekit/gl3dexcube.h"
@@ -23,11 +26,13 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/panels/colorselect.h"
+#include "cv/panels/layerchooser.h"
 #include "cv/panels/layerselect.h"
 #include "cv/printing/cubeexport.h"
 #include "cv/printing/exportpanel.h"
 #include "cv/rastertools/pcteditor.h"
 #include "gearkit/wpref.h"
+#include "panels/elementsearch.h"
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/button.h"
@@ -633,6 +638,46 @@ TEST(CubeViewerProgram, PopupEntriesZoomAndTurnToAFace) {
       EXPECT_EQ(a, c.a) << c.name;
       EXPECT_EQ(b, c.b) << c.name;
     }
+  });
+}
+
+// "Load PCT ..." offers the pseudo-colour tables of the open files; the one
+// chosen colours the sides: the red half, at the top of the stretch, takes
+// the table's last colour.
+TEST(CubeViewerProgram, LoadPCTColoursTheSidesWithTheChosenTable) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string scene = MakeScene(dir);
+    ASSERT_FALSE(scene.empty());
+    FILE* fp = GDBOpen(scene.c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    const int segment = GDBSegCreate(fp, "GREENTOP", "Green at the top", GDB_SEG_PCT);
+    ASSERT_GT(segment, 0);
+    uint8_t table[768];
+    for (int v = 0; v < 256; ++v) table[v] = table[256 + v] = table[512 + v] = 10;
+    table[256 + 255] = 200;
+    table[255] = table[512 + 255] = 0;
+    GDBPctIO(fp, 1, segment, table);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", scene));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    ASSERT_NE(layer, nullptr);
+    if (!OpenGLWrapper::IsOpenGLAvailable()) GTEST_SKIP() << "no OpenGL renderer (libosmesa6)";
+    Command("CubeViewer", layer);
+    auto* viewer = dynamic_cast<TYRNCubeViewer*>(layer->GetNamedChild("TYRNCubeViewer"));
+    ASSERT_NE(viewer, nullptr);
+    dynamic_cast<WUXCheckBox*>(viewer->GetMenuEntry("ImageLayerCB"))->SetPressed(0, 1);
+    EXPECT_EQ(TopFace(viewer, 0.25, 0.8), 0xffffffu);
+
+    Select(viewer->GetMenuEntry("LoadPCTMI"));
+    auto* panel = dynamic_cast<TYRNLayerSelectPanel*>(viewer->GetNamedChild("LoadPCTPanel"));
+    ASSERT_NE(panel, nullptr);
+    panel->GetChooser()->SetFileName(scene.c_str());
+    ASSERT_NE(panel->GetLayer(), nullptr) << panel->GetChooser()->GetLayerName();
+    Select(FindBelow(panel->GetWindow(), "OkB"));
+    EXPECT_EQ(viewer->GetNamedChild("LoadPCTPanel"), nullptr) << "the panel goes with OK";
+    EXPECT_EQ(TopFace(viewer, 0.25, 0.8), 0x00c800u);
+    EXPECT_EQ(TopFace(viewer, 0.75, 0.8), 0x0a0a0au);
   });
 }
 
