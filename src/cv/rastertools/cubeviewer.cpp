@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -205,8 +206,9 @@ void TYRNCubeViewer::BuildWindow() {
     auto* box = new WUXCheckBox(excavation, boxNames[a], wuxXOff, 110, wuxYOff, row + 2, wuxEnd);
     box->SetPressed(0, 0);
     wheelBoxes[a] = box;
-    sliders[a] =
-        new WUXSlider(excavation, sliderNames[a], wuxXOff, 8, wuxYOff, row + 28, wuxXSize, 126, wuxYSize, 20, wuxEnd);
+    // The smallest normal float as the step: the thumb moves continuously.
+    sliders[a] = new WUXSlider(excavation, sliderNames[a], wuxXOff, 8, wuxYOff, row + 28, wuxXSize, 126, wuxYSize, 20,
+                               wuxClickInc, double(FLT_MIN), wuxEnd);
     sliders[a]->AddCallback(WUXSelectEvent::Code, SliderCB, EvImmediate, this, nullptr);
     sliders[a]->AddCallback(WUXValueChangedEvent::Code, SliderCB, EvImmediate, this, nullptr);
   }
