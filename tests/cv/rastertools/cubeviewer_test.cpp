@@ -595,7 +595,8 @@ TEST(CubeViewerProgram, TheWheelMovesThePickedOrChosenPlanes) {
 }
 
 // Pointing the layer's red gun at another channel reads the image plane
-// again: its left half, red in the file, shows the blue channel's nothing.
+// again: its left half, red in the file, shows the blue channel's nothing;
+// a viewer on a window of the file keeps to that window.
 TEST(CubeViewerProgram, AChannelChangeOfTheLayerRebuildsTheImagePlane) {
   IN_FRESH_PROCESS([] {
     TempDir dir;
@@ -611,6 +612,17 @@ TEST(CubeViewerProgram, AChannelChangeOfTheLayerRebuildsTheImagePlane) {
     ASSERT_TRUE(viewer->IsOpened());
     EXPECT_EQ(TopFace(viewer, 0.25, 0.8), Coloured(layer, 0, 0, 0));
     EXPECT_EQ(TopFace(viewer, 0.75, 0.8), Coloured(layer, 255, 0, 255));
+
+    // A viewer on a window of the file reads the same window again: the
+    // right (blue) half stays the whole top face.
+    layer->FindPort("RedImage")->SetObject(layer->FindPort("GreenImage")->GetObject());
+    const int window[4] = {100, 0, 100, 150};
+    viewer = TYRNCubeViewer::Open(nullptr, layer, window, 0, nullptr, nullptr, 0);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(TopFace(viewer, 0.25, 0.8), Coloured(layer, 0, 0, 255));
+    layer->FindPort("RedImage")->SetObject(blue);
+    programstart::Settle();
+    EXPECT_EQ(TopFace(viewer, 0.25, 0.8), Coloured(layer, 255, 0, 255));
   });
 }
 
