@@ -8,30 +8,41 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/tyrnhistogram.h"
 #include "cubekit/gl3dexcube.h"
 #include "cubekit/gldata.h"
 #include "cubekit/glutil.h"
 #include "cubekit/glviewer.h"
+#include "cv/app/mapevents.h"
 #include "cv/app/tkvapp.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/maplayerfactory.h"
 #include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/project.h"
 #include "cv/panels/colorselect.h"
+#include "cv/panels/layerselect.h"
+#include "cv/rastertools/pcteditor.h"
 #include "gearkit/wpref.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -41,6 +52,7 @@
 #include "wux/menu.h"
 #include "wux/opengl.h"
 #include "wux/parent.h"
+#include "wux/scrollbar.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
@@ -53,6 +65,10 @@ namespace {
 const int kCubePlane[3] = {1, 0, 2};
 const char* const kFieldNames[3] = {"ExcavateXTF", "ExcavateYTF", "ExcavateZTF"};
 const char* const kFlipNames[3] = {"FlipXB", "FlipYB", "FlipZB"};
+// The tool-button numbers past the seven of the view bar.
+enum { kSaveTool = 7, kPCTTool = 8 };
+
+TYRNCubeViewer::ExportHook gExportHook = nullptr;
 
 TYRNObject* CubePort(TYRNMapLayer* layer, const char* name) {
   TYRNMapLayerPort* port = layer ? layer->FindPort(name) : nullptr;
@@ -128,9 +144,26 @@ void TYRNCubeViewer::BuildWindow() {
   std::free(title);
   window->AddCallback(WUXCloseRequestEvent::Code, CloseRequestCB, EvImmediate, this, nullptr);
   BuildMenus();
-  auto* buttons = new WUXArea(window, "ButtonBarA", wuxXOff, 0, wuxYOff, 0, wuxXSize, 670, wuxYSize, 40, wuxEnd);
-  viewBar =
-      new YXTButconBar(buttons, (std::string(name) + ":CViewer_ViewButtonBarBCB").c_str(), wuxButtonStyle, 5, wuxEnd);
+  BuildPopups();
+  auto* buttons =
+      new WUXArea(window, "ButtonBarA", wuxXOff, 0, wuxYOff, 0, wuxXSize, 670, wuxYSize, 40, wuxResizable, 3, wuxEnd);
+  auto newTool = [&](const char* format, const char* hint, const char* group, int index) {
+    char* toolName = HSPrintf(format, name);
+    auto* tool = new YXTButconDefn(nullptr, toolName, wuxText, hint, wuxHintText, hint, YXTResGroup, group, wuxEnd);
+    std::free(toolName);
+    tool->AddCallback(YXTButconSelectEvent::Code, ToolCB, EvImmediate, this, reinterpret_cast<void*>(intptr_t(index)));
+    return tool;
+  };
+  auto newBar = [&](const char* format) {
+    return new YXTButconBar(buttons, (std::string(name) + format).c_str(), wuxButtonStyle, 5, wuxEnd);
+  };
+  fileBar = newBar(":CViewer_FileButtonBarBCB");
+  saveTool = newTool("%s:CViewer_SaveBCD", "@@Save", "FileUtils", kSaveTool);
+  fileBar->AddButcon(saveTool, 0);
+  editBar = newBar(":CViewer_EditButtonBarBCB");
+  pctTool = newTool("%s:CViewer_PCTBCD", "@CViewer-PCTBCD:Pseudo-color Table", "EditUtils", kPCTTool);
+  editBar->AddButcon(pctTool, 0);
+  viewBar = newBar(":CViewer_ViewButtonBarBCB");
   const struct {
     const char* name;
     const char* hint;
@@ -142,28 +175,45 @@ void TYRNCubeViewer::BuildWindow() {
                     {"%s:CViewer_PanBCD", "@@wPan"},
                     {"%s:CViewer_RotateBCD", "@CViewer-RotateBCD:Rotate the excavated cube"}};
   for (int i = 0; i < 7; ++i) {
-    char* toolName = HSPrintf(toolTable[i].name, name);
-    tools[i] = new YXTButconDefn(nullptr, toolName, wuxText, toolTable[i].hint, wuxHintText, toolTable[i].hint,
-                                 YXTResGroup, i == 6 ? "TransformUtils" : "ViewUtils", wuxEnd);
-    std::free(toolName);
-    tools[i]->AddCallback(YXTButconSelectEvent::Code, ToolCB, EvImmediate, this, reinterpret_cast<void*>(intptr_t(i)));
+    tools[i] = newTool(toolTable[i].name, toolTable[i].hint, i == 6 ? "TransformUtils" : "ViewUtils", i);
     viewBar->AddButcon(tools[i], 0);
   }
-  int barWidth = 0, barHeight = 0, widest = 0, tallest = 0;
-  viewBar->CalculateNeededSize(&barWidth, &barHeight, &widest, &tallest, 0, 0);
-  viewBar->Resize(barWidth, barHeight);
+  // The bars side by side: file, edit, view.
+  YXTButconBar* bars[3] = {fileBar, editBar, viewBar};
+  int right = 0, height = 40;
+  for (YXTButconBar* bar : bars) {
+    int barWidth = 0, barHeight = 0, widest = 0, tallest = 0;
+    bar->CalculateNeededSize(&barWidth, &barHeight, &widest, &tallest, 0, 0);
+    bar->Resize(barWidth, barHeight);
+    bar->Move(right, 0);
+    right = bar->GetXOff() + barWidth;
+    height = std::max(height, barHeight);
+  }
+  // Room for the area's margins and frame on either side.
+  buttons->Resize(std::max(right + 4 * buttons->GetMargin() + 16, 670), height);
   auto* controls = new WUXArea(window, "ControlAreaA", wuxXOff, 6, wuxYOff, 44, wuxEnd);
   auto* excavation = new WUXArea(controls, "ExcavationA", wuxFrame, 1, wuxTitle, "@CubeExcavation:Cube Excavation",
                                  wuxXOff, 0, wuxYOff, 0, wuxEnd);
   const char* labels[3][2] = {{"ExcavateXL", "@XL:X:"}, {"ExcavateYL", "@YL:Y:"}, {"ExcavateZL", "@ZL:Z:"}};
+  const char* boxNames[3] = {"WheelExcavateXCB", "WheelExcavateYCB", "WheelExcavateZCB"};
+  const char* sliderNames[3] = {"ExcavationXS", "ExcavationYS", "ExcavationZS"};
   for (int a = 0; a < 3; ++a) {
-    new WUXLabel(excavation, labels[a][0], wuxText, labels[a][1], wuxXOff, 8, wuxYOff, 20 + 30 * a, wuxEnd);
+    const int row = 20 + 56 * a;
+    new WUXLabel(excavation, labels[a][0], wuxText, labels[a][1], wuxXOff, 8, wuxYOff, row + 4, wuxEnd);
     fields[a] = new WUXTextField(excavation, kFieldNames[a], wuxFieldType, 1, wuxWidthInChars, 6, wuxMin, 0, wuxMax, 0,
-                                 wuxXOff, 36, wuxYOff, 16 + 30 * a, wuxEnd);
+                                 wuxXOff, 36, wuxYOff, row, wuxEnd);
     fields[a]->AddCallback(WUXValueChangedEvent::Code, ExcavateCB, EvImmediate, this, nullptr);
+    auto* box = new WUXCheckBox(excavation, boxNames[a], wuxXOff, 110, wuxYOff, row + 2, wuxEnd);
+    box->SetPressed(0, 0);
+    wheelBoxes[a] = box;
+    // The smallest normal float as the step: the thumb moves continuously.
+    sliders[a] = new WUXSlider(excavation, sliderNames[a], wuxXOff, 8, wuxYOff, row + 28, wuxXSize, 126, wuxYSize, 20,
+                               wuxClickInc, double(FLT_MIN), wuxEnd);
+    sliders[a]->AddCallback(WUXSelectEvent::Code, SliderCB, EvImmediate, this, nullptr);
+    sliders[a]->AddCallback(WUXValueChangedEvent::Code, SliderCB, EvImmediate, this, nullptr);
   }
   auto* flipArea = new WUXArea(controls, "FlipButtonsA", wuxFrame, 1, wuxTitle, "@FlipControls:Flip Controls", wuxXOff,
-                               0, wuxYOff, 120, wuxEnd);
+                               0, wuxYOff, 196, wuxEnd);
   const char* flipTexts[3] = {"@FlipX:Flip X", "@FlipY:Flip Y", "@FlipZ:Flip Z"};
   for (int a = 0; a < 3; ++a) {
     flips[a] = new WUXButton(flipArea, kFlipNames[a], wuxText, flipTexts[a], wuxXOff, 8, wuxYOff, 20 + 30 * a, wuxEnd);
@@ -175,11 +225,15 @@ void TYRNCubeViewer::BuildWindow() {
   display->AddCallback(WUXButtonPressEvent::Code, PressCB, EvImmediate, this, nullptr);
   display->AddCallback(WUXButtonMotionEvent::Code, MotionCB, EvImmediate, this, nullptr);
   display->AddCallback(WUXButtonReleaseEvent::Code, ReleaseCB, EvImmediate, this, nullptr);
+  display->AddCallback(WUXMouseWheelMotionEvent::Code, WheelCB, EvImmediate, this, nullptr);
 }
 
 namespace {
 
 enum CubeMenuCommand {
+  kCubeSave,
+  kCubeLoadPCT,
+  kCubePCT,
   kCubeExit,
   kCubeBackground,
   kCubeImageLayer,
@@ -204,7 +258,10 @@ struct CubeMenuEntry {
 // The entries of the menu bar, menu by menu ("ZoomToMI" and
 // "ZoomPercentMI" are cascades of "ViewMI").
 const CubeMenuEntry kCubeMenu[] = {
+    {"FileMI", "SaveMI", "@CViewer-SaveMI:Export image ...", kCubeSave},
+    {"FileMI", "LoadPCTMI", "@CViewer-LoadPCTMI:Load PCT ...", kCubeLoadPCT},
     {"FileMI", "ExitMI", "@@Exit", kCubeExit},
+    {"EditMI", "PCTMI", "@CViewer-PCTMI:Edit PCT ...", kCubePCT},
     {"EditMI", "BackgroundColorMI", "@BGColor:Background Color", kCubeBackground},
     {"ViewMI", "ImageLayerCB", "@ImageLayer:Image Layer", kCubeImageLayer},
     {"ViewMI", "CubeSidesCB", "@CViewer-CubeSidesCB:Cube Sides", kCubeSides},
@@ -239,6 +296,8 @@ void TYRNCubeViewer::BuildMenus() {
         zoomPercent = new WUXMenuItem(view, "ZoomPercentMI", wuxText, "@ZoomPercent:Zoom Percent", wuxEnd);
       menu = zoomPercent;
     }
+    // The file menu's entries stand apart.
+    if (e.command == kCubeLoadPCT || e.command == kCubeExit) new WUXPopupItem(menu, "SEPARATOR", wuxEnd);
     WUXElement* entry;
     if (e.command == kCubeImageLayer || e.command == kCubeSides) {
       auto* box = new WUXCheckBox(menu, e.name, wuxText, e.text, wuxEnd);
@@ -268,6 +327,29 @@ void TYRNCubeViewer::MenuCB(XOMEvent* event) {
 void TYRNCubeViewer::Command(int command) {
   const double presets[4] = {0.5, 1.0, 2.0, 4.0};
   switch (command) {
+    case kCubeSave:
+      if (gExportHook && opened) gExportHook(this, window);
+      return;
+    case kCubeLoadPCT: {
+      if (!opened) return;
+      // One panel at a time; it goes when it pops down.
+      if (loadPanel) loadPanel->RemoveCallback(WUXValueChangedEvent::Code, LoadPCTChosenCB, EvAny, this, nullptr);
+      auto* panel = dynamic_cast<TYRNLayerSelectPanel*>(GetNamedChild("LoadPCTPanel"));
+      if (!panel) {
+        const int kinds[2] = {GDB_SEG_PCT, GDB_SEG_BREAKPOINT_PCT};
+        panel = new TYRNLayerSelectPanel(window, this, "LoadPCTPanel",
+                                         NLSLookup("@CViewer_SelectPCTLayer:Select PCT Layer"), "@@Input", nullptr,
+                                         "*.*", "Vezide_Rozezi|Load_PCT", kinds, 2, 0, 0);
+        panel->AddCallback(WUXPopdownEvent::Code, LoadPCTChosenCB, EvLow, this, nullptr);
+      }
+      loadPanel = panel;
+      panel->AddCallback(WUXValueChangedEvent::Code, LoadPCTChosenCB, EvImmediate, this, nullptr);
+      panel->Popup(0);
+      return;
+    }
+    case kCubePCT:
+      if (tempLayer) TYRNOpenPCTEditor(tempLayer);
+      return;
     case kCubeExit:
       Popdown();
       return;
@@ -336,13 +418,34 @@ void TYRNCubeViewer::ColorGoneCB(XOMEvent* event) {
 }
 
 void TYRNCubeViewer::SetControlsSensitive(int flag) {
-  for (WUXElement* e : fields)
-    if (e) e->SetSensitive(flag);
-  for (WUXElement* e : flips)
-    if (e) e->SetSensitive(flag);
+  for (size_t i = 0; i < sizeof kCubeMenu / sizeof kCubeMenu[0]; ++i)
+    if (menuEntries[i] && kCubeMenu[i].command != kCubeExit) menuEntries[i]->SetSensitive(flag);
+  for (YXTButconDefn* t : {saveTool, pctTool})
+    if (t) t->SetSensitive(flag);
   for (YXTButconDefn* t : tools)
     if (t) t->SetSensitive(flag);
+  for (int a = 0; a < 3; ++a)
+    for (WUXElement* e :
+         {static_cast<WUXElement*>(fields[a]), flips[a], static_cast<WUXElement*>(sliders[a]), wheelBoxes[a]})
+      if (e) e->SetSensitive(flag);
   DebugOver(2, "Sensitivity of mapoElements elements set to %d\n", flag);
+}
+
+void TYRNCubeViewer::SetExportHook(ExportHook hook) { gExportHook = hook; }
+
+void TYRNCubeViewer::LoadPCTChosenCB(XOMEvent* event) {
+  auto* self = dynamic_cast<TYRNCubeViewer*>(event->GetTarget());
+  auto* panel = self ? dynamic_cast<TYRNLayerSelectPanel*>(self->loadPanel) : nullptr;
+  if (!panel) return;
+  if (event->GetCode() == WUXValueChangedEvent::Code) {
+    self->SetLoadedPCT(panel->GetLayer());
+    return;
+  }
+  // Down: the panel goes; the next request makes a new one.
+  self->loadPanel = nullptr;
+  panel->RemoveCallback(-1, nullptr, EvAny, self, nullptr);
+  panel->ChangeParent(nullptr);
+  panel->Destroy();
 }
 
 void TYRNCubeViewer::ReadLayer() {
@@ -438,6 +541,11 @@ void TYRNCubeViewer::CloseLayer() {
   SetTransformMode(kNone, 0);
   for (WUXTextField* f : fields)
     if (f) f->SetText("", 0);
+  for (WUXSlider* slider : sliders)
+    if (slider) slider->SetValue(0, 0);
+  for (WUXElement* box : {imageLayerBox, cubeSidesBox})
+    if (auto* toggle = dynamic_cast<WUXCheckBox*>(box)) toggle->SetPressed(1, 0);
+  pickFlags = 0;
   opened = 0;
 }
 
@@ -462,11 +570,17 @@ void TYRNCubeViewer::DestroyDataSources() {
 }
 
 // The side colours: the smooth ramp over the cube's values less 2 % at
-// either end, taken from a copy of at most 1024 x 1024 values.
+// either end, taken from a copy of at most 1024 x 1024 values held as a
+// temporary pseudo-colour layer, whose table the table editor then edits.
 int TYRNCubeViewer::CreateTextureProviders() {
   DestroyTextureProviders();
   if (!cubeData || !imageData) {
     Debug("Error! No data providers present. Aborting\n");
+    return 0;
+  }
+  TYRNProject* project = TYRNGetCurrentProject();
+  if (!project || !project->GetFileManager()) {
+    Debug("System error! The project or the file manager are NULL\n");
     return 0;
   }
   uint32_t x, y, z;
@@ -479,21 +593,18 @@ int TYRNCubeViewer::CreateTextureProviders() {
     Debug("GLHYDataSrc::GetData() failed\n");
     return 0;
   }
-  const uint64_t n = uint64_t(data->GetXSize()) * data->GetYSize() * data->GetZSize();
-  std::vector<double> values(n);
-  for (uint64_t i = 0; i < n; ++i) values[i] = data->GetValue(i);
+  double lo = 0, hi = 0;
+  const int made = MakeSidesLayer(data, &lo, &hi);
   delete data;
-  std::sort(values.begin(), values.end());
-  const uint64_t tail = n / 50;
-  double lo = values[tail], hi = values[n - 1 - tail];
+  if (!made) {
+    DestroyTextureProviders();
+    return 0;
+  }
   auto* table = new TYRNPCT(nullptr, "DefaultPCT");
   table->SetKnownPCT(kSmoothPCT, lo, hi);
   cubeTextures = new GLPCTTexSrc(cubeData, table);
   table->DestroyNow();
-  if (TYRNPCT* own = cubeTextures->GetPCTRef()) {
-    own->AddCallback(JPCTChangedEvent::Code, SidesPCTChangedCB, EvImmediate, this, nullptr);
-    followedSides = own;
-  }
+  FollowSidesTable();
   imageTextures = MakeImageProvider();
   if (!imageTextures) {
     Debug("Error! mpoMapLayer has wrong class type\n");
@@ -531,17 +642,108 @@ GLTexProvider* TYRNCubeViewer::MakeImageProvider() {
   return nullptr;
 }
 
-void TYRNCubeViewer::Unfollow() {
+// The reduced cube as one raster (the bands' rows side by side) in a
+// temporary file, shown by a hidden pseudo-colour layer; low and high are
+// its values at 2 % from either end of its histogram.
+int TYRNCubeViewer::MakeSidesLayer(GLData* data, double* low, double* high) {
+  TYRNProject* project = TYRNGetCurrentProject();
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (!files) return 0;
+  const uint64_t rows = data->GetYSize();
+  const uint64_t width = uint64_t(data->GetXSize()) * data->GetZSize();
+  const uint64_t n = width * rows;
+  if (n == 0 || width > uint64_t(INT32_MAX) || rows > uint64_t(INT32_MAX)) return 0;
+  const int type = data->GetDataType();
+  if (type != GDB_CHAN_8U && type != GDB_CHAN_16S && type != GDB_CHAN_16U && type != GDB_CHAN_32R) return 0;
+  const int id = files->CreateTempFile(GDB_FORMAT_COMPRESSED_MEMORY, int(width), int(rows), 1, type, "");
+  FMGDBFile* entry = id >= 0 ? files->FindById(id) : nullptr;
+  tempFile = entry ? entry->GetGDBFile() : nullptr;
+  if (!tempFile) {
+    Debug("In-memory file creation failed\n");
+    return 0;
+  }
+  const int channel = 1;
+  const int written = IMPTrapCallHere([&] {
+    if (type == GDB_CHAN_8U) {
+      GDBByteChanIO(tempFile, 1, 0, 0, int(width), int(rows), static_cast<uint8_t*>(data->GetData()), int(width),
+                    int(rows), 1, &channel);
+    } else if (type == GDB_CHAN_32R) {
+      GDBRealChanIO(tempFile, 1, 0, 0, int(width), int(rows), static_cast<float*>(data->GetData()), int(width),
+                    int(rows), 1, &channel);
+    } else {
+      std::vector<int32_t> wide(n);
+      for (uint64_t i = 0; i < n; ++i) wide[i] = static_cast<int32_t>(data->GetValue(i));
+      GDBIntChanIO(tempFile, 1, 0, 0, int(width), int(rows), wide.data(), int(width), int(rows), 1, &channel);
+    }
+  });
+  if (!written) return 0;
+  TYRNMapLayer* made = TYRNMapLayerFactory::Instance(project)->CreatePCTLayer(tempFile, 1, 2);
+  tempLayer = dynamic_cast<TYRNMapPCTLayer*>(made);
+  if (!tempLayer) {
+    if (made) made->DestroyNow();
+    return 0;
+  }
+  tempLayer->ChangeParent(project);
+  tempLayer->SetDescription("Temporary PCT Layer");
+  tempLayer->SetDisplayable(0);
+  tempLayer->SetUserVisible(0);
+  TYRNHistogram* histogram = tempLayer->GetHistogram("PCTImage", 1, 1, nullptr);
+  if (!histogram || histogram->GetBinCount() <= 0) return 0;
+  int left = 0, right = 0;
+  // Every bin, the last one included (the end is exclusive).
+  histogram->GetPercentTails(2, &left, &right, 0, histogram->GetBinCount());
+  *low = histogram->BinToValue(left);
+  *high = histogram->BinToValue(right);
+  return 1;
+}
+
+void TYRNCubeViewer::DestroySidesLayer() {
+  if (tempLayer) {
+    if (TYRNMapLayerPort* port = tempLayer->FindPort("PCT")) port->SetObject(nullptr);
+    tempLayer->ChangeParent(nullptr);
+    tempLayer->DestroyNow();
+    tempLayer = nullptr;
+  }
+  if (tempFile) {
+    TYRNProject* project = TYRNGetCurrentProject();
+    if (FMFileManager* files = project ? project->GetFileManager() : nullptr)
+      if (files->FindByHandle(tempFile)) files->CloseHandle(tempFile, 1);
+    tempFile = nullptr;
+  }
+}
+
+// The sides' table is the provider's own: the temporary layer shows it and
+// the table editor edits it; its changes recolour the sides.
+void TYRNCubeViewer::FollowSidesTable() {
+  if (followedSides) followedSides->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  followedSides = cubeTextures ? cubeTextures->GetPCTRef() : nullptr;
+  if (!followedSides) return;
+  if (tempLayer)
+    if (TYRNMapLayerPort* port = tempLayer->FindPort("PCT")) port->SetObject(followedSides);
+  followedSides->AddCallback(JPCTChangedEvent::Code, SidesPCTChangedCB, EvImmediate, this, nullptr);
+  followedSides->AddCallback(WObjectDestroyEvent::Code, SidesPCTGoneCB, EvImmediate, this, nullptr);
+}
+
+void TYRNCubeViewer::SidesPCTGoneCB(XOMEvent* event) {
+  if (auto* self = dynamic_cast<TYRNCubeViewer*>(event->GetTarget())) self->followedSides = nullptr;
+}
+
+void TYRNCubeViewer::UnfollowImage() {
   for (TYRNObject*& f : followed) {
     if (f) f->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     f = nullptr;
   }
+}
+
+void TYRNCubeViewer::Unfollow() {
+  UnfollowImage();
   if (followedSides) followedSides->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   followedSides = nullptr;
 }
 
 void TYRNCubeViewer::DestroyTextureProviders() {
   Unfollow();
+  DestroySidesLayer();
   delete cubeTextures;
   cubeTextures = nullptr;
   delete imageTextures;
@@ -550,7 +752,9 @@ void TYRNCubeViewer::DestroyTextureProviders() {
 }
 
 int TYRNCubeViewer::CreateModel() {
-  DestroyModel();
+  // The window copied at the open lives with the model: only a model
+  // built before goes here.
+  if (modelCreated || cube) DestroyModel();
   if (!cubeData || !imageData) return 0;
   uint32_t x, y, z, fx, fy, fz;
   cubeData->GetDataSize(&x, &y, &z);
@@ -562,6 +766,11 @@ int TYRNCubeViewer::CreateModel() {
       fields[axis]->SetMin(0);
       fields[axis]->SetMax(sizes[axis]);
       fields[axis]->SetText("0", 0);
+    }
+  for (int axis = 0; axis < 3; ++axis)
+    if (sliders[axis]) {
+      sliders[axis]->SetRange(0, sizes[axis], 0);
+      sliders[axis]->SetValue(0, 0);
     }
   cube = new GL3DExCube(fx / a, fy / a, z / a);
   auto* sides = new GLTexExtents(GL_RGB, 0, 2);
@@ -581,12 +790,14 @@ int TYRNCubeViewer::CreateModel() {
   viewer = new GL3DViewer(cube, 0, 0, width, height, 0.6);
   viewer->SetMaxZoomLevel(unsigned(a));
   viewer->SetMinZoomLevel();
+  if (layer) layer->AddCallback(LYRModifiedEvent::Code, LayerModifiedCB, EvImmediate, this, nullptr);
   modelCreated = 1;
   DebugOver(1, "Model created.\n");
   return 1;
 }
 
 void TYRNCubeViewer::DestroyModel() {
+  if (layer) layer->RemoveCallback(LYRModifiedEvent::Code, LayerModifiedCB, EvAny, this, nullptr);
   delete band;
   band = nullptr;
   delete viewer;
@@ -615,10 +826,12 @@ TYRNLUT* TYRNCubeViewer::AsLUT(TYRNObject* object) {
 void TYRNCubeViewer::SetLoadedPCT(TYRNObject* object) {
   TYRNPCT* table = AsPCT(object);
   if (!table || !cubeTextures || !cube) return;
+  if (tempLayer)
+    if (TYRNMapLayerPort* port = tempLayer->FindPort("PCT")) port->SetObject(nullptr);
   if (followedSides) followedSides->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  followedSides = nullptr;
   cubeTextures->SetPCT(table);
-  followedSides = cubeTextures->GetPCTRef();
-  if (followedSides) followedSides->AddCallback(JPCTChangedEvent::Code, SidesPCTChangedCB, EvImmediate, this, nullptr);
+  FollowSidesTable();
   cube->SendEvent(new GLPCTTexProviderChangedEvent(nullptr));
   RequestRedraw();
 }
@@ -759,6 +972,12 @@ void TYRNCubeViewer::ToolCB(XOMEvent* event) {
       self->stickyMode = kRotate;
       self->SetTransformMode(kRotate, 1);
       break;
+    case kSaveTool:
+      self->Command(kCubeSave);
+      break;
+    case kPCTTool:
+      self->Command(kCubePCT);
+      break;
     default:
       break;
   }
@@ -776,6 +995,7 @@ void TYRNCubeViewer::ResetView(int firstTime) {
   cubeData->GetDataSize(&sizes[0], &sizes[1], &sizes[2]);
   for (int axis = 0; axis < 3; ++axis) {
     const uint32_t half = sizes[axis] / 2;
+    if (sliders[axis]) sliders[axis]->SetValue(half, 0);
     if (fields[axis]) {
       char text[16];
       std::snprintf(text, sizeof text, "%u", half);
@@ -932,6 +1152,12 @@ void TYRNCubeViewer::PressCB(XOMEvent* event) {
   if (!self || !self->display || !self->display->IsRealized()) return;
   IMPTrapCallHere([&] { self->display->MakeCurrent(); });
   const int button = press->GetButton();
+  if (button == 1) self->PickExcavationPlanes(press->GetXPos(), self->Height() - press->GetYPos());
+  if (button == 2) {
+    WUXPopupItem* menu = self->GetPopup((press->GetModifier() & WUXModShift) != 0);
+    if (menu && self->opened) menu->Popup(press->GetXPos(), press->GetYPos(), button);
+    return;
+  }
   if (self->transformMode != kNone) {
     if (button == 1) {
       if (self->rightDown) {
@@ -1012,6 +1238,7 @@ void TYRNCubeViewer::ExcavateCB(XOMEvent* event) {
     std::snprintf(back, sizeof back, "%d", static_cast<int>(v + 0.5));
     field->SetText(back, 0);
   }
+  if (self->sliders[axis]) self->sliders[axis]->SetValue(v, 0);
   self->cube->Excavate(kCubePlane[axis], hi > 0 ? v / hi : 0);
   self->RequestRedraw();
 }
@@ -1023,6 +1250,174 @@ void TYRNCubeViewer::FlipCB(XOMEvent* event) {
   for (int axis = 0; axis < 3; ++axis)
     if (self->flips[axis] == button) self->cube->Flip(kCubePlane[axis]);
   self->RequestRedraw();
+}
+
+// ------------------------------------------------------------ excavation
+
+void TYRNCubeViewer::SliderCB(XOMEvent* event) {
+  auto* self = dynamic_cast<TYRNCubeViewer*>(event->GetTarget());
+  auto* slider = dynamic_cast<WUXSlider*>(event->GetSource());
+  if (!self || !slider) return;
+  for (int axis = 0; axis < 3; ++axis)
+    if (self->sliders[axis] == slider && self->fields[axis]) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%d", static_cast<int>(slider->GetValue()));
+      // The field's own change then excavates, when the text changed.
+      const char* before = self->fields[axis]->GetText();
+      if (!before || strcmp(before, text) != 0) self->fields[axis]->SetText(text, 1);
+    }
+}
+
+void TYRNCubeViewer::PickExcavationPlanes(int x, int y) {
+  if (!viewer || !cube || !cubeData) return;
+  pickFlags = 0;
+  unsigned hits[120] = {};
+  int count = 0;
+  IMPTrapCallHere([&] { count = viewer->Picking(x, y, 3, 3, hits, 120); });
+  // An overflowing buffer still holds as many whole records as fit.
+  if (count < 0) count = 23;
+  const int kRecord = 5;
+  int part = -1;
+  unsigned nearest = 0;
+  for (int h = 0; h < count && (h + 1) * kRecord <= 120; ++h) {
+    const unsigned* record = hits + h * kRecord;
+    if (record[0] < 1) continue;
+    if (part < 0 || record[1] < nearest) {
+      nearest = record[1];
+      part = static_cast<int>(record[3]);
+    }
+  }
+  if (part >= 0 && part < 8) {
+    GL3DCube* neighbours[3] = {cube->GetXNeighborCube(part), cube->GetYNeighborCube(part),
+                               cube->GetZNeighborCube(part)};
+    for (int axis = 0; axis < 3; ++axis)
+      if (neighbours[axis] && !neighbours[axis]->IsVisible()) pickFlags |= 1 << axis;
+    return;
+  }
+  // Off the cube: the plane that sits at the far end of its axis.
+  uint32_t sizes[3];
+  cubeData->GetDataSize(&sizes[0], &sizes[1], &sizes[2]);
+  for (int axis = 0; axis < 3; ++axis)
+    if (sizes[axis] && cube->GetExcavate(kCubePlane[axis]) * sizes[axis] == double(sizes[axis])) pickFlags = 1 << axis;
+}
+
+void TYRNCubeViewer::WheelExcavate(int step) {
+  if (step == 0) return;
+  auto pressed = [&](int axis) {
+    auto* box = dynamic_cast<WUXToggle*>(wheelBoxes[axis]);
+    return box && box->GetPressed();
+  };
+  auto move = [&](int axis) {
+    if (sliders[axis]) sliders[axis]->SetValue(sliders[axis]->GetValue() + step, 1);
+  };
+  if (pressed(0)) move(0);
+  if (!pressed(0) && !pressed(1) && !pressed(2)) {
+    for (int axis = 0; axis < 3; ++axis)
+      if (pickFlags & (1 << axis)) move(axis);
+    return;
+  }
+  if (pressed(1)) move(1);
+  if (pressed(2)) move(2);
+}
+
+void TYRNCubeViewer::WheelCB(XOMEvent* event) {
+  auto* self = dynamic_cast<TYRNCubeViewer*>(event->GetTarget());
+  const auto* wheel = static_cast<const WUXMouseWheelBaseEvent*>(event);
+  // Direction 1 is a notch towards the user.
+  if (self) self->WheelExcavate(wheel->direction ? -1 : 1);
+}
+
+// ------------------------------------------------------------ pop-up menus
+
+namespace {
+
+struct CubePopupEntry {
+  int rotate;
+  const char* name;
+  const char* text;
+  int value;  // a zoom preset in percent, or a face view
+};
+
+const CubePopupEntry kCubePopups[] = {
+    {0, "Zoom50PI", "50%", 50},
+    {0, "Zoom100PI", "100%", 100},
+    {0, "Zoom200PI", "200%", 200},
+    {0, "Zoom400PI", "400%", 400},
+    {1, "LeftFacePI", "@CViewer-LeftViewPI:Left View", 1},
+    {1, "RightFacePI", "@CViewer-RightViewPI:Right View", 3},
+    {1, "FrontFacePI", "@CViewer-FrontViewPI:Front View", 4},
+    {1, "BackFacePI", "@CViewer-BackViewPI:Back View", 5},
+    {1, "TopFacePI", "@CViewer-TopViewPI:Top View", 2},
+    {1, "BottomFacePI", "@CViewer-BottomViewPI:Bottom View", 0},
+    {1, "ExcavatedZonePI", "@CViewer-ExcavatedViewPI:Excavated Zone View", 6},
+};
+
+}  // namespace
+
+void TYRNCubeViewer::BuildPopups() {
+  zoomPopup = new WUXPopupItem(window, "ZoomPI", wuxEnd);
+  rotatePopup = new WUXPopupItem(window, "RotatePI", wuxEnd);
+  for (size_t i = 0; i < sizeof kCubePopups / sizeof kCubePopups[0]; ++i) {
+    const CubePopupEntry& e = kCubePopups[i];
+    auto* entry = new WUXPopupItem(e.rotate ? rotatePopup : zoomPopup, e.name, wuxText, e.text, wuxEnd);
+    popupEntries[i] = entry;
+    entry->AddCallback(WUXSelectEvent::Code, PopupCB, EvImmediate, this, reinterpret_cast<void*>(i));
+  }
+}
+
+WUXElement* TYRNCubeViewer::GetPopupEntry(const char* name) const {
+  for (size_t i = 0; name && i < sizeof kCubePopups / sizeof kCubePopups[0]; ++i)
+    if (!strcmp(kCubePopups[i].name, name)) return popupEntries[i];
+  return nullptr;
+}
+
+void TYRNCubeViewer::PopupCB(XOMEvent* event) {
+  auto* self = dynamic_cast<TYRNCubeViewer*>(event->GetTarget());
+  const size_t i = reinterpret_cast<size_t>(event->GetUserData());
+  if (!self || i >= sizeof kCubePopups / sizeof kCubePopups[0] || !self->viewer) return;
+  const CubePopupEntry& e = kCubePopups[i];
+  if (e.rotate) {
+    self->SetFaceView(e.value);
+    return;
+  }
+  self->viewer->Zoom(e.value / 100.0 * self->viewer->Get100PercentZoom(), 0);
+  self->RequestRedraw();
+}
+
+// ------------------------------------------------------------ the layer's channels
+
+void TYRNCubeViewer::LayerModifiedCB(XOMEvent* event) {
+  if (auto* self = dynamic_cast<TYRNCubeViewer*>(event->GetTarget())) self->RebuildImagePlane();
+}
+
+// The layer shows other channels (or tables): the image plane is read and
+// coloured again; the sides stay as they are.
+void TYRNCubeViewer::RebuildImagePlane() {
+  if (!cube) return;
+  UnfollowImage();
+  delete imageTextures;
+  imageTextures = nullptr;
+  delete imageData;
+  imageData = nullptr;
+  providersReady = 0;
+  dataLoaded = 0;
+  ReadLayer();
+  if (fileName && (kind == 1 || kind == 2))
+    imageData =
+        GLGDBDataSrc::CreateInstance(window, fileName, dataWindow, kind == 1 ? 3 : 1, channels, subsampleX, subsampleY);
+  if (imageData) {
+    dataLoaded = 1;
+    imageTextures = MakeImageProvider();
+  }
+  cube->SetExCubeImageLayerTexProvider(imageTextures);
+  if (!imageTextures) {
+    Popdown();
+    return;
+  }
+  providersReady = 1;
+  if (auto* box = dynamic_cast<WUXToggle*>(imageLayerBox)) cube->ShowImageLayer(box->GetPressed());
+  cube->SendEvent(new GLImageLayerTexProviderChangedEvent(nullptr));
+  RequestRedraw();
 }
 
 // ------------------------------------------------------------ the program

@@ -7,9 +7,12 @@
 #include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
+#include <cstdio>
+
 class ColorPanel;
 class GL3DExCube;
 class GL3DViewer;
+class GLData;
 class GLDataProvider;
 class GLGDBDataSrc;
 class GLHYDataSrc;
@@ -18,11 +21,14 @@ class GLRubberBand;
 class GLTexProvider;
 class TYRNLUT;
 class TYRNMapLayer;
+class TYRNMapPCTLayer;
 class TYRNPCT;
 class WUXDisplay;
 class WUXElement;
 class WUXGLPixmap;
 class WUXParent;
+class WUXPopupItem;
+class WUXSlider;
 class WUXTextField;
 class WUXWindow;
 class YXTButconBar;
@@ -52,11 +58,19 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   static TYRNPCT* AsPCT(TYRNObject* object);
   static TYRNLUT* AsLUT(TYRNObject* object);
   void SetLoadedPCT(TYRNObject* object);
+  // The pseudo-colour layer over the cube's values whose table colours the
+  // sides; null while no layer is open.
+  TYRNMapPCTLayer* GetSidesLayer() const { return tempLayer; }
 
   void SetTransformMode(int mode, int toggle);
   int GetTransformMode() const { return transformMode; }
   void ResetView(int firstTime);
   void SetFaceView(int view);
+  // The excavation planes bordering the excavated corner at a point of
+  // the display (y upwards), which the wheel then moves.
+  void PickExcavationPlanes(int x, int y);
+  int GetPickFlags() const { return pickFlags; }
+  void WheelExcavate(int step);
   void SetBackground(float red, float green, float blue, float opacity);
   void Draw();
   void RequestRedraw();
@@ -74,6 +88,22 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   YXTButconBar* GetViewBar() const { return viewBar; }
   YXTButconDefn* GetTool(int index) const { return index >= 0 && index < 7 ? tools[index] : nullptr; }
   WUXTextField* GetExcavateField(int axis) const { return axis >= 0 && axis < 3 ? fields[axis] : nullptr; }
+  WUXSlider* GetSlider(int axis) const { return axis >= 0 && axis < 3 ? sliders[axis] : nullptr; }
+  WUXElement* GetWheelBox(int axis) const { return axis >= 0 && axis < 3 ? wheelBoxes[axis] : nullptr; }
+  YXTButconDefn* GetSaveTool() const { return saveTool; }
+  YXTButconDefn* GetPCTTool() const { return pctTool; }
+  YXTButconBar* GetFileBar() const { return fileBar; }
+  YXTButconBar* GetEditBar() const { return editBar; }
+  // "ZoomPI" and "RotatePI", shown by a middle click over the display
+  // (with Shift, the face views).
+  WUXPopupItem* GetPopup(int rotate) const { return rotate ? rotatePopup : zoomPopup; }
+  // The entry of a pop-up menu by name ("Zoom200PI", "TopFacePI", ...).
+  WUXElement* GetPopupEntry(const char* name) const;
+
+  // The image export of the display, offered by the program's printing
+  // side; without it "Export image" does nothing.
+  typedef void (*ExportHook)(TYRNCubeViewer* viewer, WUXParent* parent);
+  static void SetExportHook(ExportHook hook);
 
  private:
   static void PopdownCB(XOMEvent* event);
@@ -92,6 +122,12 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   static void LUTChangedCB(XOMEvent* event);
   static void PCTChangedCB(XOMEvent* event);
   static void SidesPCTChangedCB(XOMEvent* event);
+  static void SidesPCTGoneCB(XOMEvent* event);
+  static void SliderCB(XOMEvent* event);
+  static void WheelCB(XOMEvent* event);
+  static void LayerModifiedCB(XOMEvent* event);
+  static void LoadPCTChosenCB(XOMEvent* event);
+  static void PopupCB(XOMEvent* event);
 
   void BuildWindow();
   void ReadLayer();
@@ -101,9 +137,15 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   int CreateTextureProviders();
   GLTexProvider* MakeImageProvider();
   void DestroyTextureProviders();
+  int MakeSidesLayer(GLData* data, double* low, double* high);
+  void DestroySidesLayer();
+  void FollowSidesTable();
+  void RebuildImagePlane();
+  void BuildPopups();
   int CreateModel();
   void DestroyModel();
   void Unfollow();
+  void UnfollowImage();
   void SetControlsSensitive(int flag);
   void ShowMode();
   void BuildMenus();
@@ -136,17 +178,29 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   // The tables followed for the image plane (not owned).
   TYRNObject* followed[3] = {nullptr, nullptr, nullptr};
   TYRNObject* followedSides = nullptr;
+  TYRNMapPCTLayer* tempLayer = nullptr;
+  FILE* tempFile = nullptr;
 
   WUXWindow* window = nullptr;
   WUXGLPixmap* display = nullptr;
   WUXTextField* fields[3] = {nullptr, nullptr, nullptr};
   WUXElement* flips[3] = {nullptr, nullptr, nullptr};
+  WUXSlider* sliders[3] = {nullptr, nullptr, nullptr};
+  WUXElement* wheelBoxes[3] = {nullptr, nullptr, nullptr};
+  YXTButconDefn* saveTool = nullptr;
+  YXTButconDefn* pctTool = nullptr;
+  YXTButconBar* fileBar = nullptr;
+  YXTButconBar* editBar = nullptr;
+  WUXPopupItem* zoomPopup = nullptr;
+  WUXPopupItem* rotatePopup = nullptr;
+  WUXElement* popupEntries[11] = {};
+  TYRNObject* loadPanel = nullptr;
   YXTButconBar* viewBar = nullptr;
   WUXElement* imageLayerBox = nullptr;
   WUXElement* cubeSidesBox = nullptr;
   ColorPanel* colorPanel = nullptr;
   // The menu entries in the order the window builds them.
-  WUXElement* menuEntries[12] = {};
+  WUXElement* menuEntries[16] = {};
   // Overview, ZoomWin, ZoomIn, ZoomOut, Zoom100Percent, Pan, Rotate.
   YXTButconDefn* tools[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
@@ -156,6 +210,7 @@ class ZYQ_API TYRNCubeViewer : public TYRNObject {
   GLRubberBand* band = nullptr;
   double savedZoom = 1.0, savedTranslation[3] = {0, 0, 0}, savedRotation[2] = {0, 0};
   int viewSaved = 0;
+  int pickFlags = 0;
 };
 
 // Fills the viewer's entries of the viewer window's panel table: whether

@@ -92,6 +92,7 @@
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/layerselect.h"
 #include "cv/panels/newlayerpanels.h"
+#include "cv/printing/cubeexport.h"
 #include "cv/rastertools/cubeviewer.h"
 #include "cv/rastertools/vistoolspanel.h"
 #include "cv/shell/webserverpanel.h"
@@ -541,6 +542,7 @@ void TKVAppInstallMapModel() {
       if (!panels.cubeViewer) {
         panels.openGLAvailable = TYRNCubeViewerOpenGLAvailable;
         panels.cubeViewer = TYRNOpenCubeViewer;
+        TYRNCubeViewer::SetExportHook(TKVOpenCubeExportPanel);
       }
       // The files tree's "Subset" opens the subset panel on the selected file.
       // "FileUtility" opens the File Utility on its default context; the

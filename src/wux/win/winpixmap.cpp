@@ -334,8 +334,8 @@ int XButtonOf(NWWPARAM wParam) {
   return (wParam & ~ignored) == 0x10000 ? 4 : 5;
 }
 
-// Key-down and pointer messages, the same on both kinds of pixmaps; false
-// for any other message.
+// Key-down, pointer and wheel messages, the same on both kinds of pixmaps;
+// false for any other message.
 template <class P>
 bool CommonMessage(P* pixmap, NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam, NWLRESULT* result) {
   *result = 0;
@@ -377,6 +377,19 @@ bool CommonMessage(P* pixmap, NWHWND hwnd, uint32_t message, NWWPARAM wParam, NW
                                       : message == NW_WM_MBUTTONDOWN ? 2
                                                                      : 3);
       return true;
+    case NW_WM_MOUSEWHEEL: {
+      WUXDisplay* display = pixmap->GetDisplay();
+      if (!display || display->GetCustomMouseTracking()) {
+        *result = NWDefWindowProc(hwnd, message, wParam, lParam);
+        return true;
+      }
+      auto* event = new WUXMouseWheelMotionEvent;
+      event->direction = static_cast<int16_t>(NW_HIWORD(wParam)) < 0 ? 1 : 0;
+      event->modifier = MouseModifier(wParam);
+      pixmap->SendRecordableEvent(event);
+      *result = 1;
+      return true;
+    }
     case NW_WM_LBUTTONUP:
     case NW_WM_MBUTTONUP:
     case NW_WM_RBUTTONUP: {
@@ -498,15 +511,6 @@ NWLRESULT WINPixmapProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM
       if (!NWGetCapture()) NWSetCapture(hwnd);
       SendButton<WUXDoubleButtonPressEvent>(pixmap, hwnd, wParam, lParam, message == NW_WM_LBUTTONDBLCLK ? 1 : 3);
       return 0;
-    case NW_WM_MOUSEWHEEL: {
-      WUXDisplay* display = pixmap->GetDisplay();
-      if (!display || display->GetCustomMouseTracking()) return NWDefWindowProc(hwnd, message, wParam, lParam);
-      auto* event = new WUXMouseWheelMotionEvent;
-      event->direction = static_cast<int16_t>(NW_HIWORD(wParam)) < 0 ? 1 : 0;
-      event->modifier = MouseModifier(wParam);
-      pixmap->SendRecordableEvent(event);
-      return 1;
-    }
     case NW_WM_XBUTTONDOWN:
       SendButton<WUXButtonPressEvent>(pixmap, hwnd, wParam, lParam, XButtonOf(wParam));
       return 1;
