@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -33,6 +34,12 @@ struct Home {
     mkdir((dir).c_str(), 0700);
     mkdir((dir + "/etc").c_str(), 0700);
   }
+  ~Home() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  Home(const Home&) = delete;
+  Home& operator=(const Home&) = delete;
   void Write(const std::string& name, const std::string& text) const { std::ofstream(dir + "/etc/" + name) << text; }
   std::string dir;
 };
