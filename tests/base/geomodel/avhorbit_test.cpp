@@ -34,7 +34,10 @@ struct Home {
     mkdir((dir).c_str(), 0700);
     mkdir((dir + "/etc").c_str(), 0700);
   }
-  ~Home() {
+  ~Home() { Remove(); }
+  // A fresh process ends without running destructors: it removes the
+  // folder itself.
+  void Remove() const {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
@@ -111,6 +114,7 @@ TEST(AvhOrbit, ElementSetLookup) {
     }
     EXPECT_FALSE(IMPTrap([&] { AVHGetTLELinesFromFile("NOAA-99", 2002, 121.0, l1, l2, path); }));
     EXPECT_EQ(imp_errno, 3);
+    home.Remove();
   });
 }
 
@@ -153,6 +157,7 @@ TEST(AvhOrbit, PixelsToTheGroundAndBack) {
     EXPECT_NEAR(zenith, 0.0, 1e-12);
     AVHComputeSatelliteZenithAngle(2048, 0.0, 0, 833.3, &zenith);
     EXPECT_NEAR(zenith * 180 / M_PI, 68.5138, 0.001);
+    home.Remove();
   });
 }
 
