@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -22,6 +24,36 @@ void UnlinkRecord(Record** head, const Record* record) {
       return;
     }
 }
+
+// Ends the engine's state of a handle, in a trap of its own, so that an
+// error there does not stop the rest of a release.
+inline void EndEngineState(FILE* fp) {
+  IMPTrapHere([&] {
+    if (fp && RawPromote(fp)) RawClose(fp);
+  });
+}
+
+// Frees a record's array of layers and empties it.
+inline void FreeLayerArray(GDBLayer_t**& layers, int& count) {
+  for (int i = 0; i < count; ++i) GDBLayerFree(layers[i]);
+  std::free(layers);
+  layers = nullptr, count = 0;
+}
+
+// Holds a record of the list at `Head` while an open or create is under
+// way, or while a close releases it whatever happens: when it goes out of
+// scope with `f` still set, the record leaves the list, `ReleaseFn` frees
+// what it holds and the record is deleted. Clearing `f` keeps the record.
+template <class Record, Record** Head, void (*ReleaseFn)(Record*)>
+struct RecordUnwind {
+  Record* f;
+  ~RecordUnwind() {
+    if (!f) return;
+    UnlinkRecord(Head, f);
+    ReleaseFn(f);
+    delete f;
+  }
+};
 
 // Holds a handle being opened, and the record made for it, until the file
 // is handed out: an error unwinding past it releases the engine's state,

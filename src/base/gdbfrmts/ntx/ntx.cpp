@@ -401,15 +401,7 @@ void Release(NTXFile* f) {
   f->handle = nullptr;
 }
 
-struct FileUnwind {
-  NTXFile* f;
-  ~FileUnwind() {
-    if (!f) return;
-    UnlinkRecord(&gFiles, f);
-    Release(f);
-    delete f;
-  }
-};
+using FileUnwind = RecordUnwind<NTXFile, &gFiles, Release>;
 
 NTXLayer* LayerOf(NTXFile** file, const GDBLayer_t* layer) {
   NTXFile* f = layer ? Find(layer->fp) : nullptr;

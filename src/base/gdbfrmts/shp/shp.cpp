@@ -362,9 +362,7 @@ struct FileUnwind {
   ~FileUnwind() {
     if (!f) return;
     UnlinkRecord(&gFiles, f);
-    IMPTrapHere([&] {
-      if (f->handle && RawPromote(f->handle)) RawClose(f->handle);
-    });
+    EndEngineState(f->handle);
     DropAttributes(f);
     for (int i = 0; i < f->layerCount; ++i) GDBLayerFree(f->layers[i]);
     std::free(f->layers);

@@ -266,22 +266,12 @@ void BuildLayers(SQDFile& f) {
 }
 
 void Release(SQDFile* f) {
-  for (int i = 0; i < f->layerCount; ++i) GDBLayerFree(f->layers[i]);
-  std::free(f->layers);
-  f->layers = nullptr, f->layerCount = 0;
+  FreeLayerArray(f->layers, f->layerCount);
   if (f->handle) fpDealloc(f->handle);
   f->handle = nullptr;
 }
 
-struct FileUnwind {
-  SQDFile* f;
-  ~FileUnwind() {
-    if (!f) return;
-    UnlinkRecord(&gFiles, f);
-    Release(f);
-    delete f;
-  }
-};
+using FileUnwind = RecordUnwind<SQDFile, &gFiles, Release>;
 
 FILE* OpenSet(const char* path, const char* access) {
   if (!access || strcasecmp(access, "r") != 0) IMPErrChar(43, IMP_ERROR, "access", access ? access : "");

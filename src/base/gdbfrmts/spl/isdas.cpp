@@ -197,14 +197,10 @@ SPCFile* Find(const void* fp) { return fp && fpValidate(fp) && Promote(fp, &gFil
 SPCFile* OwnerOf(const GDBLayer_t* layer) { return layer ? DriverLayerOwner(&gFiles, layer, layer->fp) : nullptr; }
 
 void Release(SPCFile* f) {
-  IMPTrapHere([&] {
-    if (f->handle && RawPromote(f->handle)) RawClose(f->handle);
-  });
+  EndEngineState(f->handle);
   for (Spectrum& s : f->spectra) DestroyStringList(s.metadata);
   f->spectra.clear();
-  for (int i = 0; i < f->layerCount; ++i) GDBLayerFree(f->layers[i]);
-  std::free(f->layers);
-  f->layers = nullptr, f->layerCount = 0;
+  FreeLayerArray(f->layers, f->layerCount);
   DestroyStringList(f->stored);
   f->stored = nullptr;
   if (f->reader) GDBClose(f->reader);
@@ -213,15 +209,7 @@ void Release(SPCFile* f) {
   f->handle = nullptr;
 }
 
-struct FileUnwind {
-  SPCFile* f;
-  ~FileUnwind() {
-    if (!f) return;
-    UnlinkRecord(&gFiles, f);
-    Release(f);
-    delete f;
-  }
-};
+using FileUnwind = RecordUnwind<SPCFile, &gFiles, Release>;
 
 std::string TextOf(const GDBLayer_t* layer, const GDBShape* shape, int field) {
   if (field < 0 || !shape || !shape->pasRecord) return "";

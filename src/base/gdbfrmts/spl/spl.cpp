@@ -283,27 +283,15 @@ namespace {
 // ---- opening ----
 
 void Release(SPLFile* f) {
-  IMPTrapHere([&] {
-    if (f->handle && RawPromote(f->handle)) RawClose(f->handle);
-  });
-  for (int i = 0; i < f->layerCount; ++i) GDBLayerFree(f->layers[i]);
-  std::free(f->layers);
-  f->layers = nullptr, f->layerCount = 0;
+  EndEngineState(f->handle);
+  FreeLayerArray(f->layers, f->layerCount);
   if (f->stream) IMPTrapHere([&] { DKClose(f->stream); });
   f->stream = nullptr;
   if (f->handle) fpDealloc(f->handle);
   f->handle = nullptr;
 }
 
-struct FileUnwind {
-  SPLFile* f;
-  ~FileUnwind() {
-    if (!f) return;
-    UnlinkRecord(&gFiles, f);
-    Release(f);
-    delete f;
-  }
-};
+using FileUnwind = RecordUnwind<SPLFile, &gFiles, Release>;
 
 SPLFile* NewFile(const char* path, const char* mode, FileUnwind& unwind) {
   SPLFile* f = new SPLFile;

@@ -415,24 +415,14 @@ void ReadClasses(QTFile* f) {
 // ---- opening ----
 
 void Release(QTFile* f) {
-  IMPTrapHere([&] {
-    if (f->handle && RawPromote(f->handle)) RawClose(f->handle);
-  });
+  EndEngineState(f->handle);
   DestroyStringList(f->metadata);
   f->metadata = nullptr;
   if (f->handle) IMPTrapHere([&] { DKClose(f->handle); });
   f->handle = nullptr;
 }
 
-struct FileUnwind {
-  QTFile* f;
-  ~FileUnwind() {
-    if (!f) return;
-    UnlinkRecord(&gFiles, f);
-    Release(f);
-    delete f;
-  }
-};
+using FileUnwind = RecordUnwind<QTFile, &gFiles, Release>;
 
 FILE* OpenMap(const char* path, const char* access) {
   if (!access || strcasecmp(access, "r") != 0)

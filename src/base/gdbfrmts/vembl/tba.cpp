@@ -254,9 +254,8 @@ void ReadTable(TBAFile& f) {
 
 void Release(TBAFile* f) {
   if (f->shape && f->Layer()) GDBShapeFree(f->Layer(), f->shape);
-  for (int i = 0; i < f->layerCount; ++i) GDBLayerFree(f->layers[i]);
-  std::free(f->layers);
-  f->layers = nullptr, f->layerCount = 0, f->shape = nullptr;
+  FreeLayerArray(f->layers, f->layerCount);
+  f->shape = nullptr;
 }
 
 FILE* OpenTable(const char* path, const char* access) {

@@ -411,28 +411,15 @@ void Release(TBBFile* f) {
     if (const TRNSeamHooks* hooks = TRNGetSeamHooks()) hooks->TRNDeallocate(f->morton);
     f->morton = nullptr;
   }
-  IMPTrapHere([&] {
-    if (f->handle && RawPromote(f->handle)) RawClose(f->handle);
-  });
-  for (int i = 0; i < f->layerCount; ++i) GDBLayerFree(f->layers[i]);
-  std::free(f->layers);
-  f->layers = nullptr, f->layerCount = 0;
+  EndEngineState(f->handle);
+  FreeLayerArray(f->layers, f->layerCount);
   if (f->stream) IMPTrapHere([&] { DKClose(f->stream); });
   f->stream = nullptr;
   if (f->handle) fpDealloc(f->handle);
   f->handle = nullptr;
 }
 
-// Undoes a half-made open or create.
-struct FileUnwind {
-  TBBFile* f;
-  ~FileUnwind() {
-    if (!f) return;
-    UnlinkRecord(&gFiles, f);
-    Release(f);
-    delete f;
-  }
-};
+using FileUnwind = RecordUnwind<TBBFile, &gFiles, Release>;
 
 TBBFile* NewFile(const char* path, bool writable, FileUnwind& unwind) {
   TBBFile* f = new TBBFile;
