@@ -183,7 +183,18 @@ std::string CommentSafe(std::string text) {
   return text;
 }
 
-std::string Upper(const std::string& text) { return HelpUpper(text); }
+// Upper case for escaped text: entity names keep their case.
+std::string Upper(const std::string& text) {
+  std::string out;
+  size_t from = 0;
+  for (size_t at; (at = text.find('&', from)) != std::string::npos;) {
+    const size_t end = text.find(';', at);
+    if (end == std::string::npos) break;
+    out += HelpUpper(text.substr(from, at - from)) + text.substr(at, end + 1 - at);
+    from = end + 1;
+  }
+  return out + HelpUpper(text.substr(from));
+}
 
 std::string Env(const char* name) {
   const char* value = IMPGetEnv(name);
@@ -802,14 +813,17 @@ int WriteRecordFile(const std::string& name, const std::string& text) {
 }
 
 void WriteToolRecord(XMLEntry& e, bool module) {
-  std::string record = IsSet("EMITXML_NAME") ? Env("EMITXML_NAME") : (module ? "M_" : "") + e.name;
+  // Names from the document are escaped already; one from the environment is escaped here, and the file
+  // takes it as it is.
+  const bool given = IsSet("EMITXML_NAME");
+  const std::string record = given ? Entities(Env("EMITXML_NAME")) : (module ? "M_" : "") + e.name;
   if (module) {
     e.name = record;
     e.caption.push_back("\t<name>" + e.name + "</name>\n\t<desc>" + e.desc + "</desc>\n");
   }
-  const std::string fileName = record;
+  const std::string fileName = given ? Env("EMITXML_NAME") : record;
   e.name = Upper(record);
-  const std::string name = Entities(e.name);
+  const std::string& name = e.name;
   const std::string kinds = Entities(IsSet("EMITXML_KIND") ? Env("EMITXML_KIND") : "none");
   const std::string group = Entities(IsSet("EMITXML_GROUP") ? Env("EMITXML_GROUP") : "none");
   const std::string lic = Entities(IsSet("EMITXML_LIC") ? Env("EMITXML_LIC") : "none");
@@ -839,7 +853,7 @@ void WriteAPIRecord(XMLEntry& e) {
   e.desc = e.title;
   e.caption.push_back("\t<name>" + e.name + "</name>\n\t<desc>" + e.desc + "</desc>\n");
   std::string out = HeaderComment(e.title);
-  out += "<apirecord name=\"" + Entities(e.name) + "\">\n" + Element("caption", e.desc);
+  out += "<apirecord name=\"" + e.name + "\">\n" + Element("caption", e.desc);
   out += Block("description", e.description);
   if (!e.callSequence.empty()) {
     out += "<callsequence>\n" + Joined(e.callSequence) + "\n";

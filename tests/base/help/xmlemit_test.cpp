@@ -240,11 +240,12 @@ TEST(XMLEmit, TaskRecordWithoutParametersHasAnEmptyBlock) {
     ASSERT_EQ(IMPSetCWD(dir.path().c_str()), 1);
     ScopedEnv mode("ZYQEMITXML", "tolv");
     dn* root = TopicNode(nullptr, 0, "T");
-    Title(root, "Plain", "");
+    Title(root, "R&d", "");
     std::string error;
     EXPECT_GE(Emit(root, &error), 0) << error;
-    const std::string xml = ReadFile(dir.file("Plain.xml"));
-    EXPECT_NE(xml.find("<shortdesc>Plain</shortdesc>\n<description/>\n\n<prm_block/>\n<details/>\n\n"),
+    const std::string xml = ReadFile(dir.file("R&amp;d.xml"));
+    EXPECT_NE(xml.find("<tolvrecord name=\"R&amp;D\" cshstring=\"R&amp;D\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<shortdesc>R&amp;d</shortdesc>\n<description/>\n\n<prm_block/>\n<details/>\n\n"),
               std::string::npos)
         << xml;
     EXPECT_EQ(xml.find("prm_list"), std::string::npos);
