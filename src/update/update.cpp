@@ -39,7 +39,7 @@ int DebugLevel() {
   char* end = nullptr;
   errno = 0;
   const long level = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || level < 0 || level > 1000) return 0;
+  if (errno != 0 || end == text || level < 0 || level > 1000) return 0;
   return static_cast<int>(level);
 }
 
