@@ -10,8 +10,6 @@
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 
-namespace gearkit {
-
 namespace {
 
 // The largest bitmap a font may declare; sizes beyond it are taken for a damaged size record.
@@ -204,6 +202,16 @@ void FontCache_t::SetFontFile(FILE* file, const int64_t positions[256], int newT
   topRow = newTopRow;
 }
 
+int64_t FontCache_t::GetCharDefSize() const {
+  const int64_t bytes = BitmapBytes(this);
+  return bytes == 0 ? 0 : bytes + 16;
+}
+
+void FontCache_t::TransformPoint(const double m[6], double x, double y, double* tx, double* ty) {
+  *tx = m[0] * x + m[1] * y + m[2];
+  *ty = m[3] * x + m[4] * y + m[5];
+}
+
 FontCache_t* CreateStaticFontCache(const char* fontName, const int32_t size[6], const int32_t* table) {
   auto* cache = new FontCache_t;
   cache->fontName = fontName ? strdup(fontName) : nullptr;
@@ -221,9 +229,9 @@ CharDef* GetCharDef(FontCache_t* cache, int code) {
   if (!cache || code < -128 || code > 255) return nullptr;
   if (code < 0) code += 256;
   if (cache->characters[code]) return cache->characters[code];
-  const int64_t bytes = BitmapBytes(cache);
-  if (bytes == 0) return nullptr;
-  auto* def = static_cast<CharDef*>(std::calloc(1, static_cast<size_t>(bytes) + 16));
+  const int64_t size = cache->GetCharDefSize();
+  if (size == 0) return nullptr;
+  auto* def = static_cast<CharDef*>(std::calloc(1, static_cast<size_t>(size)));
   if (!def) return nullptr;
   def->code = code;
   int ok = 0;
@@ -248,8 +256,8 @@ int GenerateStaticCharDef(FontCache_t* cache, CharDef* def) {
     // A negative count would walk the table backwards.
     if (record[3] < 0) return 0;
     if (record[0] != def->code) continue;
-    // Whole words may use the block's 4 spare bytes, never more.
-    if (int64_t{record[3]} * 4 > bytes + 4) return 0;
+    // The words cover the bitmap rounded up to whole words, which the block's 4 spare bytes hold.
+    if (record[3] > (bytes + 3) / 4) return 0;
     Debug(" <Success> ");
     def->advanceX = record[1];
     def->advanceY = record[2];
@@ -271,15 +279,14 @@ int GenerateDerivedCharDef(FontCache_t* cache, CharDef* def) {
   FontCache_t* source = cache->sourceFont;
   const CharDef* from = source ? GetCharDef(source, def->code) : nullptr;
   if (!from) return 0;
-  const double* m = cache->affine;
   const int64_t sourceColumns = int64_t{8} * source->bytesPerRow;
   for (int64_t r = 0; r < cache->rows; ++r) {
     for (int64_t c = 0; c < int64_t{8} * cache->bytesPerRow; ++c) {
-      const double x = c + 0.5;
-      const double y = r + 0.5;
       // The source pixel that holds the mapped centre.
-      const int64_t sc = PixelIndex(m[0] * x + m[1] * y + m[2]);
-      const int64_t sr = PixelIndex(m[3] * x + m[4] * y + m[5]);
+      double x, y;
+      FontCache_t::TransformPoint(cache->affine, c + 0.5, r + 0.5, &x, &y);
+      const int64_t sc = PixelIndex(x);
+      const int64_t sr = PixelIndex(y);
       if (sc < 0 || sr < 0 || sc >= sourceColumns || sr >= source->rows) continue;
       if (from->bitmap[sr * source->bytesPerRow + sc / 8] & (0x80 >> (sc % 8))) SetPixel(cache, def, r, c);
     }
@@ -298,5 +305,3 @@ int ReadCharFromFontFile(FontCache_t* cache, CharDef* def) {
   if (position < 0) return 0;
   return GFReader(cache, def, position).Run();
 }
-
-}  // namespace gearkit

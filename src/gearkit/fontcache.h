@@ -1,6 +1,6 @@
-// The bitmap font cache of the file utilities: the one-bit bitmaps of one font's characters, each built on
-// first request from a compiled-in character table, from another cache through an affine map, or from a GF
-// font file, and kept for the cache's life.
+// The bitmap font cache: the one-bit bitmaps of one font's characters, each built on first request from a
+// compiled-in character table, from another cache through an affine map, or from a GF font file, and kept
+// for the cache's life. The model editor draws its port labels with one.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,6 @@
 
 #include "base/xom/events.h"
 #include "platform/export/zyqapi.h"
-
-// The model editor keeps a glyph cache of its own under the same class name; this one lives apart.
-namespace gearkit {
 
 // One block of bytes per row x rows + 16 bytes: the three numbers, then the bitmap (rows from the top,
 // the leftmost pixel of a byte in its most significant bit, a set bit an ink pixel); the 4 bytes the
@@ -22,6 +19,7 @@ struct CharDef {
   unsigned char bitmap[4];
 };
 
+// An empty cache has no bitmap and no source, and gives no characters.
 class ZYQ_API FontCache_t : public XOMEvObject {
  public:
   FontCache_t();
@@ -31,12 +29,17 @@ class ZYQ_API FontCache_t : public XOMEvObject {
   const char* GetClassName() const override { return "FontCache_t"; }
 
   // Makes the cache a derived font: the characters of source (which must outlive it), a target pixel
-  // centre (c, r) taken from the source point (m0·c + m1·r + m2, m3·c + m4·r + m5); the advances turn by
-  // angle (radians) and grow by scale.
+  // centre (c + 0.5, r + 0.5) taken from the source pixel that holds its image through the map; the
+  // advances turn by angle (radians) and grow by scale.
   void SetSourceFont(FontCache_t* source, double scale, double angle, const double map[6]);
   // Reads characters from an open GF file of the disk-file layer (the caller keeps and closes it): the
   // offset of each code's boc command, -1 for none, and the font's highest row number.
   void SetFontFile(FILE* file, const int64_t positions[256], int topRow);
+  // The size of one definition block, 0 when the cache has no usable bitmap.
+  int64_t GetCharDefSize() const;
+
+  // (m0·x + m1·y + m2, m3·x + m4·y + m5).
+  static void TransformPoint(const double map[6], double x, double y, double* tx, double* ty);
 
   char* fontName = nullptr;
   CharDef* characters[256] = {};
@@ -56,8 +59,9 @@ class ZYQ_API FontCache_t : public XOMEvObject {
 };
 
 // A cache over a compiled-in table (records of code, advance x, advance y, word count N and N words, the
-// first bitmap byte in a word's most significant byte; code 0 ends the table), which must outlive it. The
-// size record: two numbers kept, the x and y origin, bytes per row and rows.
+// first bitmap byte in a word's most significant byte; code 0 ends the table), which must outlive it; a
+// null table leaves the cache to another source. The size record: two numbers kept, the x and y origin
+// (the drawing caller puts the bitmap that far left of and above the pen), bytes per row and rows.
 ZYQ_API FontCache_t* CreateStaticFontCache(const char* fontName, const int32_t size[6], const int32_t* table);
 // The definition of the code (-128 to -1 stand for 128 to 255), built on first request; null when no source
 // of the cache has it, asked again at the next call.
@@ -67,5 +71,3 @@ ZYQ_API CharDef* GetCharDef(FontCache_t* cache, int code);
 ZYQ_API int GenerateStaticCharDef(FontCache_t* cache, CharDef* def);
 ZYQ_API int GenerateDerivedCharDef(FontCache_t* cache, CharDef* def);
 ZYQ_API int ReadCharFromFontFile(FontCache_t* cache, CharDef* def);
-
-}  // namespace gearkit

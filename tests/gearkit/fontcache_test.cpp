@@ -18,9 +18,6 @@ namespace fontcache_test {
 
 namespace {
 
-using gearkit::CharDef;
-using gearkit::FontCache_t;
-
 // Two bytes per row, three rows: a bitmap of six bytes, two table words.
 const int32_t kSize[6] = {0, 11, 1, 2, 2, 3};
 const int32_t kTable[] = {65,         5,  0, 2, static_cast<int32_t>(0x80FF0102),
@@ -30,7 +27,7 @@ const int32_t kTable[] = {65,         5,  0, 2, static_cast<int32_t>(0x80FF0102)
                           0x55667788, 0};
 
 std::unique_ptr<FontCache_t> StaticFont() {
-  return std::unique_ptr<FontCache_t>(gearkit::CreateStaticFontCache("-test-fixed-medium-r-normal--3", kSize, kTable));
+  return std::unique_ptr<FontCache_t>(CreateStaticFontCache("-test-fixed-medium-r-normal--3", kSize, kTable));
 }
 
 std::vector<int> Bitmap(const CharDef* def, const FontCache_t& cache) {
@@ -68,7 +65,7 @@ std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
 // A font of one byte per row and four rows whose top row is 5, reading the code from the file.
 std::unique_ptr<FontCache_t> FileFont(const GFFile& file, int code) {
   const int32_t size[6] = {0, 0, 0, 0, 1, 4};
-  std::unique_ptr<FontCache_t> cache(gearkit::CreateStaticFontCache("gf", size, nullptr));
+  std::unique_ptr<FontCache_t> cache(CreateStaticFontCache("gf", size, nullptr));
   int64_t positions[256];
   for (int64_t& p : positions) p = -1;
   positions[code] = 3;
@@ -80,16 +77,16 @@ std::unique_ptr<FontCache_t> FileFont(const GFFile& file, int code) {
 
 TEST(BitmapFontCache, StaticCharactersAreMadeOnceFromTheTable) {
   auto font = StaticFont();
-  const CharDef* a = gearkit::GetCharDef(font.get(), 65);
+  const CharDef* a = GetCharDef(font.get(), 65);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->advanceX, 5);
   EXPECT_EQ(Bitmap(a, *font), (std::vector<int>{0x80, 0xFF, 0x01, 0x02, 0x03, 0x04}));
-  EXPECT_EQ(gearkit::GetCharDef(font.get(), 65), a) << "made once";
+  EXPECT_EQ(GetCharDef(font.get(), 65), a) << "made once";
 
   // A signed byte is the code 256 above it.
-  const CharDef* e = gearkit::GetCharDef(font.get(), -32);
+  const CharDef* e = GetCharDef(font.get(), -32);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e, gearkit::GetCharDef(font.get(), 224));
+  EXPECT_EQ(e, GetCharDef(font.get(), 224));
   EXPECT_EQ(e->code, 224);
   EXPECT_EQ(e->advanceY, 1);
   EXPECT_EQ(Bitmap(e, *font), (std::vector<int>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
@@ -97,15 +94,15 @@ TEST(BitmapFontCache, StaticCharactersAreMadeOnceFromTheTable) {
   // A missing character is looked for again at every request; a record with more words than the bitmap
   // holds is refused; codes beyond a byte are none.
   TraceCapture trace(1);
-  EXPECT_EQ(gearkit::GetCharDef(font.get(), 66), nullptr);
-  EXPECT_EQ(gearkit::GetCharDef(font.get(), 66), nullptr);
+  EXPECT_EQ(GetCharDef(font.get(), 66), nullptr);
+  EXPECT_EQ(GetCharDef(font.get(), 66), nullptr);
   size_t walks = 0;
   for (size_t at = trace.text().find("<GenerateStaticCharDef>"); at != std::string::npos;
        at = trace.text().find("<GenerateStaticCharDef>", at + 1))
     ++walks;
   EXPECT_EQ(walks, 2u);
-  EXPECT_EQ(gearkit::GetCharDef(font.get(), 67), nullptr);
-  for (int code : {-129, 256, 100000}) EXPECT_EQ(gearkit::GetCharDef(font.get(), code), nullptr) << code;
+  EXPECT_EQ(GetCharDef(font.get(), 67), nullptr);
+  for (int code : {-129, 256, 100000}) EXPECT_EQ(GetCharDef(font.get(), code), nullptr) << code;
 }
 
 TEST(BitmapFontCache, DerivedFontsMapTheSourceBitmaps) {
@@ -125,14 +122,14 @@ TEST(BitmapFontCache, DerivedFontsMapTheSourceBitmaps) {
       {"not finite", 1, 0, {nan, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0}, 5, 0},
   };
   for (const auto& c : cases) {
-    std::unique_ptr<FontCache_t> derived(gearkit::CreateStaticFontCache("derived", kSize, nullptr));
+    std::unique_ptr<FontCache_t> derived(CreateStaticFontCache("derived", kSize, nullptr));
     derived->SetSourceFont(source.get(), c.scale, c.angle, c.map);
-    const CharDef* a = gearkit::GetCharDef(derived.get(), 'A');
+    const CharDef* a = GetCharDef(derived.get(), 'A');
     ASSERT_NE(a, nullptr) << c.what;
     EXPECT_EQ(Bitmap(a, *derived), c.bitmap) << c.what;
     EXPECT_EQ(a->advanceX, c.advanceX) << c.what;
     EXPECT_EQ(a->advanceY, c.advanceY) << c.what;
-    EXPECT_EQ(gearkit::GetCharDef(derived.get(), 'B'), nullptr) << "the source has no B";
+    EXPECT_EQ(GetCharDef(derived.get(), 'B'), nullptr) << "the source has no B";
   }
 }
 
@@ -165,7 +162,7 @@ TEST(BitmapFontCache, GFCharactersArePaintedIntoTheBitmap) {
     GFFile file(c.commands);
     ASSERT_NE(file.fp, nullptr);
     auto font = FileFont(file, c.code);
-    const CharDef* def = gearkit::GetCharDef(font.get(), c.code);
+    const CharDef* def = GetCharDef(font.get(), c.code);
     if (c.bitmap.empty()) {
       EXPECT_EQ(def, nullptr) << c.what;
       continue;
@@ -174,7 +171,7 @@ TEST(BitmapFontCache, GFCharactersArePaintedIntoTheBitmap) {
     EXPECT_EQ(Bitmap(def, *font), c.bitmap) << c.what;
     EXPECT_EQ(def->advanceX, c.advance) << c.what;
     EXPECT_EQ(def->advanceY, 0) << c.what;
-    EXPECT_EQ(gearkit::GetCharDef(font.get(), c.code + 1), nullptr) << "no position, no character";
+    EXPECT_EQ(GetCharDef(font.get(), c.code + 1), nullptr) << "no position, no character";
   }
 }
 
