@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "modelgui/fontcache.h"
+#include "gearkit/fontcache.h"
 #include "wux/drawcontext.h"
 #include "wux/image.h"
 
@@ -134,8 +134,8 @@ void DrawArrowDown(WUXDrawContext* dc, const XOMRect& r) {
 
 void LoadPortFont() {
   if (gPortFont) return;
-  const FontMetrics_t metrics{{0, 11}, 0, 8, 2, 11};
-  gPortFont = new FontCache_t("-adobe-times-medium-r-normal--10-100-75-75-p-54-hp-roman8", metrics, kMPortFontTable);
+  const int32_t size[6] = {0, 11, 0, 8, 2, 11};
+  gPortFont = CreateStaticFontCache("-adobe-times-medium-r-normal--10-100-75-75-p-54-hp-roman8", size, kMPortFontTable);
 }
 
 void UnloadPortFont() {
@@ -148,7 +148,7 @@ FontCache_t* MGetPortFont() { return gPortFont; }
 void DrawTextInImage(WUXImage* image, const char* text, int x, int y, uint32_t colour) {
   if (!image || !text || !gPortFont) return;
   for (const char* c = text; *c; ++c) {
-    const FontGlyph_t* glyph = gPortFont->GetGlyph(static_cast<unsigned char>(*c));
+    const CharDef* glyph = GetCharDef(gPortFont, static_cast<unsigned char>(*c));
     if (!glyph) continue;
     DrawGlyphInImage(image, glyph->code, x, y + 8, colour);
     x += glyph->advanceX;
@@ -158,10 +158,10 @@ void DrawTextInImage(WUXImage* image, const char* text, int x, int y, uint32_t c
 
 int DrawGlyphInImage(WUXImage* image, int code, int x, int y, uint32_t colour) {
   if (!image || !gPortFont || image->GetFormat() != WUXImageRGB) return 0;
-  const FontGlyph_t* glyph = gPortFont->GetGlyph(code);
+  const CharDef* glyph = GetCharDef(gPortFont, code);
   if (!glyph) return 0;
-  const FontMetrics_t& m = gPortFont->GetMetrics();
-  const int left = x - m.originX, top = y - m.originY, w = image->GetXSize(), h = image->GetYSize();
+  const FontCache_t& m = *gPortFont;
+  const int left = x - m.xOrigin, top = y - m.yOrigin, w = image->GetXSize(), h = image->GetYSize();
   const int columns = m.bytesPerRow * 8;
   if (left >= w || top >= h || left + columns <= 0 || top + m.rows <= 0) return 0;
   unsigned char *red = image->GetRedData(), *green = image->GetGreenData(), *blue = image->GetBlueData();

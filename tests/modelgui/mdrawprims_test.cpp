@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "../wux/win/pixfixture.h"
-#include "modelgui/fontcache.h"
+#include "gearkit/fontcache.h"
 #include "modelgui/mimagecontainer.h"
 #include "wux/image.h"
 
@@ -78,41 +78,43 @@ TEST(PortFont, SignedBytesOddCodesAndTheRecordSize) {
   LoadPortFont();
   FontCache_t* font = MGetPortFont();
   ASSERT_NE(font, nullptr);
-  EXPECT_EQ(font->GetGlyphRecordSize(), 38);
-  EXPECT_EQ(font->GetGlyph(-23), font->GetGlyph(233));
-  EXPECT_NE(font->GetGlyph(233), nullptr);
-  EXPECT_EQ(font->GetGlyph(-128), font->GetGlyph(128));
-  EXPECT_EQ(font->GetGlyph(-129), nullptr);
-  EXPECT_EQ(font->GetGlyph(256), nullptr);
-  EXPECT_EQ(font->GetGlyph(31), nullptr);
+  EXPECT_EQ(font->GetCharDefSize(), 38);
+  EXPECT_EQ(GetCharDef(font, -23), GetCharDef(font, 233));
+  EXPECT_NE(GetCharDef(font, 233), nullptr);
+  EXPECT_EQ(GetCharDef(font, -128), GetCharDef(font, 128));
+  EXPECT_EQ(GetCharDef(font, -129), nullptr);
+  EXPECT_EQ(GetCharDef(font, 256), nullptr);
+  EXPECT_EQ(GetCharDef(font, 31), nullptr);
   // The digit one has ink; the space has none but moves on.
-  const FontGlyph_t* one = font->GetGlyph('1');
+  const CharDef* one = GetCharDef(font, '1');
   int ink = 0;
   for (int i = 0; i < 22; ++i) ink += one->bitmap[i] != 0;
   EXPECT_GT(ink, 0);
-  EXPECT_GT(font->GetGlyph(' ')->advanceX, 0);
+  EXPECT_GT(GetCharDef(font, ' ')->advanceX, 0);
   UnloadPortFont();
 
   // A code the table lacks gives nothing each time it is asked for.
   static const int32_t table[] = {65, 5, 0, 1, int32_t(0x80000000u), 0};
-  FontCache_t small("small", FontMetrics_t{{0, 11}, 0, 8, 2, 11}, table);
-  EXPECT_EQ(small.GetGlyph(66), nullptr);
-  EXPECT_EQ(small.GetGlyph(66), nullptr);
-  ASSERT_NE(small.GetGlyph(65), nullptr);
-  EXPECT_EQ(small.GetGlyph(65)->bitmap[0], 0x80);
-  EXPECT_EQ(small.GetGlyph(65)->advanceX, 5);
+  const int32_t size[6] = {0, 11, 0, 8, 2, 11};
+  std::unique_ptr<FontCache_t> small(CreateStaticFontCache("small", size, table));
+  EXPECT_EQ(GetCharDef(small.get(), 66), nullptr);
+  EXPECT_EQ(GetCharDef(small.get(), 66), nullptr);
+  ASSERT_NE(GetCharDef(small.get(), 65), nullptr);
+  EXPECT_EQ(GetCharDef(small.get(), 65)->bitmap[0], 0x80);
+  EXPECT_EQ(GetCharDef(small.get(), 65)->advanceX, 5);
 }
 
 TEST(PortFont, ADerivedCacheDoublesTheBaseGlyphs) {
   // One glyph: the top-left pixel and the one right of it, advance 3.
   static const int32_t table[] = {65, 3, 0, 1, int32_t(0xC0000000u), 0};
-  FontCache_t base("base", FontMetrics_t{{0, 4}, 0, 3, 1, 4}, table);
+  const int32_t baseSize[6] = {0, 4, 0, 3, 1, 4};
+  std::unique_ptr<FontCache_t> base(CreateStaticFontCache("base", baseSize, table));
   FontCache_t twice;
-  const FontMetrics_t big{{0, 8}, 0, 6, 2, 8};
-  FontCache_t derived("twice", big, nullptr);
+  const int32_t big[6] = {0, 8, 0, 6, 2, 8};
+  std::unique_ptr<FontCache_t> derived(CreateStaticFontCache("twice", big, nullptr));
   const double half[6] = {0.5, 0, 0, 0, 0.5, 0};
-  derived.SetDerivation(&base, 2.0, 0.0, half);
-  const FontGlyph_t* glyph = derived.GetGlyph(65);
+  derived->SetSourceFont(base.get(), 2.0, 0.0, half);
+  const CharDef* glyph = GetCharDef(derived.get(), 65);
   ASSERT_NE(glyph, nullptr);
   EXPECT_EQ(glyph->advanceX, 6);
   EXPECT_EQ(glyph->advanceY, 0);
@@ -120,8 +122,8 @@ TEST(PortFont, ADerivedCacheDoublesTheBaseGlyphs) {
   EXPECT_EQ(glyph->bitmap[0], 0xF0);
   EXPECT_EQ(glyph->bitmap[2], 0xF0);
   EXPECT_EQ(glyph->bitmap[4], 0x00);
-  EXPECT_EQ(derived.GetGlyph(66), nullptr);
-  EXPECT_EQ(twice.GetGlyph(65), nullptr);
+  EXPECT_EQ(GetCharDef(derived.get(), 66), nullptr);
+  EXPECT_EQ(GetCharDef(&twice, 65), nullptr);
 }
 
 TEST(TextInImage, SkipsControlCodesAndClipsAtTheEdge) {

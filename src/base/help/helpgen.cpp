@@ -315,19 +315,60 @@ std::string HLPFormat(const char* format, ...) {
   return out;
 }
 
-int HLPRedirectOutput(const char* text, const char* extension) {
+namespace {
+
+// Creates or empties the plain file the document text names with the extension; null with a warning when
+// it cannot.
+FILE* OpenOutputFile(const char* text, const char* extension) {
   std::string name = PlainOutputName(text);
   if (!name.empty()) name += extension ? extension : "";
   FILE* file = name.empty() ? nullptr : std::fopen(name.c_str(), "w");
-  if (!file) {
-    IMPError(34, IMP_WARNING, NLSLookup("@UnableToOpen_FLN_:Unable to open `%s'.\n"), name.c_str());
-    return 0;
-  }
+  if (!file) IMPError(34, IMP_WARNING, NLSLookup("@UnableToOpen_FLN_:Unable to open `%s'.\n"), name.c_str());
+  return file;
+}
+
+// The output a file of HLPBeginOutputFile took over from.
+Output& Saved() {
+  static Output saved;
+  return saved;
+}
+
+}  // namespace
+
+int HLPRedirectOutput(const char* text, const char* extension) {
+  FILE* file = OpenOutputFile(text, extension);
+  if (!file) return 0;
   Output& o = Out();
   if (o.owned) std::fclose(o.stream);
   o.stream = file;
   o.owned = true;
   o.discarding = false;
+  return 1;
+}
+
+int HLPBeginOutputFile(const char* text, const char* extension) {
+  FILE* file = OpenOutputFile(text, extension);
+  if (!file) return 0;
+  Output& o = Out();
+  Saved() = o;
+  o.stream = file;
+  o.owned = true;
+  o.discarding = false;
+  return 1;
+}
+
+int HLPEndOutputFile() {
+  Output& o = Out();
+  const bool failed = std::ferror(o.stream) != 0;
+  const bool closed = std::fclose(o.stream) == 0;
+  const Output& saved = Saved();
+  o.stream = saved.stream;
+  o.owned = saved.owned;
+  o.discarding = saved.discarding;
+  if (failed || !closed) {
+    IMPError(34, IMP_WARNING, "%s", NLSLookup("@WriteFailed:Could not write the whole file.\n"));
+    return 0;
+  }
   return 1;
 }
 

@@ -11,6 +11,11 @@ void HLPWriteOutput(const std::string& text);
 // Moves the help output onto the file named by the document text followed by the extension, kept as a plain
 // name in the working folder; 1, or 0 with a warning and the former output kept when it cannot be opened.
 int HLPRedirectOutput(const char* text, const char* extension);
+// Sends the help output to a file named as HLPRedirectOutput names it until HLPEndOutputFile closes the file
+// and gives the output back to where it went before: 1, or 0 with a warning and the output unchanged.
+int HLPBeginOutputFile(const char* text, const char* extension);
+// 1, or 0 with a warning when the file could not be written whole.
+int HLPEndOutputFile();
 // printf into a string of any length.
 std::string HLPFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A node's text, "" for none.
