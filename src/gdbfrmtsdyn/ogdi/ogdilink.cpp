@@ -1,0 +1,1051 @@
+// ogdilink: data served through the OGDI client library, named by gltp:
+// URLs, read as one raster of its Matrix layers and as vector layers of
+// its Area, Line, Point and Text layers. The stub driver of the format
+// loads this module and calls its one entry, OGDIFullRegister.
+#include <ecs.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/deferredstubs.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/low/debug.h"
+#include "base/low/fptable.h"
+#include "base/low/heap.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
+#include "base/low/promote.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
+#include "gdbfrmtsdyn/ogdi/ogdiproj.h"
+
+namespace {
+
+constexpr int kFormat = 118;
+
+const char* FamilyName(int family) {
+  static const char* const kNames[] = {"Area", "Line", "Point", "Matrix", "Image",
+                                       "Text", "Edge", "Face",  "Node",   "Ring"};
+  return family >= 1 && family <= 10 ? kNames[family - 1] : "Unknown";
+}
+
+const char* FamilySuffix(int family) {
+  static const char* const kSuffixes[] = {
+      "::Area:", "::Line:", "::Point:", "::Matrix:", "::Image:", "::Text:", "::Edge", "::Face", "::Node", "::Ring"};
+  return family >= 1 && family <= 10 ? kSuffixes[family - 1] : "";
+}
+
+bool IsVectorFamily(int family) { return family == Area || family == Line || family == Point || family == Text; }
+
+struct Entry {
+  int family = 0;
+  std::string name;    // with "@" and the prefix when the server groups layers
+  std::string prefix;  // "" when none
+};
+
+struct LayerLink {
+  int family = 0;
+  std::string name;
+  int position = 0;  // in the catalogue
+  bool loaded = false;
+  int lastId = -1;
+  GDBShape* kept = nullptr;  // the shape of lastId, until handed out
+  int added = 0;             // fields added by the plug-in (RingStart, TextString)
+};
+
+struct OgdiFile {
+  OgdiFile* next = nullptr;
+  FILE* handle = nullptr;
+  int client = -1;
+  std::vector<Entry> catalogue;
+  int width = 512, height = 512;
+  std::vector<int> rasters;  // catalogue positions of the Matrix layers
+  ProjInfo_t projection{};
+  bool projectionFetched = false, projectionFailed = false;
+  double tolerance = 0;
+  ecs_Region region{}, sent{};
+  bool regionSent = false;
+  int selected = -1;
+  bool scanning = false;
+  std::string selection;
+  int selectionFamily = 0;
+  GDBLayer_t** layers = nullptr;
+  int layerCount = 0;
+  std::vector<LayerLink> links;
+  std::string name;
+};
+
+OgdiFile* gFiles = nullptr;
+
+// The one shared client and what was learned of it.
+int gClient = -1;
+std::string gClientURL;
+std::string gProjectionText;
+int gProjectionClient = -1;
+bool gExitHook = false;
+int gSequence = -1;
+
+// Which file made the last selection on each client: a file sharing the
+// client with another must select again before it reads.
+struct Selector {
+  int client;
+  OgdiFile* file;
+};
+std::vector<Selector> gSelectors;
+
+OgdiFile* Find(FILE* fp) { return fp && Promote(fp, &gFiles) ? gFiles : nullptr; }
+
+OgdiFile*& SelectorOf(int client) {
+  for (Selector& s : gSelectors)
+    if (s.client == client) return s.file;
+  gSelectors.push_back({client, nullptr});
+  return gSelectors.back().file;
+}
+
+// A failed call ends the operation through the error trap.
+ecs_Result* Check(ecs_Result* r) {
+  if (!r) IMPError(-1, IMP_ERROR, "%s", "OGDI call gave no result.");
+  if (r->error == 1) IMPError(-1, IMP_ERROR, "%s", r->message ? r->message : "OGDI error");
+  return r;
+}
+
+bool ClientInUse(int client) {
+  for (OgdiFile* f = gFiles; f; f = f->next)
+    if (f->client == client) return true;
+  return false;
+}
+
+void DestroyClient(int client) {
+  Debug("cln_DestroyClient(%d)\n", client);
+  cln_DestroyClient(client);
+  for (Selector& s : gSelectors)
+    if (s.client == client) s.file = nullptr;
+}
+
+void AtExit() {
+  if (gClient >= 0 && !ClientInUse(gClient)) cln_DestroyClient(gClient);
+  gClient = -1;
+  gClientURL.clear();
+  gProjectionText.clear();
+}
+
+// ---- URLs ---------------------------------------------------------------------------------
+
+struct Suffix {
+  const char* keyword;
+  int family;
+};
+constexpr Suffix kSuffixes[] = {{"::area:", Area},   {"::line:", Line},     {"::text:", Text},
+                                {"::point:", Point}, {"::matrix:", Matrix}, {"::image:", Image}};
+
+// Splits a layer suffix off the URL: the family, or 0 when none.
+int SplitSuffix(std::string* url, std::string* layer) {
+  for (size_t at = url->find("::"); at != std::string::npos; at = url->find("::", at + 1))
+    for (const Suffix& s : kSuffixes)
+      if (strncasecmp(url->c_str() + at, s.keyword, std::strlen(s.keyword)) == 0) {
+        *layer = url->substr(at + std::strlen(s.keyword));
+        url->erase(at);
+        return s.family;
+      }
+  return 0;
+}
+
+bool Starts(const std::string& text, const char* lead) {
+  return strncasecmp(text.c_str(), lead, std::strlen(lead)) == 0;
+}
+
+// A server on another machine: "gltp://host/driver/path". A local path
+// after the driver may hold "//" of its own ("gltp:/adrg//data").
+bool IsRemote(const std::string& url) { return Starts(url, "gltp://"); }
+
+// The driver part of the URL's path, after the host of a "//" URL.
+std::string DriverOf(const std::string& url) {
+  std::string path = url.substr(5);  // past "gltp:"
+  if (IsRemote(url)) {
+    const size_t slash = path.find('/', 2);
+    path = slash == std::string::npos ? "" : path.substr(slash);
+  }
+  size_t first = path.find_first_not_of('/');
+  if (first == std::string::npos) return "";
+  const size_t end = path.find('/', first);
+  return path.substr(first, end == std::string::npos ? std::string::npos : end - first);
+}
+
+// ---- the catalogue --------------------------------------------------------------------------
+
+// Entries without a prefix first, then by prefix and by the whole text,
+// both without case; a new entry goes after its equals.
+void Insert(std::vector<Entry>* list, Entry e) {
+  auto after = [&](const Entry& a) {
+    if (a.prefix.empty() != e.prefix.empty()) return !a.prefix.empty();
+    const int byPrefix = strcasecmp(a.prefix.c_str(), e.prefix.c_str());
+    if (byPrefix != 0) return byPrefix > 0;
+    return strcasecmp(a.name.c_str(), e.name.c_str()) > 0;
+  };
+  auto at = std::find_if(list->begin(), list->end(), after);
+  list->insert(at, std::move(e));
+}
+
+// The elements of a list text; an empty vector for an absent text.
+std::vector<std::string> Elements(const char* text) {
+  std::vector<std::string> out;
+  if (!text) return out;
+  std::string copy = text;
+  int count = 0;
+  char** items = nullptr;
+  if (ecs_SplitList(&copy[0], &count, &items) != 1 || !items) return out;
+  for (int i = 0; i < count; ++i) out.emplace_back(items[i]);
+  std::free(items);
+  return out;
+}
+
+void AddNames(std::vector<Entry>* list, const std::string& names, int family, const std::string& prefix) {
+  for (const std::string& n : Elements(names.c_str())) {
+    Entry e;
+    e.family = family;
+    e.prefix = prefix;
+    e.name = prefix.empty() ? n : n + "@" + prefix;
+    Insert(list, std::move(e));
+  }
+}
+
+void BuildCatalogue(OgdiFile* f, const std::string& url) {
+  const std::string driver = DriverOf(url);
+  struct Kind {
+    const char* lead;
+    int kind;
+  };
+  enum { kShape, kSkeleton, kFirstMatrix, kAllMatrix, kNothing, kGrouped };
+  static const Kind kKinds[] = {{"shapefile", kShape},   {"shp", kShape},           {"skeleton", kSkeleton},
+                                {"mrsid", kFirstMatrix}, {"geotiff", kFirstMatrix}, {"cwogdi", kGrouped},
+                                {"vrf", kGrouped},       {"vpf", kNothing},         {"lanthry", kGrouped},
+                                {"dted", kAllMatrix},    {"adrg", kAllMatrix},      {"rpf", kAllMatrix}};
+  int kind = -1;
+  for (const Kind& k : kKinds)
+    if (Starts(driver, k.lead)) {
+      kind = k.kind;
+      break;
+    }
+  if (kind < 0) {
+    IMPError(177, IMP_ERROR, "URL `%s' uses an unknown driver.\n", url.c_str());
+    return;
+  }
+  char request[16];
+  std::snprintf(request, sizeof request, "%s", Starts(driver, "vrf") ? "cat_list" : "");
+  ecs_Result* r = cln_UpdateDictionary(f->client, request);
+  if (!r || r->error != 0 || ECSRESULTTYPE(r) != AText || !ECSTEXT(r)) return;
+  const std::vector<std::string> elements = Elements(ECSTEXT(r));
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const std::string& element = elements[i];
+    switch (kind) {
+      case kShape: {
+        static const int kFamilies[] = {Area, Line, Point, Text};
+        if (i < 4) AddNames(&f->catalogue, element, kFamilies[i], "");
+        break;
+      }
+      case kSkeleton: {
+        static const int kFamilies[] = {Matrix, Area, Line, Point, Text};
+        if (i >= 5) break;
+        for (const std::string& n : Elements(element.c_str()))
+          if (!Starts(n, "layername")) Insert(&f->catalogue, Entry{kFamilies[i], n, ""});
+        break;
+      }
+      case kFirstMatrix:
+        if (i == 0) AddNames(&f->catalogue, element, Matrix, "");
+        break;
+      case kAllMatrix:
+        AddNames(&f->catalogue, element, Matrix, "");
+        break;
+      case kGrouped: {
+        static const int kFamilies[] = {Area, Line, Text, Point, Matrix};
+        const std::vector<std::string> items = Elements(element.c_str());
+        if (items.empty()) break;
+        for (size_t k = 2; k < items.size() && k < 7; ++k)
+          AddNames(&f->catalogue, items[k], kFamilies[k - 2], items[0]);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+// ---- selection ----------------------------------------------------------------------------
+
+void ReleaseSelection(OgdiFile* f) {
+  f->selected = -1;
+  f->scanning = false;
+}
+
+void Tolerance(OgdiFile* f) { f->tolerance = 0.001 * f->region.ew_res; }
+
+bool Differs(const ecs_Region& a, const ecs_Region& b, double tolerance) {
+  return std::fabs(a.north - b.north) > tolerance || std::fabs(a.south - b.south) > tolerance ||
+         std::fabs(a.east - b.east) > tolerance || std::fabs(a.west - b.west) > tolerance ||
+         std::fabs(a.ns_res - b.ns_res) > 0.2 * tolerance || std::fabs(a.ew_res - b.ew_res) > 0.2 * tolerance;
+}
+
+bool SameRegion(const ecs_Region& a, const ecs_Region& b) {
+  return a.north == b.north && a.south == b.south && a.east == b.east && a.west == b.west && a.ns_res == b.ns_res &&
+         a.ew_res == b.ew_res;
+}
+
+void SelectLayer(OgdiFile* f, int position, const ecs_Region* given, bool reset) {
+  OgdiFile*& selector = SelectorOf(f->client);
+  if (selector != f) {
+    // Another file moved the client's selection and region: a scan of
+    // this one starts again.
+    f->regionSent = false;
+    f->selected = -1;
+    f->scanning = false;
+  }
+  ecs_Region region = given ? *given : f->region;
+  bool sentNow = false;
+  if (!f->regionSent || Differs(region, f->sent, f->tolerance)) {
+    Debug("cln_SelectRegion(%d, %11.6f - %11.6f by %f,\n                    %11.6f - %11.6f by %f)\n", f->client,
+          region.north, region.south, region.ns_res, region.west, region.east, region.ew_res);
+    Check(cln_SelectRegion(f->client, &region));
+    f->sent = region;
+    f->regionSent = true;
+    sentNow = true;
+  }
+  selector = f;
+  const Entry& e = f->catalogue[static_cast<size_t>(position)];
+  const bool parenthesised = !e.name.empty() && e.name.back() == ')';
+  if (position == f->selected && !sentNow && !parenthesised) return;
+  // "(*)" asks a feature server for every feature of a vector layer; the
+  // raster servers take the bare name and cannot hold a longer one.
+  std::string text = parenthesised || !IsVectorFamily(e.family) ? e.name : e.name + "(*)";
+  if (position == f->selected)
+    Debug("cln_SelectLayer(%d, %s (Family %d - %s))  [reselect]\n", f->client, text.c_str(), e.family,
+          FamilyName(e.family));
+  else
+    Debug("cln_SelectLayer(%d, %s (Family %d - %s))  [deselect %s]\n", f->client, text.c_str(), e.family,
+          FamilyName(e.family),
+          f->selected >= 0 ? f->catalogue[static_cast<size_t>(f->selected)].name.c_str() : "None");
+  ecs_LayerSelection ls;
+  ls.Select = &text[0];
+  ls.F = static_cast<ecs_Family>(e.family);
+  ecs_Result* r = Check(cln_SelectLayer(f->client, &ls));
+  f->selection = text;
+  f->selectionFamily = e.family;
+  if (ECSRESULTTYPE(r) == GeoRegion && !SameRegion(ECSREGION(r), f->region)) {
+    f->region = ECSREGION(r);
+    f->sent = f->region;
+    Tolerance(f);
+  } else if (f->name.find("cwogdi") != std::string::npos) {
+    f->region.ns_res = f->region.ew_res = f->sent.ns_res = f->sent.ew_res = 1.0 / 3600;
+    Tolerance(f);
+  }
+  f->selected = position;
+  if (reset) f->scanning = false;
+}
+
+// ---- open and close ----------------------------------------------------------------------
+
+void FreeFile(OgdiFile* f) {
+  for (int i = 0; i < f->layerCount; ++i) {
+    LayerLink& l = f->links[static_cast<size_t>(i)];
+    if (l.kept) GDBShapeFree(f->layers[i], l.kept);
+    l.kept = nullptr;
+    GDBLayerFree(f->layers[i]);
+  }
+  std::free(f->layers);
+  f->layers = nullptr;
+  f->layerCount = 0;
+}
+
+void Unlink(OgdiFile* f) {
+  for (OgdiFile** link = &gFiles; *link; link = &(*link)->next)
+    if (*link == f) {
+      *link = f->next;
+      return;
+    }
+  for (Selector& s : gSelectors)
+    if (s.file == f) s.file = nullptr;
+}
+
+// Ends a file: its raw definition, layers and handle; its client when no
+// open file and not the shared slot hold it any longer.
+void Discard(OgdiFile* f) {
+  Unlink(f);
+  FILE* fp = f->handle;
+  IMPTrapCallHere([&] {
+    if (RawPromote(fp)) RawClose(fp);
+  });
+  FreeFile(f);
+  const int client = f->client;
+  delete f;
+  fpDealloc(fp);
+  if (client >= 0 && client != gClient && !ClientInUse(client)) DestroyClient(client);
+}
+
+// A fresh shared client for the URL, or the shared one when it serves it
+// already: whether it was created now.
+bool ShareClient(const std::string& url, bool fresh) {
+  if (!fresh && gClient >= 0 && strcasecmp(url.c_str(), gClientURL.c_str()) == 0) {
+    Debug("Using %d for Client %s\n", gClient, url.c_str());
+    return false;
+  }
+  if (gClient >= 0) {
+    const int old = gClient;
+    gClient = -1;
+    // A client still serving open files stays until the last one closes.
+    if (!ClientInUse(old)) DestroyClient(old);
+  }
+  Debug("cln_CreateClient(%s)\n", url.c_str());
+  std::string copy = url;
+  int client = -1;
+  Check(cln_CreateClient(&client, &copy[0]));
+  gClient = client;
+  gClientURL = url;
+  gProjectionText.clear();
+  gProjectionClient = -1;
+  SelectorOf(client) = nullptr;
+  if (!gExitHook) {
+    std::atexit(AtExit);
+    gExitHook = true;
+  }
+  return true;
+}
+
+FILE* OpenOnce(const char* path, const std::string& url, int family, const std::string& layer, bool fresh,
+               bool* created) {
+  *created = ShareClient(url, fresh || family != 0);
+  auto* f = new OgdiFile;
+  f->next = gFiles;
+  gFiles = f;
+  f->client = gClient;
+  if (family != 0)
+    f->name = url + FamilySuffix(family) + layer;
+  else
+    f->name = Starts(path, "gltp:") ? url : path;
+  f->handle = static_cast<FILE*>(fpAlloc(f->name.c_str(), kFormat, nullptr));
+  fpSETflag(f->handle, FPF_SHARE | FPF_GDB);
+  struct Unwind {
+    OgdiFile* f;
+    ~Unwind() {
+      if (f) Discard(f);
+    }
+  } unwind{f};
+  if (IsRemote(url) && *created) {
+    Debug("cln_SetCompression(%d, cachesize = %d)\n", f->client, 40);
+    ecs_Compression compression{40, 0, 0, 0, 0, 0};
+    Check(cln_SetCompression(f->client, &compression));
+  }
+  if (family != 0)
+    f->catalogue.push_back(Entry{family, layer, ""});
+  else
+    BuildCatalogue(f, url);
+  for (size_t i = 0; i < f->catalogue.size(); ++i)
+    if (f->catalogue[i].family == Matrix) f->rasters.push_back(static_cast<int>(i));
+  Debug("cln_GetGlobalBound(%d)\n", f->client);
+  ecs_Result* bound = Check(cln_GetGlobalBound(f->client));
+  if (ECSRESULTTYPE(bound) == GeoRegion) f->region = ECSREGION(bound);
+  Tolerance(f);
+  if (!f->rasters.empty()) SelectLayer(f, f->rasters[0], nullptr, true);
+  if (GDBCurrentAreaHasFixedExtents()) {
+    GDBVertex low{}, high{};
+    GDBGetCurrentAreaExtents(&low, &high);
+    ecs_Region& r = f->region;
+    const double columns = (r.east - r.west) / r.ew_res, rows = (r.north - r.south) / r.ns_res;
+    r.west = low.x;
+    r.east = high.x;
+    r.south = low.y;
+    r.north = high.y;
+    if (columns > 0) r.ew_res = (r.east - r.west) / columns;
+    if (rows > 0) r.ns_res = (r.north - r.south) / rows;
+    Tolerance(f);
+  }
+  const ecs_Region& r = f->region;
+  if (!f->rasters.empty()) {
+    if (r.ew_res <= 0 || r.ns_res <= 0)
+      IMPError(-1, IMP_ERROR, "OGDI data set `%s' has no pixel size.\n", f->name.c_str());
+    f->width = static_cast<int>(std::floor((r.east - r.west) / r.ew_res + 0.5));
+    f->height = static_cast<int>(std::floor((r.north - r.south) / r.ns_res + 0.5));
+  }
+  InitProjInfo(&f->projection, 0);
+  f->projection.ul_x = r.west;
+  f->projection.ul_y = r.north;
+  f->projection.pixel_x = r.ew_res;
+  f->projection.pixel_y = -r.ns_res;
+  if (RawDefine(f->handle, f->width, f->height, static_cast<int>(f->rasters.size()), GDB_CHAN_8U, RAW_INTERLEAVE_BAND,
+                0) != 0)
+    IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
+  char units[] = "METER";
+  double west = r.west, ew = r.ew_res, north = r.north, ns = -r.ns_res;
+  RawGeorefIO(f->handle, 1, units, &west, &ew, &north, &ns);
+  const GDBVertex low{r.west, r.south, 0}, high{r.east, r.north, 0};
+  for (size_t i = 0; i < f->catalogue.size(); ++i) {
+    const Entry& e = f->catalogue[i];
+    if (!IsVectorFamily(e.family)) continue;
+    GDBLayer_t* l = GDBIncreaseLayerArray(f->handle, &f->layers, &f->layerCount);
+    std::free(l->pszName);
+    l->pszName = _HString(e.name.c_str());
+    std::free(l->pszDescription);
+    l->pszDescription = _HString(e.name.c_str());
+    _GDBSetExtents(l, &low, &high);
+    LayerLink link;
+    link.family = e.family;
+    link.name = e.name;
+    link.position = static_cast<int>(i);
+    f->links.push_back(link);
+  }
+  unwind.f = nullptr;
+  return f->handle;
+}
+
+FILE* OGDIOpen(const char* path, const char* mode) {
+  if (!path) return nullptr;
+  return IMPTrapCallValue<FILE*>(nullptr, [&]() -> FILE* {
+    std::string url = path;
+    if (!Starts(url, "gltp:")) url = OGDIAddress(path);
+    if (url.empty()) IMPError(177, IMP_ERROR, "`%s' is not an OGDI GLTP URL.\n", path);
+    if (!mode || strcasecmp(mode, "r") != 0)
+      IMPError(43, IMP_ERROR, "OGDI (gltp:) datasets may not be accessed for update.\nURL = `%s'.\n", url.c_str());
+    std::string layer;
+    const int family = SplitSuffix(&url, &layer);
+    bool created = false;
+    FILE* fp = nullptr;
+    const bool ok = IMPTrapCallHere([&] { fp = OpenOnce(path, url, family, layer, false, &created); });
+    if (ok) return fp;
+    // A reused client may have gone stale: one more try with a new one.
+    if (created) IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
+    return OpenOnce(path, url, family, layer, true, &created);
+  });
+}
+
+int OGDIClose(FILE* fp) {
+  return IMPTrapCallValue(-1, [&] {
+    OgdiFile* f = Find(fp);
+    if (!f) IMPErrChar(177, IMP_ERROR, "fp", "");
+    Discard(f);
+    return 0;
+  });
+}
+
+// ---- rasters ------------------------------------------------------------------------------
+
+int OGDIIntChanIO(FILE* fp, int mode, int x0, int y0, int w, int h, int32_t* buffer, int bw, int bh, int n,
+                  const int* channels) {
+  return IMPTrapCallValue(0, [&] {
+    OgdiFile* f = Find(fp);
+    if (!f) IMPErrChar(177, IMP_ERROR, "fp", "");
+    if (mode != 0) IMPError(43, IMP_ERROR, "OGDI datasets cannot be written to.\n");
+    if (!buffer || bw <= 0 || bh <= 0 || n <= 0 || !channels) return 0;
+    const ecs_Region& d = f->region;
+    ecs_Region region;
+    region.ew_res = w * d.ew_res / bw;
+    region.ns_res = h * d.ns_res / bh;
+    // The server samples at the region's edge and counts the columns and
+    // lines it gives by truncation: the window moves by half a buffer
+    // pixel, so that each sample falls in its pixel's middle, and reaches
+    // half a pixel further, so that rounding cannot cost the last one.
+    region.west = d.west + x0 * d.ew_res + 0.5 * region.ew_res;
+    region.east = region.west + (bw + 0.5) * region.ew_res;
+    region.north = d.north - y0 * d.ns_res - 0.5 * region.ns_res;
+    region.south = region.north - (bh + 0.5) * region.ns_res;
+    for (int k = 0; k < n; ++k) {
+      const int c = channels[k];
+      if (c < 1) continue;
+      if (c > static_cast<int>(f->rasters.size())) IMPErrInt(23, IMP_ERROR, "channel", c, 0);
+      SelectLayer(f, f->rasters[static_cast<size_t>(c - 1)], &region, true);
+      for (int i = 0; i < bh; ++i) {
+        Debug("cln_GetNextObject(%d) -", f->client);
+        ecs_Result* r = cln_GetNextObject(f->client);
+        if (!r || r->error == 2) {
+          Debug("  Premature end of raster.\n");
+          break;
+        }
+        Check(r);
+        Debug(" Line %d\n", i);
+        const u_int count = ECSGEOM(r).matrix.x.x_len;
+        const u_int* values = ECSGEOM(r).matrix.x.x_val;
+        int32_t* line = buffer + static_cast<int64_t>(i) * bw * n;
+        if (n == 1 && count >= static_cast<u_int>(bw)) {
+          for (int p = 0; p < bw; ++p) line[p] = static_cast<int32_t>(values[p]);
+        } else {
+          for (int p = 0; p < bw; ++p)
+            line[static_cast<int64_t>(p) * n + k] = static_cast<u_int>(p) < count ? static_cast<int32_t>(values[p]) : 0;
+        }
+      }
+      ReleaseSelection(f);
+    }
+    return 1;
+  });
+}
+
+int OGDIChanDescIO(FILE* fp, int mode, int channel, char* text) {
+  return IMPTrapCallValue(0, [&] {
+    OgdiFile* f = Find(fp);
+    if (!f) IMPErrChar(177, IMP_ERROR, "fp", "");
+    if (mode != 0)
+      IMPError(43, IMP_ERROR, "OGDI (gltp:) datasets may not be accessed for update.\nURL = `%s'.\n", f->name.c_str());
+    if (channel < 1 || channel > static_cast<int>(f->rasters.size())) IMPErrInt(23, IMP_ERROR, "channel", channel, 0);
+    const std::string& name = f->catalogue[static_cast<size_t>(f->rasters[static_cast<size_t>(channel - 1)])].name;
+    if (text) std::snprintf(text, 65, "::Matrix:%s", name.c_str());
+    return 1;
+  });
+}
+
+// ---- vectors ------------------------------------------------------------------------------
+
+int LinkIndex(OgdiFile* f, const GDBLayer_t* layer) {
+  for (int i = 0; i < f->layerCount; ++i)
+    if (f->layers[i] == layer) return i;
+  return -1;
+}
+
+OgdiFile* OwnerOf(const GDBLayer_t* layer, int* index) {
+  OgdiFile* f = layer ? Find(layer->fp) : nullptr;
+  if (!f) return nullptr;
+  *index = LinkIndex(f, layer);
+  return *index >= 0 ? f : nullptr;
+}
+
+std::string SegmentText(const OgdiFile& f, int segment) {
+  const LayerLink& l = f.links[static_cast<size_t>(segment - 1)];
+  return std::string("  ") + FamilySuffix(l.family) + l.name;
+}
+
+int OGDISegDescIO(FILE* fp, int mode, int type, int segment, char* text) {
+  return IMPTrapCallValue(0, [&] {
+    OgdiFile* f = Find(fp);
+    if (!f) IMPErrChar(177, IMP_ERROR, "fp", "");
+    if (mode != 0)
+      IMPError(43, IMP_ERROR, "OGDI (gltp:) datasets may not be accessed for update.\nURL = `%s'.\n", f->name.c_str());
+    if (!text) return 0;
+    if (segment == 0) {
+      text[0] = 0;
+      return 1;
+    }
+    if (type != GDB_SEG_VECTOR || segment < 1 || segment > f->layerCount) return 0;
+    std::snprintf(text, 65, "%s", SegmentText(*f, segment).c_str());
+    return 1;
+  });
+}
+
+int OGDISegNext(FILE* fp, int type, int after) {
+  OgdiFile* f = Find(fp);
+  if (!f || type != GDB_SEG_VECTOR) return -1;
+  const int next = std::max(after, 0) + 1;
+  return next <= f->layerCount ? next : -1;
+}
+
+void LoadFields(OgdiFile* f, int index) {
+  LayerLink& l = f->links[static_cast<size_t>(index)];
+  GDBLayer_t* layer = f->layers[index];
+  l.loaded = true;
+  l.lastId = -1;
+  SelectLayer(f, l.position, nullptr, true);
+  Debug("cln_GetAttributesFormat(%d)\n", f->client);
+  ecs_Result* r = Check(cln_GetAttributesFormat(f->client));
+  if (ECSRESULTTYPE(r) == objAttributeFormat) {
+    const ecs_ObjAttributeFormat& format = ECSRESULT(r).oaf;
+    for (u_int k = 0; k < format.oa.oa_len; ++k) {
+      const ecs_ObjAttribute& a = format.oa.oa_val[k];
+      int type = GDB_FIELD_STRING, width = 0, precision = 0;
+      if (a.type >= 1 && a.type <= 3) {
+        width = a.lenght;
+      } else if (a.type == 6 || a.type == 7) {
+        type = GDB_FIELD_INTEGER;
+        width = a.lenght;
+      } else if (a.type == 4 || a.type == 5 || (a.type >= 8 && a.type <= 10)) {
+        type = GDB_FIELD_DOUBLE;
+        width = a.lenght;
+        precision = a.precision;
+      }
+      GDBDefineNewField(layer, a.name ? a.name : "", nullptr, type, nullptr,
+                        GDBGenFieldFormat(type, width, precision, 0));
+    }
+  }
+  if (l.family == Area) {
+    GDBAddAttInfo(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+    l.added = 1;
+  } else if (l.family == Text) {
+    GDBAddAttInfo(layer, "TextString", GDB_FIELD_STRING, nullptr);
+    l.added = 1;
+  }
+}
+
+GDBLayer_t* OGDIGetLayer(FILE* fp, int segment) {
+  return IMPTrapCallValue<GDBLayer_t*>(nullptr, [&]() -> GDBLayer_t* {
+    OgdiFile* f = Find(fp);
+    if (!f || segment < 1 || segment > f->layerCount) return nullptr;
+    if (!f->links[static_cast<size_t>(segment - 1)].loaded) LoadFields(f, segment - 1);
+    return f->layers[segment - 1];
+  });
+}
+
+// The id of an object: its id text, or the sequence number for none.
+int ShapeId(const ecs_Result* r, int sequence) {
+  const char* text = ECSOBJECTID(r);
+  if (!text || !*text) return sequence;
+  char* end = nullptr;
+  const long id = std::strtol(text, &end, 10);
+  if (end && *end) IMPError(-1, IMP_WARNING, "Extracting shape id from %s has %s left over.", text, end);
+  return static_cast<int>(id);
+}
+
+std::string Trimmed(const char* text, int size) {
+  std::string s(text, static_cast<size_t>(std::max(size, 0)));
+  const size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  const size_t last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+void SetField(GDBShape* shape, int type, int k, const std::string& value) {
+  GDBField& v = shape->pasRecord[k];
+  GDBFieldFree(type, &v);
+  if (type == GDB_FIELD_STRING)
+    v.s = _HString(value.c_str());
+  else if (type == GDB_FIELD_INTEGER)
+    v.i = static_cast<int32_t>(std::atoi(value.c_str()));
+  else if (type == GDB_FIELD_DOUBLE)
+    v.d = std::atof(value.c_str());
+}
+
+void SetVertices(GDBShape* shape, const std::vector<GDBVertex>& vertices) {
+  shape->nVertices = static_cast<int32_t>(vertices.size());
+  if (vertices.empty()) return;
+  shape->pasVertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * vertices.size()));
+  std::copy(vertices.begin(), vertices.end(), shape->pasVertices);
+}
+
+GDBShape* ToShape(GDBLayer_t* layer, const LayerLink& l, ecs_Result* r) {
+  GDBShape* shape = GDBShapeAlloc(layer);
+  if (!shape) return nullptr;
+  const ecs_Geometry& g = ECSOBJECT(r).geom;
+  const int last = layer->nFields - 1;
+  std::vector<GDBVertex> v;
+  switch (l.family) {
+    case Point:
+      v.push_back({g.ecs_Geometry_u.point.c.x, g.ecs_Geometry_u.point.c.y, 0});
+      break;
+    case Text:
+      v.push_back({g.ecs_Geometry_u.text.c.x, g.ecs_Geometry_u.text.c.y, 0});
+      if (last >= 0)
+        SetField(shape, GDB_FIELD_STRING, last, g.ecs_Geometry_u.text.desc ? g.ecs_Geometry_u.text.desc : "");
+      break;
+    case Line:
+      for (u_int i = 0; i < g.ecs_Geometry_u.line.c.c_len; ++i)
+        v.push_back({g.ecs_Geometry_u.line.c.c_val[i].x, g.ecs_Geometry_u.line.c.c_val[i].y, 0});
+      break;
+    case Area: {
+      std::vector<int32_t> starts;
+      for (u_int ring = 0; ring < g.ecs_Geometry_u.area.ring.ring_len; ++ring) {
+        const ecs_FeatureRing& fr = g.ecs_Geometry_u.area.ring.ring_val[ring];
+        if (ring > 0) starts.push_back(static_cast<int32_t>(v.size()));
+        for (u_int i = 0; i < fr.c.c_len; ++i) v.push_back({fr.c.c_val[i].x, fr.c.c_val[i].y, 0});
+      }
+      if (last >= 0) {
+        auto* list = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (starts.size() + 1)));
+        list[0] = static_cast<int32_t>(starts.size());
+        std::copy(starts.begin(), starts.end(), list + 1);
+        GDBFieldFree(GDB_FIELD_COUNTED_INT, &shape->pasRecord[last]);
+        shape->pasRecord[last].l = list;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  SetVertices(shape, v);
+  // The attribute text fills the server's fields in order.
+  const int fields = layer->nFields - l.added;
+  char* at = ECSOBJECTATTR(r);
+  for (int k = 0; k < fields; ++k) {
+    std::string value;
+    char* element = nullptr;
+    char* next = nullptr;
+    int size = 0, brace = 0;
+    if (at && *at && ecs_FindElement(at, &element, &next, &size, &brace) == 1 && element) {
+      value = Trimmed(element, size);
+      at = next;
+    } else {
+      value = at ? Trimmed(at, static_cast<int>(std::strlen(at))) : "";
+      at = nullptr;
+    }
+    SetField(shape, layer->pasFieldDefn[k].nType, k, value);
+  }
+  return shape;
+}
+
+int NextObject(OgdiFile* f, ecs_Result** out) {
+  ++gSequence;
+  Debug("cln_GetNextObject(%d) - [#%d", f->client, gSequence);
+  ecs_Result* r = cln_GetNextObject(f->client);
+  if (!r || r->error == 2) {
+    Debug(" Id NULL]\n");
+    return -1;
+  }
+  Check(r);
+  const int id = ShapeId(r, gSequence);
+  Debug(" Id %d]\n", id);
+  *out = r;
+  return id;
+}
+
+int OGDIGetNextShapeId(GDBLayer_t* layer, int previous) {
+  return IMPTrapCallValue(-1, [&] {
+    int index = 0;
+    OgdiFile* f = OwnerOf(layer, &index);
+    if (!f) return -1;
+    LayerLink& l = f->links[static_cast<size_t>(index)];
+    if (!l.loaded) LoadFields(f, index);
+    SelectLayer(f, l.position, &f->sent, false);
+    if (!f->scanning || previous != l.lastId) {
+      Debug("cln_SelectLayer(%d, %s (Family %d - %s)) for rewind.\n", f->client, f->selection.c_str(), l.family,
+            FamilyName(l.family));
+      f->selected = -1;
+      SelectLayer(f, l.position, &f->sent, true);
+      f->scanning = true;
+      l.lastId = -1;
+    }
+    if (l.lastId == -1) gSequence = -1;
+    ecs_Result* r = nullptr;
+    for (int last = l.lastId; last != previous;) {
+      last = NextObject(f, &r);
+      if (last == -1) return -1;
+    }
+    const int id = NextObject(f, &r);
+    if (id == -1) {
+      ReleaseSelection(f);
+      return -1;
+    }
+    l.lastId = id;
+    if (l.kept) GDBShapeFree(layer, l.kept);
+    l.kept = ToShape(layer, l, r);
+    return id;
+  });
+}
+
+GDBShape* OGDIGetShape(GDBLayer_t* layer, int id) {
+  return IMPTrapCallValue<GDBShape*>(nullptr, [&]() -> GDBShape* {
+    int index = 0;
+    OgdiFile* f = OwnerOf(layer, &index);
+    if (!f) return nullptr;
+    LayerLink& l = f->links[static_cast<size_t>(index)];
+    if (!l.loaded) LoadFields(f, index);
+    if (id == l.lastId && l.kept) {
+      GDBShape* shape = l.kept;
+      l.kept = nullptr;
+      return shape;
+    }
+    f->scanning = false;
+    SelectLayer(f, l.position, &f->sent, false);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", id);
+    Debug("cln_GetObject(%d, %s)\n", f->client, text);
+    ecs_Result* r = Check(cln_GetObject(f->client, text));
+    if (ECSRESULTTYPE(r) != Object) return nullptr;
+    return ToShape(layer, l, r);
+  });
+}
+
+// ---- metadata and projections --------------------------------------------------------------
+
+StringList ClassEntries(OgdiFile* f, int channel) {
+  SelectLayer(f, f->rasters[static_cast<size_t>(channel - 1)], nullptr, true);
+  Debug("cln_GetRasterInfo(%d)\n", f->client);
+  ecs_Result* r = Check(cln_GetRasterInfo(f->client));
+  StringList list = nullptr;
+  if (ECSRESULTTYPE(r) != RasterInfo) return list;
+  const ecs_RasterInfo& info = ECSRASTERINFO(r);
+  bool grey = true;
+  for (u_int i = 0; i < info.cat.cat_len && grey; ++i) {
+    const ecs_Category& c = info.cat.cat_val[i];
+    grey = c.r == c.g && c.g == c.b && (c.no_cat == static_cast<long>(c.r) || c.no_cat == static_cast<long>(c.r) + 1);
+  }
+  if (grey) return list;
+  for (u_int i = 0; i < info.cat.cat_len; ++i) {
+    const ecs_Category& c = info.cat.cat_val[i];
+    const char* label = c.label ? c.label : "";
+    char key[64], value[64];
+    std::snprintf(key, sizeof key, "Class_%ld_Name", c.no_cat);
+    std::snprintf(value, sizeof value, "%.8s", label);
+    list = SetAuxEntry(list, key, value);
+    std::snprintf(key, sizeof key, "Class_%ld_Desc", c.no_cat);
+    list = SetAuxEntry(list, key, label);
+    std::snprintf(key, sizeof key, "Class_%ld_Color", c.no_cat);
+    std::snprintf(value, sizeof value, "(RGB:%u %u %u)", c.r, c.g, c.b);
+    list = SetAuxEntry(list, key, value);
+  }
+  return list;
+}
+
+StringList OGDIMetaDataIO(FILE* fp, int mode, int type, int object, StringList entries) {
+  return IMPTrapCallValue<StringList>(nullptr, [&]() -> StringList {
+    OgdiFile* f = Find(fp);
+    if (!f) return nullptr;
+    if (mode == 1) {
+      StringList copy = AddStringList(nullptr, entries);
+      for (const char* key : {"Class_*_Name", "Class_*_Desc", "Class_*_Color", "LAYER_TYPE", "Text_FieldID"})
+        copy = DeleteAuxEntries(copy, key, nullptr, 0);
+      RawMetaDataIO(fp, 1, type, object, copy);
+      DestroyStringList(copy);
+      return entries;
+    }
+    StringList list = nullptr;
+    if (type == 2 && object >= 1 && object <= static_cast<int>(f->rasters.size())) list = ClassEntries(f, object);
+    if (type == GDB_SEG_VECTOR && object >= 1 && object <= f->layerCount) {
+      const int family = f->links[static_cast<size_t>(object - 1)].family;
+      list = SetAuxEntry(list, "LAYER_TYPE", family == Area ? "WHOLE_POLYGONS" : family == Line ? "ARCS" : "POINTS");
+      if (family == Text) list = SetAuxEntry(list, "Text_FieldID", "TextString");
+    }
+    StringList stored = RawMetaDataIO(fp, 0, type, object, nullptr);
+    if (stored) {
+      list = AddStringList(list, stored);
+      DestroyStringList(stored);
+    }
+    return list;
+  });
+}
+
+// The data set's projection, fetched once; for a server whose text says
+// nothing usable, the failed default of the kind of request.
+void FetchProjection(OgdiFile* f, bool vector, ProjInfo_t* out) {
+  if (!f->projectionFetched) {
+    if (f->client == gProjectionClient) {
+      Debug("Using projection %s for client %d\n", gProjectionText.c_str(), f->client);
+    } else {
+      Debug("cln_GetServerProjection(%d)\n", f->client);
+      ecs_Result* r = Check(cln_GetServerProjection(f->client));
+      gProjectionText = ECSRESULTTYPE(r) == AText && ECSTEXT(r) ? ECSTEXT(r) : "";
+      gProjectionClient = f->client;
+    }
+    const ProjInfo_t georeferencing = f->projection;
+    f->projectionFailed = OGDIProjectionToProjInfo(gProjectionText.c_str(), &f->projection) == 0;
+    f->projection.ul_x = georeferencing.ul_x;
+    f->projection.ul_y = georeferencing.ul_y;
+    f->projection.pixel_x = georeferencing.pixel_x;
+    f->projection.pixel_y = georeferencing.pixel_y;
+    f->projectionFetched = true;
+  }
+  *out = f->projection;
+  if (f->projectionFailed)
+    std::snprintf(out->geosys, sizeof out->geosys, "%-4s %4s %1s E%03d", vector ? "LONG" : "UTM", vector ? "" : "9",
+                  vector ? "" : "N", 0);
+}
+
+int OGDIProjectionIO(FILE* fp, int mode, ProjInfo_t* projection) {
+  return IMPTrapCallValue(0, [&] {
+    OgdiFile* f = Find(fp);
+    if (!f) IMPErrChar(177, IMP_ERROR, "fp", "");
+    if (mode != 0) IMPError(43, IMP_ERROR, "OGDI datasets cannot be written to.\n");
+    if (!projection) return 0;
+    FetchProjection(f, false, projection);
+    return DecodeGeosys(projection->geosys, nullptr);
+  });
+}
+
+int OGDIGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
+  return IMPTrapCallValue(0, [&] {
+    int index = 0;
+    OgdiFile* f = OwnerOf(layer, &index);
+    if (!f || !projection) return 0;
+    FetchProjection(f, true, projection);
+    return DecodeGeosys(projection->geosys, nullptr);
+  });
+}
+
+// ---- layer lists --------------------------------------------------------------------------
+
+// An empty entry, then a line per vector layer or per raster layer.
+StringList LayerLines(OgdiFile* f, int vector) {
+  StringList list = AddStringToList(nullptr, "");
+  char line[96], text[65];
+  const int count = vector ? f->layerCount : static_cast<int>(f->rasters.size());
+  for (int i = 1; i <= count; ++i) {
+    if (vector)
+      std::snprintf(text, sizeof text, "%s", SegmentText(*f, i).c_str());
+    else
+      OGDIChanDescIO(f->handle, 0, i, text);
+    std::snprintf(line, sizeof line, "%3d [%s] %s", i, vector ? "VEC" : "8U", text);
+    line[64] = 0;
+    list = AddStringToList(list, line);
+  }
+  return list;
+}
+
+StringList OGDILayerList(FILE* fp, int vector) {
+  OgdiFile* f = Find(fp);
+  return f ? LayerLines(f, vector) : nullptr;
+}
+
+StringList OGDIListNames(const char* path, int kind) {
+  if (!path || kind != 2) return nullptr;
+  return IMPTrapCallValue<StringList>(nullptr, [&]() -> StringList {
+    OgdiFile* f = nullptr;
+    for (OgdiFile* g = gFiles; g; g = g->next)
+      if (g->name == path) f = g;
+    FILE* opened = nullptr;
+    if (!f) {
+      opened = OGDIOpen(path, "r");
+      f = Find(opened);
+    }
+    StringList list = nullptr;
+    if (f && f->rasters.size() >= 2) {
+      StringList lines = LayerLines(f, 0);
+      for (int i = 1; lines && lines[i]; ++i) list = AddStringToList(list, lines[i]);
+      DestroyStringList(lines);
+    }
+    if (opened) OGDIClose(opened);
+    return list;
+  });
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) GDBInfo_s* OGDIFullRegister(GDBInfo_s* record) {
+  if (!record) return record;
+  record->SizeInfo = RawSizeInfo;
+  record->ChanType = RawChanType;
+  record->Hint = RawHint;
+  record->Open = OGDIOpen;
+  record->Close = OGDIClose;
+  record->IntChanIO = OGDIIntChanIO;
+  record->ChanDescIO = OGDIChanDescIO;
+  record->SegDescIO = OGDISegDescIO;
+  record->SegNext = OGDISegNext;
+  record->MetaDataIO = OGDIMetaDataIO;
+  record->ProjectionIO = OGDIProjectionIO;
+  record->GetProjectionInfo = OGDIGetProjectionInfo;
+  record->GetLayer = OGDIGetLayer;
+  record->GetNextShapeId = OGDIGetNextShapeId;
+  record->GetShape = OGDIGetShape;
+  record->QuerySlotB = reinterpret_cast<GDBGenericSlot>(OGDILayerList);
+  record->ListNames = OGDIListNames;
+  // Words counted from 1: 1 and 3 set, 5 to 10, 12, 14 to 16, 22, 27 and
+  // 28 cleared, 17 to 20, 23, 32 and 33 set; read-only data sets whose
+  // shapes belong to the caller.
+  GDBCaps_t& c = record->Caps;
+  c.HasGeometry = c.HasAttributes = 1;
+  c.CapWord4 = c.CapWord5 = c.CapWord6 = c.CanModifyShapes = c.UpdateModeDefault = c.CanModifyAttributes = 0;
+  c.MaxLayers = 0;
+  c.CanModifyOverlayOutput = c.CapWord14 = c.CapWord15 = 0;
+  c.CapWord16 = c.CapWord17 = c.CapWord18 = c.CapWord19 = 1;
+  c.CapWord21 = 0;
+  c.ShapesHandedOver = 1;
+  c.CapWord26 = c.CapWord27 = 0;
+  c.TypedQueryPushDown = c.QueryPushDown = 1;
+  return record;
+}
