@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -176,17 +177,34 @@ bool Starts(const std::string& text, const char* lead) {
 // after the driver may hold "//" of its own ("gltp:/adrg//data").
 bool IsRemote(const std::string& url) { return Starts(url, "gltp://"); }
 
-// The driver part of the URL's path, after the host of a "//" URL.
-std::string DriverOf(const std::string& url) {
-  std::string path = url.substr(5);  // past "gltp:"
+// Where the driver part of the URL's path starts and how long it is:
+// after "gltp:" and, for a remote URL, after its host.
+void DriverSpan(const std::string& url, size_t* at, size_t* length) {
+  size_t from = 5;  // past "gltp:"
   if (IsRemote(url)) {
-    const size_t slash = path.find('/', 2);
-    path = slash == std::string::npos ? "" : path.substr(slash);
+    from = url.find('/', 7);
+    if (from == std::string::npos) from = url.size();
   }
-  size_t first = path.find_first_not_of('/');
-  if (first == std::string::npos) return "";
-  const size_t end = path.find('/', first);
-  return path.substr(first, end == std::string::npos ? std::string::npos : end - first);
+  *at = url.find_first_not_of('/', from);
+  if (*at == std::string::npos) *at = url.size();
+  const size_t end = url.find('/', *at);
+  *length = (end == std::string::npos ? url.size() : end) - *at;
+}
+
+std::string DriverOf(const std::string& url) {
+  size_t at = 0, length = 0;
+  DriverSpan(url, &at, &length);
+  return url.substr(at, length);
+}
+
+// The URL as the client library takes it: its drivers are files named in
+// lower case, and a converted local path names them in upper case.
+std::string ServerURL(std::string url) {
+  size_t at = 0, length = 0;
+  DriverSpan(url, &at, &length);
+  for (size_t k = at; k < at + length; ++k)
+    url[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(url[k])));
+  return url;
 }
 
 // ---- the catalogue --------------------------------------------------------------------------
@@ -412,7 +430,7 @@ bool ShareClient(const std::string& url, bool fresh) {
     if (!ClientInUse(old)) DestroyClient(old);
   }
   Debug("cln_CreateClient(%s)\n", url.c_str());
-  std::string copy = url;
+  std::string copy = ServerURL(url);
   int client = -1;
   Check(cln_CreateClient(&client, &copy[0]));
   gClient = client;

@@ -1,13 +1,17 @@
 // The OGDI plug-in module, loaded through its stub driver from a test
 // installation: an ADRG image written by gdal_translate read through its
 // gltp: URL and compared pixel for pixel with the source GDAL wrote it
-// from, layer suffixes, shared clients and the refusals.
+// from, a VRF library written table by table read through its URL and its
+// folder and compared with GDAL's OGDI reader, layer suffixes, shared
+// clients and the refusals.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,12 +24,15 @@
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "base/proj/projinfo.h"
 #include "plugininstall.h"
 #include "testsupport.h"
+#include "vpfwriter.h"
 
 namespace ogdilink_test {
 
@@ -189,6 +196,335 @@ TEST_F(ADRGImage, RefusalsNameTheirCause) {
     if (c.error != -1) EXPECT_EQ(IMPErrno(), c.error);
     EXPECT_NE(std::string(IMPErrString()).find(c.text), std::string::npos) << IMPErrString();
   }
+}
+
+using namespace vpfwriter;
+
+// OGDI's VPF library reads heap blocks before it has written them: under
+// the sanitizer's fill pattern it loses the feature classes of the
+// catalogue. The library's cases run in a process of their own whose
+// allocator hands out zeroed blocks, as fresh pages of the C library are.
+template <class F>
+void WithZeroedHeap(F&& body) {
+  const char* former = std::getenv("ASAN_OPTIONS");
+  const std::string saved = former ? former : "";
+  setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "max_malloc_fill_size=0").c_str(), 1);
+  IN_FRESH_PROCESS(body);
+  if (former)
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+}
+
+// A VRF database "db" with one library "lib" and one coverage "bnd": two
+// squares side by side as area features over their faces, and the three
+// edges between and around them as line features.
+class VRFLibrary : public testing::Test {
+ protected:
+  static std::string Header(const std::string& description, std::initializer_list<const char*> columns) {
+    std::string h = "L;" + description + ";-;";
+    for (const char* c : columns) h += std::string(c) + ",-,-,-,:";
+    return h + ";";
+  }
+  void SetUp() override {
+    Installation();
+    db = dir.path() + "/db";
+    lib = db + "/lib";
+    const std::string bnd = lib + "/bnd";
+    MakeDirs(bnd);
+    Bytes dht;
+    dht.I(1);
+    for (auto t : {std::pair<const char*, size_t>{"VPF 2407", 10},
+                   {"TESTDB", 8},
+                   {"Test database", 20},
+                   {"N/A", 8},
+                   {"TEST", 8},
+                   {"TEST", 8},
+                   {"1", 1},
+                   {"1", 1},
+                   {"1", 1},
+                   {"U", 1},
+                   {"N", 3},
+                   {"-", 20},
+                   {"N/A", 8},
+                   {"N/A", 8},
+                   {"-", 20},
+                   {"N/A", 8},
+                   {"N/A", 8},
+                   {"1", 8},
+                   {"-", 20}})
+      dht.T(t.first, t.second);
+    WriteFile(db + "/dht", Table(Header("Database header", {"ID=I,1,P,id",
+                                                            "VPF_VERSION=T,10,N,v",
+                                                            "DATABASE_NAME=T,8,N,n",
+                                                            "DATABASE_DESC=T,20,N,d",
+                                                            "MEDIA_STANDARD=T,8,N,m",
+                                                            "ORIGINATOR=T,8,N,o",
+                                                            "ADDRESSEE=T,8,N,a",
+                                                            "MEDIA_VOLUMES=T,1,N,m",
+                                                            "SEQ_NUMBERS=T,1,N,s",
+                                                            "NUM_DATA_SETS=T,1,N,n",
+                                                            "SECURITY_CLASS=T,1,N,s",
+                                                            "DOWNGRADING=T,3,N,d",
+                                                            "DOWNGRADE_DATE=T,20,N,d",
+                                                            "RELEASABILITY=T,8,N,r",
+                                                            "OTHER_STD_NAME=T,8,N,o",
+                                                            "OTHER_STD_DATE=T,20,N,o",
+                                                            "OTHER_STD_VER=T,8,N,o",
+                                                            "TRANSMITTAL_ID=T,8,N,t",
+                                                            "EDITION_NUMBER=T,8,N,e",
+                                                            "EDITION_DATE=T,20,N,e"}),
+                                 dht.b));
+    Bytes lat;
+    lat.I(1).T("lib", 8).F(10).F(40).F(12).F(42);
+    WriteFile(db + "/lat", Table(Header("Libraries", {"ID=I,1,P,id", "LIBRARY_NAME=T,8,N,n", "XMIN=F,1,N,x",
+                                                      "YMIN=F,1,N,y", "XMAX=F,1,N,x", "YMAX=F,1,N,y"}),
+                                 lat.b));
+    Bytes lht;
+    lht.I(1).T("VMAP", 12).T("lib", 8).T("Test library", 20).T("3", 1).I(250000);
+    for (auto t : {std::pair<const char*, size_t>{"N/A", 8},
+                   {"N/A", 8},
+                   {"N/A", 8},
+                   {"N/A", 8},
+                   {"-", 20},
+                   {"U", 1},
+                   {"N", 3},
+                   {"-", 20},
+                   {"N/A", 8}})
+      lht.T(t.first, t.second);
+    WriteFile(lib + "/lht", Table(Header("Library header",
+                                         {"ID=I,1,P,id", "PRODUCT_TYPE=T,12,N,p", "LIBRARY_NAME=T,8,N,n",
+                                          "DESCRIPTION=T,20,N,d", "DATA_STRUCT_CODE=T,1,N,d", "SCALE=I,1,N,s",
+                                          "SOURCE_SERIES=T,8,N,s", "SOURCE_ID=T,8,N,s", "SOURCE_EDITION=T,8,N,s",
+                                          "SOURCE_NAME=T,8,N,s", "SOURCE_DATE=T,20,N,s", "SECURITY_CLASS=T,1,N,s",
+                                          "DOWNGRADING=T,3,N,d", "DOWNGRADING_DATE=T,20,N,d", "RELEASABILITY=T,8,N,r"}),
+                                  lht.b));
+    Bytes grt;
+    grt.I(1);
+    for (auto t : {std::pair<const char*, size_t>{"GEO", 3},
+                   {"M", 3},
+                   {"WGS 84", 15},
+                   {"A=6378137 B=6356752", 20},
+                   {"Mean Sea Level", 20},
+                   {"015", 3},
+                   {"N/A", 15},
+                   {"000", 3},
+                   {"WGS 84", 15},
+                   {"WGE", 3},
+                   {"Decimal degrees", 20}})
+      grt.T(t.first, t.second);
+    WriteFile(lib + "/grt",
+              Table(Header("Geographic reference",
+                           {"ID=I,1,P,id", "DATA_TYPE=T,3,N,d", "UNITS=T,3,N,u", "ELLIPSOID=T,15,N,e",
+                            "ELLIPSOID_DETAIL=T,20,N,e", "VERT_DATUM_REF=T,20,N,v", "VERT_DATUM_CODE=T,3,N,v",
+                            "SOUND_DATUM_NAME=T,15,N,s", "SOUND_DATUM_CODE=T,3,N,s", "GEO_DATUM_NAME=T,15,N,g",
+                            "GEO_DATUM_CODE=T,3,N,g", "PROJECTION_NAME=T,20,N,p"}),
+                    grt.b));
+    Bytes cat;
+    cat.I(1).T("bnd", 8).T("Boundaries", 20).S(3);
+    WriteFile(
+        lib + "/cat",
+        Table(Header("Coverages", {"ID=I,1,P,id", "COVERAGE_NAME=T,8,N,c", "DESCRIPTION=T,20,N,d", "LEVEL=S,1,N,l"}),
+              cat.b));
+    Bytes fca;
+    fca.I(1).T("polbnda", 8).T("A", 1).T("Political areas", 20).I(2).T("polbndl", 8).T("L", 1).T("Lines", 20);
+    WriteFile(
+        bnd + "/fca",
+        Table(Header("Feature classes", {"ID=I,1,P,id", "FCLASS=T,8,N,f", "TYPE=T,1,N,t", "DESCR=T,20,N,d"}), fca.b));
+    Bytes fcs;
+    fcs.I(1).T("polbnda", 8).T("polbnda.aft", 12).T("FAC_ID", 15).T("fac", 12).T("ID", 15);
+    fcs.I(2).T("polbndl", 8).T("polbndl.lft", 12).T("EDG_ID", 15).T("edg", 12).T("ID", 15);
+    WriteFile(bnd + "/fcs", Table(Header("Schema", {"ID=I,1,P,id", "FEATURE_CLASS=T,8,N,f", "TABLE1=T,12,N,t",
+                                                    "TABLE1_KEY=T,15,N,k", "TABLE2=T,12,N,t", "TABLE2_KEY=T,15,N,k"}),
+                                  fcs.b));
+    Bytes aft;
+    aft.I(1).T("Alpha", 10).I(100).I(2).I(2).T("Beta", 10).I(250).I(3);
+    WriteFile(
+        bnd + "/polbnda.aft",
+        Table(Header("Areas", {"ID=I,1,P,id", "NAM=T,10,N,Name", "POP=I,1,N,Population", "FAC_ID=I,1,N,f"}), aft.b));
+    Bytes lft;
+    lft.I(1).S(1).I(1).I(2).S(2).I(2).I(3).S(3).I(3);
+    WriteFile(bnd + "/polbndl.lft",
+              Table(Header("Lines", {"ID=I,1,P,id", "KIND=S,1,N,Kind", "EDG_ID=I,1,N,e"}), lft.b));
+    const std::string edg =
+        Header("Edges", {"ID=I,1,P,id", "START_NODE=I,1,N,s", "END_NODE=I,1,N,e", "RIGHT_FACE=I,1,N,r",
+                         "LEFT_FACE=I,1,N,l", "RIGHT_EDGE=I,1,N,r", "LEFT_EDGE=I,1,N,l", "COORDINATES=C,*,N,c"});
+    const std::vector<std::vector<int>> edges = {{1, 1, 2, 3, 2, 2, 3, 11, 40, 11, 41},
+                                                 {2, 2, 1, 1, 2, 1, 1, 11, 41, 10, 41, 10, 40, 11, 40},
+                                                 {3, 1, 2, 1, 3, 1, 1, 11, 40, 12, 40, 12, 41, 11, 41}};
+    std::vector<std::string> rows;
+    for (const std::vector<int>& e : edges) {
+      Bytes row;
+      for (int k = 0; k < 7; ++k) row.I(e[k]);
+      row.I(static_cast<int32_t>((e.size() - 7) / 2));
+      for (size_t k = 7; k < e.size(); ++k) row.F(static_cast<float>(e[k]));
+      rows.push_back(row.b);
+    }
+    WriteFile(bnd + "/edg", Table(edg, rows[0] + rows[1] + rows[2]));
+    WriteFile(bnd + "/edx", Index(static_cast<int32_t>(edg.size()) + 4, rows));
+    Bytes fac, rng, fbr, ebr, cnd;
+    fac.I(1).I(1).I(2).I(2).I(3).I(3);
+    rng.I(1).I(1).I(2).I(2).I(2).I(1).I(3).I(3).I(1);
+    fbr.I(1).F(10).F(40).F(12).F(41).I(2).F(10).F(40).F(11).F(41).I(3).F(11).F(40).F(12).F(41);
+    ebr.I(1).F(11).F(40).F(11).F(41).I(2).F(10).F(40).F(11).F(41).I(3).F(11).F(40).F(12).F(41);
+    cnd.I(1).I(1).F(11).F(40).I(2).I(1).F(11).F(41);
+    const char* bounds[] = {"ID=I,1,P,id", "XMIN=F,1,N,x", "YMIN=F,1,N,y", "XMAX=F,1,N,x", "YMAX=F,1,N,y"};
+    WriteFile(bnd + "/fac", Table(Header("Faces", {"ID=I,1,P,id", "RING_PTR=I,1,N,r"}), fac.b));
+    WriteFile(bnd + "/rng", Table(Header("Rings", {"ID=I,1,P,id", "FACE_ID=I,1,N,f", "START_EDGE=I,1,N,s"}), rng.b));
+    WriteFile(bnd + "/fbr",
+              Table(Header("Face bounds", {bounds[0], bounds[1], bounds[2], bounds[3], bounds[4]}), fbr.b));
+    WriteFile(bnd + "/ebr",
+              Table(Header("Edge bounds", {bounds[0], bounds[1], bounds[2], bounds[3], bounds[4]}), ebr.b));
+    WriteFile(bnd + "/cnd", Table(Header("Nodes", {"ID=I,1,P,id", "FIRST_EDGE=I,1,N,f", "COORDINATE=C,1,N,c"}), cnd.b));
+    url = "gltp:/vrf/" + lib;
+  }
+
+  // Each feature's text of the layer: its attribute values, trimmed and
+  // joined by "|", and its coordinates.
+  static std::vector<std::string> Features(GDBLayer_t* layer) {
+    std::vector<std::string> out;
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+      GDBShape* shape = GDBGetShape(layer, id);
+      if (!shape) break;
+      std::ostringstream text;
+      for (int k = 0; k < layer->nFields; ++k) {
+        const GDBDefn& d = layer->pasFieldDefn[k];
+        if (d.nType == GDB_FIELD_STRING) text << (shape->pasRecord[k].s ? shape->pasRecord[k].s : "") << "|";
+        if (d.nType == GDB_FIELD_INTEGER) text << shape->pasRecord[k].i << "|";
+      }
+      for (int v = 0; v < shape->nVertices; ++v)
+        text << " " << shape->pasVertices[v].x << " " << shape->pasVertices[v].y;
+      out.push_back(text.str());
+      GDBShapeFree(layer, shape);
+    }
+    return out;
+  }
+
+  // The same texts from GDAL's OGDI reader of the URL, by layer name.
+  std::map<std::string, std::vector<std::string>> GdalFeatures() const {
+    std::map<std::string, std::vector<std::string>> out;
+    int status = 0;
+    const std::string listing = CommandOutput("ogrinfo -ro -al -q " + ShellWord(url) + " 2>/dev/null", &status);
+    std::string layer, text;
+    for (const std::string& line : TextLines(listing)) {
+      if (line.rfind("Layer name: ", 0) == 0) {
+        layer = line.substr(12, line.find("(*)") - 12);
+      } else if (line.rfind("OGRFeature(", 0) == 0) {
+        text.clear();
+      } else if (line.find(" = ") != std::string::npos) {
+        std::string value = line.substr(line.find(" = ") + 3);
+        value.erase(value.find_last_not_of(' ') + 1);
+        text += value + "|";
+      } else if (line.find("POLYGON ((") != std::string::npos || line.find("LINESTRING (") != std::string::npos) {
+        std::string coordinates = line.substr(line.find('(') + 1);
+        for (char& c : coordinates)
+          if (c == '(' || c == ')' || c == ',') c = ' ';
+        std::istringstream in(coordinates);
+        std::ostringstream joined;
+        for (double v; in >> v;) joined << " " << v;
+        out[layer].push_back(text + joined.str());
+      }
+    }
+    return out;
+  }
+  TempDir dir;
+  std::string db, lib, url;
+};
+
+TEST_F(VRFLibrary, LayersAndShapesMatchGdalsReader) {
+  WithZeroedHeap([&] {
+    FILE* fp = GDBOpen(url.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << IMPErrString();
+    int pixels = 0, lines = 0, channels = -1;
+    GDBSizeInfo(fp, &pixels, &lines, &channels);
+    EXPECT_EQ(channels, 0);
+    EXPECT_EQ(pixels, 512);
+    ASSERT_EQ(GDBSegNext(fp, 116, 0), 1);
+    ASSERT_EQ(GDBSegNext(fp, 116, 1), 2);
+    EXPECT_EQ(GDBSegNext(fp, 116, 2), -1);
+    char text[128] = "";
+    GDBSegDescIO(fp, 0, 116, 1, text);
+    EXPECT_STREQ(text, "  ::Area:polbnda@bnd");
+    EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 116, 1, "LAYER_TYPE"), "WHOLE_POLYGONS");
+    EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 116, 2, "LAYER_TYPE"), "ARCS");
+
+    std::map<std::string, std::vector<std::string>> ours;
+    for (int s = 1; s <= 2; ++s) {
+      GDBLayer_t* layer = GDBGetLayer(fp, s);
+      ASSERT_NE(layer, nullptr);
+      ours[layer->pszName] = Features(layer);
+    }
+    EXPECT_EQ(ours["polbnda@bnd"].size(), 2u);
+    EXPECT_EQ(ours["polbndl@bnd"].size(), 3u);
+    if (system("ogrinfo --formats 2>/dev/null | grep -q OGR_OGDI") != 0) {
+      GDBClose(fp);
+      GTEST_SKIP() << "this GDAL has no OGDI driver";
+    }
+    EXPECT_EQ(ours, GdalFeatures());
+    GDBClose(fp);
+  });
+}
+
+// A suffix names one layer of its family, without regard to case; the
+// library's folder opens as its VRF URL.
+TEST_F(VRFLibrary, SuffixesAndTheLibraryFolder) {
+  WithZeroedHeap([&] {
+    struct Case {
+      std::string name;
+      std::vector<std::string> layers;
+      const char* type;
+    } cases[] = {
+        {url + "::area:polbnda@bnd", {"polbnda@bnd"}, "WHOLE_POLYGONS"},
+        {url + "::Line:polbndl@bnd", {"polbndl@bnd"}, "ARCS"},
+        {lib, {"polbnda@bnd", "polbndl@bnd"}, "WHOLE_POLYGONS"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      FILE* fp = GDBOpen(c.name.c_str(), "r");
+      ASSERT_NE(fp, nullptr) << IMPErrString();
+      EXPECT_EQ(fp2type(fp), 118);
+      int pixels = 0, lines = 0, channels = -1;
+      GDBSizeInfo(fp, &pixels, &lines, &channels);
+      EXPECT_EQ(channels, 0);
+      std::vector<std::string> names;
+      for (int s = GDBSegNext(fp, 116, 0); s != -1; s = GDBSegNext(fp, 116, s))
+        names.push_back(GDBGetLayer(fp, s)->pszName);
+      EXPECT_EQ(names, c.layers);
+      EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 116, 1, "LAYER_TYPE"), c.type);
+      GDBLayer_t* layer = GDBGetLayer(fp, 1);
+      EXPECT_EQ(Features(layer).size(), c.type[0] == 'W' ? 2u : 3u);
+      GDBClose(fp);
+    }
+  });
+}
+
+// Reading on from the last id continues the scan; an earlier id rewinds;
+// a shape asked for by id is fetched alone.
+TEST_F(VRFLibrary, SequentialReadingAndShapesById) {
+  WithZeroedHeap([&] {
+    FILE* fp = GDBOpen((url + "::line:polbndl@bnd").c_str(), "r");
+    ASSERT_NE(fp, nullptr) << IMPErrString();
+    GDBLayer_t* layer = GDBGetLayer(fp, 1);
+    ASSERT_NE(layer, nullptr);
+    GDBInfo_s* driver = layer->psInfo;
+    std::vector<int> ids;
+    for (int id = driver->GetNextShapeId(layer, -1); id != -1; id = driver->GetNextShapeId(layer, id))
+      ids.push_back(id);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(driver->GetNextShapeId(layer, ids[0]), ids[1]);
+    EXPECT_EQ(driver->GetNextShapeId(layer, ids[1]), ids[2]);
+    EXPECT_EQ(driver->GetNextShapeId(layer, ids[0]), ids[1]);
+    GDBShape* shape = driver->GetShape(layer, ids[2]);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->nVertices, 4);
+    GDBShapeFree(layer, shape);
+    shape = driver->GetShape(layer, ids[1]);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->nVertices, 4);
+    EXPECT_EQ(shape->pasVertices[0].x, 11.0);
+    GDBShapeFree(layer, shape);
+    GDBClose(fp);
+  });
 }
 
 }  // namespace ogdilink_test
