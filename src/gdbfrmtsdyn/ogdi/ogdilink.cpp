@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/raw/rawengine.h"
+#include "base/low/cchcache.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
@@ -91,6 +93,7 @@ struct OgdiFile {
   GDBLayer_t** layers = nullptr;
   int layerCount = 0;
   std::vector<LayerLink> links;
+  CCHCache* cache = nullptr;  // shapes of the last spatial query, by id
   std::string name;
 };
 
@@ -326,7 +329,18 @@ bool SameRegion(const ecs_Region& a, const ecs_Region& b) {
          a.ew_res == b.ew_res;
 }
 
-void SelectLayer(OgdiFile* f, int position, const ecs_Region* given, bool reset) {
+// Drops the shapes a spatial query left for the shape requests after it.
+void DropCache(OgdiFile* f) {
+  if (!f->cache) return;
+  CCHFlushCache(f->cache);
+  CCHDeleteCache(f->cache);
+  f->cache = nullptr;
+}
+
+// Selects a catalogue layer with the region (the data set's when none is
+// given); resetting reading drops the shape cache and, for a spatial
+// query, makes a new one for the layer.
+void SelectLayer(OgdiFile* f, int position, const ecs_Region* given, bool reset, GDBLayer_t* cacheFor = nullptr) {
   OgdiFile*& selector = SelectorOf(f->client);
   if (selector != f) {
     // Another file moved the client's selection and region: a scan of
@@ -374,12 +388,17 @@ void SelectLayer(OgdiFile* f, int position, const ecs_Region* given, bool reset)
     Tolerance(f);
   }
   f->selected = position;
-  if (reset) f->scanning = false;
+  if (reset) {
+    f->scanning = false;
+    DropCache(f);
+    if (cacheFor) f->cache = CCHCreateCache(200, CCH_BOUNDED, GDBReadCacheFlushFunc, cacheFor);
+  }
 }
 
 // ---- open and close ----------------------------------------------------------------------
 
 void FreeFile(OgdiFile* f) {
+  DropCache(f);
   for (int i = 0; i < f->layerCount; ++i) {
     LayerLink& l = f->links[static_cast<size_t>(i)];
     if (l.kept) GDBShapeFree(f->layers[i], l.kept);
@@ -776,6 +795,9 @@ GDBShape* OGDIGetShape(GDBLayer_t* layer, int id) {
     }
     f->scanning = false;
     SelectLayer(f, l.position, &f->sent, false);
+    if (f->cache)
+      if (auto* cached = static_cast<GDBShape*>(CCHFind(f->cache, reinterpret_cast<const void*>(intptr_t{id}))))
+        return GDBShapeCopy(layer, cached);
     char text[16];
     std::snprintf(text, sizeof text, "%d", id);
     Debug("cln_GetObject(%d, %s)\n", f->client, text);
@@ -783,6 +805,110 @@ GDBShape* OGDIGetShape(GDBLayer_t* layer, int id) {
     if (ECSRESULTTYPE(r) != Object) return nullptr;
     return OGDIObjectToShape(layer, l.family, l.added, ECSOBJECT(r));
   });
+}
+
+// ---- spatial queries ----------------------------------------------------------------------
+
+// Every object of the selection, its shape kept in the cache: the ids.
+std::vector<int> ReadAll(OgdiFile* f, GDBLayer_t* layer, const LayerLink& l) {
+  std::vector<int> ids;
+  gSequence = -1;
+  for (;;) {
+    ecs_Result* r = nullptr;
+    const int id = NextObject(f, &r);
+    if (id == -1) break;
+    if (ids.size() == ids.capacity()) ids.reserve(static_cast<size_t>(ids.capacity() * 1.2 + 25));
+    ids.push_back(id);
+    GDBShape* shape = OGDIObjectToShape(layer, l.family, l.added, ECSOBJECT(r));
+    if (shape && f->cache) {
+      if (auto* old = static_cast<GDBShape*>(CCHUpdate(f->cache, reinterpret_cast<const void*>(intptr_t{id}), shape)))
+        GDBShapeFree(layer, old);
+    } else if (shape) {
+      GDBShapeFree(layer, shape);
+    }
+  }
+  ReleaseSelection(f);
+  return ids;
+}
+
+int ObjectAt(OgdiFile* f, const GDBVertex& at) {
+  Debug("cln_GetObjectIdFromCoord(%d, %f, %f)", f->client, at.x, at.y);
+  ecs_Coordinate c{at.x, at.y};
+  ecs_Result* r = Check(cln_GetObjectIdFromCoord(f->client, &c));
+  return ECSRESULTTYPE(r) == AText && ECSTEXT(r) ? std::atoi(ECSTEXT(r)) : -1;
+}
+
+std::vector<int> Query(OgdiFile* f, GDBLayer_t* layer, LayerLink& l, const int* candidates, int kind, va_list args) {
+  if (candidates) IMPError(-1, IMP_ERROR, "OGDISpatialQuery does not handle input shape lists.");
+  if (!l.loaded) LoadFields(f, static_cast<int>(&l - &f->links[0]));
+  std::vector<int> ids;
+  ecs_Region region{};
+  region.ns_res = region.ew_res = f->tolerance;
+  switch (kind) {
+    case 1: {
+      const GDBVertex* p = va_arg(args, const GDBVertex*);
+      SelectLayer(f, l.position, nullptr, true, layer);
+      if (p) ids.push_back(ObjectAt(f, *p));
+      break;
+    }
+    case 4:
+    case 16: {
+      const GDBVertex* p = va_arg(args, const GDBVertex*);
+      const double d = va_arg(args, double);
+      if (!p) break;
+      region.north = p->y + d;
+      region.south = p->y - d;
+      region.east = p->x + d;
+      region.west = p->x - d;
+      SelectLayer(f, l.position, &region, true, layer);
+      ids = ReadAll(f, layer, l);
+      if (kind == 16 && ids.size() > 1) {
+        SelectLayer(f, l.position, &region, false);
+        const int nearest = ObjectAt(f, *p);
+        auto at = std::find(ids.begin(), ids.end(), nearest);
+        if (at != ids.end()) std::iter_swap(ids.begin(), at);
+      }
+      break;
+    }
+    case 5: {
+      const GDBVertex* a = va_arg(args, const GDBVertex*);
+      const GDBVertex* b = va_arg(args, const GDBVertex*);
+      if (!a || !b) break;
+      // Corners in either order make the same rectangle.
+      region.north = std::max(a->y, b->y);
+      region.south = std::min(a->y, b->y);
+      region.east = std::max(a->x, b->x);
+      region.west = std::min(a->x, b->x);
+      SelectLayer(f, l.position, &region, true, layer);
+      ids = ReadAll(f, layer, l);
+      break;
+    }
+    default:
+      IMPError(-1, IMP_ERROR, "OGDISpatialQuery does not handle search type %d", kind);
+  }
+  SelectLayer(f, l.position, &f->region, false);
+  return ids;
+}
+
+// A failed query hands the search back to the data access layer, which
+// runs it over the shapes itself when told so by error 201.
+int* OGDISpatialQuery(GDBLayer_t* layer, int* count, const int* candidates, int, int kind, va_list args) {
+  if (count) *count = 0;
+  int index = 0;
+  OgdiFile* f = OwnerOf(layer, &index);
+  if (!f) IMPError(201, IMP_ERROR, "%s", "OGDISpatialQuery: not an OGDI layer.");
+  std::vector<int> ids;
+  va_list copy;
+  va_copy(copy, args);
+  const bool ok =
+      IMPTrapCallHere([&] { ids = Query(f, layer, f->links[static_cast<size_t>(index)], candidates, kind, copy); });
+  va_end(copy);
+  if (!ok) IMPError(201, IMP_ERROR, "%s", IMPErrString());
+  if (count) *count = static_cast<int>(ids.size());
+  if (ids.empty()) return nullptr;
+  auto* list = static_cast<int*>(std::malloc(sizeof(int) * ids.size()));
+  std::copy(ids.begin(), ids.end(), list);
+  return list;
 }
 
 // ---- metadata and projections --------------------------------------------------------------
@@ -934,6 +1060,7 @@ extern "C" __attribute__((visibility("default"))) GDBInfo_s* OGDIFullRegister(GD
   record->GetLayer = OGDIGetLayer;
   record->GetNextShapeId = OGDIGetNextShapeId;
   record->GetShape = OGDIGetShape;
+  record->TypedQuery = OGDISpatialQuery;
   record->QuerySlotB = reinterpret_cast<GDBGenericSlot>(OGDILayerList);
   record->ListNames = OGDIListNames;
   // Words counted from 1: 1 and 3 set, 5 to 10, 12, 14 to 16, 22, 27 and

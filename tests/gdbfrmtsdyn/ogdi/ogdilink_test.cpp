@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -24,10 +25,12 @@
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/findquery.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/stringlist.h"
 #include "base/proj/projinfo.h"
 #include "plugininstall.h"
@@ -523,6 +526,60 @@ TEST_F(VRFLibrary, SequentialReadingAndShapesById) {
     EXPECT_EQ(shape->nVertices, 4);
     EXPECT_EQ(shape->pasVertices[0].x, 11.0);
     GDBShapeFree(layer, shape);
+    GDBClose(fp);
+  });
+}
+
+// The driver's spatial query, called as the data access layer calls it.
+std::vector<int> Pushed(GDBLayer_t* layer, const int* candidates, int kind, ...) {
+  va_list args;
+  va_start(args, kind);
+  int count = -1;
+  int* ids = nullptr;
+  const bool ran = IMPTrapCallHere([&] { ids = layer->psInfo->TypedQuery(layer, &count, candidates, 0, kind, args); });
+  va_end(args);
+  std::vector<int> out = ran ? std::vector<int>(ids, ids + count) : std::vector<int>{-201};
+  if (!ran) EXPECT_EQ(IMPErrno(), 201);
+  std::free(ids);
+  return out;
+}
+
+// Rectangles and distances go to the server; the shapes it found serve
+// the shape requests after the query; what it cannot do is error 201.
+TEST_F(VRFLibrary, SpatialQueriesGoToTheServer) {
+  WithZeroedHeap([&] {
+    FILE* fp = GDBOpen((url + "::line:polbndl@bnd").c_str(), "r");
+    ASSERT_NE(fp, nullptr) << IMPErrString();
+    GDBLayer_t* layer = GDBGetLayer(fp, 1);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->psInfo->TypedQuery, nullptr);
+    const GDBVertex low{11.8, 40.2, 0}, high{12.2, 40.8, 0}, left{10.5, 40.5, 0};
+    struct Case {
+      std::vector<int> ids;
+      std::vector<int> expected;
+    } cases[] = {
+        // Only the east square's outline reaches past x = 11.8; the
+        // corners may come in either order.
+        {Pushed(layer, nullptr, 5, &low, &high), {3}}, {Pushed(layer, nullptr, 5, &high, &low), {3}},
+        {Pushed(layer, nullptr, 4, &left, 0.3), {2}},  {Pushed(layer, nullptr, 4, &left, 0.6), {1, 2, 3}},
+        {Pushed(layer, nullptr, 9), {-201}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.ids, c.expected);
+    const int candidates[] = {1};
+    EXPECT_EQ(Pushed(layer, candidates, 5, &low, &high), std::vector<int>{-201});
+    EXPECT_NE(std::string(IMPErrString()).find("does not handle input shape lists"), std::string::npos);
+
+    // The shape the last query found comes from its cache, like any other.
+    EXPECT_EQ(Pushed(layer, nullptr, 5, &low, &high), std::vector<int>{3});
+    GDBShape* shape = layer->psInfo->GetShape(layer, 3);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->nVertices, 4);
+    EXPECT_EQ(shape->pasVertices[1].x, 12.0);
+    GDBShapeFree(layer, shape);
+    int count = 0;
+    int* found = GDBQueryLayer(layer, &count, nullptr, 0, GDB_SEARCH_RECTANGLE, &low, &high);
+    EXPECT_EQ(std::vector<int>(found, found + count), std::vector<int>{3});
+    std::free(found);
     GDBClose(fp);
   });
 }
