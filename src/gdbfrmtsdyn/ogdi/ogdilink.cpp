@@ -20,6 +20,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -34,6 +35,7 @@
 #include "base/low/promote.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
+#include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
@@ -643,6 +645,118 @@ int OGDIChanDescIO(FILE* fp, int mode, int channel, char* text) {
   });
 }
 
+// ---- overviews ------------------------------------------------------------------------------
+
+constexpr int kOverviewFormat = 126;
+
+struct Overview {
+  FILE* handle;
+  FILE* parent;
+  int channel;
+  int factor;
+  bool mask;
+};
+std::vector<Overview> gOverviews;
+
+// A window of the overview read as the same window of the parent; a
+// mask's non-zero values read 255.
+int OverviewIntChanIO(FILE* fp, int mode, int x0, int y0, int w, int h, int32_t* buffer, int bw, int bh, int n,
+                      const int* channels) {
+  if (mode != 0 || n != 1 || !channels || channels[0] != 1) return 0;
+  const auto it = std::find_if(gOverviews.begin(), gOverviews.end(), [&](const Overview& o) { return o.handle == fp; });
+  if (it == gOverviews.end()) return 0;
+  const Overview o = *it;
+  OgdiFile* parent = Find(o.parent);
+  if (!parent) return 0;
+  const int px = x0 * o.factor, py = y0 * o.factor;
+  const int pw = std::min(w * o.factor, parent->width - px), ph = std::min(h * o.factor, parent->height - py);
+  if (pw <= 0 || ph <= 0) return 0;
+  const int done = OGDIIntChanIO(o.parent, 0, px, py, pw, ph, buffer, bw, bh, 1, &o.channel);
+  if (o.mask)
+    for (int64_t k = 0; k < static_cast<int64_t>(bw) * bh; ++k)
+      if (buffer[k] != 0) buffer[k] = 255;
+  return done;
+}
+
+int OverviewClose(FILE* fp) {
+  const auto it = std::find_if(gOverviews.begin(), gOverviews.end(), [&](const Overview& o) { return o.handle == fp; });
+  if (it == gOverviews.end()) return -1;
+  gOverviews.erase(it);
+  IMPTrapCallHere([&] {
+    if (RawPromote(fp)) RawClose(fp);
+  });
+  fpDealloc(fp);
+  return 0;
+}
+
+void RegisterOverviewFormat() {
+  if (GDBGetFormatInfo(kOverviewFormat)) return;
+  GDBInfo_s* info = GDBRegister(kOverviewFormat);
+  if (!info) return;
+  info->SizeInfo = RawSizeInfo;
+  info->ChanType = RawChanType;
+  info->Hint = RawHint;
+  info->Close = OverviewClose;
+  info->IntChanIO = OverviewIntChanIO;
+  std::snprintf(info->ShortName, sizeof info->ShortName, "%s", "ORO");
+  info->Description = "OGDI Raster Overview";
+  info->Caps.NoCreateList = 1;
+}
+
+// Reduction levels: factors 2 to 2^L, L growing with the raster past 4.
+int Levels(const OgdiFile& f) {
+  const int q = std::max(f.width, f.height) / 512;
+  if (q == 0) return 4;
+  const int l = static_cast<int>(std::ceil(std::log2(static_cast<double>(q))));
+  return l >= 5 ? l : 4;
+}
+
+GDBOverview* OGDIGetOverviews(FILE* fp, int* count) {
+  if (count) *count = 0;
+  OgdiFile* f = Find(fp);
+  if (!f) return nullptr;
+  GDBOverview* list = nullptr;
+  IMPTrapCallHere([&] {
+    int have = 0;
+    RawGetOverviews(fp, &have);
+    if (have == 0 && !f->rasters.empty()) {
+      RegisterOverviewFormat();
+      const int levels = Levels(*f);
+      const bool detect = f->name.find("cwogdi") == std::string::npos;
+      for (int c = 1; c <= static_cast<int>(f->rasters.size()); ++c) {
+        std::vector<int32_t> seen;  // distinct non-zero values, up to two
+        for (int step = 0; step < levels; ++step) {
+          const int factor = 1 << (levels - step);
+          const int w = f->width / factor, h = f->height / factor;
+          // A raster smaller than the factor has no such overview.
+          if (w <= 0 || h <= 0) continue;
+          FILE* handle =
+              static_cast<FILE*>(fpAlloc(MkName("%s:%d:%d", fp2filename(fp), c, factor), kOverviewFormat, nullptr));
+          fpSETflag(handle, FPF_GDB);
+          gOverviews.push_back({handle, fp, c, factor, false});
+          if (RawDefine(handle, w, h, 1, RawChanType(fp, c), RAW_INTERLEAVE_BAND, 0) != 0)
+            IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
+          if (detect && seen.size() < 2) {
+            const int lines = std::min(levels - step, h);
+            std::vector<int32_t> sample(static_cast<size_t>(w) * lines, 0);
+            OGDIIntChanIO(fp, 0, 0, 0, w * factor, lines * factor, sample.data(), w, lines, 1, &c);
+            for (int32_t v : sample)
+              if (v != 0 && seen.size() < 2 && std::find(seen.begin(), seen.end(), v) == seen.end()) seen.push_back(v);
+          }
+          const bool mask = detect && seen.size() <= 1;
+          gOverviews.back().mask = mask;
+          RawSetChanOverview(fp, c, handle, 1, 1, mask ? 0 : 1);
+          // The parent's list holds the overview from here on and closes it
+          // with the parent.
+          fpDereference(handle);
+        }
+      }
+    }
+    list = reinterpret_cast<GDBOverview*>(RawGetOverviews(fp, count));
+  });
+  return list;
+}
+
 // ---- vectors ------------------------------------------------------------------------------
 
 int LinkIndex(OgdiFile* f, const GDBLayer_t* layer) {
@@ -1057,6 +1171,7 @@ extern "C" __attribute__((visibility("default"))) GDBInfo_s* OGDIFullRegister(GD
   record->MetaDataIO = OGDIMetaDataIO;
   record->ProjectionIO = OGDIProjectionIO;
   record->GetProjectionInfo = OGDIGetProjectionInfo;
+  record->GetOverviews = OGDIGetOverviews;
   record->GetLayer = OGDIGetLayer;
   record->GetNextShapeId = OGDIGetNextShapeId;
   record->GetShape = OGDIGetShape;

@@ -175,6 +175,39 @@ TEST_F(ADRGImage, SuffixedLayerAndSharedClients) {
   GDBClose(first);
 }
 
+// Overviews halve the image four times; each reads its window from the
+// image reduced alike, and they go with the image when it closes.
+TEST_F(ADRGImage, OverviewsReadTheReducedImage) {
+  FILE* fp = GDBOpen(url.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  int count = 0;
+  const GDBOverview* overviews = GDBGetOverviews(fp, &count);
+  ASSERT_EQ(count, 4);
+  ASSERT_NE(overviews, nullptr);
+  const int channel = 1;
+  for (int i = 0; i < count; ++i) {
+    const GDBOverview& o = overviews[i];
+    const int factor = 16 >> i;
+    SCOPED_TRACE(factor);
+    EXPECT_EQ(fp2type(o.file), 126);
+    EXPECT_EQ(std::string(fp2filename(o.file)), url + ":1:" + std::to_string(factor));
+    int pixels = 0, lines = 0, channels = 0;
+    GDBSizeInfo(o.file, &pixels, &lines, &channels);
+    EXPECT_EQ(pixels, kSide / factor);
+    EXPECT_EQ(lines, kSide / factor);
+    // Many colours: no mask, so the values are the image's own.
+    const int side = kSide / factor;
+    std::vector<int32_t> reduced(static_cast<size_t>(side * side), -1), direct(reduced.size(), -2);
+    GDBIntChanIO(o.file, 0, 0, 0, side, side, reduced.data(), side, side, 1, &channel);
+    GDBIntChanIO(fp, 0, 0, 0, kSide, kSide, direct.data(), side, side, 1, &channel);
+    EXPECT_EQ(reduced, direct);
+  }
+  FILE* first = overviews[0].file;
+  std::free(const_cast<GDBOverview*>(overviews));
+  GDBClose(fp);
+  EXPECT_FALSE(fpValidate(first));
+}
+
 TEST_F(ADRGImage, RefusalsNameTheirCause) {
   FILE* loaded = GDBOpen(url.c_str(), "r");  // loads the plug-in
   ASSERT_NE(loaded, nullptr);
