@@ -4,6 +4,7 @@
 // loads this module and calls its one entry, OGDIFullRegister.
 #include <ecs.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -552,6 +553,21 @@ FILE* OpenOnce(const char* path, const std::string& url, int family, const std::
   return f->handle;
 }
 
+// OGDI's ADRG and RPF servers take the folder of a data set; handed one
+// of its files they end the process. Such a URL is refused first.
+void RefuseRasterFile(const std::string& url) {
+  if (IsRemote(url)) return;
+  const std::string driver = DriverOf(url);
+  if (strcasecmp(driver.c_str(), "adrg") != 0 && strcasecmp(driver.c_str(), "rpf") != 0) return;
+  size_t at = 0, length = 0;
+  DriverSpan(url, &at, &length);
+  const std::string path = url.substr(at + length);
+  struct stat status;
+  if (!path.empty() && stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+    IMPError(177, IMP_ERROR, "URL `%s' names a file; %s data sets are named by their folder.\n", url.c_str(),
+             driver.c_str());
+}
+
 FILE* OGDIOpen(const char* path, const char* mode) {
   if (!path) return nullptr;
   return IMPTrapCallValue<FILE*>(nullptr, [&]() -> FILE* {
@@ -562,6 +578,7 @@ FILE* OGDIOpen(const char* path, const char* mode) {
       IMPError(43, IMP_ERROR, "OGDI (gltp:) datasets may not be accessed for update.\nURL = `%s'.\n", url.c_str());
     std::string layer;
     const int family = SplitSuffix(&url, &layer);
+    RefuseRasterFile(url);
     bool created = false;
     FILE* fp = nullptr;
     const bool ok = IMPTrapCallHere([&] { fp = OpenOnce(path, url, family, layer, false, &created); });

@@ -208,6 +208,35 @@ TEST_F(ADRGImage, OverviewsReadTheReducedImage) {
   EXPECT_FALSE(fpValidate(first));
 }
 
+// Opening the URL again, written in other case, reuses its client; a
+// window read again does not send its region again, another window does.
+TEST_F(ADRGImage, ClientsAndRegionsAreReused) {
+  FILE* first = GDBOpen(url.c_str(), "r");
+  ASSERT_NE(first, nullptr) << IMPErrString();
+  TraceCapture trace(1);
+  FILE* second = GDBOpen(("gltp:/ADRG/" + folder).c_str(), "r");
+  EXPECT_NE(second, first);
+  ASSERT_NE(second, nullptr) << IMPErrString();
+  EXPECT_EQ(trace.text().find("cln_CreateClient"), std::string::npos) << trace.text();
+  EXPECT_NE(trace.text().find("for Client gltp:/ADRG/" + folder), std::string::npos) << trace.text();
+  auto regionsSent = [&](int x) {
+    trace.clear();
+    std::vector<int32_t> pixels(16 * 16);
+    const int channel = 1;
+    GDBIntChanIO(second, 0, x, 0, 16, 16, pixels.data(), 16, 16, 1, &channel);
+    int sent = 0;
+    for (size_t at = trace.text().find("cln_SelectRegion"); at != std::string::npos;
+         at = trace.text().find("cln_SelectRegion", at + 1))
+      ++sent;
+    return sent;
+  };
+  EXPECT_EQ(regionsSent(0), 1);
+  EXPECT_EQ(regionsSent(0), 0);
+  EXPECT_EQ(regionsSent(16), 1);
+  GDBClose(second);
+  GDBClose(first);
+}
+
 TEST_F(ADRGImage, RefusalsNameTheirCause) {
   FILE* loaded = GDBOpen(url.c_str(), "r");  // loads the plug-in
   ASSERT_NE(loaded, nullptr);
@@ -222,6 +251,8 @@ TEST_F(ADRGImage, RefusalsNameTheirCause) {
   } cases[] = {
       {url, "r+", 43, "may not be accessed for update"},
       {dir.path() + "/src.tif", "r", 177, "is not an OGDI GLTP URL"},
+      // The server takes the folder: one of its files would end the process.
+      {url + "/ABCDEF01.GEN", "r", 177, "names a file"},
       // There is no DTED driver: the client cannot be made.
       {"gltp:/dted/" + folder, "r", -1, "dted"},
   };
@@ -232,6 +263,10 @@ TEST_F(ADRGImage, RefusalsNameTheirCause) {
     if (c.error != -1) EXPECT_EQ(IMPErrno(), c.error);
     EXPECT_NE(std::string(IMPErrString()).find(c.text), std::string::npos) << IMPErrString();
   }
+  // Raster layer names are listed for data sets of two or more only.
+  ASSERT_NE(record->ListNames, nullptr);
+  EXPECT_EQ(record->ListNames(url.c_str(), 2), nullptr);
+  EXPECT_EQ(record->ListNames(url.c_str(), 1), nullptr);
 }
 
 using namespace vpfwriter;
