@@ -130,6 +130,9 @@ TEST_F(ADRGImage, ReadsAsTheSourceWithItsClassesAndProjection) {
   char text[128] = "";
   GDBChanDescIO(fp, 0, 1, text);
   EXPECT_STREQ(text, "::Matrix:ABCDEF01.IMG");
+  IMPSetErrno(0);
+  EXPECT_EQ(GDBGetFormatInfo(118)->ChanDescIO(fp, 1, 1, text), 0);
+  EXPECT_EQ(IMPErrno(), 43);
   EXPECT_GT(Colours(fp).size(), 1u);
   EXPECT_EQ(Mismatches(fp), 0);
 
@@ -235,6 +238,43 @@ TEST_F(ADRGImage, ClientsAndRegionsAreReused) {
   EXPECT_EQ(regionsSent(16), 1);
   GDBClose(second);
   GDBClose(first);
+}
+
+// An image of one colour has a single class: its overviews are masks,
+// whose pixels read 255.
+TEST_F(ADRGImage, OverviewsOfAOneColourImageAreMasks) {
+  const std::string out = GdalPython(dir,
+                                     "import numpy as np, os, subprocess\n"
+                                     "os.chdir(os.path.dirname(os.path.abspath(__file__)))\n"
+                                     "os.mkdir('plain')\n"
+                                     "d = gdal.GetDriverByName('GTiff').Create('plain.tif', 128, 128, 3)\n"
+                                     "d.SetGeoTransform([10, 0.01, 0, 50, 0, -0.01])\n"
+                                     "s = osr.SpatialReference(); s.ImportFromEPSG(4326)\n"
+                                     "d.SetProjection(s.ExportToWkt())\n"
+                                     "for b, v in enumerate([63, 105, 147]):\n"
+                                     "  d.GetRasterBand(b + 1).WriteArray(np.full((128, 128), v, dtype=np.uint8))\n"
+                                     "d = None\n"
+                                     "subprocess.run(['gdal_translate', '-q', '-of', 'ADRG', '../plain.tif', "
+                                     "'ABCDEF01.GEN'], cwd='plain', check=True)\n"
+                                     "print('ok')\n");
+  ASSERT_EQ(out, "ok\n");
+  FILE* fp = GDBOpen(("gltp:/adrg/" + dir.path() + "/plain").c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  const int channel = 1;
+  int32_t value = 0;
+  GDBIntChanIO(fp, 0, 5, 5, 1, 1, &value, 1, 1, 1, &channel);
+  EXPECT_GT(value, 1);
+  EXPECT_NE(value, 255);
+  int count = 0;
+  GDBOverview* overviews = GDBGetOverviews(fp, &count);
+  ASSERT_EQ(count, 4);
+  for (int i = 0; i < count; ++i) {
+    std::vector<int32_t> pixels(4, -1);
+    GDBIntChanIO(overviews[i].file, 0, 0, 0, 2, 2, pixels.data(), 2, 2, 1, &channel);
+    EXPECT_EQ(pixels, std::vector<int32_t>(4, 255)) << overviews[i].level;
+  }
+  std::free(overviews);
+  GDBClose(fp);
 }
 
 TEST_F(ADRGImage, RefusalsNameTheirCause) {
