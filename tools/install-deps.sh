@@ -31,7 +31,9 @@
 # on the session bus through sd-bus (libsystemd-dev); its tests start a
 # private bus of their own (dbus-daemon) and call it with busctl
 # (systemd) and gdbus (libglib2.0-bin). The URL fetcher "update" speaks
-# HTTP through libcurl (libcurl4-gnutls-dev).
+# HTTP through libcurl (libcurl4-gnutls-dev). The OGDI plug-in (ogdilink)
+# alone links the OGDI client library (libogdi-dev), whose ADRG, RPF and
+# VRF drivers come with its runtime.
 set -euo pipefail
 
 packages=(
@@ -47,7 +49,7 @@ packages=(
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
   libosmesa6 libosmesa6-dev
   libsystemd-dev
-  libcurl4-gnutls-dev
+  libcurl4-gnutls-dev libogdi-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Oracles that only the tests use, never linked into the program (the EPS

@@ -21,9 +21,10 @@
 // the font list of the output devices asks fontconfig for the system's
 // fonts: the leak checker is told so rather than failing every test that
 // initialises the fonts. Mesa's off-screen renderer, behind the OpenGL
-// plug-in, keeps its allocations and threads for the process.
+// plug-in, keeps its allocations and threads for the process. OGDI's VPF
+// library, behind the OGDI plug-in, loses the values it reads from tables.
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libOSMesa.so\nleak:libglapi.so\nleak:libLLVM\n";
+  return "leak:libfontconfig.so\nleak:libOSMesa.so\nleak:libglapi.so\nleak:libLLVM\nleak:libvpf.so\n";
 }
 
 // Scratch directories live in the build tree: a death-test child ends

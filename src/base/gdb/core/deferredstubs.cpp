@@ -160,10 +160,8 @@ int TestOpenAs(const char* path, const char* extension) {
 
 // ---- probes -----------------------------------------------------------------------------
 
-// The OGDI address of a path: "gltp:/<kind>/<data set>" for a VRF library
-// (a folder holding "cat", or the "cat" file itself) or a DTED tree (a
-// folder beside "DMED", or the "DMED" file), followed by any
-// "::Matrix:"/"::Image:" part of the path; "" when the path is neither.
+}  // namespace
+
 std::string OGDIAddress(const char* path) {
   std::string copy = path, suffix;
   size_t cut = copy.find("::Matrix:");
@@ -199,6 +197,8 @@ std::string OGDIAddress(const char* path) {
   }
   return "gltp:/" + kind + "/" + dataSet + tail + suffix;
 }
+
+namespace {
 
 int OGDITest(const GDBTestInfo* p) {
   if (!p->path) return 0;

@@ -20,6 +20,8 @@
 // at all: it only takes part in opening once a probe loaded its plug-in.
 #pragma once
 
+#include <string>
+
 #include "platform/export/zyqapi.h"
 
 struct GDBInfo_s;
@@ -41,3 +43,10 @@ ZYQ_API GDBInfo_s* VTXRegister();  // 63 VEMBL topology and vector files (toplin
 ZYQ_API GDBInfo_s* URLRegister();  // 166 OGC URL (urllink)
 ZYQ_API GDBInfo_s* WCSRegister();  // 167 OGC web coverage servers (urllink)
 ZYQ_API GDBInfo_s* WMSRegister();  // 164 OGC web map servers (urllink)
+
+// The OGDI address of a local path, shared by the probe and the plug-in:
+// "gltp:/<kind>/<data set>" for a VRF library (a folder holding "cat", or
+// the "cat" file itself) or a DTED tree (a folder beside "DMED", or the
+// "DMED" file), followed by any "::Matrix:"/"::Image:" part of the path;
+// "" when the path is neither.
+ZYQ_API std::string OGDIAddress(const char* path);
