@@ -6,7 +6,9 @@
 #include "model/pf_clipwin.h"
 #include "model/pf_colour.h"
 #include "model/pf_distance.h"
+#include "model/pf_edgematch.h"
 #include "model/pf_filters.h"
+#include "model/pf_formnet.h"
 #include "model/pf_hydro.h"
 #include "model/pf_image.h"
 #include "model/pf_invdist.h"
@@ -17,6 +19,7 @@
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
 #include "model/pf_tolv.h"
+#include "model/pf_vecclean.h"
 #include "model/pf_vecgrid.h"
 #include "model/pfuncman.h"
 
@@ -71,6 +74,11 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("CreateClippingAreaFromImagesPF", "", CreateClippingAreaFromImagesPF);
   RegisterProcessFunction("CreateClippingAreaFromPolygonsPF", "", CreateClippingAreaFromPolygonsPF);
   RegisterProcessFunction("CreateClippingAreaFromVectorsPF", "", CreateClippingAreaFromVectorsPF);
+  RegisterProcessFunction("VECWEEDPF", "", VECWEEDPF);
+  RegisterProcessFunction("FormNetPF", "", FormNetPF);
+  RegisterProcessFunction("VecOverPF", "", VecOverPF);
+  RegisterProcessFunction("VecCleanPF", "", VecCleanPF);
+  RegisterProcessFunction("EdMatchPF", "", EdMatchPF);
 }
 void RegisterMiscProcessFunctions() {
   RegisterProcessFunction("ReprojectImagePF", "", ReprojectImagePF);

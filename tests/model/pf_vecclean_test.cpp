@@ -1,0 +1,148 @@
+// Vector cleaning and weeding through the process-function frame: layers
+// refused by kind, points dropped with a warning, a shoot step only with
+// a tolerance, polygons built from lines, and one thinned layer per input.
+#include "model/pf_vecclean.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "model/pfgroups.h"
+#include "model/pfuncman.h"
+#include "pftest.h"
+#include "testsupport.h"
+
+namespace pf_vecclean_test {
+
+namespace {
+
+using pftest::Key;
+using pftest::Port;
+using pftest::Tree;
+
+class Cleaning : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterGISProcessFunctions();
+    IDBRegister();
+  }
+  std::unique_ptr<MModule> Module(const char* function, std::vector<const char*> inputs, const char* out,
+                                  std::vector<const char*> parameters) {
+    std::string ports;
+    for (const char* name : inputs) ports += Port(name, "Vector");
+    definitions.push_back(pftest::Batch(function, Key("Name", "String", function) + Tree("InputPorts", ports) +
+                                                      Tree("OutputPorts", Port(out, "Vector")) +
+                                                      pftest::Parameters(parameters)));
+    auto module = std::make_unique<MModule>(1, definitions.back().get(), nullptr);
+    for (const char* name : inputs) module->GetNamedPort(name)->SetConnected(1);
+    module->GetNamedPort(out)->SetConnected(1);
+    return module;
+  }
+  // A file of one layer of the shapes, on the port.
+  void Give(MPort* port, const std::vector<std::vector<GDBVertex>>& shapes) {
+    const std::string path = dir.file("v" + std::to_string(files++) + ".zyq");
+    FILE* fp = IDBCreate(path.c_str(), 100, 100, 0, 0, 0, 0, "BAND");
+    const int segment = pftest::AddShapes(fp, "Roads", shapes);
+    port->SetLayer(fp, segment, 116, port->GetLayerCount(kMDefaultLayers), kMDefaultLayers);
+    IDBClose(fp);
+  }
+  int Run(const char* function, MModule* module) {
+    return PFTExecute(FindProcessFunction(function, ""), module, nullptr);
+  }
+  pftest::Dispatching events;
+  TempDir dir;
+  int files = 0;
+  std::vector<std::unique_ptr<MSBatchModule>> definitions;
+};
+
+const std::vector<const char*> kCleanParameters = {"Weed",     "WeedTol", "Shoot",     "ShootTol",     "Merge",
+                                                   "MergeTol", "Pseudo",  "LayerType", "BreakIntersec"};
+
+}  // namespace
+
+TEST_F(Cleaning, PointsAloneAreRefusedAndPointsBesideLinesDropped) {
+  auto only = Module("VecCleanPF", {"Input", "InputR"}, "Output", kCleanParameters);
+  Give(only->GetNamedPort("Input"), {{{1, 1, 0}}, {{5, 5, 0}}});
+  EXPECT_EQ(Run("VecCleanPF", only.get()), 0);
+  EXPECT_NE(std::string(only->GetLog()).find("Not Valid Input Layer"), std::string::npos) << only->GetLog();
+  EXPECT_EQ(only->GetNamedPort("Output")->GetLayerCount(kMDefaultLayers), 0);
+
+  auto mixed = Module("VecCleanPF", {"Input", "InputR"}, "Output", kCleanParameters);
+  mixed->GetNamedParameter("LayerType")->SetValue("lines");
+  Give(mixed->GetNamedPort("Input"), {{{1, 1, 0}}, {{0, 0, 0}, {10, 0, 0}}});
+  ASSERT_EQ(Run("VecCleanPF", mixed.get()), 1) << mixed->GetLog();
+  EXPECT_NE(std::string(mixed->GetLog()).find("Ignore some points shape"), std::string::npos) << mixed->GetLog();
+  EXPECT_EQ(pftest::PortShapes(mixed->GetNamedPort("Output")), std::vector<std::string>{"0,0 10,0"});
+  // A plain line layer gains the length field and is stored as lines.
+  MPort* out = mixed->GetNamedPort("Output");
+  GDBLayer_t* layer = GDBGetLayer(out->GetLayerFile(0, kMDefaultLayers), out->GetLayerNumber(0, kMDefaultLayers));
+  EXPECT_GE(GDBGetFieldIndex(layer, "Length"), 0);
+  EXPECT_EQ(GDBGetLayerType(layer, 0), 6u);
+}
+
+TEST_F(Cleaning, ShootStepNeedsATolerance) {
+  // A line that stops 2 short of the line it should meet.
+  const std::vector<std::vector<GDBVertex>> lines = {{{0, 0, 0}, {20, 0, 0}}, {{10, 10, 0}, {10, 2, 0}}};
+  struct Case {
+    const char* shoot;
+    const char* tolerance;
+    bool moved;
+  } cases[] = {{"1", "0", false}, {"1", "", false}, {"0", "5", false}, {"1", "5", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shoot) + " " + c.tolerance);
+    auto module = Module("VecCleanPF", {"Input", "InputR"}, "Output", kCleanParameters);
+    module->GetNamedParameter("Shoot")->SetValue(c.shoot);
+    module->GetNamedParameter("ShootTol")->SetValue(c.tolerance);
+    module->GetNamedParameter("LayerType")->SetValue("Lines");
+    // The end moves onto the other line only where that line may be cut.
+    module->GetNamedParameter("BreakIntersec")->SetValue("1");
+    Give(module->GetNamedPort("Input"), lines);
+    ASSERT_EQ(Run("VecCleanPF", module.get()), 1) << module->GetLog();
+    const std::vector<std::string> shapes = pftest::PortShapes(module->GetNamedPort("Output"));
+    bool reaches = false;
+    for (const std::string& s : shapes) reaches = reaches || s.rfind("10,10 10,0") == 0;
+    EXPECT_EQ(reaches, c.moved) << ::testing::PrintToString(shapes);
+  }
+}
+
+TEST_F(Cleaning, TopologicalPolygonsAreBuiltFromTheCleanedLines) {
+  auto module = Module("VecCleanPF", {"Input", "InputR"}, "Output", kCleanParameters);
+  module->GetNamedParameter("LayerType")->SetValue("topological polygons");
+  // Two lines closing one square.
+  Give(module->GetNamedPort("Input"), {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, {{10, 10, 0}, {0, 10, 0}, {0, 0, 0}}});
+  ASSERT_EQ(Run("VecCleanPF", module.get()), 1) << module->GetLog();
+  MPort* out = module->GetNamedPort("Output");
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 1);
+  FILE* fp = out->GetLayerFile(0, kMDefaultLayers);
+  GDBLayer_t* polygons = GDBGetLayer(fp, out->GetLayerNumber(0, kMDefaultLayers));
+  EXPECT_STREQ(polygons->pszName, "TopoPoly");
+  EXPECT_EQ(GDBIsTopoLayer(polygons), GDB_TOPO_AREAS);
+  EXPECT_EQ(GDBGetNumShapes(polygons), 1);
+  GDBLayer_t* nodes = GDBGetLayer(fp, GDBLayerNameToSeg(fp, "Node"));
+  ASSERT_NE(nodes, nullptr);
+  EXPECT_EQ(GDBGetNumShapes(nodes), 2);
+}
+
+TEST_F(Cleaning, WeedingThinsEveryInputLayerIntoItsOwnLayer) {
+  auto module = Module("VECWEEDPF", {"InputA"}, "OutputA", {"tolerance"});
+  module->GetNamedParameter("tolerance")->SetValue("1");
+  MPort* in = module->GetNamedPort("InputA");
+  Give(in, {{{0, 0, 0}, {5, 0.5, 0}, {10, 0, 0}}});
+  Give(in, {{{0, 0, 0}, {5, 3, 0}, {10, 0, 0}}});
+  ASSERT_EQ(Run("VECWEEDPF", module.get()), 1) << module->GetLog();
+  MPort* out = module->GetNamedPort("OutputA");
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 2);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_STREQ(GDBGetLayer(out->GetLayerFile(i, kMDefaultLayers), out->GetLayerNumber(i, kMDefaultLayers))->pszName,
+                 "Thin");
+  // The bend within the tolerance goes, the one beyond it stays.
+  EXPECT_EQ(pftest::PortShapes(out, 0), std::vector<std::string>{"0,0 10,0"});
+  EXPECT_EQ(pftest::PortShapes(out, 1), std::vector<std::string>{"0,0 5,3 10,0"});
+}
+
+}  // namespace pf_vecclean_test
