@@ -17,6 +17,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/layercommit.h"
+#include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/proj/gctpconv.h"
@@ -125,11 +126,12 @@ inline void GiveFile(MPort* port, const std::string& path) {
   GDBClose(fp);
 }
 
-// A vector layer of the shapes (each a vertex list, with its record's
-// first field when the layer has fields) made in the file; its segment.
+// A vector layer of the shapes (each a vertex list) made in the file,
+// with its "LAYER_TYPE" when one is given; its segment.
 inline int AddShapes(FILE* fp, const char* name, const std::vector<std::vector<GDBVertex>>& shapes,
-                     const ProjInfo_t* georef = nullptr) {
+                     const ProjInfo_t* georef = nullptr, int layerType = -1) {
   GDBLayer_t* layer = GDBCreateLayer(fp, name, name, nullptr);
+  if (layerType >= 0) GDBSetLayerType(layer, static_cast<unsigned>(layerType));
   if (georef) GDBSetProjectionInfo(layer, const_cast<ProjInfo_t*>(georef));
   for (const std::vector<GDBVertex>& v : shapes) {
     const int id = GDBCreateShape(layer, -1);
