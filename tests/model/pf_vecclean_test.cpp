@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/topo/topology.h"
@@ -143,6 +146,69 @@ TEST_F(Cleaning, WeedingThinsEveryInputLayerIntoItsOwnLayer) {
   // The bend within the tolerance goes, the one beyond it stays.
   EXPECT_EQ(pftest::PortShapes(out, 0), std::vector<std::string>{"0,0 10,0"});
   EXPECT_EQ(pftest::PortShapes(out, 1), std::vector<std::string>{"0,0 5,3 10,0"});
+}
+
+TEST(CleaningModel, TheShippedWeedModuleThinsLinesInAModelFile) {
+  // The library the editor offers, a model of its modules in a file, and
+  // the runner that loads and runs it as the run button does.
+  TempDir dir;
+  for (const char* folder : {"install", "install/etc", "home"}) mkdir(dir.file(folder).c_str(), 0755);
+  WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
+  WriteFile(dir.file("library.def"), ReadFile(pftest::ShareDir() + "modules.def"));
+  IDBRegister();
+  const std::string lines = dir.file("lines.zyq");
+  FILE* fp = IDBCreate(lines.c_str(), 100, 100, 0, 0, 0, 0, "BAND");
+  const int segment = pftest::AddShapes(fp, "Roads", {{{0, 0, 0}, {5, 0.5, 0}, {10, 0, 0}, {15, 4, 0}}});
+  IDBClose(fp);
+  auto key = [](const std::string& k, const std::string& v) { return Key(k, "String", v); };
+  auto module = [&](int id, const char* name, const std::string& body) {
+    return Tree("MModule", key("Name", name) + "(ModuleId Integer " + std::to_string(id) + ")\n" + body);
+  };
+  auto values = [&](const std::vector<std::pair<const char*, std::string>>& list) {
+    std::string text;
+    for (auto& [name, value] : list) text += Tree("MParameter", key("Name", name) + key("Value", value));
+    return Tree("InputParameters", text);
+  };
+  auto area = [&](const char* which, const char* staticName, const char* name) {
+    return Tree(which, Tree("PortArea", Tree("Ports", Tree("MPort", key("StaticName", staticName) + key("Name", name) +
+                                                                        key("Type", "Vector")))));
+  };
+  auto pipe = [&](int id, const char* from, int fromModule, const char* to, int toModule) {
+    return Tree("MPipe", "(PipeId Integer " + std::to_string(id) + ")\n" + key("PortDataType", "Vector") +
+                             key("IncomingPortName", from) + "(IncomingModuleId Integer " + std::to_string(fromModule) +
+                             ")\n" + key("OutgoingPortName", to) + "(OutgoingModuleId Integer " +
+                             std::to_string(toModule) + ")\n");
+  };
+  const std::string out = dir.file("thin.zyq");
+  const std::string selection = lines + "|2^" + std::to_string(segment);
+  const std::string model = Tree(
+      "Model", Tree("DrawOrderedModules", module(0, "Import",
+                                                 area("OutputPortArea", "Output", "OutputVector1") +
+                                                     values({{"Filename", lines}, {"LayerSelection", selection}})) +
+                                              module(1, "VECWEED", values({{"tolerance", "1"}})) +
+                                              module(2, "Export",
+                                                     area("InputPortArea", "Input", "InputVector1") +
+                                                         values({{"Filename", out}, {"OutputFormat", ""}}))) +
+                   Tree("DrawOrderedPipes",
+                        pipe(0, "OutputVector1", 0, "InputA", 1) + pipe(1, "OutputA", 1, "InputVector1", 2)));
+  WriteFile(dir.file("run.mod"), model);
+  int status = -1;
+  const std::string output =
+      CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") + "' '" +
+                        dir.file("library.def") + "' '" + dir.file("run.mod") + "' 2>&1",
+                    &status);
+  ASSERT_EQ(status, 0) << output;
+  FILE* result = GDBOpen(out.c_str(), "r");
+  ASSERT_NE(result, nullptr);
+  const int thin = GDBLayerNameToSeg(result, "Thin");
+  ASSERT_GT(thin, 0);
+  GDBLayer_t* layer = GDBGetLayer(result, thin);
+  int count = 0;
+  const GDBVertex* v = GDBGetVerticesRef(layer, GDBGetFirst(layer), &count);
+  // The bend of 0.5 goes, the one of 4 stays.
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(v[1].x, 10);
+  GDBClose(result);
 }
 
 }  // namespace pf_vecclean_test
