@@ -18,6 +18,7 @@
 #include "model/pf_shapestats.h"
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
+#include "model/pf_thmconvert.h"
 #include "model/pf_tolv.h"
 #include "model/pf_vecclean.h"
 #include "model/pf_vecgrid.h"
@@ -79,6 +80,9 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("VecOverPF", "", VecOverPF);
   RegisterProcessFunction("VecCleanPF", "", VecCleanPF);
   RegisterProcessFunction("EdMatchPF", "", EdMatchPF);
+  RegisterProcessFunction("PXUNIQUEPF", "", PXUNIQUEPF);
+  RegisterProcessFunction("Ras2PntPF", "", Ras2PntPF);
+  RegisterProcessFunction("RAS2BitPF", "", RAS2BitPF);
 }
 void RegisterMiscProcessFunctions() {
   RegisterProcessFunction("ReprojectImagePF", "", ReprojectImagePF);
