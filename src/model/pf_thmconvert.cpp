@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/gdb/core/layerdef.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chansize.h"
@@ -57,7 +58,7 @@ int PXUNIQUEPF(MModule* module, void* context) {
   const Channel input(MRequirePort(module, "InputRaster"));
   int key = 0;
   if (!GDBRasterGetJoinLayer(input.fp, input.number, &key)) {
-    char description[80] = "";
+    char description[GDB_DESCRIPTION_SIZE] = "";
     GDBChanDescIO(input.fp, 0, input.number, description);
     LogFormatted(module, "\nInput raster \"%s\" does not have any attributes\n", description);
   }

@@ -2,6 +2,7 @@
 // names; groups whose families are not written yet register nothing.
 #include "model/pfgroups.h"
 
+#include "model/pf_centroid.h"
 #include "model/pf_classify.h"
 #include "model/pf_clipwin.h"
 #include "model/pf_colour.h"
@@ -83,6 +84,7 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("PXUNIQUEPF", "", PXUNIQUEPF);
   RegisterProcessFunction("Ras2PntPF", "", Ras2PntPF);
   RegisterProcessFunction("RAS2BitPF", "", RAS2BitPF);
+  RegisterProcessFunction("GDBCentrPF", "", GDBCentrPF);
 }
 void RegisterMiscProcessFunctions() {
   RegisterProcessFunction("ReprojectImagePF", "", ReprojectImagePF);
