@@ -47,10 +47,12 @@ class Cleaning : public ::testing::Test {
     return module;
   }
   // A file of one layer of the shapes, on the port.
-  void Give(MPort* port, const std::vector<std::vector<GDBVertex>>& shapes) {
+  void Give(MPort* port, const std::vector<std::vector<GDBVertex>>& shapes, const char* geosys = "METRE") {
     const std::string path = dir.file("v" + std::to_string(files++) + ".zyq");
     FILE* fp = IDBCreate(path.c_str(), 100, 100, 0, 0, 0, 0, "BAND");
-    const int segment = pftest::AddShapes(fp, "Roads", shapes);
+    ProjInfo_t projection{};
+    Geosys2ProjInfo2(&projection, geosys, 0, 100, 1, -1, 0, 0);
+    const int segment = pftest::AddShapes(fp, "Roads", shapes, &projection);
     port->SetLayer(fp, segment, 116, port->GetLayerCount(kMDefaultLayers), kMDefaultLayers);
     IDBClose(fp);
   }
@@ -86,6 +88,24 @@ TEST_F(Cleaning, PointsAloneAreRefusedAndPointsBesideLinesDropped) {
   GDBLayer_t* layer = GDBGetLayer(out->GetLayerFile(0, kMDefaultLayers), out->GetLayerNumber(0, kMDefaultLayers));
   EXPECT_GE(GDBGetFieldIndex(layer, "Length"), 0);
   EXPECT_EQ(GDBGetLayerType(layer, 0), 6u);
+}
+
+TEST_F(Cleaning, ReferenceLayersOfPointsOrAnotherSystemAreRefused) {
+  struct Case {
+    std::vector<std::vector<GDBVertex>> reference;
+    const char* geosys;
+    const char* text;
+  } cases[] = {{{{{1, 1, 0}}}, "METRE", "Not Valid Reference Layer"},
+               {{{{0, 0, 0}, {5, 5, 0}}}, "LONG/LAT D000", "projection not compatible"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto module = Module("VecCleanPF", {"Input", "InputR"}, "Output", kCleanParameters);
+    Give(module->GetNamedPort("Input"), {{{0, 0, 0}, {10, 0, 0}}});
+    Give(module->GetNamedPort("InputR"), c.reference, c.geosys);
+    EXPECT_EQ(Run("VecCleanPF", module.get()), 0);
+    EXPECT_NE(std::string(module->GetLog()).find(c.text), std::string::npos) << module->GetLog();
+    EXPECT_EQ(module->GetNamedPort("Output")->GetLayerCount(kMDefaultLayers), 0);
+  }
 }
 
 TEST_F(Cleaning, ShootStepNeedsATolerance) {
