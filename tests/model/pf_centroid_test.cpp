@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "model/pfgroups.h"
@@ -39,10 +40,21 @@ class Centroids : public ::testing::Test {
     module->GetNamedPort("OutputPoints")->SetConnected(1);
     return module;
   }
-  void GiveShapes(MPort* port, const std::vector<std::vector<GDBVertex>>& shapes) {
+  // The shapes on the port; with an owner, an integer field "OWNER"
+  // holding it for every shape.
+  void GiveShapes(MPort* port, const std::vector<std::vector<GDBVertex>>& shapes, int owner = 0) {
     const std::string path = dir.file("v" + std::to_string(files++) + ".zyq");
     FILE* fp = IDBCreate(path.c_str(), 100, 100, 0, 0, 0, 0, "BAND");
     const int segment = pftest::AddShapes(fp, "Parcels", shapes);
+    if (owner) {
+      GDBLayer_t* layer = GDBGetLayer(fp, segment);
+      GDBField zero{};
+      const int field = GDBAddField(layer, "OWNER", GDB_FIELD_INTEGER, &zero);
+      GDBField value{};
+      value.i = owner;
+      for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) GDBSetFieldValue(layer, id, field, value);
+      GDBSyncLayer(layer);
+    }
     port->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
     port->SetConnected(1);
     IDBClose(fp);
@@ -112,6 +124,18 @@ TEST_F(Centroids, PolygonsOnlyKeepsTheClosedLinesOfALineLayer) {
     EXPECT_GT(v[0].y, 0);
     EXPECT_LT(v[0].y, 10);
   }
+}
+
+TEST_F(Centroids, CopyingBringsTheSourceValuesOntoThePoints) {
+  auto module = Module();
+  module->GetNamedParameter("AttributeMethod")->SetValue("copy");
+  GiveShapes(module->GetNamedPort("Input"), {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}}, 42);
+  ASSERT_EQ(Run(module.get()), 1) << module->GetLog();
+  GDBLayer_t* points = Points(module.get());
+  const int copied = GDBGetFieldIndex(points, "OWNER");
+  ASSERT_GE(copied, 0);
+  EXPECT_LT(GDBGetFieldIndex(points, "SrcId"), 0);
+  EXPECT_EQ(GDBGetFieldValue(points, GDBGetFirst(points), copied)->i, 42);
 }
 
 TEST_F(Centroids, OnePointPerClassOfARaster) {
