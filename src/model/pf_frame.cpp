@@ -18,6 +18,7 @@
 #include "model/m_pipe.h"
 #include "model/m_port.h"
 #include "model/m_staticparam.h"
+#include "model/m_staticport.h"
 
 MPort* MRequirePort(MModule* module, const char* name) {
   MPort* port = module ? module->GetNamedPort(name) : nullptr;
@@ -40,6 +41,24 @@ MSRChunk* MRequireChunk(MModule* module, const char* name) {
 
 float MParameterFloatOrZero(const MParameter* parameter) {
   return parameter && parameter->HasValue() ? parameter->GetFloatValue() : 0.0f;
+}
+
+std::string MParameterText(MModule* module, const char* name) {
+  const MParameter* parameter = module ? module->GetNamedParameter(name) : nullptr;
+  return parameter && parameter->GetValue() ? parameter->GetValue() : "";
+}
+
+GDBLayer_t* MPortFirstLayer(MPort* port) {
+  FILE* fp = port && port->GetLayerCount(kMDefaultLayers) > 0 ? port->GetLayerFile(0, kMDefaultLayers) : nullptr;
+  return fp ? GDBGetLayer(fp, port->GetLayerNumber(0, kMDefaultLayers)) : nullptr;
+}
+
+GDBLayer_t* MAddLayerBeside(MPort* port, const char* name, const char* description, const ProjInfo_t& georef) {
+  FILE* fp = port->GetLayerFile(0, kMDefaultLayers);
+  const int segment = fp ? MAddVectorLayer(fp, name, description, kMPortVector, &georef) : -1;
+  GDBLayer_t* layer = segment > 0 ? GDBGetLayer(fp, segment) : nullptr;
+  if (!layer) IMPError(-1, IMP_ERROR, "Failed to add layer %s to the output file.\n", name);
+  return layer;
 }
 
 std::string MLayerFileName(FILE* fp) {

@@ -8,6 +8,7 @@
 #include <string>
 
 struct GDBLayer_t;
+struct ProjInfo_t;
 
 class MModule;
 class MPipe;
@@ -23,8 +24,16 @@ MParameter* MRequireParameter(MModule* module, const char* name);
 // The chunk the streaming run hangs on the named port; an error when it
 // hangs none.
 MSRChunk* MRequireChunk(MModule* module, const char* name);
+// The parameter's text; empty when the module has no such parameter or
+// it holds no value.
+std::string MParameterText(MModule* module, const char* name);
 // The parameter's value as a float, 0 when it has none.
 float MParameterFloatOrZero(const MParameter* parameter);
+// The first layer of the port's current list, null when it holds none.
+GDBLayer_t* MPortFirstLayer(MPort* port);
+// A new vector layer in the file of the port's first layer, beside it,
+// with the georeferencing; a runtime error when it cannot be made.
+GDBLayer_t* MAddLayerBeside(MPort* port, const char* name, const char* description, const ProjInfo_t& georef);
 // The file-name part of the path of an open file.
 std::string MLayerFileName(FILE* fp);
 // Gives the target the source file's georeferencing when it has one.

@@ -2,11 +2,14 @@
 // names; groups whose families are not written yet register nothing.
 #include "model/pfgroups.h"
 
+#include "model/pf_centroid.h"
 #include "model/pf_classify.h"
 #include "model/pf_clipwin.h"
 #include "model/pf_colour.h"
 #include "model/pf_distance.h"
+#include "model/pf_edgematch.h"
 #include "model/pf_filters.h"
+#include "model/pf_formnet.h"
 #include "model/pf_hydro.h"
 #include "model/pf_image.h"
 #include "model/pf_invdist.h"
@@ -16,7 +19,9 @@
 #include "model/pf_shapestats.h"
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
+#include "model/pf_thmconvert.h"
 #include "model/pf_tolv.h"
+#include "model/pf_vecclean.h"
 #include "model/pf_vecgrid.h"
 #include "model/pfuncman.h"
 
@@ -71,6 +76,15 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("CreateClippingAreaFromImagesPF", "", CreateClippingAreaFromImagesPF);
   RegisterProcessFunction("CreateClippingAreaFromPolygonsPF", "", CreateClippingAreaFromPolygonsPF);
   RegisterProcessFunction("CreateClippingAreaFromVectorsPF", "", CreateClippingAreaFromVectorsPF);
+  RegisterProcessFunction("VECWEEDPF", "", VECWEEDPF);
+  RegisterProcessFunction("FormNetPF", "", FormNetPF);
+  RegisterProcessFunction("VecOverPF", "", VecOverPF);
+  RegisterProcessFunction("VecCleanPF", "", VecCleanPF);
+  RegisterProcessFunction("EdMatchPF", "", EdMatchPF);
+  RegisterProcessFunction("PXUNIQUEPF", "", PXUNIQUEPF);
+  RegisterProcessFunction("Ras2PntPF", "", Ras2PntPF);
+  RegisterProcessFunction("RAS2BitPF", "", RAS2BitPF);
+  RegisterProcessFunction("GDBCentrPF", "", GDBCentrPF);
 }
 void RegisterMiscProcessFunctions() {
   RegisterProcessFunction("ReprojectImagePF", "", ReprojectImagePF);

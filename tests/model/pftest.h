@@ -3,6 +3,7 @@
 // and batch kinds made from parse-tree text.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,15 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/layercommit.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/dispatcher.h"
 #include "model/m_modkinds.h"
 #include "model/m_module.h"
@@ -117,6 +124,42 @@ inline void GiveFile(MPort* port, const std::string& path) {
   FILE* fp = GDBOpen(path.c_str(), "r");
   for (int c = 1; c <= GDBChanNum(fp); ++c) port->SetLayer(fp, c, 2, c - 1, kMDefaultLayers);
   GDBClose(fp);
+}
+
+// A vector layer of the shapes (each a vertex list) made in the file,
+// with its "LAYER_TYPE" when one is given; its segment.
+inline int AddShapes(FILE* fp, const char* name, const std::vector<std::vector<GDBVertex>>& shapes,
+                     const ProjInfo_t* georef = nullptr, int layerType = -1) {
+  GDBLayer_t* layer = GDBCreateLayer(fp, name, name, nullptr);
+  if (layerType >= 0) GDBSetLayerType(layer, static_cast<unsigned>(layerType));
+  if (georef) GDBSetProjectionInfo(layer, const_cast<ProjInfo_t*>(georef));
+  for (const std::vector<GDBVertex>& v : shapes) {
+    const int id = GDBCreateShape(layer, -1);
+    GDBSetVertices(layer, id, static_cast<int>(v.size()), v.data());
+  }
+  GDBSyncLayer(layer);
+  return layer->nSegment;
+}
+
+// The vertices of each shape of the port's layer at that position, in
+// shape order, as "x,y x,y".
+inline std::vector<std::string> PortShapes(MPort* port, int index = 0) {
+  std::vector<std::string> shapes;
+  if (port->GetLayerCount(kMDefaultLayers) <= index) return shapes;
+  GDBLayer_t* layer =
+      GDBGetLayer(port->GetLayerFile(index, kMDefaultLayers), port->GetLayerNumber(index, kMDefaultLayers));
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(layer, id, &count);
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+      char point[64];
+      std::snprintf(point, sizeof point, "%s%g,%g", k ? " " : "", v[k].x, v[k].y);
+      text += point;
+    }
+    shapes.push_back(text);
+  }
+  return shapes;
 }
 
 // The dispatcher the modules' events go through.

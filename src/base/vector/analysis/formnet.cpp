@@ -1,12 +1,24 @@
-// Splitting lines at partition points: a point on a segment (its ends
-// included) closes the piece there and starts the next one with it; the
-// last segment of a line is never split.
+// Line networks: splitting lines at partition points (a point on a
+// segment, its ends included, closes the piece there and starts the next
+// one with it; the last segment of a line is never split), joining lines
+// of one attribute value end to end, and the nodes at the arcs' ends.
 #include "base/vector/analysis/formnet.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "base/gdb/topo/topobuild.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layercommit.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
 #include "base/vector/geometry/vclpoints.h"
 
 namespace {
@@ -66,4 +78,89 @@ int FNETBreakLineAtPoints(GDBVertex** pieces, int* counts, int limit, const GDBV
     current.swap(next);
   }
   return Hand(current, pieces, counts);
+}
+
+namespace {
+
+// An end point as an exact key: lines meet only where their ends are equal.
+using EndKey = std::pair<double, double>;
+EndKey KeyOf(const GDBVertex& v) { return {v.x, v.y}; }
+
+struct Line {
+  int id;
+  std::string value;
+  Piece vertices;
+};
+
+void CheckProgress(IMPProgressFunc progress, void* data, double fraction) {
+  if (progress && !progress(fraction, "Joining lines", data))
+    IMPError(3, IMP_ERROR, "%s", NLSLookup("@UserCancelled:User Cancelled"));
+}
+
+// The line of the list meeting the end at a point where exactly two line
+// ends of the value lie, other than the line itself; -1 when none.
+int Partner(const std::map<std::pair<std::string, EndKey>, std::vector<size_t>>& ends, const Line& line,
+            const GDBVertex& at, size_t self) {
+  const auto found = ends.find({line.value, KeyOf(at)});
+  if (found == ends.end() || found->second.size() != 2) return -1;
+  const size_t other = found->second[0] == self ? found->second[1] : found->second[0];
+  return other == self ? -1 : static_cast<int>(other);
+}
+
+}  // namespace
+
+void FNETJoinSimilarLines(FormNetParams_t* params, IMPProgressFunc progress, void* data) {
+  GDBLayer_t* source = params->psLineLayer;
+  GDBLayer_t* scratch = params->psScratchLayer;
+  if (!source || !scratch) IMPError(-1, IMP_ERROR, "The line network has no line or scratch layer.\n");
+  const int field = GDBGetFieldIndex(source, params->szSimilarAttribute);
+  if (field < 0) IMPError(-1, IMP_ERROR, "Field %s not found in the line layer.\n", params->szSimilarAttribute);
+  std::vector<Line> lines;
+  for (int id = GDBGetFirst(source); id != -1; id = GDBGetNext(source, id)) {
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(source, id, &count);
+    if (count < 2) continue;
+    const char* text = GDBGetTextFromAnyField(source, GDBGetFieldValue(source, id, field), field);
+    lines.push_back({id, text ? text : "", Piece(v, v + count)});
+  }
+  std::map<std::pair<std::string, EndKey>, std::vector<size_t>> ends;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    ends[{lines[k].value, KeyOf(lines[k].vertices.front())}].push_back(k);
+    ends[{lines[k].value, KeyOf(lines[k].vertices.back())}].push_back(k);
+  }
+  std::vector<bool> used(lines.size(), false);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (used[k]) continue;
+    CheckProgress(progress, data, lines.empty() ? 1.0 : static_cast<double>(k) / lines.size());
+    used[k] = true;
+    Piece chain = lines[k].vertices;
+    // Grows the chain at its back, then (reversed) at its front.
+    for (int side = 0; side < 2; ++side) {
+      size_t last = k;
+      for (;;) {
+        const int next = Partner(ends, lines[last], chain.back(), last);
+        if (next < 0 || used[static_cast<size_t>(next)]) break;
+        const size_t n = static_cast<size_t>(next);
+        used[n] = true;
+        Piece piece = lines[n].vertices;
+        if (KeyOf(piece.front()) != KeyOf(chain.back())) std::reverse(piece.begin(), piece.end());
+        chain.insert(chain.end(), piece.begin() + 1, piece.end());
+        last = n;
+      }
+      std::reverse(chain.begin(), chain.end());
+    }
+    GDBShape* shape = GDBGetShape(source, lines[k].id);
+    const int made = GDBCreateShape(scratch, -1);
+    if (shape && made != -1) {
+      GDBSetShape(scratch, made, shape);
+      GDBSetVertices(scratch, made, static_cast<int>(chain.size()), chain.data());
+    }
+    GDBShapeFree(source, shape);
+  }
+  GDBSyncLayer(scratch);
+}
+
+int FNETCreateNodesForLineLayers(FormNetParams_t* params, IMPProgressFunc progress, void* data) {
+  if (!params->psArcLayer || !params->psNodeLayer) return 0;
+  return GDBCreateNodes(params->psArcLayer, params->psNodeLayer, progress, data) > 0;
 }
