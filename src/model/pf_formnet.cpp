@@ -19,6 +19,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/overlay.h"
 #include "base/gdb/vector/vectorcopy.h"
+#include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
