@@ -19,6 +19,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnvectorlayer.h"
@@ -109,6 +110,36 @@ TEST_F(TinSurface, APlaneOverTheAreaGridAndTheBackValueOutside) {
       else
         EXPECT_EQ(got, -5.0f) << row << " " << col;
     }
+}
+
+TEST_F(TinSurface, AttachedArcsGoToANewTinLinesLayer) {
+  const int segment = WriteInput(dir.file("in.zyq"));
+  auto definition = Definition();
+  MModule module(1, definition.get(), nullptr);
+  FILE* fp = GDBOpen(dir.file("in.zyq").c_str(), "r");
+  module.GetNamedPort("InputPoints")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  module.GetNamedPort("InputArea")->SetLayer(fp, 1, 2, 0, kMDefaultLayers);
+  // A layer the port held already must not receive the network.
+  MPort* arcs = module.GetNamedPort("OutputArcs");
+  arcs->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  arcs->SetConnected(1);
+  GDBClose(fp);
+  module.GetNamedParameter("NumericFieldName1")->SetValue("(z-coord)");
+  ASSERT_EQ(PFTExecute(FindProcessFunction("TININTPF", ""), &module, nullptr), 1) << module.GetLog();
+  ASSERT_EQ(arcs->GetLayerCount(kMDefaultLayers), 1);
+  FILE* out = arcs->GetLayerFile(0, kMDefaultLayers);
+  const int number = arcs->GetLayerNumber(0, kMDefaultLayers);
+  EXPECT_EQ(GDBLayerNameToSeg(out, "TINLines"), number);
+  char description[GDB_DESCRIPTION_SIZE] = "";
+  ASSERT_EQ(GDBSegDescIO(out, 0, GDB_SEG_VECTOR, number, description), 1);
+  EXPECT_STREQ(description, "Tin Lines");
+  EXPECT_EQ(GDBChanXSize(out), 512);
+  EXPECT_EQ(GDBChanYSize(out), 512);
+  // Nine points on a square grid: eight triangles with sixteen edges.
+  EXPECT_EQ(GDBGetNumShapes(GDBGetLayer(out, number)), 16);
+  FILE* in = GDBOpen(dir.file("in.zyq").c_str(), "r");
+  EXPECT_EQ(GDBGetNumShapes(GDBGetLayer(in, segment)), 9);
+  GDBClose(in);
 }
 
 TEST_F(TinSurface, WithoutAnAreaOrPixelSizesTheModuleFails) {
