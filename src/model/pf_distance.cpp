@@ -208,3 +208,45 @@ int BuffersAroundVectors(MModule* module, void* context) {
              ? 1
              : 0;
 }
+
+int ThiessenPolygons(MModule* module, void* context) {
+  (void)context;
+  ReportStart(module);
+  // The zones are not turned into polygon tags here: refusing the port
+  // keeps a model from taking an empty layer for the result.
+  if (MPort* tags = module->GetNamedPort("ThiessenPolygonTags"))
+    if (tags->IsConnected()) {
+      module->WriteToLog("Thiessen polygon tags cannot be written; detach ThiessenPolygonTags.\n", 0);
+      return 0;
+    }
+  FeaturesRaster features(module);
+  ParamsPtr params = NewParams(module);
+  params->startFile = features.fp;
+  params->startLayer = 1;
+  const int spreading = SPRReadDTMethod(params.get(), module);
+  SPRReadMaxDist(params.get(), module);
+  SPRReadNoDataValue(params.get(), module, features.fp, 1);
+  ReadCostModel(params.get(), module, spreading);
+  params->capAtMaxCost = 0;
+  params->replaceUnreached = 0;
+
+  MPort* zones = ConnectedOutput(module, "ThiessenRaster");
+  if (!zones) return 1;
+  SetupOutput(zones, features.width, features.height, features.dataType, features.georef, &params->theissenFile,
+              &params->theissenLayer);
+  // The engine needs a distance raster to spread in; without the port one
+  // is made and deleted when the function ends.
+  std::unique_ptr<FILE, ReleaseFile> scratch;
+  if (MPort* distance = ConnectedOutput(module, "DistanceRaster")) {
+    SetupOutput(distance, features.width, features.height, 4, features.georef, &params->distanceFile,
+                &params->distanceLayer);
+  } else {
+    scratch.reset(MCreateLayerFile(GDB_FORMAT_NATIVE, nullptr, features.width, features.height, 1, 4, "BAND"));
+    if (!scratch) return 0;
+    MMarkTemporaryFile(scratch.get());
+    GDBProjectionIO(scratch.get(), 1, &features.georef);
+    params->distanceFile = scratch.get();
+    params->distanceLayer = 1;
+  }
+  return SPRCalcDistance(params.get()) ? 1 : 0;
+}

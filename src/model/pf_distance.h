@@ -1,6 +1,7 @@
 // The distance and buffer process functions: cost distance, direction and
 // area-of-influence rasters from start positions or from rasterized
-// features, and buffer zones classified from the distance to features.
+// features, buffer zones classified from the distance to features, and
+// Thiessen zones of the nearest feature.
 #pragma once
 
 class MModule;
@@ -16,3 +17,8 @@ int DistanceFromFeatures(MModule* module, void* context);
 // lookup-table bound) at or beyond each pixel's distance to the
 // "Features", the background beyond the last, on "OutputRaster"; 1, or 0.
 int BuffersAroundVectors(MModule* module, void* context);
+// "ThiessenPolygons": the value of the nearest of the "Features" burned
+// into the connected "ThiessenRaster" (of the features raster's type),
+// the distance to it into "DistanceRaster" when connected; 1 without a
+// "ThiessenRaster", or 0.
+int ThiessenPolygons(MModule* module, void* context);

@@ -88,7 +88,8 @@ void RasterizeFeaturesPort(MModule* module, ProjInfo_t* georef, int32_t* width, 
 
   // The native format: the raw image engine's own format makes no files
   // of its own here.
-  char* temporary = GetModelTempFileName();
+  // The engine's own temporary name: its folder is made on a first run.
+  char* temporary = MNewTemporaryLayerName();
   if (!temporary) IMPError(-1, IMP_ERROR, "No temporary file name for the features raster.\n");
   *name = _HString(temporary);
   std::free(temporary);

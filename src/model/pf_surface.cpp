@@ -132,10 +132,15 @@ int TININTPF(MModule* module, void* context) {
   op.SetOutput(out, kChannelLayer, channel);
   op.SetProgress(progress, module);
   if (function == 7) op.SetAngle(atof(Text(module, "Zenith").c_str()), atof(Text(module, "Azimuth").c_str()));
+  // The network's edges go to a layer of their own, never into one the
+  // port already held.
   if (MPort* arcs = module->GetNamedPort("OutputArcs"))
-    if (arcs->GetLayerCount(kMDefaultLayers) > 0)
+    if (arcs->IsConnected()) {
+      arcs->ClearLayers(kMDefaultLayers);
+      if (!arcs->SetupSegmentLayers(1, LAYERDEF_VECTOR, 512, 512, "TINLines", "Tin Lines", &georef, nullptr)) return 0;
       op.SetOutArcFile(arcs->GetLayerFile(0, kMDefaultLayers), LAYERDEF_VECTOR,
                        arcs->GetLayerNumber(0, kMDefaultLayers));
+    }
   op.SetParameters(def, filter, function, linear, insideHull, back);
   if (!op.Run()) return 0;
   GDBWriteHistory(out, kChannelLayer, channel, "Created by the TININT Operation");

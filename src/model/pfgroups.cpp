@@ -51,6 +51,7 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("CalcDistance", "", CalcDistance);
   RegisterProcessFunction("BuffersAroundVectors", "", BuffersAroundVectors);
   RegisterProcessFunction("DistanceFromFeatures", "", DistanceFromFeatures);
+  RegisterProcessFunction("ThiessenPolygons", "", ThiessenPolygons);
   RegisterProcessFunction("Classify", "", Classify);
   RegisterProcessFunction("OverSurfOnShapes", "", OverSurfOnShapes);
   RegisterProcessFunction("OverDEMOnShapes", "", OverDEMOnShapes);

@@ -3,7 +3,8 @@
 // negative starts, straight-line distances against scipy and cost
 // spreading against scikit-image, the limit and the unreached value, the
 // notices of ignored inputs, the outputs made, buffer zones around
-// features and a model file run end to end.
+// features, Thiessen zones of the nearest feature and model files run
+// end to end.
 #include "model/pf_distance.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/gdb/core/gdbmetadata.h"
@@ -555,52 +557,164 @@ TEST_F(Buffers, DistanceFromFeaturesStartsAtTheBurnedLine) {
   EXPECT_EQ(module->GetNamedPort("DirectionRaster")->GetLayerCount(kMDefaultLayers), 0);
 }
 
-TEST(DistanceModel, TheShippedModuleSpreadsInAModelFile) {
-  TempDir dir;
+namespace {
+
+// Two points in a 10 x 3 raster of 10-metre pixels: value 3 at the centre
+// of the upper-left pixel, 7 at the centre of the lower-right one.
+int WriteTwoPoints(const std::string& path) {
+  IDBRegister();
+  FILE* in = IDBCreate(path.c_str(), 10, 3, 1, 0, 0, 0, "BAND");
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 0, 30, 10, -10, 0, 0);
+  GDBProjectionIO(in, 1, &p);
+  GDBLayer_t* points = GDBCreateLayer(in, "Points", "", nullptr);
+  GDBSetProjectionInfo(points, &p);
+  GDBAddField(points, "Value", 4, nullptr);
+  for (auto [x, y, value] : {std::tuple<double, double, int>{5, 25, 3}, {95, 5, 7}}) {
+    const GDBVertex v[1] = {{x, y, 0}};
+    const int shape = GDBCreateShape(points, -1);
+    GDBSetVertices(points, shape, 1, v);
+    GDBSetValue(points, shape, 0, value);
+  }
+  const int segment = GDBLayer2Segment(points);
+  IDBClose(in);
+  return segment;
+}
+
+}  // namespace
+
+class Thiessen : public Distance {
+ public:
+  std::unique_ptr<MModule> Zones(const char* method, std::vector<const char*> outputs) {
+    const std::string features = dir.file("points" + std::to_string(++made) + ".zyq");
+    const int segment = WriteTwoPoints(features);
+    auto module = Module("ThiessenPolygons");
+    Give(module->GetNamedPort("Features"), features, 116, segment);
+    for (const char* name : outputs) module->GetNamedPort(name)->SetConnected(1);
+    for (auto [name, value] : std::vector<std::pair<const char*, const char*>>{{"DTMethod", method},
+                                                                               {"ChanXSize", "10"},
+                                                                               {"ChanYSize", "3"},
+                                                                               {"OutputRasterType", "8U"},
+                                                                               {"Attribute", "0"}})
+      module->GetNamedParameter(name)->SetValue(value);
+    return module;
+  }
+  int made = 0;
+};
+
+TEST_F(Thiessen, EachPixelTakesTheValueOfTheNearestFeature) {
+  // Straight lines: pixel (x, y) is nearer the first point when
+  // x² + y² < (9 - x)² + (2 - y)², which never ties on this grid.
+  std::vector<float> nearest;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 10; ++x) nearest.push_back(x * x + y * y < (9 - x) * (9 - x) + (2 - y) * (2 - y) ? 3 : 7);
+  for (const char* method : {"RealEuclidean", "Euclidean"}) {
+    auto module = Zones(method, {"ThiessenRaster", "DistanceRaster"});
+    ASSERT_EQ(Run("ThiessenPolygons", module.get()), 1) << method << module->GetLog();
+    const std::vector<float> zones = Output(module.get(), "ThiessenRaster");
+    ASSERT_EQ(zones.size(), 30u) << method;
+    // Cost spreading walks in eight directions, so only the pixels well
+    // inside each zone are sure to match the straight-line answer.
+    if (std::string(method) == "RealEuclidean") {
+      EXPECT_EQ(zones, nearest);
+    } else {
+      for (int i : {0, 1, 2, 10, 11, 20, 9, 19, 28, 29}) EXPECT_EQ(zones[i], nearest[i]) << method << " " << i;
+    }
+    MPort* port = module->GetNamedPort("ThiessenRaster");
+    EXPECT_EQ(GDBChanType(port->GetLayerFile(0, kMDefaultLayers), port->GetLayerNumber(0, kMDefaultLayers)), 1);
+    const std::vector<float> d = Output(module.get(), "DistanceRaster");
+    ASSERT_EQ(d.size(), 30u);
+    EXPECT_EQ(d[1], 10.0f) << method;
+    EXPECT_EQ(d[28], 10.0f) << method;
+  }
+}
+
+TEST_F(Thiessen, WithoutDistanceOrZoneOutputsNoFileRemains) {
+  TempDir own;
+  ScopedEnv user("ZYQUSER", own.path().c_str());
+  const std::string home = IMPGetUserHome();
+  ASSERT_EQ(home, own.path());
+  const std::set<std::string> before = FilesIn(home);
+  {
+    auto module = Zones("RealEuclidean", {"ThiessenRaster"});
+    ASSERT_EQ(Run("ThiessenPolygons", module.get()), 1) << module->GetLog();
+    EXPECT_EQ(Output(module.get(), "ThiessenRaster")[0], 3.0f);
+    EXPECT_EQ(module->GetNamedPort("DistanceRaster")->GetLayerCount(kMDefaultLayers), 0);
+  }
+  {
+    // Nothing asked for: success with no output at all.
+    auto module = Zones("RealEuclidean", {});
+    ASSERT_EQ(Run("ThiessenPolygons", module.get()), 1) << module->GetLog();
+    for (const char* name : {"ThiessenRaster", "DistanceRaster"})
+      EXPECT_EQ(module->GetNamedPort(name)->GetLayerCount(kMDefaultLayers), 0) << name;
+  }
+  EXPECT_EQ(FilesIn(home), before);
+}
+
+namespace {
+
+using pftest::Tree;
+
+std::string StringKey(const std::string& k, const std::string& v) { return pftest::Key(k, "String", v); }
+
+std::string ModelModule(int id, const char* name, const std::string& body) {
+  return Tree("MModule", StringKey("Name", name) + "(ModuleId Integer " + std::to_string(id) + ")\n" + body);
+}
+
+std::string ModelValues(const std::vector<std::pair<const char*, std::string>>& list) {
+  std::string text;
+  for (auto& [name, value] : list) text += Tree("MParameter", StringKey("Name", name) + StringKey("Value", value));
+  return Tree("InputParameters", text);
+}
+
+std::string ModelArea(const char* which, const char* staticName, const char* name, const char* type = "Raster") {
+  return Tree(which,
+              Tree("PortArea", Tree("Ports", Tree("MPort", StringKey("StaticName", staticName) +
+                                                               StringKey("Name", name) + StringKey("Type", type)))));
+}
+
+std::string ModelPipe(int id, const char* from, int fromModule, const char* to, int toModule,
+                      const char* type = "Raster") {
+  return Tree("MPipe", "(PipeId Integer " + std::to_string(id) + ")\n" + StringKey("PortDataType", type) +
+                           StringKey("IncomingPortName", from) + "(IncomingModuleId Integer " +
+                           std::to_string(fromModule) + ")\n" + StringKey("OutgoingPortName", to) +
+                           "(OutgoingModuleId Integer " + std::to_string(toModule) + ")\n");
+}
+
+// Runs the model text with the shipped library in an installation of its
+// own under the folder; the runner's output, its status in `status`.
+std::string RunModelText(TempDir& dir, const std::string& model, int* status) {
   for (const char* folder : {"install", "install/etc", "home"}) mkdir(dir.file(folder).c_str(), 0755);
   WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
   WriteFile(dir.file("library.def"), ReadFile(ShareDir() + "modules.def"));
+  WriteFile(dir.file("run.mod"), model);
+  return CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") + "' '" +
+                           dir.file("library.def") + "' '" + dir.file("run.mod") + "' 2>&1",
+                       status);
+}
+
+}  // namespace
+
+TEST(DistanceModel, TheShippedModuleSpreadsInAModelFile) {
+  TempDir dir;
   const std::string starts = dir.file("starts.zyq");
   WriteGrid(
       starts, 6, 5, 1, [](int x, int y) { return x == 1 && y == 1 ? 1.0f : 0.0f; }, 1);
-  auto key = [](const std::string& k, const std::string& v) { return pftest::Key(k, "String", v); };
-  using pftest::Tree;
-  auto module = [&](int id, const char* name, const std::string& body) {
-    return Tree("MModule", key("Name", name) + "(ModuleId Integer " + std::to_string(id) + ")\n" + body);
-  };
-  auto values = [&](const std::vector<std::pair<const char*, std::string>>& list) {
-    std::string text;
-    for (auto& [name, value] : list) text += Tree("MParameter", key("Name", name) + key("Value", value));
-    return Tree("InputParameters", text);
-  };
-  auto area = [&](const char* which, const char* staticName, const char* name) {
-    return Tree(which, Tree("PortArea", Tree("Ports", Tree("MPort", key("StaticName", staticName) + key("Name", name) +
-                                                                        key("Type", "Raster")))));
-  };
-  auto pipe = [&](int id, const char* from, int fromModule, const char* to, int toModule) {
-    return Tree("MPipe", "(PipeId Integer " + std::to_string(id) + ")\n" + key("PortDataType", "Raster") +
-                             key("IncomingPortName", from) + "(IncomingModuleId Integer " + std::to_string(fromModule) +
-                             ")\n" + key("OutgoingPortName", to) + "(OutgoingModuleId Integer " +
-                             std::to_string(toModule) + ")\n");
-  };
   const std::string out = dir.file("distance.zyq");
   const std::string model =
-      Tree("Model", Tree("DrawOrderedModules",
-                         module(0, "Import",
-                                area("OutputPortArea", "Output", "OutputRaster1") +
-                                    values({{"Filename", starts}, {"LayerSelection", starts + "|1^1"}})) +
-                             module(1, "COSTDIST", values({{"DTMethod", "Euclidean"}, {"MissingDistance", "-1"}})) +
-                             module(2, "Export",
-                                    area("InputPortArea", "Input", "InputRaster1") +
-                                        values({{"Filename", out}, {"OutputFormat", ""}}))) +
-                        Tree("DrawOrderedPipes", pipe(0, "OutputRaster1", 0, "StartPositions", 1) +
-                                                     pipe(1, "DistanceRaster", 1, "InputRaster1", 2)));
-  WriteFile(dir.file("run.mod"), model);
+      Tree("Model",
+           Tree("DrawOrderedModules",
+                ModelModule(0, "Import",
+                            ModelArea("OutputPortArea", "Output", "OutputRaster1") +
+                                ModelValues({{"Filename", starts}, {"LayerSelection", starts + "|1^1"}})) +
+                    ModelModule(1, "COSTDIST", ModelValues({{"DTMethod", "Euclidean"}, {"MissingDistance", "-1"}})) +
+                    ModelModule(2, "Export",
+                                ModelArea("InputPortArea", "Input", "InputRaster1") +
+                                    ModelValues({{"Filename", out}, {"OutputFormat", ""}}))) +
+               Tree("DrawOrderedPipes", ModelPipe(0, "OutputRaster1", 0, "StartPositions", 1) +
+                                            ModelPipe(1, "DistanceRaster", 1, "InputRaster1", 2)));
   int status = -1;
-  const std::string output =
-      CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") + "' '" +
-                        dir.file("library.def") + "' '" + dir.file("run.mod") + "' 2>&1",
-                    &status);
+  const std::string output = RunModelText(dir, model, &status);
   ASSERT_EQ(status, 0) << output;
   FILE* fp = GDBOpen(out.c_str(), "r");
   ASSERT_NE(fp, nullptr);
@@ -612,6 +726,41 @@ TEST(DistanceModel, TheShippedModuleSpreadsInAModelFile) {
   EXPECT_EQ(d[6 + 2], 1.0f);
   EXPECT_EQ(d[0], 1.4142135f);
   EXPECT_FLOAT_EQ(d[4 * 6 + 5], 3 * 1.4142135f + 1);
+}
+
+TEST(DistanceModel, ThiessenZonesOfAPointLayerInAModelFile) {
+  TempDir dir;
+  const std::string points = dir.file("points.zyq");
+  const int segment = WriteTwoPoints(points);
+  const std::string out = dir.file("zones.zyq");
+  const std::string model = Tree(
+      "Model",
+      Tree("DrawOrderedModules",
+           ModelModule(
+               0, "Import",
+               ModelArea("OutputPortArea", "Output", "OutputVector1", "Vector") +
+                   ModelValues({{"Filename", points}, {"LayerSelection", points + "|2^" + std::to_string(segment)}})) +
+               ModelModule(
+                   1, "THIESSEN",
+                   ModelValues(
+                       {{"DTMethod", "RealEuclidean"}, {"ChanXSize", "10"}, {"ChanYSize", "3"}, {"Attribute", "0"}})) +
+               ModelModule(2, "Export",
+                           ModelArea("InputPortArea", "Input", "InputRaster1") +
+                               ModelValues({{"Filename", out}, {"OutputFormat", ""}}))) +
+          Tree("DrawOrderedPipes", ModelPipe(0, "OutputVector1", 0, "Features", 1, "Vector") +
+                                       ModelPipe(1, "ThiessenRaster", 1, "InputRaster1", 2)));
+  int status = -1;
+  const std::string output = RunModelText(dir, model, &status);
+  ASSERT_EQ(status, 0) << output;
+  FILE* fp = GDBOpen(out.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  const std::vector<float> zones = pftest::ReadLayer(fp, 1);
+  GDBClose(fp);
+  ASSERT_EQ(zones.size(), 30u);
+  EXPECT_EQ(std::vector<float>(zones.begin(), zones.begin() + 10), (std::vector<float>{3, 3, 3, 3, 3, 7, 7, 7, 7, 7}));
+  EXPECT_EQ(zones[20 + 4], 3.0f);
+  EXPECT_EQ(zones[20 + 5], 7.0f);
+  EXPECT_EQ(zones[10 + 4], 3.0f);
 }
 
 }  // namespace pf_distance_test

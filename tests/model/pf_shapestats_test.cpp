@@ -15,6 +15,7 @@
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_port.h"

@@ -19,8 +19,10 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "base/raster/ratimage.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
@@ -109,6 +111,79 @@ TEST_F(TinSurface, APlaneOverTheAreaGridAndTheBackValueOutside) {
       else
         EXPECT_EQ(got, -5.0f) << row << " " << col;
     }
+}
+
+TEST_F(TinSurface, AttachedArcsGoToANewTinLinesLayer) {
+  const int segment = WriteInput(dir.file("in.zyq"));
+  auto definition = Definition();
+  MModule module(1, definition.get(), nullptr);
+  FILE* fp = GDBOpen(dir.file("in.zyq").c_str(), "r");
+  module.GetNamedPort("InputPoints")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  module.GetNamedPort("InputArea")->SetLayer(fp, 1, 2, 0, kMDefaultLayers);
+  // A layer the port held already must not receive the network.
+  MPort* arcs = module.GetNamedPort("OutputArcs");
+  arcs->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  arcs->SetConnected(1);
+  GDBClose(fp);
+  module.GetNamedParameter("NumericFieldName1")->SetValue("(z-coord)");
+  ASSERT_EQ(PFTExecute(FindProcessFunction("TININTPF", ""), &module, nullptr), 1) << module.GetLog();
+  ASSERT_EQ(arcs->GetLayerCount(kMDefaultLayers), 1);
+  FILE* out = arcs->GetLayerFile(0, kMDefaultLayers);
+  const int number = arcs->GetLayerNumber(0, kMDefaultLayers);
+  EXPECT_EQ(GDBLayerNameToSeg(out, "TINLines"), number);
+  char description[GDB_DESCRIPTION_SIZE] = "";
+  ASSERT_EQ(GDBSegDescIO(out, 0, GDB_SEG_VECTOR, number, description), 1);
+  EXPECT_STREQ(description, "Tin Lines");
+  EXPECT_EQ(GDBChanXSize(out), 512);
+  EXPECT_EQ(GDBChanYSize(out), 512);
+  // Nine points on a square grid: eight triangles with sixteen edges.
+  EXPECT_EQ(GDBGetNumShapes(GDBGetLayer(out, number)), 16);
+  FILE* in = GDBOpen(dir.file("in.zyq").c_str(), "r");
+  EXPECT_EQ(GDBGetNumShapes(GDBGetLayer(in, segment)), 9);
+  GDBClose(in);
+}
+
+TEST_F(TinSurface, TheBitmapDecidesTheAreaAndTheTypeNameTheChannel) {
+  const int segment = WriteInput(dir.file("in.zyq"));
+  // An 8 x 6 bitmap of 2-unit pixels from (0, 16), every pixel set.
+  const std::string maskPath = dir.file("mask.zyq");
+  FILE* maskFile = IDBCreate(maskPath.c_str(), 8, 6, 0, 0, 0, 0, "BAND");
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 0, 16, 2, -2, 0, 0);
+  GDBProjectionIO(maskFile, 1, &p);
+  const int bitmap = GDBSegCreate(maskFile, "B", "", 101);
+  {
+    RATProcessingImage bits(maskFile, bitmap, 1, RAT_BUFFER_LINES, -1, nullptr, "fixture");
+    bits.SetNoDataValue(0);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) bits.SetValue(x, y, 1);
+  }
+  IDBClose(maskFile);
+  auto definition = Definition();
+  for (auto [name, type] : {std::pair<const char*, int>{"8U", 1}, {"16s", 2}, {"16U", 3}, {"32R", 4}, {"", 4}}) {
+    MModule module(1, definition.get(), nullptr);
+    FILE* fp = GDBOpen(dir.file("in.zyq").c_str(), "r");
+    module.GetNamedPort("InputPoints")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+    module.GetNamedPort("InputArea")->SetLayer(fp, 1, 2, 0, kMDefaultLayers);
+    GDBClose(fp);
+    FILE* mask = GDBOpen(maskPath.c_str(), "r");
+    module.GetNamedPort("Bitmap")->SetLayer(mask, bitmap, 101, 0, kMDefaultLayers);
+    GDBClose(mask);
+    module.GetNamedParameter("NumericFieldName1")->SetValue("(z-coord)");
+    module.GetNamedParameter("Function")->SetValue("Weighted Average");
+    module.GetNamedParameter("Linear")->SetValue("Linear");
+    module.GetNamedParameter("OutputChanType")->SetValue(name);
+    ASSERT_EQ(PFTExecute(FindProcessFunction("TININTPF", ""), &module, nullptr), 1) << name << module.GetLog();
+    MPort* out = module.GetNamedPort("Output");
+    FILE* result = out->GetLayerFile(0, kMDefaultLayers);
+    const int channel = out->GetLayerNumber(0, kMDefaultLayers);
+    EXPECT_EQ(GDBChanXSize(result), 8) << name;
+    EXPECT_EQ(GDBChanYSize(result), 6) << name;
+    EXPECT_EQ(GDBChanType(result, channel), type) << name;
+    const std::vector<float> v = pftest::ReadLayer(result, channel);
+    // Pixel (3, 2) is centred on (7, 11), inside the network.
+    EXPECT_NEAR(v[2 * 8 + 3], Plane(7, 11), 1e-4) << name;
+  }
 }
 
 TEST_F(TinSurface, WithoutAnAreaOrPixelSizesTheModuleFails) {
