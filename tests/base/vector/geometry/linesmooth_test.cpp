@@ -13,6 +13,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
@@ -177,6 +178,40 @@ TEST_F(SmoothTest, StopKeepsTheLayer) {
   VCTSmoothBoyle(
       in_, in_, 0.5, 2, nullptr, 0, [](double, const char*, void*) { return 0; }, nullptr);
   ExpectLine(Read(in_, id), kCorner);
+}
+
+// Corner cutting grows both rings of a polygon with a hole; the ring
+// starts follow, so each ring stays closed on its own.
+TEST_F(SmoothTest, CornerCuttingKeepsTheRingsOfAPolygonApart) {
+  GDBLayer_t* layer = GDBCreateLayer(fp_, "Holes", "", "");
+  GDBAddField(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+  GDBSetLayerType(layer, GDB_LTYPE_WHOLE_POLYGONS);
+  const Line outer = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}};
+  const Line hole = {{4, 4, 0}, {6, 4, 0}, {6, 6, 0}, {4, 6, 0}, {4, 4, 0}};
+  GDBShape* shape = GDBShapeAlloc(layer);
+  GDBAddRingToShape(layer, shape, outer.data(), 5);
+  GDBAddRingToShape(layer, shape, hole.data(), 5);
+  int id = GDBCreateShape(layer, -1);
+  GDBSetShape(layer, id, shape);
+  GDBShapeFree(layer, shape);
+  VCTSmoothChaiken(layer, layer, 100, 0.5, nullptr, 0, nullptr, nullptr);
+  GDBShape* got = GDBGetShape(layer, id);
+  ASSERT_NE(got, nullptr);
+  ASSERT_EQ(GDBGetRingCount(layer, got, nullptr), 2);
+  for (int ring = 0; ring < 2; ++ring) {
+    SCOPED_TRACE(ring);
+    int first = 0, last = 0;
+    ASSERT_TRUE(GDBGetRingInfo(layer, got, ring, &first, &last, nullptr));
+    EXPECT_EQ(last - first + 1, 8);
+    const Line& before = ring ? hole : outer;
+    EXPECT_EQ(got->pasVertices[first].x, before[0].x);
+    EXPECT_EQ(got->pasVertices[last].y, before[0].y);
+    for (int k = first; k <= last; ++k) {
+      const double x = got->pasVertices[k].x;
+      EXPECT_TRUE(ring ? x >= 4 && x <= 6 : x <= 0 || x >= 2.5) << k;
+    }
+  }
+  GDBShapeFree(layer, got);
 }
 
 }  // namespace linesmooth_test
