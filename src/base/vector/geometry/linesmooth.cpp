@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "base/gdb/core/layerdef.h"
+#include "base/gdb/core/layerref.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercommit.h"
@@ -20,6 +22,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/progress.h"
+#include "base/proj/projinfo.h"
 #include "base/vector/geometry/duparcs.h"
 
 namespace {
@@ -211,6 +214,65 @@ GDBShape* SmoothShape(SmoothRun& run, GDBLayer_t* layer, int id, const std::vect
   return result;
 }
 
+// A new layer "Smooth" in the file of near, with that file's projection
+// and the field definitions of like.
+GDBLayer_t* LayerBeside(GDBLayer_t* near, GDBLayer_t* like) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%.8s", "Smooth");
+  GDBLayer_t* layer = GDBCreateLayer(GDBLayer2fp(near), name, "Smooth", "");
+  if (!layer) return nullptr;
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  GDBGetProjectionInfo(near, &projection);
+  GDBSetProjectionInfo(layer, &projection);
+  GDBCopyLayerStructure(like, layer);
+  return layer;
+}
+
+// Every shape of from, under its id, with its record.
+void CopyShapes(GDBLayer_t* from, GDBLayer_t* to) {
+  for (int id = GDBGetFirst(from); id >= 0; id = GDBGetNext(from, id)) {
+    GDBOwnedShape shape(from, GDBGetShape(from, id));
+    if (shape.shape) GDBSetShape(to, GDBCreateShape(to, id), shape.shape);
+  }
+}
+
+// The smoothed arcs get copies of the source topology's nodes and areas
+// (areas into the caller's layer when given) and are linked with them.
+void RebuildTopology(GDBLayer_t* source, GDBLayer_t* arcs, GDBLayer_t* areasOut) {
+  GDBLayer_t *oldArcs = nullptr, *oldNodes = nullptr, *oldAreas = nullptr;
+  GDBGetTopoLayers(source, &oldArcs, &oldNodes, &oldAreas);
+  GDBLayer_t* nodes = oldNodes ? LayerBeside(arcs, oldNodes) : nullptr;
+  if (nodes) {
+    CopyShapes(oldNodes, nodes);
+    GDBSetLayerType(nodes, GDB_LTYPE_TOPO_NODES);
+    GDBSetVectorLayerREF(arcs, "NODE_REF", nodes);
+    GDBSetVectorLayerREF(nodes, "ARC_REF", arcs);
+  }
+  GDBLayer_t* areas = nullptr;
+  if (oldAreas) {
+    areas = areasOut;
+    if (areas)
+      GDBCopyLayerStructure(oldAreas, areas);
+    else
+      areas = LayerBeside(arcs, oldAreas);
+  }
+  if (areas) {
+    CopyShapes(oldAreas, areas);
+    GDBSetLayerType(areas, GDB_LTYPE_TOPO_AREAS);
+    GDBSetVectorLayerREF(arcs, "AREA_REF", areas);
+    GDBSetVectorLayerREF(areas, "ARC_REF", arcs);
+    if (nodes) {
+      GDBSetVectorLayerREF(areas, "NODE_REF", nodes);
+      GDBSetVectorLayerREF(nodes, "AREA_REF", areas);
+    }
+  }
+  GDBSetLayerType(arcs, GDB_LTYPE_TOPO_ARCS);
+  GDBLinkTopoLayers(arcs, nodes, areas);
+  if (nodes) GDBSyncLayer(nodes);
+  if (areas && areas != areasOut) GDBSyncLayer(areas);
+}
+
 void Drive(GDBLayer_t* input, GDBLayer_t* output, const VCTSmoothParams& params, const int32_t* ids, int count,
            IMPProgressFunc progress, void* data) {
   if (!input) return;
@@ -258,16 +320,24 @@ void Drive(GDBLayer_t* input, GDBLayer_t* output, const VCTSmoothParams& params,
   if (inPlace) {
     for (auto& [id, shape] : done) GDBSetShape(source, id, shape);
   } else {
-    GDBCopyLayerStructure(source, output);
+    bool topology = type == GDB_LTYPE_TOPO_ARCS || type == GDB_LTYPE_TOPO_AREAS;
+    GDBLayer_t* working = type == GDB_LTYPE_TOPO_AREAS ? LayerBeside(output, source) : output;
+    if (!working) {
+      for (auto& entry : done) GDBShapeFree(source, entry.second);
+      return;
+    }
+    GDBCopyLayerStructure(source, working);
     for (int id : layerOrder) {
       auto it = done.find(id);
       GDBOwnedShape original(source, it == done.end() ? GDBGetShape(source, id) : nullptr);
       const GDBShape* shape = it == done.end() ? original.shape : it->second;
-      if (!shape) continue;
-      int created = GDBCreateShape(output, id);
-      GDBSetShape(output, created, shape);
+      if (shape) GDBSetShape(working, GDBCreateShape(working, id), shape);
     }
-    if (type == GDB_LTYPE_WHOLE_POLYGONS || type == GDB_LTYPE_ARCS) GDBSetLayerType(output, type);
+    if (topology)
+      RebuildTopology(source, working, type == GDB_LTYPE_TOPO_AREAS ? output : nullptr);
+    else
+      GDBSetLayerType(output, type);
+    if (working != output) GDBSyncLayer(working);
   }
   for (auto& entry : done) GDBShapeFree(source, entry.second);
   GDBSyncLayer(output);

@@ -23,7 +23,9 @@ struct ZYQ_API VCTSmoothParams {
 };
 
 // Output the input itself smooths in place; another layer receives every
-// shape, the selected ones (all without a selection) smoothed. Arcs, areas
+// shape, the selected ones (all without a selection) smoothed; a topology
+// smoothed into another layer is linked to copies of its nodes and areas
+// (made beside it, the areas into the output for an area layer). Arcs, areas
 // of a topology (through its arcs), whole polygons and plain lines are
 // smoothed; other layer types are left alone. Stretches of boundary two
 // whole polygons share are smoothed once, so both keep the same boundary.

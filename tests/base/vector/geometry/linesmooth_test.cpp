@@ -11,6 +11,8 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/topo/topobuild.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/rings.h"
@@ -212,6 +214,39 @@ TEST_F(SmoothTest, CornerCuttingKeepsTheRingsOfAPolygonApart) {
     }
   }
   GDBShapeFree(layer, got);
+}
+
+// Smoothing a topology into another layer gives a linked topology of its
+// own: smoothed arcs, and copies of the nodes and areas.
+TEST_F(SmoothTest, TopologyIntoAnotherLayerIsRebuilt) {
+  GDBLayer_t* arcs = GDBCreateLayer(fp_, "Arcs", "", "");
+  int first = Add(arcs, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  Add(arcs, {{10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+  ASSERT_TRUE(GDBPolig(arcs, 1, nullptr, nullptr));
+  GDBLayer_t *a = nullptr, *nodes = nullptr, *areas = nullptr;
+  ASSERT_TRUE(GDBGetTopoLayers(arcs, &a, &nodes, &areas));
+  ASSERT_TRUE(nodes && areas);
+  for (bool fromAreas : {false, true}) {
+    SCOPED_TRACE(fromAreas ? "areas" : "arcs");
+    GDBLayer_t* out = GDBCreateLayer(fp_, fromAreas ? "OutAreas" : "OutArcs", "", "");
+    VCTSmoothBoyle(fromAreas ? areas : arcs, out, 0.5, 2, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(GDBGetLayerType(out, 0), fromAreas ? 2u : 1u);
+    GDBLayer_t *newArcs = nullptr, *newNodes = nullptr, *newAreas = nullptr;
+    ASSERT_TRUE(GDBGetTopoLayers(out, &newArcs, &newNodes, &newAreas));
+    ASSERT_TRUE(newArcs && newNodes && newAreas);
+    EXPECT_NE(newArcs, arcs);
+    EXPECT_EQ(newArcs == out, !fromAreas);
+    EXPECT_EQ(newAreas == out, fromAreas);
+    EXPECT_EQ(GDBGetNumShapes(newNodes), GDBGetNumShapes(nodes));
+    EXPECT_EQ(GDBGetNumShapes(newAreas), GDBGetNumShapes(areas));
+    Line smoothed = Read(newArcs, first);
+    ASSERT_EQ(smoothed.size(), 3u);
+    EXPECT_DOUBLE_EQ(smoothed[1].x, 5);
+    EXPECT_DOUBLE_EQ(smoothed[1].y, 5);
+    EXPECT_EQ(Read(arcs, first)[1].x, 10) << "the source stays";
+    GDBUnlinkTopoLayers(out);
+  }
+  GDBUnlinkTopoLayers(arcs);
 }
 
 }  // namespace linesmooth_test
