@@ -340,7 +340,7 @@ void Drive(GDBLayer_t* input, GDBLayer_t* output, const VCTSmoothParams& params,
     if (working != output) GDBSyncLayer(working);
   }
   for (auto& entry : done) GDBShapeFree(source, entry.second);
-  GDBSyncLayer(output);
+  GDBSyncLayer(inPlace ? source : output);
 }
 
 }  // namespace

@@ -217,7 +217,8 @@ TEST_F(SmoothTest, CornerCuttingKeepsTheRingsOfAPolygonApart) {
 }
 
 // Smoothing a topology into another layer gives a linked topology of its
-// own: smoothed arcs, and copies of the nodes and areas.
+// own: smoothed arcs, and copies of the nodes and areas; in place the
+// topology's own arcs move.
 TEST_F(SmoothTest, TopologyIntoAnotherLayerIsRebuilt) {
   GDBLayer_t* arcs = GDBCreateLayer(fp_, "Arcs", "", "");
   int first = Add(arcs, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
@@ -246,6 +247,10 @@ TEST_F(SmoothTest, TopologyIntoAnotherLayerIsRebuilt) {
     EXPECT_EQ(Read(arcs, first)[1].x, 10) << "the source stays";
     GDBUnlinkTopoLayers(out);
   }
+  // In place an area layer has its topology's arcs smoothed.
+  VCTSmoothBoyle(areas, areas, 0.5, 2, nullptr, 0, nullptr, nullptr);
+  EXPECT_DOUBLE_EQ(Read(arcs, first)[1].x, 5);
+  EXPECT_DOUBLE_EQ(Read(arcs, first)[1].y, 5);
   GDBUnlinkTopoLayers(arcs);
 }
 
