@@ -17,6 +17,7 @@
 #include "model/pf_reproject.h"
 #include "model/pf_rpselect.h"
 #include "model/pf_shapestats.h"
+#include "model/pf_smooth.h"
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
 #include "model/pf_thmconvert.h"
@@ -81,6 +82,9 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("FormNetPF", "", FormNetPF);
   RegisterProcessFunction("VecOverPF", "", VecOverPF);
   RegisterProcessFunction("VecCleanPF", "", VecCleanPF);
+  RegisterProcessFunction("SmMcMastPF", "", SmMcMastPF);
+  RegisterProcessFunction("SmBoylePF", "", SmBoylePF);
+  RegisterProcessFunction("SmChaikPF", "", SmChaikPF);
   RegisterProcessFunction("EdMatchPF", "", EdMatchPF);
   RegisterProcessFunction("PXUNIQUEPF", "", PXUNIQUEPF);
   RegisterProcessFunction("Ras2PntPF", "", Ras2PntPF);
