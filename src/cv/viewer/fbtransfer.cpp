@@ -771,6 +771,9 @@ FBTransferLayersPanel* GetTransferLayersPanel() { return gPanel; }
 void DestroyTransferLayersPanel() {
   FBTransferLayersPanel* panel = gPanel;
   gPanel = nullptr;
+  // The context stays with whoever destroys the panel: its own context is
+  // destroyed by the caller when the project goes, not twice.
+  if (panel) panel->SetContext(nullptr);
   delete panel;
 }
 

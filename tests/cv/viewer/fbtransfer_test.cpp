@@ -20,7 +20,10 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/vocabulary.h"
 #include "browserprogram.h"
+#include "cv/viewer/fbexport.h"
+#include "cv/viewer/legacycontext.h"
 #include "cv/viewer/viewerpanels.h"
+#include "gearkit/wuevents.h"
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/button.h"
@@ -234,6 +237,29 @@ TEST(FBTransferPanel, OverwriteRulesAndRepeatedEntries) {
     EXPECT_EQ(Pixel(fp, 1, 2), 12.f) << "the locked channel kept its pixels";
     EXPECT_EQ(Pixel(fp, 2, 2), 22.f);
     GDBClose(fp);
+  });
+}
+
+// The project going releases the utility's context: the panel goes, and
+// its context is destroyed once.
+TEST(FBTransferPanel, TheProjectGoingTakesThePanelAndItsContext) {
+  IN_FRESH_PROCESS([] {
+    Ops o;
+    const std::string source = MakeFile(o, "src.zyq", "BAND", {1}, 0);
+    const std::string destination = MakeFile(o, "dst.zyq", "BAND", {1}, 0);
+    Opened t = Open(source);
+    ASSERT_NE(t.panel, nullptr);
+    ASSERT_EQ(t.panel->ChooseDestination(destination.c_str()), 1);
+    Context_t* context = FindContext("FTransferContext");
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->file, t.source);
+    WObjectDestroyEvent gone(nullptr);
+    gone.SetTarget(context);
+    ReleaseUtilityContext(&gone);
+    programstart::Settle();
+    EXPECT_EQ(GetTransferLayersPanel(), nullptr);
+    EXPECT_EQ(FindContext("FTransferContext"), nullptr);
+    GDBClose(t.source);
   });
 }
 
