@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/low/vocabulary.h"
 #include "browserprogram.h"
 #include "cv/viewer/fbexport.h"
 #include "cv/viewer/filebrowser.h"
@@ -100,6 +102,32 @@ TEST(FBAddPanel, TheEntryPointBindsItsContextAndTheTitleSaysWhatCanBeDone) {
     EXPECT_STREQ(GetAddChannelsPanel()->GetWindow()->GetText(), "Add Image Channels: (No file selected)");
     GDBClose(one);
     GDBClose(two);
+  });
+}
+
+// A format that cannot add channels says so and keeps the counts, rather
+// than clearing them as if the channels had been added.
+TEST(FBAddPanel, AFormatThatCannotAddChannelsWarnsAndKeepsTheCounts) {
+  IN_FRESH_PROCESS([] {
+    Ops o;
+    // The native driver stands for such a format once its slot is gone.
+    GDBInfo_s* info = GDBGetFormatInfo(GDB_FORMAT_NATIVE);
+    ASSERT_NE(info, nullptr);
+    info->ChanAdd = nullptr;
+    FILE* fp = GDBOpen(o.Fixture().c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    AddChannelsFileUtility(fp);
+    programstart::Settle();
+    FBAdd* panel = GetAddChannelsPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->GetAddButton()->IsSensitive());
+    browserprogram::Type(panel->GetCountField(1), "2");
+    browserprogram::Press(panel->GetWindow(), "ActionA|AddB");
+    EXPECT_EQ(gShown, std::vector<std::string>{"Channels cannot be added to files of this format."});
+    EXPECT_STREQ(panel->GetCountField(1)->GetText(), "2");
+    EXPECT_EQ(GDBChanNum(fp), 3);
+    panel->Close();
+    GDBClose(fp);
   });
 }
 
