@@ -251,10 +251,12 @@ void FBTransferLayersPanel::BuildWindow() {
   for (const View& v : kViews) labels += (labels.empty() ? "" : "|") + std::string(v.label);
   viewMenu = new WUXOptionMenu(sourceArea, "SourceViewOM", wuxTokenString, labels.c_str(), wuxLeftAttach, viewLabel,
                                wuxTopAttach, sourceTitle, wuxEnd);
-  viewMenu->AddCallback(WUXValueChangedEvent::Code, ButtonCB, EvNormal, this, reinterpret_cast<void*>(intptr_t{kView}));
+  for (int code : {int(WUXValueChangedEvent::Code), int(WUXSelectEvent::Code)})
+    viewMenu->AddCallback(code, ButtonCB, EvNormal, this, reinterpret_cast<void*>(intptr_t{kView}));
   sourceTable = new WUXList(sourceArea, "SourceLayersT", wuxWidthInChars, 40, wuxHeightInChars, 12, wuxListStyle,
                             WUXLSMulti, wuxTopAttach, selectAll, wuxEnd);
-  sourceTable->AddCallback(WUXSelectEvent::Code, ButtonCB, EvNormal, this, nullptr);
+  for (int code : {int(WUXValueChangedEvent::Code), int(WUXSelectEvent::Code)})
+    sourceTable->AddCallback(code, ButtonCB, EvNormal, this, nullptr);
 
   auto* addArea = new WUXArea(window, "AddA", wuxTopAttach, files, wuxLeftAttach, sourceArea, wuxEnd);
   WUXElement* add = button(addArea, "AddB", "@Add_Arrow:> Add >", kAdd, nullptr, nullptr);
@@ -267,7 +269,8 @@ void FBTransferLayersPanel::BuildWindow() {
   button(destArea, "DestSelectAllB", "@FBTL-DestSelectAll:Select Transferred", kDestSelectAll, remove, destTitle);
   destTable = new WUXList(destArea, "DestLayersT", wuxWidthInChars, 40, wuxHeightInChars, 12, wuxListStyle, WUXLSMulti,
                           wuxTopAttach, remove, wuxEnd);
-  destTable->AddCallback(WUXSelectEvent::Code, ButtonCB, EvNormal, this, nullptr);
+  for (int code : {int(WUXValueChangedEvent::Code), int(WUXSelectEvent::Code)})
+    destTable->AddCallback(code, ButtonCB, EvNormal, this, nullptr);
 
   auto* actions = new WUXArea(window, "ActionA", wuxTopAttach, sourceArea, wuxEnd);
   WUXElement* close = button(actions, "CloseB", "@@Close", kClose, nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -111,12 +112,24 @@ TEST(FBTransferPanel, TheDestinationMustBeAnotherExistingFile) {
   IN_FRESH_PROCESS([] {
     Ops o;
     const std::string source = MakeFile(o, "src.zyq", "BAND", {1, 1}, 0);
+    {
+      FILE* fp = GDBOpen(source.c_str(), "r+");
+      GDBSegCreate(fp, "MASK", "mask", GDB_SEG_BITMAP);
+      GDBClose(fp);
+    }
     const std::string link = o.dir.file("alias.zyq");
     ASSERT_EQ(symlink(source.c_str(), link.c_str()), 0);
     Opened t = Open(source);
     ASSERT_NE(t.panel, nullptr);
     EXPECT_STREQ(t.panel->GetWindow()->GetText(), "Transfer Layers");
-    EXPECT_EQ(t.panel->GetShownSourceLayers().size(), 2u);
+    EXPECT_EQ(t.panel->GetShownSourceLayers().size(), 3u);
+    // The bitmap's view shows it alone.
+    const int bitmaps = t.panel->GetViewMenu()->GetOptionItemIndex("BIT Segments");
+    ASSERT_EQ(bitmaps, 3) << "All, Imagery and All Segments come first";
+    t.panel->GetViewMenu()->SetSelection(bitmaps, 1, 0);
+    programstart::Settle();
+    ASSERT_EQ(t.panel->GetShownSourceLayers().size(), 1u);
+    EXPECT_EQ(t.panel->GetShownSourceLayers()[0]->layerType, GDB_SEG_BITMAP);
     const struct {
       std::string name;
       const char* warning;
@@ -196,6 +209,14 @@ TEST(FBTransferPanel, OverwriteRulesAndRepeatedEntries) {
     ASSERT_EQ(t.panel->ChooseDestination(destination.c_str()), 1);
     const std::vector<std::string> rows = Rows(t.panel->GetDestinationTable());
     ASSERT_EQ(rows.size(), 3u);
+    // The view menu offers the kinds the source holds: a file of one
+    // channel and no segments has no segment views.
+    std::vector<std::string> views;
+    for (int i = 0; char* text = t.panel->GetViewMenu()->GetOptionItemName(i); ++i) {
+      views.emplace_back(text);
+      std::free(text);
+    }
+    EXPECT_EQ(views, (std::vector<std::string>{"All", "Imagery"}));
     EXPECT_NE(rows[0].find("1L [8u]"), std::string::npos) << "the locked channel is marked: " << rows[0];
     Highlight(t.panel->GetSourceTable(), {0});
     const struct {
