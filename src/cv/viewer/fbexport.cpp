@@ -22,6 +22,7 @@
 #include "base/low/paths.h"
 #include "cv/mapmodel/project.h"
 #include "cv/viewer/fbselectors.h"
+#include "cv/viewer/fbtransfer.h"
 #include "cv/viewer/legacycontext.h"
 #include "gearkit/compat.h"
 #include "gearkit/textformat.h"
@@ -280,6 +281,7 @@ void ReleaseUtilityContext(XOMEvent* event) {
   auto* context = static_cast<Context_t*>(event->GetTarget());
   if (!context) return;
   context->AttachFile(nullptr, 0);
+  DestroyTransferLayersPanel();
   context->SendEvent(new WObjectDestroyEvent(context));
 }
 

@@ -22,8 +22,11 @@
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 #include "cv/viewer/dbcreate.h"
+#include "cv/viewer/fbadd.h"
 #include "cv/viewer/fbexport.h"
 #include "cv/viewer/fbimport.h"
+#include "cv/viewer/fbpyramid.h"
+#include "cv/viewer/fbtransfer.h"
 #include "cv/viewer/fileselect.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/legacycontext.h"
@@ -66,7 +69,10 @@ enum MenuCommand {
   kEditDeleteOverviews,
   kEditCreateLUT,
   kEditCreatePCT,
-  kEditCreateText
+  kEditCreateText,
+  kEditAddChannels,
+  kEditPyramids,
+  kToolsTransfer
 };
 
 bool Writable(FILE* file) { return file && fpTestFlag(file, FPF_WRITE); }
@@ -259,11 +265,13 @@ void FBMainPanel::BuildMenus() {
   RFLManager::Create(file, context);
   item(file, "FBMainFileExitMI", "@@Close", kFileClose);
   auto* edit = new WUXMenuItem(window, "FBMainEditMI", wuxText, "@@Edit", wuxMnemonic, int('E'), wuxEnd);
+  item(edit, "FBMainEditAddChanMI", "@AddChan:Add Channels...", kEditAddChannels);
   deleteLayersItem =
       item(edit, "FBMainEditDeleteLayersMI", "@FBMain-EditDeleteLayersMI:Delete Layers", kEditDeleteLayers);
   addMetaItem = item(edit, "FBMainEditAddMetaDataMI", "@FBMain-EditAddMetaDataMI:Add MetaData", kEditAddMetaData);
   deleteMetaItem =
       item(edit, "FBMainEditDeleteMetaDataMI", "@FBMain-EditDeleteMetaDataMI:Delete MetaData", kEditDeleteMetaData);
+  pyramidsItem = item(edit, "FBMainEditPyramidsMI", "@BuildOverviewsL:Build Overviews...", kEditPyramids);
   deleteOverviewsItem =
       item(edit, "FBMainEditDeleteOverviewsMI", "@DeleteOverviews:Delete Overviews", kEditDeleteOverviews);
   createLUTItem =
@@ -276,6 +284,8 @@ void FBMainPanel::BuildMenus() {
   refreshItem = item(view, "FBMainViewRefreshMI", "@@Refresh", kViewRefresh);
   clearItem = item(view, "FBMainViewClearSelectionsMI", "@FBMain-ViewClearSelectionsMI:Clear Selections", kViewClear);
   collapseItem = item(view, "FBMainViewCollapseMI", "@FBMain-ViewCollapseMI:Collapse All", kViewCollapse);
+  auto* tools = new WUXMenuItem(window, "FBMainToolsMI", wuxText, "@@Tools", wuxMnemonic, int('T'), wuxEnd);
+  item(tools, "FBMainToolsTransferMI", "@TransLayersLLL:Transfer Layers...", kToolsTransfer);
   auto* help = new WUXMenuItem(window, "HelpMI", wuxText, "@@Help", wuxMnemonic, int('H'), wuxEnd);
   item(help, "FBMainHelpFileUtilityMI", "@FileUtility:File Utility", 0);
 }
@@ -304,6 +314,15 @@ void FBMainPanel::MenuCB(XOMEvent* event) {
       break;
     case kFileDelete:
       self->FileDelete();
+      break;
+    case kEditAddChannels:
+      OpenAddChannelsPanel(self->context);
+      break;
+    case kEditPyramids:
+      OpenPyramidPanel(self);
+      break;
+    case kToolsTransfer:
+      OpenTransferLayersPanel(self->context);
       break;
     case kEditDeleteLayers:
       self->HandleDeleteLayers();
@@ -455,6 +474,7 @@ void FBMainPanel::UpdateMenuItemSensitivities() {
   deleteMetaItem->SetSensitive(oneSelected && writable && kind == 6);
   const std::vector<FBNode*> selection = GetSelectedNodes();
   deleteLayersItem->SetSensitive(CanDeleteLayers(selection));
+  pyramidsItem->SetSensitive(one);
   deleteOverviewsItem->SetSensitive(SelectionIsOverviews(selection) || (node && FBFileHasOverviews(file)));
   collapseItem->SetSensitive(node != nullptr);
 }

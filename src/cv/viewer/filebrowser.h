@@ -59,6 +59,10 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
   void ItemSelected();
   // The selected nodes in the order they were selected.
   std::vector<FBNode*> GetSelectedNodes() const;
+  // The selected image channel nodes, in selection order.
+  void GetSelectedRasterLayerNodes(std::vector<FBRasterLayerNode*>& nodes) const;
+  // Shows the channels' overviews as the file now holds them.
+  void UpdateHViewRasterInfo();
 
   // The File and Edit menu operations on the browsed file; each checks
   // its conditions again and does nothing when they fail.
@@ -112,7 +116,7 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
   WUXMenuItem *deleteItem = nullptr, *refreshItem = nullptr, *clearItem = nullptr, *collapseItem = nullptr;
   WUXMenuItem *createLUTItem = nullptr, *createPCTItem = nullptr, *createTextItem = nullptr;
   WUXMenuItem *addMetaItem = nullptr, *deleteMetaItem = nullptr;
-  WUXMenuItem *deleteLayersItem = nullptr, *deleteOverviewsItem = nullptr;
+  WUXMenuItem *deleteLayersItem = nullptr, *deleteOverviewsItem = nullptr, *pyramidsItem = nullptr;
   std::vector<FBFileNode*> fileNodes;
   FBNode* current = nullptr;
   int showGeoSegments = 0;

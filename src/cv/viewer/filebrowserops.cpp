@@ -110,6 +110,18 @@ std::vector<FBNode*> FBMainPanel::GetSelectedNodes() const {
   return nodes;
 }
 
+void FBMainPanel::GetSelectedRasterLayerNodes(std::vector<FBRasterLayerNode*>& nodes) const {
+  nodes.clear();
+  for (FBNode* node : GetSelectedNodes())
+    if (node->GetNodeType() == 3) nodes.push_back(static_cast<FBRasterLayerNode*>(node));
+}
+
+void FBMainPanel::UpdateHViewRasterInfo() {
+  if (!window || fileNodes.size() != 1) return;
+  ClearSelections();
+  RefreshHView(1);
+}
+
 void FBMainPanel::FileDelete() {
   if (fileNodes.size() != 1) return;
   FBFileNode* node = fileNodes.front();

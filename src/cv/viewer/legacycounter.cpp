@@ -100,6 +100,11 @@ void CounterSetValue(double fraction) {
   if (elapsed > 1.5 || (elapsed > 0.5 && fraction < 0.5)) Show(c, fraction);
 }
 
+int CounterProgress(double fraction, const char*, void*) {
+  CounterSetValue(fraction);
+  return 1;
+}
+
 void CounterDestroyHandler(XOMEvent* event) {
   auto* counter = static_cast<Counter_t*>(event->GetTarget());
   if (gCurrent == counter) gCurrent = nullptr;

@@ -32,4 +32,6 @@ ZYQ_API void SetCurrentCounter(Counter_t* counter);
 ZYQ_API Counter_t* GetCurrentCounter();
 // The fraction done of the current counter; 1 or more closes it.
 ZYQ_API void CounterSetValue(double fraction);
+// A data access progress function that drives the current counter.
+ZYQ_API int CounterProgress(double fraction, const char* text, void* data);
 ZYQ_API void CounterDestroyHandler(XOMEvent* event);

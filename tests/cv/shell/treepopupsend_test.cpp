@@ -632,7 +632,7 @@ std::vector<Step> Table() {
       Opens("files tree", {"Utility", "Import..."}, "Import File"),
       Opens("files tree", {"Utility", "Link..."}, "Create ZYQDSK Link"),
       Opens("files tree", {"Utility", "Export", "Export..."}, "Translate (Export) File"),
-      Greyed("files tree", {"Utility", "Export", "Transfer Layers..."}),
+      Opens("files tree", {"Utility", "Export", "Transfer Layers..."}, "Transfer Layers"),
       Greyed("files tree", {"Utility", "Reproject..."}),
       Opens("files tree", {"Utility", "Subset..."}, "Clipping/Subsetting"),
       Names("files tree", {"New Representation File..."}, "File Selection", rep,

@@ -16,8 +16,11 @@
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/viewer/dbcreate.h"
+#include "cv/viewer/fbadd.h"
 #include "cv/viewer/fbexport.h"
 #include "cv/viewer/fbimport.h"
+#include "cv/viewer/fbpyramid.h"
+#include "cv/viewer/fbtransfer.h"
 #include "cv/viewer/filebrowser.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/viewwindow.h"
@@ -203,6 +206,49 @@ TEST(FileBrowserOnX, TheFileMenuOpensTheExportImportAndLinkPanels) {
         CloseExportPanel();
         if (FBImport* import = GetImportPanel()) import->Close();
         if (FBLink* link = GetLinkPanel()) link->Close();
+        GetFileBrowser()->DestroyNow();
+      });
+    });
+  });
+}
+
+// The Edit and Tools menus open the overview, add channels and transfer
+// panels on the browsed file, each titled as the server shows it.
+TEST(FileBrowserOnX, TheEditAndToolsMenusOpenTheOverviewChannelAndTransferPanels) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartShown();
+    TempDir files;
+    const std::string path = files.file("tools.zyq");
+    if (FILE* made = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 16, 8, 3, 1, "BAND")) GDBClose(made);
+    screenperson::WithPerson([&](const Person& p) {
+      RunFileUtility();
+      ASSERT_NE(p.WaitForWindow("File Utility: (No file selected)").xid, 0u);
+      const std::string name = screenperson::OnProgramOr(
+          [&]() -> std::string {
+            FILE* fp = GDBOpen(path.c_str(), "r");
+            if (!fp) return "";
+            GetFileBrowser()->GetContext()->AttachFile(fp, 1);
+            return fp2name(fp);
+          },
+          std::string());
+      ASSERT_NE(p.WaitForWindow("File Utility: " + name).xid, 0u);
+      auto browserWindow = [] { return GetFileBrowser() ? GetFileBrowser()->GetWindow() : nullptr; };
+      const struct {
+        const char* menu;
+        const char* item;
+        const char* title;
+      } roads[] = {{"FBMainEditMI", "Build Overviews...", "Build Image Overviews"},
+                   {"FBMainEditMI", "Add Channels...", "Add Image Channels to: tools.zyq"},
+                   {"FBMainToolsMI", "Transfer Layers...", "Transfer Layers"}};
+      for (const auto& road : roads) {
+        ASSERT_TRUE(screenmenus::ChooseFromMenuBar(p, browserWindow, road.menu, {road.item})) << road.item;
+        EXPECT_NE(p.WaitForWindow(road.title).xid, 0u) << road.item;
+      }
+      screenperson::OnProgram([] {
+        if (FBPyramid* pyramid = GetPyramidPanel()) pyramid->ClosePyramidPanel();
+        if (FBAdd* add = GetAddChannelsPanel()) add->Close();
+        if (FBTransferLayersPanel* transfer = GetTransferLayersPanel()) transfer->Close();
         GetFileBrowser()->DestroyNow();
       });
     });
