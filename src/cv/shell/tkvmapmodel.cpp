@@ -104,6 +104,7 @@
 #include "cv/viewer/appoptionspanel.h"
 #include "cv/viewer/fbexport.h"
 #include "cv/viewer/fbimport.h"
+#include "cv/viewer/fbreproj.h"
 #include "cv/viewer/filebrowser.h"
 #include "cv/viewer/gpstool.h"
 #include "cv/viewer/layoutgridpanel.h"
@@ -133,6 +134,8 @@ void FileUtilityPanels(const char* command, TYRNProject* project, FILE* file) {
     ImportFileUtility(file);
   else if (command && strcasecmp(command, "Link") == 0)
     LinkFileUtility(file);
+  else if (command && strcasecmp(command, "Reproject") == 0)
+    ReprojectFileUtility(file);
   else
     TYRNSubsetFileUtility(command, project, file);
 }
@@ -140,7 +143,8 @@ void FileUtilityPanels(const char* command, TYRNProject* project, FILE* file) {
 int FileUtilityPanelsOffer(const char* command) {
   if (!command) return 0;
   return strcasecmp(command, "FileUtility") == 0 || strcasecmp(command, "ExportToNew") == 0 ||
-         strcasecmp(command, "Import") == 0 || strcasecmp(command, "Link") == 0 || TYRNSubsetFileUtilityOffers(command);
+         strcasecmp(command, "Import") == 0 || strcasecmp(command, "Link") == 0 ||
+         strcasecmp(command, "Reproject") == 0 || TYRNSubsetFileUtilityOffers(command);
 }
 
 // The project tree's file entries stand for their files.

@@ -24,6 +24,7 @@
 #include "cv/viewer/dbcreate.h"
 #include "cv/viewer/fbexport.h"
 #include "cv/viewer/fbimport.h"
+#include "cv/viewer/fbreproj.h"
 #include "cv/viewer/fileselect.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/legacycontext.h"
@@ -66,7 +67,8 @@ enum MenuCommand {
   kEditDeleteOverviews,
   kEditCreateLUT,
   kEditCreatePCT,
-  kEditCreateText
+  kEditCreateText,
+  kToolsReproject
 };
 
 bool Writable(FILE* file) { return file && fpTestFlag(file, FPF_WRITE); }
@@ -276,6 +278,8 @@ void FBMainPanel::BuildMenus() {
   refreshItem = item(view, "FBMainViewRefreshMI", "@@Refresh", kViewRefresh);
   clearItem = item(view, "FBMainViewClearSelectionsMI", "@FBMain-ViewClearSelectionsMI:Clear Selections", kViewClear);
   collapseItem = item(view, "FBMainViewCollapseMI", "@FBMain-ViewCollapseMI:Collapse All", kViewCollapse);
+  auto* tools = new WUXMenuItem(window, "FBMainToolsMI", wuxText, "@@Tools", wuxMnemonic, int('T'), wuxEnd);
+  item(tools, "FBMainToolsReprojectMI", "@@Reproject...", kToolsReproject);
   auto* help = new WUXMenuItem(window, "HelpMI", wuxText, "@@Help", wuxMnemonic, int('H'), wuxEnd);
   item(help, "FBMainHelpFileUtilityMI", "@FileUtility:File Utility", 0);
 }
@@ -301,6 +305,9 @@ void FBMainPanel::MenuCB(XOMEvent* event) {
       break;
     case kFileLink:
       OpenLinkPanel(self->context);
+      break;
+    case kToolsReproject:
+      OpenReprojectPanel(self->context);
       break;
     case kFileDelete:
       self->FileDelete();
