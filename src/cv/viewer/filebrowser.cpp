@@ -25,6 +25,7 @@
 #include "cv/viewer/fbexport.h"
 #include "cv/viewer/fbimport.h"
 #include "cv/viewer/fbreproj.h"
+#include "cv/viewer/fbsubset.h"
 #include "cv/viewer/fileselect.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/legacycontext.h"
@@ -68,6 +69,7 @@ enum MenuCommand {
   kEditCreateLUT,
   kEditCreatePCT,
   kEditCreateText,
+  kToolsSubset,
   kToolsReproject
 };
 
@@ -279,6 +281,7 @@ void FBMainPanel::BuildMenus() {
   clearItem = item(view, "FBMainViewClearSelectionsMI", "@FBMain-ViewClearSelectionsMI:Clear Selections", kViewClear);
   collapseItem = item(view, "FBMainViewCollapseMI", "@FBMain-ViewCollapseMI:Collapse All", kViewCollapse);
   auto* tools = new WUXMenuItem(window, "FBMainToolsMI", wuxText, "@@Tools", wuxMnemonic, int('T'), wuxEnd);
+  item(tools, "FBMainToolsSubsetMI", "@FB-Subset:Subset...", kToolsSubset);
   item(tools, "FBMainToolsReprojectMI", "@@Reproject...", kToolsReproject);
   auto* help = new WUXMenuItem(window, "HelpMI", wuxText, "@@Help", wuxMnemonic, int('H'), wuxEnd);
   item(help, "FBMainHelpFileUtilityMI", "@FileUtility:File Utility", 0);
@@ -305,6 +308,9 @@ void FBMainPanel::MenuCB(XOMEvent* event) {
       break;
     case kFileLink:
       OpenLinkPanel(self->context);
+      break;
+    case kToolsSubset:
+      OpenSubsetPanel(self->context);
       break;
     case kToolsReproject:
       OpenReprojectPanel(self->context);
