@@ -3,6 +3,8 @@
 // events, taken down together when the panel closes.
 #include "cv/viewer/fbutilitypanel.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 #include "base/gdb/core/gdbcreate.h"
@@ -77,6 +79,10 @@ std::string FBUtilityPanel::DestinationOrWarn(const char* noNameKey, FILE* sourc
 }
 
 int FBUtilityPanel::ReplaceExisting(const std::string& name, int format) {
+  // A folder is never deleted to make room: the creation that follows
+  // fails with its own message.
+  struct stat status {};
+  if (stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return 1;
   if (!GDBTestOpen(name.c_str())) return 1;
   const std::string question = GKFormat(NLSLookup("@WarningOverWrite:OverWrite %s ?"), name.c_str());
   if (PopupQuestion(question.c_str(), "@@Yes", "@@No", nullptr) != 1) return 0;
