@@ -105,6 +105,17 @@ int Georef_t::GetProjInfo(ProjInfo_t* out) const {
                           transform[D]);
 }
 
+void Georef_t::GetPlacedProjInfo(ProjInfo_t* out) const {
+  GetProjInfo(out);
+  std::snprintf(out->geosys, sizeof out->geosys, "%s", units);
+  out->ul_x = transform[X0];
+  out->pixel_x = transform[A];
+  out->rot_x = transform[B];
+  out->ul_y = transform[Y0];
+  out->rot_y = transform[D];
+  out->pixel_y = transform[E];
+}
+
 double Georef_t::GetRotation() const {
   const double r =
       AffineRotation(transform[X0], transform[A], transform[B], transform[Y0], transform[D], transform[E]) + 1e-9;

@@ -29,6 +29,9 @@ class ZYQ_API Georef_t : public XOMEvObject {
   // The stored projection record, or one built from the units text and the
   // transform; 1 when one was given.
   int GetProjInfo(ProjInfo_t* out) const;
+  // The same record placed by the transform as it stands now (a stored
+  // record keeps the placement it was given with).
+  void GetPlacedProjInfo(ProjInfo_t* out) const;
   // The transform's rotation in radians.
   double GetRotation() const;
   // Turns the transform about the image position (cx, cy) so that its

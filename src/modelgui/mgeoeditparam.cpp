@@ -25,14 +25,7 @@ namespace {
 
 ProjInfo_t ToProjInfo(const Georef_t* g) {
   ProjInfo_t info;
-  g->GetProjInfo(&info);
-  std::snprintf(info.geosys, sizeof info.geosys, "%s", g->units);
-  info.ul_x = g->transform[Georef_t::X0];
-  info.pixel_x = g->transform[Georef_t::A];
-  info.rot_x = g->transform[Georef_t::B];
-  info.ul_y = g->transform[Georef_t::Y0];
-  info.rot_y = g->transform[Georef_t::D];
-  info.pixel_y = g->transform[Georef_t::E];
+  g->GetPlacedProjInfo(&info);
   return info;
 }
 

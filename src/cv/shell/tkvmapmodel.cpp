@@ -104,6 +104,7 @@
 #include "cv/viewer/appoptionspanel.h"
 #include "cv/viewer/fbexport.h"
 #include "cv/viewer/fbimport.h"
+#include "cv/viewer/fbreproj.h"
 #include "cv/viewer/fbtransfer.h"
 #include "cv/viewer/filebrowser.h"
 #include "cv/viewer/gpstool.h"
@@ -134,6 +135,8 @@ void FileUtilityPanels(const char* command, TYRNProject* project, FILE* file) {
     ImportFileUtility(file);
   else if (command && strcasecmp(command, "Link") == 0)
     LinkFileUtility(file);
+  else if (command && strcasecmp(command, "Reproject") == 0)
+    ReprojectFileUtility(file);
   else if (command && strcasecmp(command, "Transfer") == 0)
     TransferLayersFileUtility(file);
   else
@@ -144,7 +147,8 @@ int FileUtilityPanelsOffer(const char* command) {
   if (!command) return 0;
   return strcasecmp(command, "FileUtility") == 0 || strcasecmp(command, "ExportToNew") == 0 ||
          strcasecmp(command, "Import") == 0 || strcasecmp(command, "Link") == 0 ||
-         strcasecmp(command, "Transfer") == 0 || TYRNSubsetFileUtilityOffers(command);
+         strcasecmp(command, "Reproject") == 0 || strcasecmp(command, "Transfer") == 0 ||
+         TYRNSubsetFileUtilityOffers(command);
 }
 
 // The project tree's file entries stand for their files.

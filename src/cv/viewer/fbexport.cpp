@@ -46,41 +46,20 @@ bool IsOracle(int format) { return format == 70; }
 
 }  // namespace
 
-FBExport::FBExport(Context_t* owner) : context(owner) {
-  window = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "FBExportW", wuxTitle, "@FBE-Title:Translate (Export) File",
-                         wuxResizable, 3, wuxEnd);
+FBExport::FBExport(Context_t* owner) : FBUtilityPanel(owner, "FBExportW", "@FBE-Title:Translate (Export) File") {
   // The action row is built here rather than by the window's action-row
   // factory, so that the panel's buttons exist wherever it is shown.
   auto* actions = new WUXArea(window, "ActionA", wuxEnd);
-  WUXElement* previous = nullptr;
-  auto button = [&](const char* name, const char* text, int which) {
-    auto* made = previous ? new WUXButton(actions, name, wuxText, text, wuxLeftAttach, previous, wuxEnd)
-                          : new WUXButton(actions, name, wuxText, text, wuxEnd);
-    made->AddCallback(WUXSelectEvent::Code, ButtonCB, EvNormal, this, reinterpret_cast<void*>(intptr_t{which}));
-    previous = made;
-    return made;
-  };
-  button("CloseB", "@@Close", kClose);
-  exportButton = button("ExportB", "@@Export", kExport);
-  button("HelpB", "@@Help", kHelp);
-  window->AddCallback(WUXCloseRequestEvent::Code, ButtonCB, EvNormal, this, reinterpret_cast<void*>(intptr_t{kClose}));
-  auto* upper = new WUXArea(window, "UpperA", wuxResizable, 1, wuxEnd);
-  auto* srcdstArea = new WUXArea(upper, "SrcDstA", wuxResizable, 1, wuxEnd);
-  formatControl = new FBOutFormatControl(upper, nullptr, 3, nullptr);
+  WUXElement* close = AddButton(actions, "CloseB", "@@Close", kClose, nullptr);
+  exportButton = AddButton(actions, "ExportB", "@@Export", kExport, close);
+  AddButton(actions, "HelpB", "@@Help", kHelp, exportButton);
   char* mask = GDBListFileMask(1, 1, 1, nullptr, 0);
-  srcdst = new FBSrcDst(6, context, srcdstArea, nullptr, mask, formatControl);
+  WUXArea* upper = AddSelector(window, 3, mask);
   std::free(mask);
-  formatControl->SetSrcDst(srcdst);
-  formatControl->GetArea()->Place(wuxTopAttach, srcdstArea, wuxEnd);
   auto* selection = new WUXArea(window, "SelectionObjectA", wuxTopAttach, upper, wuxEnd);
   actions->Place(wuxTopAttach, selection, wuxEnd);
-  layers = new FBDualListSel(selection, 100, FBViewKindLabels().c_str(), "@@View", "@SourceLayers:Source Layers",
-                             "@DestLayers:Destination Layers", exportButton, nullptr, formatControl);
-  if (context) {
-    context->AddCallback(WFileChangeEvent::Code, RefreshCB, EvNormal, this, nullptr);
-    context->AddCallback(WDataMappingEvent::Code, RefreshCB, EvNormal, this, nullptr);
-    context->AddCallback(WObjectDestroyEvent::Code, ContextGoneCB, EvImmediate, this, nullptr);
-  }
+  AddLayerList(selection, exportButton, nullptr);
+  WatchContext();
   gPanel = this;
 }
 
@@ -103,26 +82,13 @@ void FBExport::Refresh() {
   layers->FollowFormat(formatControl->GetFormat());
 }
 
-void FBExport::RefreshCB(XOMEvent* event) {
-  if (auto* self = static_cast<FBExport*>(event->GetTarget())) self->Refresh();
-}
-
-void FBExport::ContextGoneCB(XOMEvent* event) {
-  auto* self = static_cast<FBExport*>(event->GetTarget());
-  if (!self) return;
-  self->context = nullptr;
-  self->Close();
-}
-
-void FBExport::ButtonCB(XOMEvent* event) {
-  auto* self = static_cast<FBExport*>(event->GetTarget());
-  if (!self) return;
-  switch (static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
+void FBExport::Action(int which) {
+  switch (which) {
     case kClose:
-      self->Close();
+      Close();
       break;
     case kExport:
-      self->ExportFile();
+      ExportFile();
       break;
     case kHelp:
       YXTShowHelp("Vezide_Rozezi|Translate");
@@ -232,32 +198,10 @@ int FBExport::Export() {
 
 void FBExport::Close() {
   if (gPanel == this) gPanel = nullptr;
-  if (context) {
-    context->RemoveCallback(WFileChangeEvent::Code, RefreshCB, EvNormal, this, nullptr);
-    context->RemoveCallback(WDataMappingEvent::Code, RefreshCB, EvNormal, this, nullptr);
-    context->RemoveCallback(WObjectDestroyEvent::Code, ContextGoneCB, EvImmediate, this, nullptr);
-  }
-  delete layers;
-  layers = nullptr;
-  delete srcdst;
-  srcdst = nullptr;
-  delete formatControl;
-  formatControl = nullptr;
-  if (window) {
-    window->Popdown();
-    window->RequestDeferredDelete();
-    window = nullptr;
-  }
-  RequestDeferredDelete();
+  FBUtilityPanel::Close();
 }
 
-FBExport* OpenExportPanel(Context_t* context) {
-  if (gPanel && gPanel->GetContext() != context) CloseExportPanel();
-  FBExport* panel = gPanel ? gPanel : new FBExport(context);
-  panel->GetWindow()->Popup(0, static_cast<const WUXArray*>(nullptr));
-  panel->Refresh();
-  return panel;
-}
+FBExport* OpenExportPanel(Context_t* context) { return OpenUtilityPanel(gPanel, context); }
 
 FBExport* GetExportPanel() { return gPanel; }
 

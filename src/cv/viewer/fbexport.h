@@ -6,45 +6,30 @@
 
 #include <cstdio>
 
-#include "base/xom/events.h"
+#include "cv/viewer/fbutilitypanel.h"
 #include "platform/export/zyqapi.h"
 
 class Context_t;
-class FBDualListSel;
-class FBOutFormatControl;
-class FBSrcDst;
 class WUXElement;
-class WUXWindow;
+class XOMEvent;
 
-class ZYQ_API FBExport : public XOMEvObject {
+class ZYQ_API FBExport : public FBUtilityPanel {
  public:
   explicit FBExport(Context_t* context);
   ~FBExport() override;
   const char* GetClassName() const override { return "FBExport"; }
 
-  WUXWindow* GetWindow() const { return window; }
-  FBSrcDst* GetSrcDst() const { return srcdst; }
-  FBOutFormatControl* GetFormatControl() const { return formatControl; }
-  FBDualListSel* GetLayerList() const { return layers; }
   WUXElement* GetExportButton() const { return exportButton; }
-  Context_t* GetContext() const { return context; }
-  void Refresh();
+  void Refresh() override;
   // The export button: 1 when a file was written.
   int ExportFile();
-  void Close();
+  void Close() override;
 
  private:
-  static void RefreshCB(XOMEvent* event);
-  static void ContextGoneCB(XOMEvent* event);
-  static void ButtonCB(XOMEvent* event);
+  void Action(int which) override;
   int Export();
 
-  Context_t* context = nullptr;
-  WUXWindow* window = nullptr;
-  FBSrcDst* srcdst = nullptr;
-  FBOutFormatControl* formatControl = nullptr;
   WUXElement* exportButton = nullptr;
-  FBDualListSel* layers = nullptr;
 };
 
 // Makes the panel on the context when there is none, raises and refreshes it.

@@ -26,6 +26,8 @@
 #include "cv/viewer/fbexport.h"
 #include "cv/viewer/fbimport.h"
 #include "cv/viewer/fbpyramid.h"
+#include "cv/viewer/fbreproj.h"
+#include "cv/viewer/fbsubset.h"
 #include "cv/viewer/fbtransfer.h"
 #include "cv/viewer/fileselect.h"
 #include "cv/viewer/filetreeitems.h"
@@ -72,6 +74,8 @@ enum MenuCommand {
   kEditCreateText,
   kEditAddChannels,
   kEditPyramids,
+  kToolsSubset,
+  kToolsReproject,
   kToolsTransfer
 };
 
@@ -285,6 +289,8 @@ void FBMainPanel::BuildMenus() {
   clearItem = item(view, "FBMainViewClearSelectionsMI", "@FBMain-ViewClearSelectionsMI:Clear Selections", kViewClear);
   collapseItem = item(view, "FBMainViewCollapseMI", "@FBMain-ViewCollapseMI:Collapse All", kViewCollapse);
   auto* tools = new WUXMenuItem(window, "FBMainToolsMI", wuxText, "@@Tools", wuxMnemonic, int('T'), wuxEnd);
+  item(tools, "FBMainToolsSubsetMI", "@FB-Subset:Subset...", kToolsSubset);
+  item(tools, "FBMainToolsReprojectMI", "@@Reproject...", kToolsReproject);
   item(tools, "FBMainToolsTransferMI", "@TransLayersLLL:Transfer Layers...", kToolsTransfer);
   auto* help = new WUXMenuItem(window, "HelpMI", wuxText, "@@Help", wuxMnemonic, int('H'), wuxEnd);
   item(help, "FBMainHelpFileUtilityMI", "@FileUtility:File Utility", 0);
@@ -311,6 +317,12 @@ void FBMainPanel::MenuCB(XOMEvent* event) {
       break;
     case kFileLink:
       OpenLinkPanel(self->context);
+      break;
+    case kToolsSubset:
+      OpenSubsetPanel(self->context);
+      break;
+    case kToolsReproject:
+      OpenReprojectPanel(self->context);
       break;
     case kFileDelete:
       self->FileDelete();

@@ -633,7 +633,7 @@ std::vector<Step> Table() {
       Opens("files tree", {"Utility", "Link..."}, "Create ZYQDSK Link"),
       Opens("files tree", {"Utility", "Export", "Export..."}, "Translate (Export) File"),
       Opens("files tree", {"Utility", "Export", "Transfer Layers..."}, "Transfer Layers"),
-      Greyed("files tree", {"Utility", "Reproject..."}),
+      Opens("files tree", {"Utility", "Reproject..."}, "Reproject"),
       Opens("files tree", {"Utility", "Subset..."}, "Clipping/Subsetting"),
       Names("files tree", {"New Representation File..."}, "File Selection", rep,
             [rep] { return Exists(rep) && CountRows("representation files") == 1; }),
