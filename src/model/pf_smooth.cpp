@@ -6,13 +6,16 @@
 #include <cstdlib>
 
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/geometry/linesmooth.h"
 #include "model/m_module.h"
 #include "model/m_port.h"
+#include "model/m_staticport.h"
 #include "model/pf_frame.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/bitmapio.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/render/objects/tyrnevents.h"

@@ -21,6 +21,7 @@
 #include "roieditorfixture.h"
 #include "testsupport.h"
 #include "wux/button.h"
+#include "wux/label.h"
 #include "wux/list.h"
 #include "wux/parent.h"
 #include "wux/window.h"

@@ -23,6 +23,7 @@
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/progress.h"
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/geometry/duparcs.h"
 
 namespace {
