@@ -155,6 +155,8 @@ DBSizeMan* CreateSizeControl(WUXParent* parent, Georef_t* georef, int flags, int
   m->yPixelSizeField = MakeFactoryElement(1, area, "ResYTF", nullptr, 15, sizeLabel, xLabel);
   MakeFactoryElement(0, area, "ResYL", "@@Y", 0, sizeLabel, m->yPixelSizeField);
   m->editor = CreateGeoEdit(pixels, lines, georef, area, flags);
+  // The editor's rows go below the pixel-size row, not over the menu.
+  if (m->editor->area && m->yPixelSizeField) m->editor->area->Place(wuxTopAttach, m->yPixelSizeField, wuxEnd);
   ShowFromGeoref(m);
   for (WUXElement* field : {m->pixelsField, m->linesField, m->xPixelSizeField, m->yPixelSizeField})
     if (field) field->AddCallback(WUXValueChangedEvent::Code, SizeFieldsCB, EvImmediate, nullptr, m);

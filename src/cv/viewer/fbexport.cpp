@@ -57,8 +57,8 @@ FBExport::FBExport(Context_t* owner) : FBUtilityPanel(owner, "FBExportW", "@FBE-
   WUXArea* upper = AddSelector(window, 3, mask);
   std::free(mask);
   auto* selection = new WUXArea(window, "SelectionObjectA", wuxTopAttach, upper, wuxEnd);
-  actions->Place(wuxTopAttach, selection, wuxEnd);
   AddLayerList(selection, exportButton, nullptr);
+  actions->Place(wuxTopAttach, selection, wuxEnd);
   WatchContext();
   gPanel = this;
 }

@@ -196,8 +196,8 @@ FBReproj::FBReproj(Context_t* owner) : FBUtilityPanel(owner, "FBReprojW", "@@Rep
   auto* layersBar =
       new WUXArea(window, "TitleBar", wuxTitle, "@SelectableLayers:Selectable Layers", wuxTopAttach, grid, wuxEnd);
   auto* dualArea = new WUXArea(window, "DualListA", wuxTopAttach, layersBar, wuxResizable, 3, wuxEnd);
-  actions->Place(wuxTopAttach, dualArea, wuxEnd);
   AddLayerList(dualArea, reprojectButton, nullptr);
+  actions->Place(wuxTopAttach, dualArea, wuxEnd);
   WatchContext();
   gPanel = this;
 }

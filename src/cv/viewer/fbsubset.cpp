@@ -114,8 +114,8 @@ FBSubset::FBSubset(Context_t* owner) : FBUtilityPanel(owner, "FBSubsetW", "@FBS-
   clipButton = AddButton(layersBar, "ClipB", "@FBS-ClipB:Clip Vectors", kClip, nullptr);
   static_cast<WUXButton*>(clipButton)->SetPressed(1);
   auto* dualArea = new WUXArea(window, "DualListA", wuxTopAttach, layersBar, wuxResizable, 3, wuxEnd);
-  actions->Place(wuxTopAttach, dualArea, wuxEnd);
   AddLayerList(dualArea, subsetButton, scriptButton);
+  actions->Place(wuxTopAttach, dualArea, wuxEnd);
   WatchContext();
   gPanel = this;
 }

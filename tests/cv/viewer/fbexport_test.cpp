@@ -196,6 +196,19 @@ TEST_F(FBExportTest, TheDualListKeepsOneEntryPerLayerInTheChosenPlace) {
   EXPECT_FALSE(layers->GetRightArea()->IsSensitive());
 }
 
+// The Close, Export and Help row lies below the layer lists, where a
+// person can press it.
+TEST_F(FBExportTest, TheActionRowLiesBelowTheLayerLists) {
+  FBExport* panel = Open(file);
+  ASSERT_NE(panel, nullptr);
+  const WUXElement* actions = panel->GetWindow()->FindElement("ActionA");
+  const WUXElement* lists = panel->GetWindow()->FindElement("SelectionObjectA");
+  ASSERT_NE(actions, nullptr);
+  ASSERT_NE(lists, nullptr);
+  EXPECT_GT(lists->GetYSize(), 0);
+  EXPECT_GE(actions->GetYOff(), lists->GetYOff() + lists->GetYSize());
+}
+
 TEST_F(FBExportTest, ExportWritesTheChosenChannelsThatAnOutsideReaderReads) {
   const int envi = FormatByShortName("NVI");
   if (envi < 0) GTEST_SKIP() << "no ENVI-style driver registered";

@@ -199,6 +199,31 @@ TEST(FBReproj, TheSamplingFieldKeepsToOneToFour) {
   });
 }
 
+// Nothing a person must reach lies under something else: the
+// georeferencing rows below the size rows, the buttons below the lists.
+TEST(FBReproj, TheRowsOfThePanelDoNotOverlap) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    FBReproj* panel = s.Open(s.file);
+    ASSERT_NE(panel, nullptr);
+    WUXWindow* window = panel->GetWindow();
+    const WUXElement* rows = panel->GetEditor()->area;
+    ASSERT_NE(rows, nullptr);
+    const struct {
+      const WUXElement* above;
+      const WUXElement* below;
+      const char* what;
+    } pairs[] = {{rows->GetParent()->FindElement("ResYTF"), rows, "pixel size over georeferencing"},
+                 {window->FindElement("DualListA"), window->FindElement("ActionA"), "lists over buttons"}};
+    for (const auto& p : pairs) {
+      ASSERT_NE(p.above, nullptr) << p.what;
+      ASSERT_NE(p.below, nullptr) << p.what;
+      EXPECT_GT(p.above->GetYSize(), 0) << p.what;
+      EXPECT_GE(p.below->GetYOff(), p.above->GetYOff() + p.above->GetYSize()) << p.what;
+    }
+  });
+}
+
 TEST(FBReproj, MaximumBoundsOfANorthUpUTMImageStartsAtItsNorthWestInLongLat) {
   IN_FRESH_PROCESS([] {
     Scene s;
