@@ -50,19 +50,8 @@ const char* const kLayouts[] = {"BAND", "PIXEL", "FILE", "TILED", "TILED JPEG", 
 const char* const kLayoutLabels =
     "@FBI-BandF:Band Interleaved|@FBI-PixelF:Pixel Interleaved|@FBI-FileF:File Interleaved|@@Tiled|"
     "@FBI-TiledJPEGF:Tiled (JPEG Compressed)|@FBI-TiledRLEF:Tiled (Run Length Compressed)";
-const char* const kResamplings[] = {"NEAR", "AVERAGE", "MODE", "OFF"};
-const char* const kResamplingLabels =
-    "@FBI-NearPO:Nearest Neighbor Downsampling|@FBI-AveragePO:Block Averaged Downsampling|"
-    "@FBI-ModePO:Block Mode Downsampling|@FBI-NonePO:Disable Overview";
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-void Restore(WUXOptionMenu* menu, const char* key) {
-  if (const char* stored = WPrefFetch(key)) {
-    const int position = menu->GetOptionItemIndex(stored);
-    if (position >= 0) menu->SetSelection(position, 0, 0);
-  }
-}
 
 void Store(WUXOptionMenu* menu, const char* key) {
   if (menu && menu->GetText()) WPrefSet(key, menu->GetText());
@@ -99,9 +88,10 @@ FBNativeOutPanel::FBNativeOutPanel(Context_t* owner, const char* windowName, con
   srcdst = new FBSrcDst(6, context, area, nullptr, nullptr, nullptr);
   auto* grid = new WUXArea(window, "OptionsA", wuxTopAttach, area, wuxEnd);
   auto* label = new WUXLabel(grid, "POptionsL", wuxText, "@FBI-POptionsL:Overview Options:", wuxEnd);
-  overviews = new WUXOptionMenu(grid, "POptionsOM", wuxTokenString, kResamplingLabels, wuxLeftAttach, label, wuxEnd);
+  overviews = new WUXOptionMenu(grid, "POptionsOM", wuxTokenString, FBOverviewResamplingLabels(true), wuxLeftAttach,
+                                label, wuxEnd);
   overviews->SetSelection(0, 0, 0);
-  Restore(overviews, "POptionsOM");
+  FBRestoreChoice(overviews, "POptionsOM");
   lowest = overviews;
   auto* actions = new WUXArea(window, "ActionA", wuxTopAttach, grid, wuxEnd);
   WUXElement* previous = nullptr;
@@ -124,7 +114,7 @@ FBNativeOutPanel::~FBNativeOutPanel() = default;
 
 const char* FBNativeOutPanel::Resampling() const {
   const int position = overviews->GetSelection();
-  return position >= 0 && position < 4 ? kResamplings[position] : "NEAR";
+  return FBOverviewResampling(position);
 }
 
 void FBNativeOutPanel::StorePreferences() { Store(overviews, "POptionsOM"); }
@@ -222,7 +212,7 @@ FBImport::FBImport(Context_t* owner)
   formats = new WUXOptionMenu(static_cast<WUXParent*>(grid), "FormatOM", wuxTokenString, kLayoutLabels, wuxLeftAttach,
                               label, wuxTopAttach, overviews, wuxEnd);
   formats->SetSelection(0, 0, 0);
-  Restore(formats, "FormatOM");
+  FBRestoreChoice(formats, "FormatOM");
   gImport = this;
 }
 

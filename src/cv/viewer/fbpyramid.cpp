@@ -12,6 +12,7 @@
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
+#include "cv/viewer/fbselectors.h"
 #include "cv/viewer/filebrowser.h"
 #include "cv/viewer/legacycontext.h"
 #include "gearkit/compat.h"
@@ -35,21 +36,6 @@ namespace {
 FBPyramid* gPanel = nullptr;
 
 enum { kClose = 1, kBuild = 2, kHelp = 3 };
-
-const char* const kResamplingLabels =
-    "@FBI-NearPO:Nearest Neighbor Downsampling|@FBI-AveragePO:Block Averaged Downsampling|"
-    "@FBI-ModePO:Block Mode Downsampling";
-
-const char* Keyword(int position) {
-  switch (position) {
-    case 1:
-      return "AVERAGE";
-    case 2:
-      return "MODE";
-    default:
-      return "NEAR";
-  }
-}
 
 // The channel numbers of the selected channel nodes, in selection order.
 std::vector<int> SelectedChannels(FBMainPanel* panel) {
@@ -75,7 +61,7 @@ FBPyramid::FBPyramid(FBMainPanel* owner) : mainPanel(owner) {
                                 1, wuxTopAttach, targetFile, wuxEnd);
   auto* grid = new WUXArea(window, "OptionsA", wuxTopAttach, targetChannels, wuxEnd);
   auto* resamplingLabel = new WUXLabel(grid, "POptionsL", wuxText, "@FBP-POptionsL:Resampling Type:", wuxEnd);
-  resampling = new WUXOptionMenu(grid, "POptionsOM", wuxTokenString, kResamplingLabels, wuxEnd);
+  resampling = new WUXOptionMenu(grid, "POptionsOM", wuxTokenString, FBOverviewResamplingLabels(false), wuxEnd);
   resampling->SetSelection(0, 0, 0);
   auto* levelLabel = new WUXLabel(grid, "LevelL", wuxText, "@OverviewLevelsL:Overview Levels:", wuxEnd);
   levels = new WUXTextField(grid, "LevelTF", wuxText, "3,9,27", wuxWidthInChars, 16, wuxEnd);
@@ -86,10 +72,7 @@ FBPyramid::FBPyramid(FBMainPanel* owner) : mainPanel(owner) {
                  wuxElement, levels, wuxElement, forceLabel, wuxElement, force, wuxEnd);
   // The import and link panels keep the resampling choice; this panel
   // reads it and the default levels but writes neither.
-  if (const char* stored = WPrefFetch("POptionsOM")) {
-    const int position = resampling->GetOptionItemIndex(stored);
-    if (position >= 0) resampling->SetSelection(position, 0, 0);
-  }
+  FBRestoreChoice(resampling, "POptionsOM");
   if (const char* stored = WPrefFetch("DefaultOverviewLevels")) levels->SetText(stored, 0);
   auto* actions = new WUXArea(window, "ActionA", wuxTopAttach, grid, wuxEnd);
   WUXElement* previous = nullptr;
@@ -189,7 +172,7 @@ std::vector<int> FBPyramid::BuildPyramidLevels() {
   if (!file || !window) return built;
   WUXElement* close = window->FindElement("ActionA|CloseB");
   if (close) close->SetSensitive(0);
-  const char* keyword = Keyword(resampling->GetSelection());
+  const char* keyword = FBOverviewResampling(resampling->GetSelection());
   const int rebuild = force->GetSelection() == 1 ? 1 : 0;
   std::vector<int> channels = SelectedChannels(mainPanel);
   const int count = channels.empty() ? -1 : int(channels.size());

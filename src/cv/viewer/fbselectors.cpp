@@ -30,6 +30,7 @@
 #include "cv/viewer/fileselect.h"
 #include "cv/viewer/legacycontext.h"
 #include "gearkit/sfselector.h"
+#include "gearkit/wpref.h"
 #include "gearkit/wuevents.h"
 #include "wux/button.h"
 #include "wux/events.h"
@@ -98,6 +99,26 @@ const FBViewKind& FBViewKindAt(int index) {
                                                      {214, "@GCPSeg:GCP Segments"},
                                                      {160, "@ORBSeg:ORB Segments"}};
   return kinds[std::clamp(index, 0, kFBViewKindCount - 1)];
+}
+
+const char* FBOverviewResamplingLabels(bool withDisable) {
+  static const char* const kWith =
+      "@FBI-NearPO:Nearest Neighbor Downsampling|@FBI-AveragePO:Block Averaged Downsampling|"
+      "@FBI-ModePO:Block Mode Downsampling|@FBI-NonePO:Disable Overview";
+  static const std::string kWithout(kWith, std::strrchr(kWith, '|'));
+  return withDisable ? kWith : kWithout.c_str();
+}
+
+const char* FBOverviewResampling(int position) {
+  static const char* const kKeywords[] = {"NEAR", "AVERAGE", "MODE", "OFF"};
+  return position >= 0 && position < 4 ? kKeywords[position] : "NEAR";
+}
+
+void FBRestoreChoice(WUXOptionMenu* menu, const char* key) {
+  if (const char* stored = WPrefFetch(key)) {
+    const int position = menu->GetOptionItemIndex(stored);
+    if (position >= 0) menu->SetSelection(position, 0, 0);
+  }
 }
 
 std::string FBViewKindLabels() {

@@ -32,6 +32,14 @@ ZYQ_API const FBViewKind& FBViewKindAt(int index);
 // The labels joined with "|", for a view option menu.
 ZYQ_API std::string FBViewKindLabels();
 
+// The overview resampling menu of the import, link and overview panels:
+// its labels (with or without the last entry, "Disable Overview") and the
+// keyword of a menu position ("NEAR" outside the menu).
+const char* FBOverviewResamplingLabels(bool withDisable);
+const char* FBOverviewResampling(int position);
+// Selects the menu entry whose text the preference `key` holds, if any.
+void FBRestoreChoice(WUXOptionMenu* menu, const char* key);
+
 // The entry line of an image channel, a segment, or (layerType 150 of a
 // file that is not native) the georeferencing entry.
 ZYQ_API std::string FBLayerEntry(FILE* fp, int layerType, int number);
