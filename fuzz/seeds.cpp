@@ -38,6 +38,7 @@
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/mapinfo/mif.h"
 #include "base/gdbfrmts/pcx/pcx.h"
+#include "base/gdbfrmts/plt/plt.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/gdbfrmts/sun/sun.h"
@@ -565,6 +566,9 @@ void VectorFiles(const std::string& work) {
   DGNRegister();
   if (WrittenLayer(DGN_FORMAT, work + "/drawing.dgn", {}))
     Seed("dgn", "drawing.dgn", fuzz::Slurp(work + "/drawing.dgn"));
+  PLTRegister();
+  if (WrittenLayer(PLT_FORMAT, work + "/map.plt", {"TextString"}))
+    Seed("plt", "map.plt", fuzz::Slurp(work + "/map.plt"));
   MIFRegister();
   GTERegister();
   DVCRegister();

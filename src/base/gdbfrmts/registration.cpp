@@ -84,6 +84,7 @@
 #include "base/gdbfrmts/orbimage/orbimage.h"
 #include "base/gdbfrmts/othg/othg.h"
 #include "base/gdbfrmts/pcx/pcx.h"
+#include "base/gdbfrmts/plt/plt.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/shp/shp.h"
@@ -212,7 +213,7 @@ const Slot kVectorList[] = {
     {"GTERegister", Run<GTERegister>},
     {"ORARegister", Run<ORARegister>, OracleHomeKnown},
     {"OGDIRegister", Run<OGDIRegister>},
-    {"PLTRegister", kNotBuilt},
+    {"PLTRegister", Run<PLTRegister>},
     {"VDRegister", kNotBuilt},
     {"ADORegister", Run<ADORegister>},
     {"XLSDAORegister", Run<XLSDAORegister>},

@@ -488,6 +488,14 @@ namespace {
 
 // The pooled part of the primitive with these values, whatever its
 // priority; null when none. The values built for the search are released.
+// A built part that was never put into a style: its value references go,
+// and its record unless it is the pooled one.
+void ReleaseBuiltPart(const ARTPrimitiveDeclr_t* prim, ARTPart_t* built) {
+  const int n = built->values ? prim->paramCount : 0;
+  for (int i = 0; i < n; ++i) ARTReleaseParam(built->values[i]);
+  if (ARTPoolCount(prim->pool, built) == 0) ARTFreePartRecord(built);
+}
+
 const ARTPart_t* FindPart(const ARTPrimitiveDeclr_t* prim, int count, const ARTParamArg_t* args) {
   ARTPart_t* built = ARTBuildPart(0, prim->id, count, args);
   if (!built) return nullptr;
@@ -501,10 +509,7 @@ const ARTPart_t* FindPart(const ARTPrimitiveDeclr_t* prim, int count, const ARTP
       for (int i = 0; i < n && same; ++i) same = held->values[i] == built->values[i];
       if (same) found = held;
     }
-  // The built part was never put into a style: its value references go,
-  // and its record unless it is the pooled one.
-  for (int i = 0; i < n; ++i) ARTReleaseParam(built->values[i]);
-  if (ARTPoolCount(prim->pool, built) == 0) ARTFreePartRecord(built);
+  ReleaseBuiltPart(prim, built);
   return found;
 }
 
@@ -526,6 +531,22 @@ ARTStyle_t* ARTFindOrInsertStyle(ARTStyleList_t* list, const char* primitiveName
   ARTPart_t* part = ARTBuildPart(0, prim->id, count, args);
   ARTStyle_t* style = ARTBuildStyle("ARTFind-Style", list->highestId + 1, 0, 1, &part);
   // An equal style already held is the answer; the new record goes.
+  return Insert(list, style);
+}
+
+ARTStyle_t* ARTFindOrInsertPartStyle(ARTStyleList_t* list, ARTPart_t* built) {
+  const ARTPrimitiveDeclr_t* prim = built ? ARTGetPrimitiveById(built->primitive) : nullptr;
+  if (!list || !prim || !prim->pool) return nullptr;
+  // Parts are pooled, so an equal one-part style holds the very same part.
+  const ARTPart_t* pooled = static_cast<const ARTPart_t*>(ARTPoolFind(prim->pool, built));
+  if (ARTStyle_t* found =
+          pooled
+              ? EachStyle(list->styles, [pooled](ARTStyle_t* s) { return s->partCount == 1 && s->parts[0] == pooled; })
+              : nullptr) {
+    ReleaseBuiltPart(prim, built);
+    return found;
+  }
+  ARTStyle_t* style = ARTBuildStyle("ARTFind-Style", list->highestId + 1, 0, 1, &built);
   return Insert(list, style);
 }
 

@@ -110,6 +110,9 @@ ZYQ_API int ARTCompareStyleByParts(const ARTStyle_t* a, const ARTStyle_t* b);
 ZYQ_API ARTStyle_t* ARTFind(ARTStyleList_t* list, const char* primitiveName, int count, const ARTParamArg_t* args);
 ZYQ_API ARTStyle_t* ARTFindOrInsertStyle(ARTStyleList_t* list, const char* primitiveName, int count,
                                          const ARTParamArg_t* args);
+// The one-part style of a built part (which it takes), found or added
+// under the list's next code; null for a part of no pooled primitive.
+ARTStyle_t* ARTFindOrInsertPartStyle(ARTStyleList_t* list, ARTPart_t* built);
 
 // ---- groups ----
 ZYQ_API ARTGroupStyle_t* ARTGetFirstGroup(const ARTStyleList_t* list);

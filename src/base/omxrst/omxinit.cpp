@@ -135,6 +135,10 @@ int DescribeStyle(const ARTStyleList_t* list, int id, GDBStyleSummary* out) {
   ARTGetPartParam(part, ART_PARAM_DIAMETER, &out->diameter);
   ARTGetPartParam(part, ART_PARAM_SCALE, &out->scale);
   ARTGetPartParam(part, ART_PARAM_SIZE, &out->size);
+  ARTGetPartParam(part, ART_PARAM_DASH, &out->dash);
+  ARTGetPartParam(part, ART_PARAM_STEP, &out->step);
+  const ARTSymbolStruct_t* symbol = nullptr;
+  if (ARTGetPartParam(part, ART_PARAM_SYMBOLID, &symbol) == 0 && symbol) out->symbol = symbol->id;
   const OMXAnchor2_t* anchor = nullptr;
   if (ARTGetPartParam(part, ART_PARAM_ALIGNMENT, &anchor) == 0 && anchor) out->alignment = anchor->code;
   const char* font = nullptr;
@@ -189,6 +193,8 @@ const char* FullFontName(const char* base) {
 
 ARTPart_t* ElementPart(const GDBStylePart& p) {
   const OMXColor2_t c = ARTRgbColor(p.color >> 16 & 0xFF, p.color >> 8 & 0xFF, p.color & 0xFF);
+  const ARTSymbolStruct_t symbol{p.symbol, nullptr};
+  const OMXAnchor2_t alignment{p.alignment, 0.0};
   switch (p.kind) {
     case GDBStylePart::kSolidLine:
       return REPCreateLineSolidPart(p.priority, &c, p.width, 0, 0, 0);
@@ -199,9 +205,13 @@ ARTPart_t* ElementPart(const GDBStylePart& p) {
     case GDBStylePart::kPolygonFill:
       return REPCreatePolygonFillPart(p.priority, &c, p.opacity);
     case GDBStylePart::kPointSymbol:
-      return REPCreatePointSymbolPart(p.priority, &c, p.width, nullptr, 0);
+      return REPCreatePointSymbolPart(p.priority, &c, p.width, p.symbol > 0 ? &symbol : nullptr, 0);
     case GDBStylePart::kVectorText:
-      return REPCreateVectorTextPart(p.priority, &c, FullFontName(p.font), p.width, nullptr);
+      return REPCreateVectorTextPart(p.priority, &c, FullFontName(p.font), p.width,
+                                     p.alignment >= 0 ? &alignment : nullptr);
+    case GDBStylePart::kSpacedSymbols:
+      return REPCreateLineSpacedSymbolsPart(p.priority, &c, p.symbol > 0 ? &symbol : nullptr, p.width, p.dash,
+                                            ARTOrientation{}, 0, 0, 0);
   }
   return nullptr;
 }
@@ -222,6 +232,23 @@ int AddElementStyle(ARTStyleList_t* list, int id, const char* name, const char* 
     if (entry && group) LUTAddEntryInGroup(list->lut, group, entry);
   }
   return 1;
+}
+
+int FindOrInsertPartStyle(ARTStyleList_t* list, const GDBStylePart* p) {
+  ARTPart_t* part = list && p ? ElementPart(*p) : nullptr;
+  const ARTStyle_t* style = part ? ARTFindOrInsertPartStyle(list, part) : nullptr;
+  return style ? style->id : -1;
+}
+
+int StyleAt(const ARTStyleList_t* list, int index, int* code, char* name, int nameSize) {
+  int at = 0;
+  for (ARTStyle_t* s = list ? ARTGetFirstStyle(list) : nullptr; s; s = ARTGetNextStyle(list), ++at)
+    if (at == index) {
+      if (code) *code = s->id;
+      if (name && nameSize > 0) std::snprintf(name, static_cast<size_t>(nameSize), "%s", s->name ? s->name : "");
+      return 1;
+    }
+  return 0;
 }
 
 }  // namespace
@@ -264,6 +291,9 @@ void OMXInitLayer() {
   styles.AddOnePartStyle = AddOnePartStyle;
   styles.NewElementStyleList = NewElementStyleList;
   styles.AddElementStyle = AddElementStyle;
+  styles.FindOrInsertPartStyle = FindOrInsertPartStyle;
+  styles.StyleAt = StyleAt;
+  styles.DeleteStyle = [](ARTStyleList_t* list, int code) { return ARTDeleteStyleById(list, code) == 0 ? 1 : 0; };
   styles.SplineCurve = [](const GDBVertex* poles, int count, GDBVertex** out, int* outCount) {
     return LSCSplineCurve(poles, count, out, outCount) > 0 ? 1 : 0;
   };

@@ -62,19 +62,29 @@ struct GDBStyleHooks {
   // The curve through B-spline poles, sampled (x and y; a malloc'ed
   // array): 1, or 0 when there is none.
   int (*SplineCurve)(const GDBVertex* poles, int count, GDBVertex** out, int* outCount);
+  // The one-part style of the part found in the list or added to it under
+  // the list's next code: its code, or -1 when none can be made. And the
+  // style at a place of the list's order (from 0): 1 with its code and name
+  // (cut to the size), 0 beyond the last.
+  int (*FindOrInsertPartStyle)(ARTStyleList_t* list, const struct GDBStylePart* part);
+  int (*StyleAt)(const ARTStyleList_t* list, int index, int* code, char* name, int nameSize);
+  // Removes the style of the code: 1, or 0 when the list has none.
+  int (*DeleteStyle)(ARTStyleList_t* list, int code);
 };
 
 // One part of a style built by AddElementStyle; the first part makes the
 // style, the others are added to it. Lengths are in the list's unit.
 struct GDBStylePart {
-  enum Kind { kSolidLine, kDashedLine, kDottedLine, kPolygonFill, kPointSymbol, kVectorText } kind;
+  enum Kind { kSolidLine, kDashedLine, kDottedLine, kPolygonFill, kPointSymbol, kVectorText, kSpacedSymbols } kind;
   int priority;
   int color;           // red x 65536 + green x 256 + blue
   double width;        // line width, dot diameter, symbol scale or text size
-  double dash, space;  // dashed lines; dotted lines take their step in `dash`
+  double dash, space;  // dashed lines; dotted lines and symbols along lines take their step in `dash`
   double offset;
-  double opacity;    // polygon fills
-  const char* font;  // vector texts: a font's base name
+  double opacity;      // polygon fills
+  const char* font;    // vector texts: a font's base name
+  int symbol = 0;      // point symbols and symbols along lines: the symbol's number, 0 none
+  int alignment = -1;  // vector texts: 0 left, 1 centre, 2 right; -1 none
 };
 
 // The first part of a style as a file format that knows pens, brushes,
@@ -85,8 +95,10 @@ struct GDBStyleSummary {
   int color;           // red x 65536 + green x 256 + blue
   int hasWidth;        // 1 when the part has a "Width"
   double width, diameter, scale, size;
-  int alignment;  // "Alignment": 0 left, 1 centre, 2 right
-  char font[64];  // the font's name
+  int alignment;      // "Alignment": 0 left, 1 centre, 2 right
+  char font[64];      // the font's name
+  double dash, step;  // "Dash-Length" of dashed lines, "Step" of dotted lines and symbols along lines
+  int symbol;         // the symbol's number, 0 none
 };
 
 struct GDBEditCheckHooks {

@@ -140,6 +140,7 @@ TEST(RegistrationTest, ElevationImageGridAndInterchangeFormatsTakeTheirSlots) {
         {61, "NTX", "Binary NTX format"},
         {29, "SPL", "Spectral Library"},
         {19, "SPC", "ISDAS Spectra"},
+        {80, "PLT", "Geosoft Neutral Plot File"},
     };
     for (const Case& c : cases) {
       const GDBInfo_s* record = GDBGetFormatInfo(c.format);
