@@ -496,6 +496,7 @@ bool ReadObject(PLTFile* f) {
         GDBStylePart s{};
         s.kind = GDBStylePart::kPolygonFill;
         s.color = Rgb(a.fill);
+        s.opacity = 100;
         rep = FindOrInsert(f, s);
       }
     } else if (code == 26) {
