@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/raster/chanframe.h"
@@ -151,7 +150,9 @@ float PotentialMappingSurface::Evaluate(int, float*) {
     case 3:
       return static_cast<float>(std::atan(slope / 100) * kDegrees);
     case 4: {
-      if (!(slope > 0.0001)) return std::numeric_limits<float>::infinity();
+      // A flat surface faces nowhere. Channels store an infinity as 0,
+      // which reads as north: the background says it instead.
+      if (!(slope > 0.0001)) return static_cast<float>(BackValue);
       double aspect = std::atan2(-dx, -dy) * kDegrees;
       if (aspect < 0) aspect += 360;
       return static_cast<float>(aspect);
