@@ -123,8 +123,8 @@ for i in range(h):
       target, e = a; r = pv / d ** e
       out.append(r[int(target)] / r.sum() * 100)
     elif case == 'density':
-      radius, = a; s = d < np.float32(radius)
-      W, D = pv[s].sum(), (pv[s] * d[s] ** 2).sum()
+      radius, weighted = a; s = d < np.float32(radius); v = pv[s] if weighted else np.ones(s.sum())
+      W, D = v.sum(), (v * d[s] ** 2).sum()
       out.append(-1e8 if not s.any() else W * W * 0.5 / (D * np.pi) if s.sum() > 1 and D else W / (np.pi * radius ** 2))
     else:
       radius, back = a; s = d < np.float32(radius); v = pv[s]; n = s.sum()
@@ -232,7 +232,12 @@ TEST(PointSurfaceModel, EachModuleInAModelFileEqualsTheRulesInNumpy) {
       {"AREAPROB", {{"Source", "Shape ID"}, {"ShapeId", "3"}, {"Exponent", "1.5"}}, "probability 3 1.5", 1},
       {"DENSITY",
        {{"DensityType", "Attribute"}, {"SamplingRadius", "3"}, {"MaxNeighbors", "100"}, {"Units", "Square Meters"}},
-       "density 3",
+       "density 3 1",
+       1e-4},
+      // Counting points needs no field.
+      {"DENSITY",
+       {{"DensityType", "Points"}, {"SamplingRadius", "2"}, {"MaxNeighbors", "100"}, {"Units", "Square Meters"}},
+       "density 2 0",
        1e-4},
       {"MAPSTAT",
        {{"Statistic", "Attribute"},
@@ -246,7 +251,7 @@ TEST(PointSurfaceModel, EachModuleInAModelFileEqualsTheRulesInNumpy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.oracle);
     std::vector<std::pair<const char*, std::string>> values = c.values;
-    values.push_back({"NumericFieldName1", "V"});
+    if (std::string(c.oracle) != "density 2 0") values.push_back({"NumericFieldName1", "V"});
     const std::string out = dir.file("out.zyq");
     std::remove(out.c_str());
     const std::string model = Tree(
