@@ -359,34 +359,49 @@ TEST(PointSurfaceDistance, MetresBecomeDegreesOnlyOnALongLatGrid) {
 TEST_F(PointSurface, AreasOfInfluenceLeaveTheAreaEachPointWon) {
   const std::string path = dir.file("points.zyq");
   const int segment = WritePoints(path);
-  ASSERT_EQ(Run("AreasInfPF", {{"NumericFieldName1", "v"}, {"Exponent", "2"}, {"XPixSize", "1"}, {"YPixSize", "1"}},
-                path, segment),
-            1)
-      << error;
-  FILE* fp = OutFile();
-  // Twelve points fit an 8-bit channel.
-  EXPECT_EQ(GDBChanType(fp, OutChannel()), 1);
-  const std::vector<float> v = pftest::ReadLayer(fp, OutChannel());
-  const int number = GDBLayerNameToSeg(fp, "Attributes");
-  ASSERT_GT(number, 0);
-  GDBLayer_t* layer = GDBGetLayer(fp, number);
-  const int pixelField = GDBGetFieldIndex(layer, "PixelValue"), areaField = GDBGetFieldIndex(layer, "Area");
-  ASSERT_GE(pixelField, 0);
-  ASSERT_GE(areaField, 0);
-  double total = 0;
-  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
-    const int won = static_cast<int>(GDBGetValue(layer, id, pixelField));
-    int pixels = 0;
-    for (float x : v) pixels += x == won;
-    EXPECT_EQ(GDBGetValue(layer, id, areaField), pixels) << won;
-    int n = 0;
-    const GDBVertex* at = GDBGetVerticesRef(layer, id, &n);
-    ASSERT_EQ(n, 1);
-    EXPECT_EQ(at[0].x, kPoints[static_cast<size_t>(won)].x);
-    total += GDBGetValue(layer, id, areaField);
+  // Joined, the points' fields are reached through the layer's join;
+  // copied, they are the layer's own.
+  for (const char* method : {"Join", "copy"}) {
+    SCOPED_TRACE(method);
+    const bool copy = std::string(method) == "copy";
+    ASSERT_EQ(Run("AreasInfPF",
+                  {{"NumericFieldName1", "v"},
+                   {"Exponent", "2"},
+                   {"AttributeMethod", method},
+                   {"XPixSize", "1"},
+                   {"YPixSize", "1"}},
+                  path, segment),
+              1)
+        << error;
+    FILE* fp = OutFile();
+    // Twelve points fit an 8-bit channel.
+    EXPECT_EQ(GDBChanType(fp, OutChannel()), 1);
+    const std::vector<float> v = pftest::ReadLayer(fp, OutChannel());
+    const int number = GDBLayerNameToSeg(fp, "Attributes");
+    ASSERT_GT(number, 0);
+    GDBLayer_t* layer = GDBGetLayer(fp, number);
+    const int pixelField = GDBGetFieldIndex(layer, "PixelValue"), areaField = GDBGetFieldIndex(layer, "Area");
+    ASSERT_GE(pixelField, 0);
+    ASSERT_GE(areaField, 0);
+    const int copied = GDBGetFieldIndex(layer, "V");
+    EXPECT_EQ(copied >= 0, copy);
+    EXPECT_EQ(GDBGetNumberJoins(fp, 116, number), copy ? 0 : 1);
+    double total = 0;
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+      const int won = static_cast<int>(GDBGetValue(layer, id, pixelField));
+      int pixels = 0;
+      for (float x : v) pixels += x == won;
+      EXPECT_EQ(GDBGetValue(layer, id, areaField), pixels) << won;
+      int n = 0;
+      const GDBVertex* at = GDBGetVerticesRef(layer, id, &n);
+      ASSERT_EQ(n, 1);
+      EXPECT_EQ(at[0].x, kPoints[static_cast<size_t>(won)].x);
+      if (copy) EXPECT_EQ(GDBGetValue(layer, id, copied), kPoints[static_cast<size_t>(won)].v);
+      total += GDBGetValue(layer, id, areaField);
+    }
+    EXPECT_EQ(total, static_cast<double>(v.size()));
+    EXPECT_EQ(GDBGetNumberJoins(fp, 2, OutChannel()), 1);
   }
-  EXPECT_EQ(total, static_cast<double>(v.size()));
-  EXPECT_EQ(GDBGetNumberJoins(fp, 2, OutChannel()), 1);
 }
 
 TEST_F(PointSurface, BadInputsFailWithAMessage) {
