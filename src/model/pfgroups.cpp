@@ -13,6 +13,7 @@
 #include "model/pf_hydro.h"
 #include "model/pf_image.h"
 #include "model/pf_invdist.h"
+#include "model/pf_pointsurf.h"
 #include "model/pf_polyref.h"
 #include "model/pf_reproject.h"
 #include "model/pf_rpselect.h"
@@ -66,7 +67,11 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("PolyRefConfigPF", "", PolyRefConfigPF);
   RegisterProcessFunction("GRDPOLPF", "", GRDPOLPF);
   RegisterProcessFunction("GRDVECPF", "", GRDVECPF);
+  RegisterProcessFunction("MapSurPF", "", MapSurPF);
   RegisterProcessFunction("TININTPF", "", TININTPF);
+  RegisterProcessFunction("AreasInfPF", "", AreasInfPF);
+  RegisterProcessFunction("AreaProbPF", "", AreaProbPF);
+  RegisterProcessFunction("DensityPF", "", DensityPF);
   RegisterProcessFunction("AreaCrosPF", "", AreaRepPF);
   RegisterProcessFunction("AreaRepPF", "", AreaRepPF);
   RegisterProcessFunction("ConditionDEMPF", "", ConditionDEMPF);
@@ -88,6 +93,7 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("EdMatchPF", "", EdMatchPF);
   RegisterProcessFunction("PXUNIQUEPF", "", PXUNIQUEPF);
   RegisterProcessFunction("Ras2PntPF", "", Ras2PntPF);
+  RegisterProcessFunction("MapStatsPF", "", MapStatsPF);
   RegisterProcessFunction("RAS2BitPF", "", RAS2BitPF);
   RegisterProcessFunction("GDBCentrPF", "", GDBCentrPF);
 }
