@@ -221,6 +221,56 @@ TEST(DipLayerTest, TooFewVerticesAndFeetElevations) {
   }
 }
 
+TEST(DipLayerTest, MapLayersFitInUtmAndAddTheGridConvergence) {
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import osgeo.osr' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "python3-gdal is not installed";
+  TempDir dir;
+  // Three points of the plane dipping 30 degrees towards 120 (grid), in
+  // UTM zone 32 north around 10.5 E 50 N, and the same points as
+  // longitude and latitude.
+  const std::string listing = GdalPython(
+      dir,
+      "utm = osr.SpatialReference(); utm.ImportFromEPSG(32632)\n"
+      "ll = osr.SpatialReference(); ll.ImportFromEPSG(4326)\n"
+      "for s in (utm, ll): s.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)\n"
+      "x0, y0, _ = osr.CoordinateTransformation(ll, utm).TransformPoint(10.5, 50.0)\n"
+      "back = osr.CoordinateTransformation(utm, ll)\n"
+      "import math\n"
+      "t = math.tan(math.radians(30)); a = math.radians(120)\n"
+      "for dx, dy in ((0, 0), (40, 0), (0, 40)):\n"
+      "    x, y = x0 + dx, y0 + dy\n"
+      "    lon, lat, _ = back.TransformPoint(x, y)\n"
+      "    print('%.6f %.6f %.12f %.12f %.9f' % (x, y, lon, lat, 100 - t * (dx * math.sin(a) + dy * math.cos(a))))\n");
+  std::istringstream lines(listing);
+  std::vector<GDBVertex> utm, geographic;
+  double x, y, lon, lat, z;
+  while (lines >> x >> y >> lon >> lat >> z) {
+    utm.push_back({x, y, z});
+    geographic.push_back({lon, lat, z});
+  }
+  ASSERT_EQ(utm.size(), 3u) << listing;
+  // The convergence at each point: its longitude from the central
+  // meridian, 9 E, times the sine of its latitude.
+  auto convergence = [&](size_t k) { return (geographic[k].x - 9) * std::sin(geographic[k].y * M_PI / 180); };
+  struct Case {
+    const char* geosys;
+    std::vector<GDBVertex> points;
+  };
+  for (const Case& c : {Case{"UTM 32 U E012", utm}, Case{"LONG/LAT E012", geographic}}) {
+    const std::string path = dir.file(std::string(c.geosys[0] == 'U' ? "utm" : "ll") + ".zyq");
+    const int segment = WriteLayer(path, {c.points}, c.geosys);
+    const DipRun run = RunDip(path, segment, 3);
+    ASSERT_EQ(run.result, 1) << c.geosys << ": " << IMPErrString();
+    ASSERT_EQ(run.dips.size(), 3u) << c.geosys;
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(run.dips[k], 30, 1e-4) << c.geosys << " " << k;
+      EXPECT_NEAR(run.strikes[k], 30 + convergence(k), 1e-4) << c.geosys << " " << k;
+      EXPECT_EQ(run.points[k].x, c.points[k].x) << c.geosys << " " << k;
+    }
+  }
+}
+
 TEST(ZUnitTypeTest, NamesAreClassifiedAndRewritten) {
   struct Case {
     const char* in;
