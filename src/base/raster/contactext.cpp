@@ -183,7 +183,9 @@ int Run(ContactParms* p, IMPGatedProgressFunc progress) {
   if (fp2type(p->outputFile) == IDB_FORMAT) IDBSegAbortHis(p->outputFile, GDBLayer2Segment(p->outputLayer));
   p->vertexCount = 0;
   p->inputLayer = GDBGetLayer(p->inputFile, p->inputSegment);
-  if (!p->inputLayer) return 0;
+  if (!p->inputLayer)
+    IMPError(23, IMP_ERROR, NLSLookup("@UnableToOpenInputLayer_SEG_On_FLN_:Unable to open input layer %d on file %s."),
+             p->inputSegment, fp2name(p->inputFile) ? fp2name(p->inputFile) : "");
   p->shapeId = ShapeAt(p->inputLayer, p->shapeNumber);
   if (p->shapeId == -1) return 0;
 

@@ -91,14 +91,14 @@ struct DipRun {
   std::string description;
 };
 
-DipRun RunDip(const std::string& path, int segment, int window, int zUnit = 0) {
+DipRun RunDip(const std::string& path, int segment, int window, int zUnit = 0, int outputSegment = 999) {
   FILE* fp = GDBOpen(path.c_str(), "r+");
   DipContext c{};
   c.windowSize = window;
   c.zUnit = zUnit;
   c.inputFile = c.outputFile = fp;
   c.inputSegment = segment;
-  c.outputSegment = 999;
+  c.outputSegment = outputSegment;
   DipRun run;
   run.result = DipLayer(&c, nullptr, nullptr);
   char name[32];
@@ -209,6 +209,16 @@ TEST(DipLayerTest, TooFewVerticesAndFeetElevations) {
     EXPECT_NE(warnings.seen[0].find("nSumVert"), std::string::npos) << warnings.seen[0];
   }
 
+  // The points never replace the layer they come from.
+  const std::string line = dir.file("line.zyq");
+  const int lineSegment = WriteLayer(line, {{{0, 0, 0}, {1, 0, 1}, {0, 1, 2}}});
+  EXPECT_EQ(RunDip(line, lineSegment, 3, 0, lineSegment).result, 0);
+  FILE* fp = GDBOpen(line.c_str(), "r");
+  GDBLayer_t* kept = GDBGetLayer(fp, lineSegment);
+  EXPECT_EQ(GDBGetNumShapes(kept), 1);
+  EXPECT_EQ(GDBGetFieldIndex(kept, "Dip"), -1);
+  GDBClose(fp);
+
   // The plane z = x with z in feet rises 0.3048 m per metre.
   const std::string feet = dir.file("feet.zyq");
   const int feetSegment = WriteLayer(feet, {{{0, 0, 0}, {10, 0, 10}, {0, 10, 0}, {10, 10, 10}}});
@@ -257,6 +267,14 @@ TEST(DipLayerTest, MapLayersFitInUtmAndAddTheGridConvergence) {
     const char* geosys;
     std::vector<GDBVertex> points;
   };
+  // A horizontal plane keeps its undefined strike whatever the convergence.
+  std::vector<GDBVertex> level = utm;
+  for (GDBVertex& v : level) v.z = 100;
+  const int levelSegment = WriteLayer(dir.file("level.zyq"), {level}, "UTM 32 U E012");
+  const DipRun flat = RunDip(dir.file("level.zyq"), levelSegment, 3);
+  ASSERT_EQ(flat.result, 1);
+  EXPECT_EQ(flat.dips, std::vector<double>(3, 0.0));
+  EXPECT_EQ(flat.strikes, std::vector<double>(3, -1.0));
   for (const Case& c : {Case{"UTM 32 U E012", utm}, Case{"LONG/LAT E012", geographic}}) {
     const std::string path = dir.file(std::string(c.geosys[0] == 'U' ? "utm" : "ll") + ".zyq");
     const int segment = WriteLayer(path, {c.points}, c.geosys);
