@@ -6,6 +6,7 @@
 #include "model/pf_classify.h"
 #include "model/pf_clipwin.h"
 #include "model/pf_colour.h"
+#include "model/pf_dip.h"
 #include "model/pf_distance.h"
 #include "model/pf_edgematch.h"
 #include "model/pf_filters.h"
@@ -112,11 +113,14 @@ void RegisterGeophysicsProcessFunctions() {
   RegisterProcessFunction("TPSINTPF", "", TPSINTPF);
   RegisterProcessFunction("MQSINTPF", "", MQSINTPF);
   RegisterProcessFunction("VDEMINTPF", "", VDEMINTPF);
+  RegisterProcessFunction("SETELEVPF", "", SETELEVPF);
   RegisterProcessFunction("GCPELEVPF", "", GCPELEVPF);
+  RegisterProcessFunction("CONTACTXPF", "", CONTACTXPF);
   RegisterProcessFunction("VECPROPF", "", VECPROPF);
   RegisterProcessFunction("SARFILTPF", "", SARFILTPF);
   RegisterProcessFunction("TEXPF", "", TEXPF);
   RegisterProcessFunction("RELCPF", "", RELCPF);
+  RegisterProcessFunction("DIPPF", "", DIPPF);
 }
 
 void RegisterHyperspectralProcessFunctions() {
