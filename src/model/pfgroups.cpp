@@ -4,6 +4,7 @@
 
 #include "model/pf_centroid.h"
 #include "model/pf_classify.h"
+#include "model/pf_clipareas.h"
 #include "model/pf_clipwin.h"
 #include "model/pf_colour.h"
 #include "model/pf_distance.h"
@@ -69,6 +70,8 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("TININTPF", "", TININTPF);
   RegisterProcessFunction("AreaCrosPF", "", AreaRepPF);
   RegisterProcessFunction("AreaRepPF", "", AreaRepPF);
+  RegisterProcessFunction("ThmrCMBPF", "", ThmrCMBPF);
+  RegisterProcessFunction("RflovrPF", "", RflovrPF);
   RegisterProcessFunction("ConditionDEMPF", "", ConditionDEMPF);
   RegisterProcessFunction("SumRasterDirectionalyPF", "", SumRasterDirectionalyPF);
   RegisterProcessFunction("FindRiverMouthsPF", "", FindRiverMouthsPF);
@@ -78,6 +81,7 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("CreateClippingAreaFromImagesPF", "", CreateClippingAreaFromImagesPF);
   RegisterProcessFunction("CreateClippingAreaFromPolygonsPF", "", CreateClippingAreaFromPolygonsPF);
   RegisterProcessFunction("CreateClippingAreaFromVectorsPF", "", CreateClippingAreaFromVectorsPF);
+  RegisterProcessFunction("ClipAreasPF", "", ClipAreasPF);
   RegisterProcessFunction("VECWEEDPF", "", VECWEEDPF);
   RegisterProcessFunction("FormNetPF", "", FormNetPF);
   RegisterProcessFunction("VecOverPF", "", VecOverPF);

@@ -1,0 +1,215 @@
+// Clipping layers by windows through the process-function frame: rasters
+// cut by clipping-area layers in order, windows outside a raster, tiles
+// covering every pixel, vector tiles, exact clipping by areas and the
+// method and tile-count errors.
+#include "model/pf_clipareas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/proj/gctpconv.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_port.h"
+#include "model/pfgroups.h"
+#include "model/pfuncman.h"
+#include "pftest.h"
+#include "testsupport.h"
+
+namespace pf_clipareas_test {
+
+namespace {
+
+using pftest::Key;
+using pftest::Port;
+using pftest::Tree;
+
+// A raster of w x h pixels from (1000, 2000), pixel 1 m, value 1000 y + x.
+void Grid(const std::string& path, int w, int h) {
+  pftest::WriteGrid(path, w, h, 1.0, [&](int x, int y) { return 1000.0 * y + x; });
+}
+
+class ClipAreas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterGISProcessFunctions();
+    IDBRegister();
+    Geosys2ProjInfo2(&georef, "METRE", 1000, 2000, 1, -1, 0, 0);
+    module.reset();
+    definition = pftest::Batch(
+        "ClipAreasPF",
+        Key("Name", "String", "CLIPAREAS") +
+            Tree("InputPorts", Port("VectorClippingAreas", "Vector") + Port("BitmapsToBeClipped", "Bitmap") +
+                                   Port("RastersToBeClipped") + Port("VectorsToBeClipped", "Vector") +
+                                   Port("RasterPolygonsToBeClipped") + Port("VectorPolygonsToBeClipped", "Vector")) +
+            Tree("OutputPorts", Port("ClippedBitmaps", "Bitmap") + Port("ClippedRasters") +
+                                    Port("ClippedVectors", "Vector") + Port("ClippedRasterPolygons") +
+                                    Port("ClippedVectorPolygons", "Vector")) +
+            pftest::Parameters({"ClippingMethod", "NumberofTilesAcross", "NumberofTilesDown"}));
+    module = std::make_unique<MModule>(1, definition.get(), nullptr);
+  }
+  MPort* Connect(const char* name) {
+    MPort* port = module->GetNamedPort(name);
+    port->SetConnected(1);
+    return port;
+  }
+  void Set(const char* name, const char* value) { module->GetNamedParameter(name)->SetValue(value); }
+  int Run() { return PFTExecute(FindProcessFunction("ClipAreasPF", ""), module.get(), nullptr); }
+  // A layer of the shapes in a new file on the port.
+  void GiveShapes(MPort* port, const std::string& name, const std::vector<std::vector<GDBVertex>>& shapes) {
+    FILE* fp = IDBCreate(dir.file(name).c_str(), 16, 16, 0, 0, 0, 0, "BAND");
+    const int segment = pftest::AddShapes(fp, "L", shapes, &georef);
+    port->SetLayer(fp, segment, 116, port->GetLayerCount(kMDefaultLayers), kMDefaultLayers);
+    IDBClose(fp);
+  }
+  static std::vector<GDBVertex> Box(double x1, double y1, double x2, double y2) {
+    return {{x1, y1, 0}, {x1, y2, 0}, {x2, y2, 0}, {x2, y1, 0}, {x1, y1, 0}};
+  }
+  // Size and first pixel of each raster on the port: "w x h @ value".
+  static std::vector<std::string> Rasters(MPort* port) {
+    std::vector<std::string> list;
+    for (int i = 0; i < port->GetLayerCount(kMDefaultLayers); ++i) {
+      FILE* fp = port->GetLayerFile(i, kMDefaultLayers);
+      const std::vector<float> pixels = pftest::ReadLayer(fp, port->GetLayerNumber(i, kMDefaultLayers));
+      list.push_back(std::to_string(GDBChanXSize(fp)) + "x" + std::to_string(GDBChanYSize(fp)) + "@" +
+                     std::to_string(static_cast<int>(pixels.front())));
+    }
+    return list;
+  }
+  pftest::Dispatching events;
+  TempDir dir;
+  ProjInfo_t georef{};
+  std::unique_ptr<MSBatchModule> definition;
+  std::unique_ptr<MModule> module;
+};
+
+}  // namespace
+
+TEST_F(ClipAreas, RastersCutByEachWindowInOrder) {
+  // Windows (in map units) over a 40 x 30 raster from (1000, 2000): the
+  // second reaches past the right edge, the third lies wholly left of it.
+  MPort* areas = Connect("VectorClippingAreas");
+  GiveShapes(areas, "w1.zyq", {Box(1002, 1990, 1012, 1995)});
+  GiveShapes(areas, "w2.zyq", {Box(1030, 1980, 1100, 2000)});
+  GiveShapes(areas, "w3.zyq", {Box(900, 1980, 950, 1990)});
+  MPort* rasters = Connect("RastersToBeClipped");
+  Connect("ClippedRasters");
+  Grid(dir.file("a.zyq"), 40, 30);
+  Grid(dir.file("b.zyq"), 20, 25);
+  for (const char* name : {"a.zyq", "b.zyq"}) {
+    FILE* fp = GDBOpen(dir.file(name).c_str(), "r");
+    rasters->SetLayer(fp, 1, 2, rasters->GetLayerCount(kMDefaultLayers), kMDefaultLayers);
+    GDBClose(fp);
+  }
+  Set("ClippingMethod", "Inside");
+  ASSERT_EQ(Run(), 1) << module->GetLog();
+  // Row 5 column 2 is 5002; the second window starts at column 30 row 0
+  // of the first raster and misses the second, which is 20 wide; the
+  // third misses both.
+  EXPECT_EQ(Rasters(module->GetNamedPort("ClippedRasters")),
+            (std::vector<std::string>{"10x5@5002", "10x20@30", "10x5@5002"}));
+  // The cut keeps the georeferencing of its corner.
+  FILE* first = module->GetNamedPort("ClippedRasters")->GetLayerFile(0, kMDefaultLayers);
+  ProjInfo_t cut{};
+  GDBProjectionIO(first, 0, &cut);
+  EXPECT_DOUBLE_EQ(cut.ul_x, 1002);
+  EXPECT_DOUBLE_EQ(cut.ul_y, 1995);
+}
+
+TEST_F(ClipAreas, TilesCoverEveryPixel) {
+  MPort* rasters = Connect("RastersToBeClipped");
+  Connect("ClippedRasters");
+  Grid(dir.file("t.zyq"), 101, 51);
+  pftest::GiveFile(rasters, dir.file("t.zyq"));
+  Set("ClippingMethod", "tiled");
+  Set("NumberofTilesAcross", "2");
+  Set("NumberofTilesDown", "2");
+  ASSERT_EQ(Run(), 1) << module->GetLog();
+  // Across outer, down inner; edges at 0, 50, 101 and 0, 25, 51.
+  EXPECT_EQ(Rasters(module->GetNamedPort("ClippedRasters")),
+            (std::vector<std::string>{"50x25@0", "50x26@25000", "51x25@50", "51x26@25050"}));
+}
+
+TEST_F(ClipAreas, VectorTilesAndAreaClipping) {
+  // A line 10 units wide tiled three across is cut at 0, 3, 6 and 10.
+  MPort* vectors = Connect("VectorsToBeClipped");
+  Connect("ClippedVectors");
+  GiveShapes(vectors, "line.zyq", {{{0, 0, 0}, {10, 4, 0}}});
+  Set("ClippingMethod", "Tiled");
+  Set("NumberofTilesAcross", "3");
+  Set("NumberofTilesDown", "1");
+  ASSERT_EQ(Run(), 1) << module->GetLog();
+  MPort* out = module->GetNamedPort("ClippedVectors");
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 3);
+  const double cuts[4] = {0, 3, 6, 10};
+  for (int i = 0; i < 3; ++i) {
+    GDBLayer_t* layer = GDBGetLayer(out->GetLayerFile(i, kMDefaultLayers), out->GetLayerNumber(i, kMDefaultLayers));
+    GDBVertex low{}, high{};
+    ASSERT_TRUE(GDBCalcExtents(layer, &low, &high));
+    EXPECT_NEAR(low.x, cuts[i], 1e-9);
+    EXPECT_NEAR(high.x, cuts[i + 1], 1e-9);
+  }
+
+  // With a clipping-area layer the vectors are cut exactly by its areas:
+  // "inside" in any case keeps the inside, anything else the outside.
+  for (const char* method : {"inside", "Outside"}) {
+    SetUp();
+    MPort* areas = Connect("VectorClippingAreas");
+    GiveShapes(areas, std::string("area") + method + ".zyq", {Box(2, -1, 5, 5)});
+    GiveShapes(Connect("VectorsToBeClipped"), std::string("l") + method + ".zyq", {{{0, 0, 0}, {10, 0, 0}}});
+    Connect("ClippedVectors");
+    Set("ClippingMethod", method);
+    ASSERT_EQ(Run(), 1) << module->GetLog();
+    MPort* clipped = module->GetNamedPort("ClippedVectors");
+    ASSERT_EQ(clipped->GetLayerCount(kMDefaultLayers), 1);
+    double length = 0;
+    GDBLayer_t* layer =
+        GDBGetLayer(clipped->GetLayerFile(0, kMDefaultLayers), clipped->GetLayerNumber(0, kMDefaultLayers));
+    // Part by part: the step between two pieces is no part of the line.
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+      GDBShape* shape = GDBGetShapeRef(layer, id);
+      for (int r = 0; r < GDBGetRingCount(layer, shape, nullptr); ++r) {
+        int first = 0, last = -1;
+        GDBGetRingInfo(layer, shape, r, &first, &last, nullptr);
+        for (int k = first + 1; k <= last; ++k)
+          length += std::fabs(shape->pasVertices[k].x - shape->pasVertices[k - 1].x);
+      }
+    }
+    EXPECT_NEAR(length, method[0] == 'i' ? 3 : 7, 1e-9) << method;
+  }
+}
+
+TEST_F(ClipAreas, BadMethodsAndTileCountsAreRefused) {
+  struct Case {
+    const char* method;
+    const char* across;
+    const char* text;
+  } cases[] = {
+      {"", "1", "Parameter 'Clipping Method' does not have value.\n"},
+      {"Sideways", "1", "Illegal value in parameter 'Clipping Method'\n"},
+      {"Tiled", "0", "NumberofTilesAcross must be at least 1"},
+      {"Tiled", "", "Parameter NumberofTilesAcross does not have value.\n"},
+      {"Intersection of Inputs", "1", "Extents of inputs are either missing or unreadable.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    SetUp();
+    Connect("RastersToBeClipped");
+    Connect("ClippedRasters");
+    Set("ClippingMethod", c.method);
+    Set("NumberofTilesAcross", c.across);
+    Set("NumberofTilesDown", "1");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_NE(std::string(module->GetLog()).find(c.text), std::string::npos) << module->GetLog();
+  }
+}
+
+}  // namespace pf_clipareas_test
