@@ -74,6 +74,7 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("RflovrPF", "", RflovrPF);
   RegisterProcessFunction("ConditionDEMPF", "", ConditionDEMPF);
   RegisterProcessFunction("SumRasterDirectionalyPF", "", SumRasterDirectionalyPF);
+  RegisterProcessFunction("CreateFlowDirectionRasterPF", "", CreateFlowDirectionRasterPF);
   RegisterProcessFunction("FindRiverMouthsPF", "", FindRiverMouthsPF);
   RegisterProcessFunction("CreateRiversPF", "", CreateRiversPF);
   RegisterProcessFunction("MaskPerimeterPF", "", MaskPerimeterPF);
