@@ -20,6 +20,7 @@
 #include "model/pf_shapestats.h"
 #include "model/pf_smooth.h"
 #include "model/pf_surface.h"
+#include "model/pf_terrain.h"
 #include "model/pf_thematic.h"
 #include "model/pf_thmconvert.h"
 #include "model/pf_tolv.h"
@@ -83,6 +84,7 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("CreateClippingAreaFromPolygonsPF", "", CreateClippingAreaFromPolygonsPF);
   RegisterProcessFunction("CreateClippingAreaFromVectorsPF", "", CreateClippingAreaFromVectorsPF);
   RegisterProcessFunction("ClipAreasPF", "", ClipAreasPF);
+  RegisterProcessFunction("InviewPF", "", InviewPF);
   RegisterProcessFunction("VECWEEDPF", "", VECWEEDPF);
   RegisterProcessFunction("FormNetPF", "", FormNetPF);
   RegisterProcessFunction("VecOverPF", "", VecOverPF);
