@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
@@ -42,6 +46,7 @@ class ClipAreas : public ::testing::Test {
   void SetUp() override {
     RegisterGISProcessFunctions();
     IDBRegister();
+    MRYRegister();
     Geosys2ProjInfo2(&georef, "METRE", 1000, 2000, 1, -1, 0, 0);
     module.reset();
     definition = pftest::Batch(
@@ -210,6 +215,42 @@ TEST_F(ClipAreas, BadMethodsAndTileCountsAreRefused) {
     EXPECT_EQ(Run(), 0);
     EXPECT_NE(std::string(module->GetLog()).find(c.text), std::string::npos) << module->GetLog();
   }
+}
+
+TEST_F(ClipAreas, PolygonTopologyRebuiltWithTheWindowEdge) {
+  // Squares (0, 0)-(10, 10) and (10, 0)-(20, 10) sharing an arc, cut by
+  // the window x 5 to 15 (taller than both).
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, dir.file("topo.zyq").c_str(), 8, 8, 1, 1, "BAND");
+  GDBLayer_t* arcs = GDBCreateTopoLayers(fp, "", 1, "", 1, "");
+  ASSERT_NE(arcs, nullptr);
+  GDBSetProjectionInfo(arcs, &georef);
+  const std::vector<std::vector<GDBVertex>> lines = {{{0, 0, 0}, {10, 0, 0}},
+                                                     {{10, 0, 0}, {10, 10, 0}},
+                                                     {{10, 10, 0}, {0, 10, 0}, {0, 0, 0}},
+                                                     {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}}};
+  for (const auto& line : lines) ASSERT_NE(GDBAddTopoArc(arcs, static_cast<int>(line.size()), line.data()), -1);
+  const int segment = arcs->nSegment;
+  GDBClose(fp);
+  fp = GDBOpen(dir.file("topo.zyq").c_str(), "r+");
+  MPort* polygons = Connect("VectorPolygonsToBeClipped");
+  polygons->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  GDBClose(fp);
+  Connect("ClippedVectorPolygons");
+  GiveShapes(Connect("VectorClippingAreas"), "window.zyq", {Box(5, -5, 15, 15)});
+  Set("ClippingMethod", "Inside");
+  ASSERT_EQ(Run(), 1) << module->GetLog();
+  MPort* out = module->GetNamedPort("ClippedVectorPolygons");
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 1);
+  GDBLayer_t* clipped = GDBGetLayer(out->GetLayerFile(0, kMDefaultLayers), out->GetLayerNumber(0, kMDefaultLayers));
+  GDBLayer_t *newArcs = nullptr, *nodes = nullptr, *areas = nullptr;
+  ASSERT_EQ(GDBGetTopoLayers(clipped, &newArcs, &nodes, &areas), 1);
+  ASSERT_NE(areas, nullptr);
+  EXPECT_EQ(newArcs, clipped);
+  // The arcs reach the window's edge and no further; the areas tile it.
+  GDBVertex low{}, high{};
+  ASSERT_TRUE(GDBCalcExtents(clipped, &low, &high));
+  EXPECT_EQ(std::vector<double>({low.x, low.y, high.x, high.y}), std::vector<double>({5, -5, 15, 15}));
+  EXPECT_GE(GDBGetNumShapes(areas), 2);
 }
 
 }  // namespace pf_clipareas_test
