@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,105 @@ TEST_F(ClipAreas, PolygonTopologyRebuiltWithTheWindowEdge) {
   ASSERT_TRUE(GDBCalcExtents(clipped, &low, &high));
   EXPECT_EQ(std::vector<double>({low.x, low.y, high.x, high.y}), std::vector<double>({5, -5, 15, 15}));
   EXPECT_GE(GDBGetNumShapes(areas), 2);
+}
+
+TEST_F(ClipAreas, RasterCutsEqualAnOutsideSubset) {
+  // The same 40 x 30 raster of 2.5 m pixels from (1000, 2000) as a GeoTIFF
+  // cut by gdal_translate -projwin to the same windows.
+  struct Window {
+    double x1, y1, x2, y2;
+  } windows[] = {{1005, 1960, 1030, 1990}, {1052.5, 1927.5, 1100, 2000}};
+  std::string script =
+      "import numpy as np\nfrom osgeo import gdal\ngdal.UseExceptions()\n"
+      "d = gdal.GetDriverByName('GTiff').Create('" +
+      dir.file("in.tif") +
+      "', 40, 30, 1, gdal.GDT_Float32)\n"
+      "d.SetGeoTransform((1000, 2.5, 0, 2000, 0, -2.5))\n"
+      "y, x = np.mgrid[0:30, 0:40]\nd.GetRasterBand(1).WriteArray((1000.0 * y + x).astype(np.float32))\nd = None\n";
+  for (const Window& w : windows)
+    script += "o = gdal.Translate('/vsimem/o.tif', '" + dir.file("in.tif") + "', projWin=[" + std::to_string(w.x1) +
+              "," + std::to_string(w.y2) + "," + std::to_string(w.x2) + "," + std::to_string(w.y1) +
+              "])\na = o.GetRasterBand(1).ReadAsArray()\nprint(a.shape[1], a.shape[0], ' '.join('%g' % v for v in "
+              "a.flatten()))\n";
+  WriteFile(dir.file("oracle.py"), script);
+  int status = -1;
+  const std::string oracle = CommandOutput("/usr/bin/python3 '" + dir.file("oracle.py") + "' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "numpy and python3-gdal are not installed";
+
+  pftest::WriteGrid(dir.file("in.zyq"), 40, 30, 2.5, [](int x, int y) { return 1000.0 * y + x; });
+  MPort* areas = Connect("VectorClippingAreas");
+  int k = 0;
+  for (const Window& w : windows) GiveShapes(areas, "w" + std::to_string(k++) + ".zyq", {Box(w.x1, w.y1, w.x2, w.y2)});
+  MPort* rasters = Connect("RastersToBeClipped");
+  Connect("ClippedRasters");
+  pftest::GiveFile(rasters, dir.file("in.zyq"));
+  Set("ClippingMethod", "Inside");
+  ASSERT_EQ(Run(), 1) << module->GetLog();
+  MPort* out = module->GetNamedPort("ClippedRasters");
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 2);
+  std::string ours;
+  for (int i = 0; i < out->GetLayerCount(kMDefaultLayers); ++i) {
+    FILE* fp = out->GetLayerFile(i, kMDefaultLayers);
+    ours += std::to_string(GDBChanXSize(fp)) + " " + std::to_string(GDBChanYSize(fp));
+    char value[32];
+    for (float v : pftest::ReadLayer(fp, out->GetLayerNumber(i, kMDefaultLayers))) {
+      std::snprintf(value, sizeof value, " %g", v);
+      ours += value;
+    }
+    ours += "\n";
+  }
+  EXPECT_EQ(ours, oracle);
+}
+
+TEST_F(ClipAreas, VectorTilesEqualAnOutsideClip) {
+  // Three lines over 10 x 8 tiled 2 x 2; each tile's line length against
+  // GDAL's intersection of the same lines with the same rectangles.
+  const std::vector<std::vector<GDBVertex>> lines = {
+      {{0, 0, 0}, {10, 8, 0}}, {{1, 7, 0}, {9, 1, 0}}, {{2, 1, 0}, {2, 7, 0}, {8, 7, 0}}};
+  std::string script = "from osgeo import ogr\nlines = [";
+  for (const auto& line : lines) {
+    script += "'LINESTRING(";
+    for (size_t k = 0; k < line.size(); ++k)
+      script += (k ? "," : "") + std::to_string(line[k].x) + " " + std::to_string(line[k].y);
+    script += ")',";
+  }
+  script +=
+      "]\nfor x1, x2 in ((0, 5), (5, 10)):\n  for y1, y2 in ((0, 4), (4, 8)):\n"
+      "    r = ogr.CreateGeometryFromWkt('POLYGON((%g %g,%g %g,%g %g,%g %g,%g %g))' % (x1, y1, x1, y2, x2, y2, x2, y1, "
+      "x1, y1))\n"
+      "    print('%.6f' % sum(ogr.CreateGeometryFromWkt(l).Intersection(r).Length() for l in lines))\n";
+  WriteFile(dir.file("oracle.py"), script);
+  int status = -1;
+  const std::string oracle = CommandOutput("/usr/bin/python3 '" + dir.file("oracle.py") + "' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "python3-gdal is not installed";
+
+  GiveShapes(Connect("VectorsToBeClipped"), "lines.zyq", lines);
+  Connect("ClippedVectors");
+  Set("ClippingMethod", "Tiled");
+  Set("NumberofTilesAcross", "2");
+  Set("NumberofTilesDown", "2");
+  ASSERT_EQ(Run(), 1) << module->GetLog();
+  MPort* out = module->GetNamedPort("ClippedVectors");
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 4);
+  std::string ours;
+  for (int i = 0; i < 4; ++i) {
+    GDBLayer_t* layer = GDBGetLayer(out->GetLayerFile(i, kMDefaultLayers), out->GetLayerNumber(i, kMDefaultLayers));
+    double length = 0;
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+      GDBShape* shape = GDBGetShapeRef(layer, id);
+      for (int r = 0; r < GDBGetRingCount(layer, shape, nullptr); ++r) {
+        int first = 0, last = -1;
+        GDBGetRingInfo(layer, shape, r, &first, &last, nullptr);
+        for (int k = first + 1; k <= last; ++k)
+          length += std::hypot(shape->pasVertices[k].x - shape->pasVertices[k - 1].x,
+                               shape->pasVertices[k].y - shape->pasVertices[k - 1].y);
+      }
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f\n", length);
+    ours += text;
+  }
+  EXPECT_EQ(ours, oracle);
 }
 
 }  // namespace pf_clipareas_test
