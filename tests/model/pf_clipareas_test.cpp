@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -351,6 +353,65 @@ TEST_F(ClipAreas, VectorTilesEqualAnOutsideClip) {
     ours += text;
   }
   EXPECT_EQ(ours, oracle);
+}
+
+TEST(ClipAreasModel, TheShippedModuleTilesARasterInAModelFile) {
+  // The editor's library, a model of its modules run by the runner as the
+  // run button does: a 40 x 10 raster tiled two across and exported.
+  TempDir dir;
+  for (const char* folder : {"install", "install/etc", "home"}) mkdir(dir.file(folder).c_str(), 0755);
+  WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
+  WriteFile(dir.file("library.def"), ReadFile(pftest::ShareDir() + "modules.def"));
+  const std::string in = dir.file("in.zyq"), out = dir.file("tiles.zyq");
+  pftest::WriteGrid(in, 40, 10, 1, [](int x, int y) { return 100 * y + x; });
+  auto key = [](const std::string& k, const std::string& v) { return Key(k, "String", v); };
+  auto module = [&](int id, const char* name, const std::string& body) {
+    return Tree("MModule", key("Name", name) + "(ModuleId Integer " + std::to_string(id) + ")\n" + body);
+  };
+  auto values = [&](const std::vector<std::pair<const char*, std::string>>& list) {
+    std::string text;
+    for (auto& [name, value] : list) text += Tree("MParameter", key("Name", name) + key("Value", value));
+    return Tree("InputParameters", text);
+  };
+  auto area = [&](const char* which, const char* staticName, const char* name) {
+    return Tree(which, Tree("PortArea", Tree("Ports", Tree("MPort", key("StaticName", staticName) + key("Name", name) +
+                                                                        key("Type", "Raster")))));
+  };
+  auto pipe = [&](int id, const char* from, int fromModule, const char* to, int toModule) {
+    return Tree("MPipe", "(PipeId Integer " + std::to_string(id) + ")\n" + key("PortDataType", "Raster") +
+                             key("IncomingPortName", from) + "(IncomingModuleId Integer " + std::to_string(fromModule) +
+                             ")\n" + key("OutgoingPortName", to) + "(OutgoingModuleId Integer " +
+                             std::to_string(toModule) + ")\n");
+  };
+  const std::string model = Tree(
+      "Model",
+      Tree("DrawOrderedModules",
+           module(0, "Import",
+                  area("OutputPortArea", "Output", "OutputRaster1") +
+                      values({{"Filename", in}, {"LayerSelection", in + "|1^1"}})) +
+               module(1, "CLIPAREA",
+                      values({{"ClippingMethod", "Tiled"}, {"NumberofTilesAcross", "2"}, {"NumberofTilesDown", "1"}})) +
+               module(2, "Export",
+                      area("InputPortArea", "Input", "InputRaster1") +
+                          values({{"Filename", out}, {"OutputFormat", ""}}))) +
+          Tree("DrawOrderedPipes",
+               pipe(0, "OutputRaster1", 0, "RastersToBeClipped", 1) + pipe(1, "ClippedRasters", 1, "InputRaster1", 2)));
+  WriteFile(dir.file("run.mod"), model);
+  int status = -1;
+  const std::string output =
+      CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") + "' '" +
+                        dir.file("library.def") + "' '" + dir.file("run.mod") + "' 2>&1",
+                    &status);
+  ASSERT_EQ(status, 0) << output;
+  FILE* fp = GDBOpen(out.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << output;
+  EXPECT_EQ(GDBChanNum(fp), 2);
+  EXPECT_EQ(GDBChanXSize(fp), 20);
+  EXPECT_EQ(GDBChanYSize(fp), 10);
+  const std::vector<float> right = pftest::ReadLayer(fp, 2);
+  GDBClose(fp);
+  EXPECT_EQ(right[0], 20.0f);
+  EXPECT_EQ(right[9 * 20 + 19], 939.0f);
 }
 
 }  // namespace pf_clipareas_test
