@@ -23,6 +23,8 @@
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
+#include "base/proj/gctptran.h"
+#include "base/proj/projinfo.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_port.h"
@@ -353,6 +355,45 @@ TEST_F(ClipAreas, VectorTilesEqualAnOutsideClip) {
     ours += text;
   }
   EXPECT_EQ(ours, oracle);
+}
+
+TEST_F(ClipAreas, UserExtentsInLongitudeAndLatitude) {
+  // A 100 x 100 raster of 30 m pixels in UTM from (500000, 5000000); the
+  // box's corners are the geographic positions of the pixel centres
+  // (20.5, 60.5) and (60.5, 20.5).
+  const std::string path = dir.file("utm.zyq");
+  pftest::WriteGrid(path, 100, 100, 30, [](int x, int y) { return 1000.0 * y + x; });
+  ProjInfo_t utm{};
+  Geosys2ProjInfo(&utm, "UTM 11 E000", 500000, 5000000, 30, -30);
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  GDBProjectionIO(fp, 1, &utm);
+  GDBClose(fp);
+  ProjInfo_t longLat{};
+  ASSERT_TRUE(LongLatProjInfo(utm.geosys, &utm, &longLat));
+  double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
+  ASSERT_TRUE(GCTPTransform(&utm, 500000 + 20.5 * 30, 5000000 - 60.5 * 30, &longLat, &lon1, &lat1));
+  ASSERT_TRUE(GCTPTransform(&utm, 500000 + 60.5 * 30, 5000000 - 20.5 * 30, &longLat, &lon2, &lat2));
+  // The parameters of this mode come with a definition of their own.
+  module.reset();
+  definition =
+      pftest::Batch("ClipAreasPF", Key("Name", "String", "CLIPAREAS") + Tree("InputPorts", Port("RastersToBeClipped")) +
+                                       Tree("OutputPorts", Port("ClippedRasters")) +
+                                       pftest::Parameters({"ClippingMethod", "Maximum Latitude", "Minimum Latitude",
+                                                           "Maximum Longitude", "Minimum Longitude"}));
+  module = std::make_unique<MModule>(1, definition.get(), nullptr);
+  pftest::GiveFile(Connect("RastersToBeClipped"), path);
+  Connect("ClippedRasters");
+  Set("ClippingMethod", "user extents");
+  const std::pair<const char*, double> corners[] = {
+      {"Minimum Longitude", lon1}, {"Minimum Latitude", lat1}, {"Maximum Longitude", lon2}, {"Maximum Latitude", lat2}};
+  for (auto [name, value] : corners) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.12f", value);
+    Set(name, text);
+  }
+  ASSERT_EQ(Run(), 1) << module->GetLog();
+  // Columns from 20 and rows from 20, each truncation(60 - 20.5) = 39 long.
+  EXPECT_EQ(Rasters(module->GetNamedPort("ClippedRasters")), (std::vector<std::string>{"39x39@20020"}));
 }
 
 TEST(ClipAreasModel, TheShippedModuleTilesARasterInAModelFile) {
