@@ -4,6 +4,8 @@
 // and the mouth points, river lines and perimeter masks made from them.
 #include "model/pf_hydro.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include "model/m_staticport.h"
 #include "model/pf_frame.h"
 #include "model/pf_portutil.h"
+#include "model/sprdistance.h"
 
 namespace {
 
@@ -324,6 +327,74 @@ int SumRasterDirectionalyPF(MModule* module, void* context) {
                directions->blocked, inputFile);
   RaiseSumCode(code);
   return code == 0 ? 1 : 0;
+}
+
+int CreateFlowDirectionRasterPF(MModule* module, void* context) {
+  (void)context;
+  MPort* output = Connected(module, "RasterOut");
+  if (!output) {
+    Warn(module, "No output pipe connected.  Completed trivially.\n");
+    return 0;
+  }
+  const std::string type = Text(module, "RasterType");
+  DirectionType unit = RAT_NEIGHBOR;
+  int channelType = 1;
+  if (strcasecmp(type.c_str(), "Degrees") == 0) {
+    unit = RAT_DEGREES;
+    channelType = 3;
+  } else if (strcasecmp(type.c_str(), "Radians") == 0) {
+    unit = RAT_RADIANS;
+    channelType = 4;
+  } else if (strcasecmp(type.c_str(), "Bitmasked") == 0) {
+    unit = RAT_BITMASKED;
+  }
+  MPort* input = Given(module, "RasterIn");
+  if (!input) IMPError(-1, IMP_ERROR, "Input DEM raster pipe not connected.\n");
+  output->ClearLayers(kMDefaultLayers);
+  if (MakeTemporaryRasterTwin(input, output, 0, 0, 1, channelType) < 1)
+    IMPError(-1, IMP_ERROR, "Failed to creat output direction raster.\n");
+  RATDirection direction(File(output), Layer(output), unit, RAT_BUFFER_LINES, nullptr, "RATDirection");
+  direction.newImage = 1;
+  if (!direction.IsInitialized()) IMPError(-1, IMP_ERROR, "Failed to creat output direction raster.\n");
+  RATDEM dem(File(input), Layer(input), RAT_BUFFER_LINES, nullptr, "RATDEMRaster");
+  dem.noWriteBack = 1;
+  dem.writeThrough = 1;
+  if (!dem.IsInitialized()) IMPError(-1, IMP_ERROR, "Failed to read input DEM raster.\n");
+  Progress(dem, module, "Creating Flow Direction Raster");
+  std::unique_ptr<RATNeighbor> mask = MakeMask(module, File(input), -1);
+  mask->noWriteBack = 1;
+  mask->writeThrough = 1;
+  MPort* sumPort = Given(module, "SumRasterIn");
+  if (!sumPort) IMPError(-1, IMP_FATAL, "No sum raster found on input port.\n");
+  // Read-only: the outlet numbers below stay in the object, not the file.
+  RATNeighbor sum(File(sumPort), Layer(sumPort), 0, RAT_BUFFER_LINES, -1, nullptr, "poSumRaster");
+  sum.noWriteBack = 1;
+  if (!sum.IsInitialized()) IMPError(-1, IMP_FATAL, "Failed to create mask raster object.\n");
+  if (!sum.HasNoDataValue()) sum.SetNoDataValue(0);
+  const double inside = InsideValue(*mask);
+  double outlet = 1.0;
+  for (int y = 0; y < sum.ChanYSize(); ++y)
+    for (int x = 0; x < sum.ChanXSize(); ++x) {
+      double v = 0;
+      if (sum.GetValue(x, y, v) || v == 0) continue;
+      const bool leaves = IsOutlet(*mask, inside, x, y);
+      sum.SetValue(x, y, leaves ? outlet : 0);
+      if (leaves) outlet += 1;
+    }
+  RATDEMCost cost(dem, nullptr, "oCostImageIn");
+  SPRDistance engine(nullptr, "oSPRDistance");
+  engine.startPositions = &sum;
+  engine.costModel = &cost;
+  engine.mask = mask.get();
+  engine.directionOut = &direction;
+  engine.capAtMaxDistance = 0;
+  engine.method = 1;
+  engine.maxExtraSweeps = 5;
+  engine.progress = MModule::GetProgressFunction();
+  engine.progressData = module->GetSelf();
+  const int result = engine.Run();
+  if (!result) LogFormatted(module, "\nError encountered in spreading phase.\n");
+  return result;
 }
 
 int FindRiverMouthsPF(MModule* module, void* context) {

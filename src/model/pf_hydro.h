@@ -13,6 +13,11 @@ int ConditionDEMPF(MModule* module, void* context);
 // none) moved downhill over "RasterIn" (an elevation model, or a direction
 // raster when "InputIsDEM" is 0) into "CumulativeRasterOut"; 1, or 0.
 int SumRasterDirectionalyPF(MModule* module, void* context);
+// "CreateFlowDirectionRasterPF": on "RasterOut", for every pixel of the
+// "RasterIn" elevation model the neighbour on its least-cost way to the
+// nearest outlet, the non-zero "SumRasterIn" pixels where flow leaves the
+// raster or the "MaskIn" bitmap, encoded as "RasterType" asks; 1, or 0.
+int CreateFlowDirectionRasterPF(MModule* module, void* context);
 // "FindRiverMouthsPF": one point per pixel where the accumulated flow
 // leaves the processed area, on "RiversMouthsOut" with its "Water Volume";
 // 1, or 0.

@@ -31,12 +31,6 @@ namespace {
 
 constexpr int kFileLevel = 1;
 
-void CopyMetadata(FILE* from, int fromType, int fromNumber, FILE* to, int toType, int toNumber) {
-  HeapList list(GDBMetaDataIO(from, 0, fromType, fromNumber, nullptr));
-  // Writing answers the list it was given, which stays this guard's.
-  if (list) GDBMetaDataIO(to, 1, toType, toNumber, list.get());
-}
-
 void CopyPixels(FILE* from, int fromChannel, FILE* to, int toChannel) {
   const int width = GDBChanXSize(from), height = GDBChanYSize(from);
   const bool real = GDBChanType(from, fromChannel) == GDB_CHAN_32R;
@@ -83,10 +77,10 @@ int MakeTemporaryRasterTwin(MPort* input, MPort* output, int copyPixels, int cop
     FILE* source = input->GetLayerFile(k, kMDefaultLayers);
     int channel = input->GetLayerNumber(k, kMDefaultLayers);
     if (copyPixels) CopyPixels(source, channel, fp, k + 1);
-    if (copyLayerMetadata) CopyMetadata(source, kMPortRaster, channel, fp, kMPortRaster, k + 1);
+    if (copyLayerMetadata) MCopyMetadata(source, kMPortRaster, channel, fp, kMPortRaster, k + 1);
   }
   if (set && copyFileMetadata) {
-    CopyMetadata(first, kFileLevel, 0, fp, kFileLevel, 0);
+    MCopyMetadata(first, kFileLevel, 0, fp, kFileLevel, 0);
     // The file's own mark stays whatever the input's metadata says.
     MMarkTemporaryFile(fp);
   }
@@ -120,7 +114,7 @@ int CopyPortShapesEtc(MPort* input, MPort* output, int copyShapes, int copyField
       ProjInfo_t projection;
       InitProjInfo(&projection, 0);
       if (GDBGetProjectionInfo(from, &projection)) GDBSetProjectionInfo(to, &projection);
-      if (copyLayerMetadata) CopyMetadata(source, kMPortVector, from->nSegment, fp, kMPortVector, to->nSegment);
+      if (copyLayerMetadata) MCopyMetadata(source, kMPortVector, from->nSegment, fp, kMPortVector, to->nSegment);
       if (copyFields)
         for (int f = 0; f < GDBGetNumFields(from); ++f)
           GDBAddField(to, GDBGetFieldName(from, f), GDBGetFieldType(from, f), GDBGetFieldDefault(from, f));
@@ -133,7 +127,7 @@ int CopyPortShapesEtc(MPort* input, MPort* output, int copyShapes, int copyField
           if (copyRecords && copyFields)
             if (const GDBField* record = GDBGetRecordRef(from, id)) GDBSetRecord(to, id, record);
         }
-      if (copyFileMetadata) CopyMetadata(source, kFileLevel, 0, fp, kFileLevel, 0);
+      if (copyFileMetadata) MCopyMetadata(source, kFileLevel, 0, fp, kFileLevel, 0);
       ++copied;
     }
   });
@@ -141,6 +135,12 @@ int CopyPortShapesEtc(MPort* input, MPort* output, int copyShapes, int copyField
   MReleaseLayerFile(fp);
   if (!ok) IMPError(-1, IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "CopyPortShapesEtc failed.\n");
   return copied;
+}
+
+void MCopyMetadata(FILE* from, int fromType, int fromNumber, FILE* to, int toType, int toNumber) {
+  HeapList list(GDBMetaDataIO(from, 0, fromType, fromNumber, nullptr));
+  // Writing answers the list it was given, which stays this guard's.
+  if (list) GDBMetaDataIO(to, 1, toType, toNumber, list.get());
 }
 
 int CopyLayerHistory(int layerType, FILE* source, int sourceLayer, FILE* target, int targetLayer) {

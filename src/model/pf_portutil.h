@@ -21,6 +21,9 @@ int MakeTemporaryRasterTwin(MPort* input, MPort* output, int copyPixels, int cop
 // that holds layers already.
 int CopyPortShapesEtc(MPort* input, MPort* output, int copyShapes, int copyFields, int copyRecords,
                       int copyLayerMetadata, int copyFileMetadata);
+// Copies the metadata list of one layer (type 1 number 0: the file) onto
+// another.
+void MCopyMetadata(FILE* from, int fromType, int fromNumber, FILE* to, int toType, int toNumber);
 // Appends the source layer's history records to the target, the highest
 // slot first; the number of records copied.
 int CopyLayerHistory(int layerType, FILE* source, int sourceLayer, FILE* target, int targetLayer);

@@ -4,6 +4,7 @@
 
 #include "model/pf_centroid.h"
 #include "model/pf_classify.h"
+#include "model/pf_clipareas.h"
 #include "model/pf_clipwin.h"
 #include "model/pf_colour.h"
 #include "model/pf_dip.h"
@@ -21,6 +22,7 @@
 #include "model/pf_shapestats.h"
 #include "model/pf_smooth.h"
 #include "model/pf_surface.h"
+#include "model/pf_terrain.h"
 #include "model/pf_thematic.h"
 #include "model/pf_thmconvert.h"
 #include "model/pf_tolv.h"
@@ -75,8 +77,11 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("DensityPF", "", DensityPF);
   RegisterProcessFunction("AreaCrosPF", "", AreaRepPF);
   RegisterProcessFunction("AreaRepPF", "", AreaRepPF);
+  RegisterProcessFunction("ThmrCMBPF", "", ThmrCMBPF);
+  RegisterProcessFunction("RflovrPF", "", RflovrPF);
   RegisterProcessFunction("ConditionDEMPF", "", ConditionDEMPF);
   RegisterProcessFunction("SumRasterDirectionalyPF", "", SumRasterDirectionalyPF);
+  RegisterProcessFunction("CreateFlowDirectionRasterPF", "", CreateFlowDirectionRasterPF);
   RegisterProcessFunction("FindRiverMouthsPF", "", FindRiverMouthsPF);
   RegisterProcessFunction("CreateRiversPF", "", CreateRiversPF);
   RegisterProcessFunction("MaskPerimeterPF", "", MaskPerimeterPF);
@@ -84,6 +89,8 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("CreateClippingAreaFromImagesPF", "", CreateClippingAreaFromImagesPF);
   RegisterProcessFunction("CreateClippingAreaFromPolygonsPF", "", CreateClippingAreaFromPolygonsPF);
   RegisterProcessFunction("CreateClippingAreaFromVectorsPF", "", CreateClippingAreaFromVectorsPF);
+  RegisterProcessFunction("ClipAreasPF", "", ClipAreasPF);
+  RegisterProcessFunction("InviewPF", "", InviewPF);
   RegisterProcessFunction("VECWEEDPF", "", VECWEEDPF);
   RegisterProcessFunction("FormNetPF", "", FormNetPF);
   RegisterProcessFunction("VecOverPF", "", VecOverPF);

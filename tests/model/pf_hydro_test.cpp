@@ -379,4 +379,50 @@ TEST(HydrologyModel, TheShippedModuleConditionsADemInAModelFile) {
   EXPECT_EQ(pixels[4 * 6 + 5], 45.0f);
 }
 
+TEST_F(Hydrology, FlowDirectionsLeadToTheOutlets) {
+  // Elevation rising to the east over 5 x 3; accumulated flow at (0, 1) on
+  // the edge, an outlet, and at (2, 1), whose neighbours are all inside,
+  // so it is none: (1, 1) drains west, not east to (2, 1). Further east
+  // the three western neighbours are as near the outlet, and of equal
+  // neighbours the first in code order, south-west, is taken.
+  TempDir dir;
+  const std::string dem = dir.file("dem.zyq"), sum = dir.file("sum.zyq");
+  pftest::WriteGrid(dem, 5, 3, 1, [](int x, int) { return x; });
+  pftest::WriteGrid(sum, 5, 3, 1, [](int x, int y) { return y == 1 && (x == 0 || x == 2) ? 7 : 0; });
+  struct Case {
+    const char* type;
+    int channelType;
+    float west, southWest;
+  } cases[] = {{"", 1, 6, 5}, {"bitmasked", 1, 32, 16}, {"Degrees", 3, 270, 225}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto module =
+        Module("CreateFlowDirectionRasterPF", Port("RasterIn") + Port("MaskIn", "Bitmap") + Port("SumRasterIn"),
+               Port("RasterOut"), {"RasterType"});
+    Give(module->GetNamedPort("RasterIn"), dem);
+    Give(module->GetNamedPort("SumRasterIn"), sum);
+    module->GetNamedPort("RasterOut")->SetConnected(1);
+    module->GetNamedParameter("RasterType")->SetValue(c.type);
+    ASSERT_EQ(Run("CreateFlowDirectionRasterPF", module.get()), 1) << module->GetLog();
+    MPort* out = module->GetNamedPort("RasterOut");
+    FILE* fp = out->GetLayerFile(0, kMDefaultLayers);
+    const int channel = out->GetLayerNumber(0, kMDefaultLayers);
+    EXPECT_EQ(GDBChanType(fp, channel), c.channelType);
+    const std::vector<float> pixels = pftest::ReadLayer(fp, channel);
+    EXPECT_EQ(pixels[5 + 1], c.west);
+    for (int x = 2; x < 5; ++x) EXPECT_EQ(pixels[5 + x], c.southWest) << x;
+  }
+  // Without an output there is nothing to do; without the accumulation no
+  // outlets.
+  auto idle =
+      Module("CreateFlowDirectionRasterPF", Port("RasterIn") + Port("SumRasterIn"), Port("RasterOut"), {"RasterType"});
+  Give(idle->GetNamedPort("RasterIn"), dem);
+  EXPECT_EQ(Run("CreateFlowDirectionRasterPF", idle.get()), 0);
+  EXPECT_NE(std::string(idle->GetLog()).find("No output pipe connected.  Completed trivially.\n"), std::string::npos);
+  idle->GetNamedPort("RasterOut")->SetConnected(1);
+  EXPECT_EQ(Run("CreateFlowDirectionRasterPF", idle.get()), 0);
+  EXPECT_NE(std::string(idle->GetLog()).find("No sum raster found on input port.\n"), std::string::npos)
+      << idle->GetLog();
+}
+
 }  // namespace pf_hydro_test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
@@ -89,6 +90,71 @@ TEST_F(AreaReports, OneInputGivesTheAreaReport) {
 TEST_F(AreaReports, ThreeLayersAreRefused) {
   std::string text;
   EXPECT_EQ(Run("AreaCrosPF", {1, 2}, {1}, &text), 0);
+}
+
+}  // namespace pf_thematic_test
+
+namespace pf_thematic_test {
+
+namespace {
+
+// Runs the overlay function over the channels of "c.zyq" (1 1 2 2 over
+// 1 2 2 2) given to its input ports with the method; the result and the
+// output channel's pixels.
+int Overlay(const TempDir& dir, const char* function, const std::vector<std::pair<const char*, int>>& inputs,
+            const char* method, std::vector<float>* pixels) {
+  pftest::WriteRaster(dir.file("c.zyq"), 4, 1, 2, 1, [](int c, int x, int) {
+    return static_cast<float>(c == 1 ? 1 + x / 2 : x == 0 ? 1 : 2);
+  });
+  auto definition = pftest::Batch(
+      function, Key("Name", "String", "OVL") +
+                    Tree("InputPorts", Port("Input") + Port("Input1") + Port("Input2") + Port("Bitmap", "Bitmap")) +
+                    Tree("OutputPorts", Port("Output")) + pftest::Parameters({"method", "UseSelection"}));
+  MModule module(1, definition.get(), nullptr);
+  FILE* fp = GDBOpen(dir.file("c.zyq").c_str(), "r+");
+  // Joining needs to know where the master has no data.
+  for (int channel : {1, 2}) GDBSetMetaDataEntry(fp, 2, channel, "NO_DATA_VALUE", "0");
+  for (auto [port, channel] : inputs) {
+    MPort* p = module.GetNamedPort(port);
+    p->SetLayer(fp, channel, 2, p->GetLayerCount(kMDefaultLayers), kMDefaultLayers);
+  }
+  GDBClose(fp);
+  module.GetNamedPort("Output")->SetConnected(1);
+  module.GetNamedParameter("method")->SetValue(method);
+  const int ok = PFTExecute(FindProcessFunction(function, ""), &module, nullptr);
+  MPort* out = module.GetNamedPort("Output");
+  pixels->clear();
+  if (out->GetLayerCount(kMDefaultLayers) > 0)
+    *pixels = pftest::ReadLayer(out->GetLayerFile(0, kMDefaultLayers), out->GetLayerNumber(0, kMDefaultLayers));
+  return ok;
+}
+
+}  // namespace
+
+TEST(ThematicOverlays, CombinationsGetClassesOfTheirOwn) {
+  RegisterGISProcessFunctions();
+  TempDir dir;
+  std::vector<float> pixels;
+  // (1,1) (1,2) (2,2) (2,2): three combinations, numbered as met.
+  ASSERT_EQ(Overlay(dir, "ThmrCMBPF", {{"Input", 1}, {"Input", 2}}, "union", &pixels), 1);
+  EXPECT_EQ(pixels, (std::vector<float>{1, 2, 3, 3}));
+  // One layer has nothing to combine with.
+  EXPECT_EQ(Overlay(dir, "ThmrCMBPF", {{"Input", 1}}, "Union", &pixels), 0);
+  EXPECT_EQ(Overlay(dir, "ThmrCMBPF", {{"Input", 1}, {"Input", 2}}, "Blend", &pixels), 0);
+}
+
+TEST(ThematicOverlays, JoinAndStampTwoRasters) {
+  RegisterGISProcessFunctions();
+  TempDir dir;
+  std::vector<float> joined, stamped;
+  // The master has data everywhere, so a join keeps its classes.
+  ASSERT_EQ(Overlay(dir, "RflovrPF", {{"Input1", 1}, {"Input2", 2}}, "join", &joined), 1);
+  EXPECT_EQ(joined, (std::vector<float>{1, 1, 2, 2}));
+  ASSERT_EQ(Overlay(dir, "RflovrPF", {{"Input1", 1}, {"Input2", 2}}, "Stamp", &stamped), 1);
+  EXPECT_EQ(stamped.size(), 4u);
+  EXPECT_EQ(Overlay(dir, "RflovrPF", {{"Input1", 1}, {"Input2", 2}}, "Joined", &joined), 0);
+  // A second layer on one input makes three in all.
+  EXPECT_EQ(Overlay(dir, "RflovrPF", {{"Input1", 1}, {"Input1", 2}, {"Input2", 2}}, "Join", &joined), 0);
 }
 
 }  // namespace pf_thematic_test
