@@ -65,15 +65,8 @@ struct Seam {
 
 // The ends of a layer's lines within the edge tolerance of the seam.
 std::vector<SeamEnd> NearEnds(GDBLayer_t* layer, const Seam& seam, double tolerance, int selectedOnly) {
-  std::vector<int> ids;
-  if (selectedOnly) {
-    const int* sel = GDBGetLayerSelectionRef(layer);
-    ids.assign(sel, sel + GDBGetLayerSelectionCount(layer));
-  } else {
-    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ids.push_back(id);
-  }
   std::vector<SeamEnd> ends;
-  for (int id : ids) {
+  for (int id : EMShapesToVisit(layer, selectedOnly)) {
     int n = 0;
     GDBVertex* v = GDBGetVertices(layer, id, &n);
     std::vector<GDBVertex> line(v, v + std::max(n, 0));
@@ -99,6 +92,17 @@ std::vector<SeamEnd> NearEnds(GDBLayer_t* layer, const Seam& seam, double tolera
 }
 
 }  // namespace
+
+std::vector<int> EMShapesToVisit(GDBLayer_t* layer, int selectedOnly) {
+  std::vector<int> ids;
+  if (selectedOnly) {
+    const int* sel = GDBGetLayerSelectionRef(layer);
+    ids.assign(sel, sel + GDBGetLayerSelectionCount(layer));
+  } else {
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ids.push_back(id);
+  }
+  return ids;
+}
 
 void MGZGetDefaultEdgeFromExtents(const EMExtents* e1, const EMExtents* e2, GDBVertex* s1, GDBVertex* s2) {
   auto set = [&](double x1, double y1, double x2, double y2) { s1->x = x1, s1->y = y1, s2->x = x2, s2->y = y2; };

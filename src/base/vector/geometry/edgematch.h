@@ -2,6 +2,8 @@
 // where they meet, and the seam helpers the two share.
 #pragma once
 
+#include <vector>
+
 #include "base/gdb/vector/gdbvertex.h"
 #include "platform/export/zyqapi.h"
 
@@ -15,6 +17,8 @@ struct ZYQ_API EMExtents {
 ZYQ_API int MGZEdgeMatching(GDBLayer_t** references, int referenceCount, GDBLayer_t** targets, int targetCount,
                             GDBVertex* seam1, GDBVertex* seam2, double edgeTolerance, double nodeTolerance,
                             int selectedOnly, int, int, int snap, int merge, int removeNeatline);
+// The layer's selection with the selected-only switch, else every shape.
+std::vector<int> EMShapesToVisit(GDBLayer_t* layer, int selectedOnly);
 ZYQ_API void MGZGetDefaultEdge(GDBLayer_t* layer1, GDBLayer_t* layer2, GDBVertex* seam1, GDBVertex* seam2);
 ZYQ_API void MGZGetDefaultEdgeFromExtents(const EMExtents* e1, const EMExtents* e2, GDBVertex* seam1, GDBVertex* seam2);
 ZYQ_API int EMSetEdgeParameters(GDBLayer_t* layer, const GDBVertex* seam1, const GDBVertex* seam2, int* edgeType,

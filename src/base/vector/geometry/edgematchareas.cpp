@@ -10,7 +10,6 @@
 #include "base/gdb/vector/fieldmapping.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercommit.h"
-#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/lscgeometry.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
@@ -70,15 +69,8 @@ struct Record {
 };
 
 std::vector<Record> SeamRecords(GDBLayer_t* layer, bool target, const Seam& seam, double tolerance, int selectedOnly) {
-  std::vector<int> ids;
-  if (selectedOnly) {
-    const int* sel = GDBGetLayerSelectionRef(layer);
-    ids.assign(sel, sel + GDBGetLayerSelectionCount(layer));
-  } else {
-    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ids.push_back(id);
-  }
   std::vector<Record> records;
-  for (int id : ids) {
+  for (int id : EMShapesToVisit(layer, selectedOnly)) {
     const GDBShape* shape = GDBGetShapeRef(layer, id);
     int first = 0, last = 0;
     if (!shape || !GDBGetRingInfo(layer, shape, 0, &first, &last, nullptr)) continue;
@@ -161,6 +153,11 @@ struct Matcher {
   std::vector<Record> refs, tgts;
   std::vector<Pair> pairs;
 
+  const Pair* FirstPair(bool target, int record) const {
+    for (const Pair& p : pairs)
+      if ((target ? p.tgt : p.ref) == record) return &p;
+    return nullptr;
+  }
   double Distance(const GDBVertex& a, const GDBVertex& b) const {
     return seam.geographic ? GreatCircle(a, b) : GetDistance(&a, &b);
   }
@@ -386,12 +383,7 @@ int MGZEdgeMatchingAreas(GDBLayer_t** references, int referenceCount, GDBLayer_t
             if ((a == groups) != (b == groups)) a = b = groups, grew = true;
           }
         }
-        const Pair* first = nullptr;
-        for (const Pair& p : m.pairs)
-          if (p.ref == static_cast<int>(start)) {
-            first = &p;
-            break;
-          }
+        const Pair* first = m.FirstPair(false, static_cast<int>(start));
         Walker walk(m, offset, snap);
         walk.Walk(Place{false, first->ref, first->h}, first->refAway[1], false);
         const Record& r = m.refs[start];
@@ -441,12 +433,7 @@ int MGZEdgeMatchingAreas(GDBLayer_t** references, int referenceCount, GDBLayer_t
     } else {
       for (size_t k = 0; k < m.tgts.size(); ++k) {
         if (!tgtMatched[k]) continue;
-        const Pair* first = nullptr;
-        for (const Pair& p : m.pairs)
-          if (p.tgt == static_cast<int>(k)) {
-            first = &p;
-            break;
-          }
+        const Pair* first = m.FirstPair(true, static_cast<int>(k));
         Walker walk(m, offset, snap);
         walk.Walk(Place{true, first->tgt, first->q}, first->tgtAway[1], true);
         GDBShape* shape = GDBGetShape(target, m.tgts[k].id);
