@@ -119,24 +119,29 @@ TEST_F(AreaMatchTest, MergedSquaresBecomeTheirUnionWithTheReferenceAttributes) {
 TEST_F(AreaMatchTest, FittingTakesTheReferenceSeamWithinTheNodeTolerance) {
   struct Case {
     const char* what;
-    double offset, node;
-    bool feet;
+    double offset, edge, node;
+    const char* geosys;
     int snap;
     const char* want;
   } cases[] = {
-      {"within", 0.3, 0.5, false, 1, "east: POLYGON ((20 0, 20 10, 10 10, 10 0, 20 0))"},
-      {"joined: the target's corners stay", 0.3, 0.5, false, 0,
+      {"within", 0.3, 0.5, 0.5, nullptr, 1, "east: POLYGON ((20 0, 20 10, 10 10, 10 0, 20 0))"},
+      {"joined: the target's corners stay", 0.3, 0.5, 0.5, nullptr, 0,
        "east: POLYGON ((10.3 0, 20 0, 20 10, 10.3 10, 10 10, 10 0, 10.3 0))"},
-      {"beyond", 0.3, 0.2, false, 1, "east: POLYGON ((10.3 0, 10.3 10, 20 10, 20 0, 10.3 0))"},
-      {"in feet a tolerance of 1 is 3.28", 3, 1, true, 1, "east: POLYGON ((20 0, 20 10, 10 10, 10 0, 20 0))"},
+      {"beyond", 0.3, 0.5, 0.2, nullptr, 1, "east: POLYGON ((10.3 0, 10.3 10, 20 10, 20 0, 10.3 0))"},
+      {"in feet a tolerance of 1 is 3.28", 3, 1, 1, "FEET", 1, "east: POLYGON ((20 0, 20 10, 10 10, 10 0, 20 0))"},
+      // A hundredth of a degree of longitude on the equator is 1112 metres.
+      {"geographic, within 2000 metres", 0.01, 2000, 2000, "LONG/LAT", 1,
+       "east: POLYGON ((20 0, 20 10, 10 10, 10 0, 20 0))"},
+      {"geographic, beyond 1000 metres", 0.01, 1000, 1000, "LONG/LAT", 1,
+       "east: POLYGON ((10.01 0, 10.01 10, 20 10, 20 0, 10.01 0))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    if (c.feet) {
+    if (c.geosys) {
       ProjInfo_t p{};
-      Geosys2ProjInfo(&p, "FEET", 0, 0, 1, 1);
+      Geosys2ProjInfo(&p, c.geosys, 0, 0, 1, 1);
       GDBSetProjectionInfo(ref_, &p);
       GDBSetProjectionInfo(target_, &p);
     }
@@ -146,8 +151,7 @@ TEST_F(AreaMatchTest, FittingTakesTheReferenceSeamWithinTheNodeTolerance) {
     MGZGetDefaultEdge(target_, ref_, &a, &b);
     GDBLayer_t* refs[1] = {ref_};
     GDBLayer_t* targets[1] = {target_};
-    ASSERT_EQ(MGZEdgeMatchingAreas(refs, 1, targets, 1, &a, &b, c.feet ? 1.0 : 0.5, c.node, 0, 0, nullptr, c.snap, 0),
-              1);
+    ASSERT_EQ(MGZEdgeMatchingAreas(refs, 1, targets, 1, &a, &b, c.edge, c.node, 0, 0, nullptr, c.snap, 0), 1);
     EXPECT_EQ(Polygons(), std::vector<std::string>{c.want});
   }
 }
