@@ -4,6 +4,9 @@
 // temporary rasters removed on every way out.
 #include "model/pf_distance.h"
 
+#include <strings.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -11,12 +14,19 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/layercommit.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
+#include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
+#include "base/vector/geometry/thiessen.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_port.h"
+#include "model/m_staticport.h"
 #include "model/pf_classify.h"
 #include "model/pf_frame.h"
 #include "model/pf_rasterize.h"
@@ -249,4 +259,44 @@ int ThiessenPolygons(MModule* module, void* context) {
     params->distanceLayer = 1;
   }
   return SPRCalcDistance(params.get()) ? 1 : 0;
+}
+
+int ThiessenPF(MModule* module, void* context) {
+  (void)context;
+  GDBLayer_t* points = MPortFirstLayer(MRequirePort(module, "InputPoints"));
+  MPort* output = MRequirePort(module, "Output");
+  if (!points || !output->IsConnected()) {
+    module->WriteToLog(points ? "The output port is not connected.\n" : "There is no point layer.\n", 0);
+    return 0;
+  }
+  const int ok = IMPTrap([&] {
+    ProjInfo_t georef;
+    InitProjInfo(&georef, 0);
+    GDBVertex lo{0, 0, 0}, hi{0, 0, 0};
+    MPort* area = module->GetNamedPort("InputArea");
+    FILE* areaFile = area && area->IsConnected() && area->GetLayerCount(kMDefaultLayers) > 0
+                         ? area->GetLayerFile(0, kMDefaultLayers)
+                         : nullptr;
+    if (areaFile) {
+      GDBProjectionIO(areaFile, 0, &georef);
+      const double x2 = georef.ul_x + GDBChanXSize(areaFile) * georef.pixel_x;
+      const double y2 = georef.ul_y + GDBChanYSize(areaFile) * georef.pixel_y;
+      lo = GDBVertex{std::fmin(georef.ul_x, x2), std::fmin(georef.ul_y, y2), 0};
+      hi = GDBVertex{std::fmax(georef.ul_x, x2), std::fmax(georef.ul_y, y2), 0};
+    } else {
+      GDBGetProjectionInfo(points, &georef);
+      GDBGetExtents(points, &lo, &hi);
+    }
+    if (output->GetLayerCount(kMDefaultLayers) > 0) output->ClearLayers(kMDefaultLayers);
+    if (!output->SetupSegmentLayers(1, kMPortVector, 512, 512, "Thiessen", "Thiessen", &georef, nullptr))
+      IMPError(-1, IMP_ERROR, "%s", "Failed to add layer to vector output pipe.");
+    GDBLayer_t* polygons = MPortFirstLayer(output);
+    // Without the parameter nothing asks for a copy: the polygons are
+    // joined to the points.
+    const int copy = strcasecmp(MParameterText(module, "AttributeMethod").c_str(), "Copy") == 0;
+    GDBGetThiessenLayer(points, polygons, &lo, &hi, copy, MModule::GetProgressFunction(), module);
+    GDBSyncLayer(polygons);
+  });
+  if (!ok && IMPErrString()) module->WriteToLog(MkName("%s\n", IMPErrString()), 0);
+  return ok;
 }

@@ -1,7 +1,8 @@
 // The distance and buffer process functions: cost distance, direction and
 // area-of-influence rasters from start positions or from rasterized
 // features, buffer zones classified from the distance to features, and
-// Thiessen zones of the nearest feature.
+// Thiessen zones of the nearest feature, as a raster or as polygons of
+// points.
 #pragma once
 
 class MModule;
@@ -22,3 +23,9 @@ int BuffersAroundVectors(MModule* module, void* context);
 // the distance to it into "DistanceRaster" when connected; 1 without a
 // "ThiessenRaster", or 0.
 int ThiessenPolygons(MModule* module, void* context);
+// "ThiessenPF": the Thiessen polygons of the first "InputPoints" layer,
+// bounded by the "InputArea" raster's extent when one is attached, else
+// by the points' own, into a layer "Thiessen" on "Output"; the points'
+// fields copied when "AttributeMethod" is "Copy" (any case), else joined;
+// 1, or 0.
+int ThiessenPF(MModule* module, void* context);

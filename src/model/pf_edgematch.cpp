@@ -87,22 +87,21 @@ int EdMatchPF(MModule* module, void* context) {
   const char* refusal = nullptr;
   if (r != GDB_TOPO_WHOLE && r != GDB_TOPO_NONE) {
     refusal = "\n\ndo not know the type of reference layer.";
-  } else if (referenceAreas) {
-    if (targetAreas)
-      // The area matcher is not part of the geometry library yet: saying
-      // so beats handing on an unmatched copy as a success.
-      refusal = "\n\nEdge matching of area layers is not available.";
-    else if (v == GDB_TOPO_NONE)
+  } else if (referenceAreas && !targetAreas) {
+    if (v == GDB_TOPO_NONE)
       refusal =
           r == GDB_TOPO_WHOLE ? "\n\nLayers are different types." : "\n\nThe variable layer is not a polygon layer.";
     else
       refusal = "\n\nDo not know the type of variable layer.";
-  } else if (v != GDB_TOPO_NONE || targetAreas) {
+  } else if (!referenceAreas && (v != GDB_TOPO_NONE || targetAreas)) {
     refusal = "\n\nDo not know the type of variable layer.";
   }
   if (refusal) return Stop(module, refusal);
-  const int result = MGZEdgeMatching(&reference, 1, &target, 1, &seam1, &seam2, edgeTolerance, nodeTolerance, 0, 0, 0,
-                                     snap, merge, removeNeatline);
+  // Areas are paired across the seam, without comparing fields.
+  const int result = referenceAreas ? MGZEdgeMatchingAreas(&reference, 1, &target, 1, &seam1, &seam2, edgeTolerance,
+                                                           nodeTolerance, 0, 1, nullptr, snap, merge)
+                                    : MGZEdgeMatching(&reference, 1, &target, 1, &seam1, &seam2, edgeTolerance,
+                                                      nodeTolerance, 0, 0, 0, snap, merge, removeNeatline);
   module->SetProgress(1.01, "Finished");
   return result;
 }

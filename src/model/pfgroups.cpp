@@ -57,6 +57,7 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("BuffersAroundVectors", "", BuffersAroundVectors);
   RegisterProcessFunction("DistanceFromFeatures", "", DistanceFromFeatures);
   RegisterProcessFunction("ThiessenPolygons", "", ThiessenPolygons);
+  RegisterProcessFunction("ThiessenPF", "", ThiessenPF);
   RegisterProcessFunction("Classify", "", Classify);
   RegisterProcessFunction("OverSurfOnShapes", "", OverSurfOnShapes);
   RegisterProcessFunction("OverDEMOnShapes", "", OverDEMOnShapes);

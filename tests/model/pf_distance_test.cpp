@@ -26,6 +26,7 @@
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
@@ -651,6 +652,53 @@ TEST_F(Thiessen, WithoutDistanceOrZoneOutputsNoFileRemains) {
   EXPECT_EQ(FilesIn(home), before);
 }
 
+// The polygons of the two points: the rectangle around them, a tenth
+// wider each way, halved along their bisector through its centre.
+TEST_F(Thiessen, PolygonsOfPointsCopyOrJoinTheirFields) {
+  struct Case {
+    const char* method;  // null: no parameter value
+    bool area;           // bounded by the raster's extent
+    double half;
+    bool copied;
+  } cases[] = {{"copy", false, 108 * 24 / 2.0, true},
+               {nullptr, false, 108 * 24 / 2.0, false},
+               {"Join", true, 120 * 36 / 2.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method ? c.method : "none");
+    const std::string points = dir.file("points" + std::to_string(++made) + ".zyq");
+    const int segment = WriteTwoPoints(points);
+    auto module = Module("ThiessenPF");
+    ASSERT_NE(module, nullptr);
+    Give(module->GetNamedPort("InputPoints"), points, 116, segment);
+    if (c.area) Give(module->GetNamedPort("InputArea"), points);
+    module->GetNamedPort("Output")->SetConnected(1);
+    module->GetNamedParameter("AttributeMethod")->SetValue(c.method ? c.method : "");
+    ASSERT_EQ(Run("ThiessenPF", module.get()), 1) << module->GetLog();
+    MPort* out = module->GetNamedPort("Output");
+    ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 1);
+    GDBLayer_t* layer = GDBGetLayer(out->GetLayerFile(0, kMDefaultLayers), out->GetLayerNumber(0, kMDefaultLayers));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_STREQ(layer->pszName, "Thiessen");
+    ASSERT_EQ(GDBGetNumShapes(layer), 2);
+    const int area = GDBGetAreaFieldIndex(layer), value = GDBGetFieldIndex(layer, "Value");
+    std::vector<double> values;
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+      EXPECT_NEAR(GDBGetValue(layer, id, area), c.half, 1e-9);
+      if (value >= 0) values.push_back(GDBGetValue(layer, id, value));
+    }
+    EXPECT_EQ(values, (c.copied ? std::vector<double>{3, 7} : std::vector<double>{}));
+  }
+}
+
+TEST_F(Thiessen, PolygonsOfPointsNeedAConnectedOutput) {
+  const std::string points = dir.file("points.zyq");
+  const int segment = WriteTwoPoints(points);
+  auto module = Module("ThiessenPF");
+  Give(module->GetNamedPort("InputPoints"), points, 116, segment);
+  EXPECT_EQ(Run("ThiessenPF", module.get()), 0);
+  EXPECT_NE(std::string(module->GetLog()).find("The output port is not connected."), std::string::npos);
+}
+
 namespace {
 
 using pftest::Tree;
@@ -761,6 +809,43 @@ TEST(DistanceModel, ThiessenZonesOfAPointLayerInAModelFile) {
   EXPECT_EQ(zones[20 + 4], 3.0f);
   EXPECT_EQ(zones[20 + 5], 7.0f);
   EXPECT_EQ(zones[10 + 4], 3.0f);
+}
+
+TEST(DistanceModel, ThiessenPolygonsOfPointsInAModelFile) {
+  TempDir dir;
+  const std::string points = dir.file("points.zyq");
+  const int segment = WriteTwoPoints(points);
+  const std::string out = dir.file("polygons.zyq");
+  const std::string model =
+      Tree("Model", Tree("DrawOrderedModules",
+                         ModelModule(0, "Import",
+                                     ModelArea("OutputPortArea", "Output", "OutputVector1", "Vector") +
+                                         ModelValues({{"Filename", points},
+                                                      {"LayerSelection", points + "|2^" + std::to_string(segment)}})) +
+                             ModelModule(1, "THIESSENV", ModelValues({{"AttributeMethod", "Copy"}})) +
+                             ModelModule(2, "Export",
+                                         ModelArea("InputPortArea", "Input", "InputVector1", "Vector") +
+                                             ModelValues({{"Filename", out}, {"OutputFormat", ""}}))) +
+                        Tree("DrawOrderedPipes", ModelPipe(0, "OutputVector1", 0, "InputPoints", 1, "Vector") +
+                                                     ModelPipe(1, "Output", 1, "InputVector1", 2, "Vector")));
+  int status = -1;
+  const std::string output = RunModelText(dir, model, &status);
+  ASSERT_EQ(status, 0) << output;
+  FILE* fp = GDBOpen(out.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  const int written = GDBLayerNameToSeg(fp, "Thiessen");
+  ASSERT_GT(written, 0);
+  GDBLayer_t* layer = GDBGetLayer(fp, written);
+  ASSERT_EQ(GDBGetNumShapes(layer), 2);
+  const int value = GDBGetFieldIndex(layer, "Value");
+  ASSERT_GE(value, 0);
+  std::vector<double> values;
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+    EXPECT_NEAR(GDBGetValue(layer, id, GDBGetAreaFieldIndex(layer)), 108 * 24 / 2.0, 1e-9);
+    values.push_back(GDBGetValue(layer, id, value));
+  }
+  EXPECT_EQ(values, (std::vector<double>{3, 7}));
+  GDBClose(fp);
 }
 
 }  // namespace pf_distance_test

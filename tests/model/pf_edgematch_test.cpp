@@ -1,7 +1,7 @@
 // Edge matching and polygon overlay through the process-function frame:
 // the snap choice by its exact text, empty layers named by their own
-// segment and file, area layers refused, and overlay areas against an
-// outside geometry library.
+// segment and file, mixed layers refused, area layers merged or fitted,
+// and overlay areas against an outside geometry library.
 #include "model/pf_edgematch.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST_F(Matching, OnlyTheExactTextJoinKeepsTheVariableEnd) {
   }
 }
 
-TEST_F(Matching, EmptyLayersAndAreaLayersAreRefusedWithTheirOwnText) {
+TEST_F(Matching, EmptyLayersAndMixedLayersAreRefusedWithTheirOwnText) {
   auto empty = Matcher();
   Give(empty->GetNamedPort("InputVariable"), {{{0, 5, 0}, {9.8, 5, 0}}});
   const std::string reference = Give(empty->GetNamedPort("Inputreference"), {});
@@ -115,13 +115,34 @@ TEST_F(Matching, EmptyLayersAndAreaLayersAreRefusedWithTheirOwnText) {
   EXPECT_EQ(Run("EdMatchPF", mixed.get()), 0);
   EXPECT_NE(std::string(mixed->GetLog()).find("The variable layer is not a polygon layer."), std::string::npos)
       << mixed->GetLog();
+}
 
-  auto areas = Matcher();
-  Give(areas->GetNamedPort("InputVariable"), Square(0, 10));
-  Give(areas->GetNamedPort("Inputreference"), Square(10, 20));
-  EXPECT_EQ(Run("EdMatchPF", areas.get()), 0);
-  EXPECT_NE(std::string(areas->GetLog()).find("Edge matching of area layers is not available."), std::string::npos)
-      << areas->GetLog();
+TEST_F(Matching, AreaLayersAreMergedOrFittedAlongTheSeam) {
+  if (std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") != 0)
+    GTEST_SKIP() << "shapely for python3 is not installed";
+  // The east sheet's square stops 0.2 short of the west sheet's side.
+  struct Case {
+    const char* merge;
+    const char* want;
+  } cases[] = {{"1", "1 True 200.0 7"}, {"0", "1 True 100.0 5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.merge);
+    auto module = Matcher();
+    module->GetNamedParameter("MergeLayers")->SetValue(c.merge);
+    Give(module->GetNamedPort("InputVariable"), {{{10.2, 0, 0}, {10.2, 10, 0}, {20, 10, 0}, {20, 0, 0}, {10.2, 0, 0}}});
+    Give(module->GetNamedPort("Inputreference"), {{{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}}});
+    ASSERT_EQ(Run("EdMatchPF", module.get()), 1) << module->GetLog();
+    const std::vector<std::string> shapes = pftest::PortShapes(module->GetNamedPort("OutputA"));
+    ASSERT_EQ(shapes.size(), 1u);
+    const std::string oracle = CommandOutput(
+        "/usr/bin/python3 -c 'from shapely.geometry import Polygon, box\n"
+        "p = Polygon([tuple(map(float, v.split(\",\"))) for v in \"" +
+            shapes[0] +
+            "\".split()])\n"
+            "print(len(p.interiors) + 1, p.is_valid, round(p.area, 9), len(p.exterior.coords))'",
+        nullptr);
+    EXPECT_EQ(oracle, std::string(c.want) + "\n") << shapes[0];
+  }
 }
 
 TEST_F(Matching, OverlayAreasMatchAnOutsideIntersection) {

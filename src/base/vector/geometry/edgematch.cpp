@@ -65,15 +65,8 @@ struct Seam {
 
 // The ends of a layer's lines within the edge tolerance of the seam.
 std::vector<SeamEnd> NearEnds(GDBLayer_t* layer, const Seam& seam, double tolerance, int selectedOnly) {
-  std::vector<int> ids;
-  if (selectedOnly) {
-    const int* sel = GDBGetLayerSelectionRef(layer);
-    ids.assign(sel, sel + GDBGetLayerSelectionCount(layer));
-  } else {
-    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ids.push_back(id);
-  }
   std::vector<SeamEnd> ends;
-  for (int id : ids) {
+  for (int id : EMShapesToVisit(layer, selectedOnly)) {
     int n = 0;
     GDBVertex* v = GDBGetVertices(layer, id, &n);
     std::vector<GDBVertex> line(v, v + std::max(n, 0));
@@ -99,6 +92,17 @@ std::vector<SeamEnd> NearEnds(GDBLayer_t* layer, const Seam& seam, double tolera
 }
 
 }  // namespace
+
+std::vector<int> EMShapesToVisit(GDBLayer_t* layer, int selectedOnly) {
+  std::vector<int> ids;
+  if (selectedOnly) {
+    const int* sel = GDBGetLayerSelectionRef(layer);
+    ids.assign(sel, sel + GDBGetLayerSelectionCount(layer));
+  } else {
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ids.push_back(id);
+  }
+  return ids;
+}
 
 void MGZGetDefaultEdgeFromExtents(const EMExtents* e1, const EMExtents* e2, GDBVertex* s1, GDBVertex* s2) {
   auto set = [&](double x1, double y1, double x2, double y2) { s1->x = x1, s1->y = y1, s2->x = x2, s2->y = y2; };
@@ -149,6 +153,57 @@ void EMExtendEdges(GDBVertex* s1, GDBVertex* s2, const EMExtents* e, int type) {
   const double mn = alongY ? e->ymin : e->xmin, mx = alongY ? e->ymax : e->xmax;
   if ((alongY ? lo->y : lo->x) > mn) moveTo(lo, mn);
   if ((alongY ? hi->y : hi->x) < mx) moveTo(hi, mx);
+}
+
+int EMGetRealEdge(GDBLayer_t* layer, GDBVertex* s1, GDBVertex* s2, int type, const EMExtents* e, int, int search) {
+  if (!layer || !s1 || !s2 || !e || search) return 0;
+  const bool alongY = type >= 2;
+  auto along = [&](const GDBVertex& v) { return alongY ? v.y : v.x; };
+  auto across = [&](const GDBVertex& v) { return alongY ? v.x : v.y; };
+  const double da = along(*s2) - along(*s1);
+  auto seamAcross = [&](double a) {
+    return da == 0 ? across(*s1) : across(*s1) + (across(*s2) - across(*s1)) / da * (a - along(*s1));
+  };
+  // The band a tenth of the extent in from the seam side.
+  const double band = type == 0   ? e->ymin + 0.1 * (e->ymax - e->ymin)
+                      : type == 1 ? e->ymin + 0.9 * (e->ymax - e->ymin)
+                      : type == 2 ? e->xmin + 0.1 * (e->xmax - e->xmin)
+                                  : e->xmin + 0.9 * (e->xmax - e->xmin);
+  auto beyond = [&](const GDBVertex& v) { return (type == 0 || type == 2) ? across(v) < band : across(v) > band; };
+  std::vector<GDBVertex> on, outer;
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+    const GDBShape* shape = GDBGetShapeRef(layer, id);
+    if (!shape) continue;
+    for (int k = 0; k < shape->nVertices; ++k) {
+      const GDBVertex& v = shape->pasVertices[k];
+      if (on.size() < 500 && std::fabs(across(v) - seamAcross(along(v))) <= kSame) on.push_back(v);
+      if (beyond(v)) outer.push_back(v);
+    }
+  }
+  if (on.empty()) return 0;
+  for (const GDBVertex& v : on)
+    if (!Coincide(v, on.front())) return 0;
+  const GDBVertex p = on.front();
+  const GDBVertex* toward = nullptr;
+  double best = 0;
+  for (const GDBVertex& v : outer) {
+    const double d = along(v) - along(p);
+    if (Coincide(v, p) || d == 0) continue;
+    const double slope = (across(v) - across(p)) / d;
+    if (slope > 0 && (!toward || slope < best)) toward = &v, best = slope;
+  }
+  if (!toward) return 0;
+  // From the point through that vertex out to the extents' border.
+  const double dx = toward->x - p.x, dy = toward->y - p.y;
+  double u = 1e300;
+  if (dx > 0) u = std::min(u, (e->xmax - p.x) / dx);
+  if (dx < 0) u = std::min(u, (e->xmin - p.x) / dx);
+  if (dy > 0) u = std::min(u, (e->ymax - p.y) / dy);
+  if (dy < 0) u = std::min(u, (e->ymin - p.y) / dy);
+  if (!(u < 1e300)) return 0;
+  *s1 = p;
+  *s2 = GDBVertex{p.x + u * dx, p.y + u * dy, 0};
+  return 1;
 }
 
 int EMGetEdgeDistance(GDBLayer_t**, int, const GDBVertex*, const GDBVertex*, int, double* distance) {
