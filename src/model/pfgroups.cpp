@@ -21,6 +21,7 @@
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
 #include "model/pf_thmconvert.h"
+#include "model/pf_thmvector.h"
 #include "model/pf_tolv.h"
 #include "model/pf_vecclean.h"
 #include "model/pf_vecgrid.h"
@@ -89,6 +90,9 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("PXUNIQUEPF", "", PXUNIQUEPF);
   RegisterProcessFunction("Ras2PntPF", "", Ras2PntPF);
   RegisterProcessFunction("RAS2BitPF", "", RAS2BitPF);
+  RegisterProcessFunction("THMR2RasPF", "", THMR2RasPF);
+  RegisterProcessFunction("THMR2ArePF", "", THMR2ArePF);
+  RegisterProcessFunction("THMR2ArcPF", "", THMR2ArcPF);
   RegisterProcessFunction("GDBCentrPF", "", GDBCentrPF);
 }
 void RegisterMiscProcessFunctions() {
