@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -168,6 +172,58 @@ TEST_F(RegionsToVectors, WithoutAnInputNothingIsMade) {
   auto lines = Module("THMR2ArcPF", {"RemoveEdge"}, false);
   EXPECT_EQ(Run("THMR2ArcPF", lines.get()), 0);
   EXPECT_EQ(lines->GetNamedPort("Output")->GetLayerCount(kMDefaultLayers), 0);
+}
+
+// The shipped module reached through a model file run by the runner: the
+// ring raster imported, its boundary lines exported.
+TEST_F(RegionsToVectors, TheShippedLineModuleRunsInAModelFile) {
+  for (const char* folder : {"install", "install/etc", "home"}) mkdir(dir.file(folder).c_str(), 0755);
+  WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
+  WriteFile(dir.file("library.def"), ReadFile(pftest::ShareDir() + "modules.def"));
+  auto key = [](const std::string& k, const std::string& v) { return Key(k, "String", v); };
+  auto module = [&](int id, const char* name, const std::string& body) {
+    return Tree("MModule", key("Name", name) + "(ModuleId Integer " + std::to_string(id) + ")\n" + body);
+  };
+  auto values = [&](const std::vector<std::pair<const char*, std::string>>& list) {
+    std::string text;
+    for (auto& [name, value] : list) text += Tree("MParameter", key("Name", name) + key("Value", value));
+    return Tree("InputParameters", text);
+  };
+  auto area = [&](const char* which, const char* staticName, const char* name, const char* type) {
+    return Tree(which, Tree("PortArea", Tree("Ports", Tree("MPort", key("StaticName", staticName) + key("Name", name) +
+                                                                        key("Type", type)))));
+  };
+  auto pipe = [&](int id, const char* type, const char* from, int fromModule, const char* to, int toModule) {
+    return Tree("MPipe", "(PipeId Integer " + std::to_string(id) + ")\n" + key("PortDataType", type) +
+                             key("IncomingPortName", from) + "(IncomingModuleId Integer " + std::to_string(fromModule) +
+                             ")\n" + key("OutgoingPortName", to) + "(OutgoingModuleId Integer " +
+                             std::to_string(toModule) + ")\n");
+  };
+  const std::string out = dir.file("lines.zyq");
+  const std::string model = Tree(
+      "Model", Tree("DrawOrderedModules", module(0, "Import",
+                                                 area("OutputPortArea", "Output", "OutputRaster1", "Raster") +
+                                                     values({{"Filename", path}, {"LayerSelection", path + "|1^1"}})) +
+                                              module(1, "THMR2ARC", values({{"RemoveEdge", "1"}})) +
+                                              module(2, "Export",
+                                                     area("InputPortArea", "Input", "InputVector1", "Vector") +
+                                                         values({{"Filename", out}, {"OutputFormat", ""}}))) +
+                   Tree("DrawOrderedPipes", pipe(0, "Raster", "OutputRaster1", 0, "Input", 1) +
+                                                pipe(1, "Vector", "Output", 1, "InputVector1", 2)));
+  WriteFile(dir.file("run.mod"), model);
+  int status = -1;
+  const std::string output =
+      CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") + "' '" +
+                        dir.file("library.def") + "' '" + dir.file("run.mod") + "' 2>&1",
+                    &status);
+  ASSERT_EQ(status, 0) << output;
+  FILE* result = GDBOpen(out.c_str(), "r");
+  ASSERT_NE(result, nullptr);
+  const int segment = GDBSegNext(result, 116, 0);
+  ASSERT_GT(segment, 0);
+  // The ring's outer boundary and the core's diamond.
+  EXPECT_EQ(GDBGetNumShapes(GDBGetLayer(result, segment)), 2);
+  GDBClose(result);
 }
 
 }  // namespace pf_thmvector_test

@@ -151,6 +151,38 @@ TEST(RasterToVectorsTest, AStopByTheCallbackEndsTheTracing) {
   EXPECT_EQ(messages.back(), "user quitted");
 }
 
+// Two values meeting crosswise at raster corner (3, 1): the value with the
+// longer run away from the corner on the line above loses the diagonal;
+// equal runs make the corner a node.
+TEST(RasterToVectorsTest, CrosswiseCornersFollowTheRunsOfTheLineAbove) {
+  struct Case {
+    std::vector<float> rows;
+    const char* connects;
+  } cases[] = {{{1, 1, 1, 2, 2, 1, 2, 2, 2, 1, 1, 1}, "2"},
+               {{2, 2, 1, 2, 2, 2, 1, 1, 2, 1, 1, 1}, "1"},
+               {{2, 1, 1, 2, 2, 1, 2, 2, 2, 1, 1, 1}, "node"}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connects);
+    Grid g(dir, 6, 2, c.rows);
+    const std::vector<Arc> arcs = g.Trace(1);
+    auto step = [&](double x1, double y1, double x2, double y2) {
+      for (const Arc& arc : arcs)
+        for (size_t k = 0; k + 1 < arc.size(); ++k) {
+          const GDBVertex &p = arc[k], &q = arc[k + 1];
+          if ((p.x == x1 && p.y == y1 && q.x == x2 && q.y == y2) || (p.x == x2 && p.y == y2 && q.x == x1 && q.y == y1))
+            return true;
+        }
+      return false;
+    };
+    bool node = false;
+    for (const Arc& arc : arcs)
+      node = node || (arc.front().x == 3 && arc.front().y == -1) || (arc.back().x == 3 && arc.back().y == -1);
+    const std::string got = node ? "node" : step(3, -0.5, 2.5, -1) ? "2" : step(3, -0.5, 3.5, -1) ? "1" : "?";
+    EXPECT_EQ(got, c.connects);
+  }
+}
+
 // Areas per class of the polygons built from a raster with a ring round a
 // core, far west of 0 and north of 2.1e7, against GDAL's polygonizer. The
 // boundary runs through the middles of the pixel sides, so every corner
