@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/topo/topology.h"
@@ -119,6 +120,40 @@ TEST(RasterToVectorsTest, ShapesOfSmallGrids) {
     ASSERT_EQ(arcs.size(), 1u);
     EXPECT_EQ(Text(arcs[0]), "2,-0.5 2,-2.5 ");
   }
+}
+
+// A bitmap's bits, most significant first, are the regions 0 and 1.
+TEST(RasterToVectorsTest, ABitmapTracesAndBuildsLikeAChannelOfZerosAndOnes) {
+  TempDir dir;
+  Grid g(dir, 3, 3, std::vector<float>(9, 0));
+  const int segment = GDBSegCreate(g.fp(), "mask", "", LAYERDEF_BITMAP);
+  ASSERT_GT(segment, 0);
+  for (int y = 0; y < 3; ++y) {
+    uint8_t line = y == 1 ? 0x40 : 0;
+    GDBBitmapIO(g.fp(), 1, segment, 0, y, 3, 1, &line, 3, 1);
+  }
+  GDBLayer_t* arcs = GDBCreateLayer(g.fp(), "BitmapArcs", "", nullptr);
+  RasterPolygonToVectorsParams params;
+  params.input.Set(g.fp(), LAYERDEF_BITMAP, segment, 0);
+  params.output = arcs;
+  params.removeEdge = 1;
+  ASSERT_EQ(RasterPolygonToVectors(&params), 1);
+  ASSERT_EQ(GDBGetNumShapes(arcs), 1);
+  int n = 0;
+  const GDBVertex* v = GDBGetVerticesRef(arcs, GDBGetFirst(arcs), &n);
+  EXPECT_EQ(Text(Arc(v, v + n)), "2,-1.5 1.5,-1 1,-1.5 1.5,-2 2,-1.5 ");
+
+  GDBLayer_t* topo = GDBCreateTopoLayers(g.fp(), "", 1, "", 1, "");
+  GDBLayer_t *nodes = nullptr, *areas = nullptr;
+  ASSERT_EQ(GDBGetTopoLayers(topo, nullptr, &nodes, &areas), 1);
+  const LayerDef input(g.fp(), LAYERDEF_BITMAP, segment, 0);
+  ASSERT_EQ(RasterPolygonToVectorPolygon(&input, topo, nodes, areas, nullptr, nullptr), 1) << IMPErrString();
+  const int field = GDBGetFieldIndex(areas, "PixelValue");
+  ASSERT_GE(field, 0);
+  std::multiset<int> values;
+  for (int id = GDBGetFirst(areas); id != -1; id = GDBGetNext(areas, id))
+    values.insert(static_cast<int>(GDBGetValue(areas, id, field)));
+  EXPECT_EQ(values, (std::multiset<int>{0, 1}));
 }
 
 TEST(RasterToVectorsTest, ThreeArcsEndAtANodeAtExactlyRoundedCoordinates) {
