@@ -16,6 +16,7 @@
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -89,6 +90,32 @@ TEST(PolygonToSurfaceTest, ProgressEveryStepAndAMissingFileIsAnError) {
   EXPECT_EQ(calls, expected);
   EXPECT_FALSE(IMPTrapHere([&] { PolygonToSurface(c.fp, 1, nullptr, 2, c.value, 0, 0, nullptr, nullptr); }));
   EXPECT_NE(std::string(IMPErrString()).find("both covers must be defined"), std::string::npos);
+}
+
+// Classes of a real channel joined on a double key: pixels and keys meet
+// at the channel's precision.
+TEST(PolygonToSurfaceTest, FractionalClassesFindTheirRecords) {
+  TempDir dir;
+  IDBRegister();
+  FILE* fp = IDBCreate(dir.file("f.zyq").c_str(), 2, 1, 0, 0, 0, 2, "BAND");
+  std::vector<float> line = {0.1f, 2.5f};
+  const int channel = 1;
+  GDBRealChanIO(fp, 1, 0, 0, 2, 1, line.data(), 2, 1, 1, &channel);
+  GDBLayer_t* table = GDBCreateLayer(fp, "Classes", "", nullptr);
+  const int key = GDBAddField(table, "Class", GDB_FIELD_DOUBLE, nullptr);
+  const int value = GDBAddField(table, "Value", GDB_FIELD_DOUBLE, nullptr);
+  for (auto [cls, v] : std::vector<std::pair<double, double>>{{0.1, 7}, {2.5, 9}}) {
+    const int id = GDBCreateShape(table, -1);
+    GDBSetValue(table, id, key, cls);
+    GDBSetValue(table, id, value, v);
+  }
+  ASSERT_GE(GDBRasterAddJoin(fp, 1, table, key), 0);
+  PolygonToSurface(fp, 1, fp, 2, value, -1, 0, nullptr, nullptr);
+  std::vector<float> out(2);
+  const int second = 2;
+  GDBRealChanIO(fp, 0, 0, 0, 2, 1, out.data(), 2, 1, 1, &second);
+  EXPECT_EQ(out, (std::vector<float>{7, 9}));
+  GDBClose(fp);
 }
 
 }  // namespace polysurface_test

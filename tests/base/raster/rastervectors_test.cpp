@@ -156,6 +156,22 @@ TEST(RasterToVectorsTest, ABitmapTracesAndBuildsLikeAChannelOfZerosAndOnes) {
   EXPECT_EQ(values, (std::multiset<int>{0, 1}));
 }
 
+// A real channel's polygons keep the fractions of their values.
+TEST(RasterToVectorsTest, RealValuesReachThePolygonsWhole) {
+  TempDir dir;
+  Grid g(dir, 2, 1, {1.5f, 2.25f});
+  GDBLayer_t* topo = GDBCreateTopoLayers(g.fp(), "", 1, "", 1, "");
+  GDBLayer_t *nodes = nullptr, *areas = nullptr;
+  ASSERT_EQ(GDBGetTopoLayers(topo, nullptr, &nodes, &areas), 1);
+  const LayerDef input(g.fp(), LAYERDEF_IMAGE, 1, 0);
+  ASSERT_EQ(RasterPolygonToVectorPolygon(&input, topo, nodes, areas, nullptr, nullptr), 1) << IMPErrString();
+  const int field = GDBGetFieldIndex(areas, "PixelValue");
+  ASSERT_GE(field, 0);
+  std::multiset<double> values;
+  for (int id = GDBGetFirst(areas); id != -1; id = GDBGetNext(areas, id)) values.insert(GDBGetValue(areas, id, field));
+  EXPECT_EQ(values, (std::multiset<double>{1.5, 2.25}));
+}
+
 TEST(RasterToVectorsTest, ThreeArcsEndAtANodeAtExactlyRoundedCoordinates) {
   TempDir dir;
   // The node lies at raster (1, 1): 12.9999999999 east and -1e-11 north
