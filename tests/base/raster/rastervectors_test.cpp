@@ -74,6 +74,17 @@ class Grid {
     }
     return out;
   }
+  // The polygons built from the layer (a channel or a bitmap), null when
+  // the build failed.
+  GDBLayer_t* Polygons(int kind, int number) {
+    GDBLayer_t* arcs = GDBCreateTopoLayers(fp_, "", 1, "", 1, "");
+    GDBLayer_t *nodes = nullptr, *areas = nullptr;
+    if (!arcs || GDBGetTopoLayers(arcs, nullptr, &nodes, &areas) != 1) return nullptr;
+    const LayerDef input(fp_, kind, number, 0);
+    const int built = RasterPolygonToVectorPolygon(&input, arcs, nodes, areas, nullptr, nullptr);
+    EXPECT_EQ(built, 1) << IMPErrString();
+    return built == 1 ? areas : nullptr;
+  }
   FILE* fp() const { return fp_; }
 
  private:
@@ -143,11 +154,8 @@ TEST(RasterToVectorsTest, ABitmapTracesAndBuildsLikeAChannelOfZerosAndOnes) {
   const GDBVertex* v = GDBGetVerticesRef(arcs, GDBGetFirst(arcs), &n);
   EXPECT_EQ(Text(Arc(v, v + n)), "2,-1.5 1.5,-1 1,-1.5 1.5,-2 2,-1.5 ");
 
-  GDBLayer_t* topo = GDBCreateTopoLayers(g.fp(), "", 1, "", 1, "");
-  GDBLayer_t *nodes = nullptr, *areas = nullptr;
-  ASSERT_EQ(GDBGetTopoLayers(topo, nullptr, &nodes, &areas), 1);
-  const LayerDef input(g.fp(), LAYERDEF_BITMAP, segment, 0);
-  ASSERT_EQ(RasterPolygonToVectorPolygon(&input, topo, nodes, areas, nullptr, nullptr), 1) << IMPErrString();
+  GDBLayer_t* areas = g.Polygons(LAYERDEF_BITMAP, segment);
+  ASSERT_NE(areas, nullptr);
   const int field = GDBGetFieldIndex(areas, "PixelValue");
   ASSERT_GE(field, 0);
   std::multiset<int> values;
@@ -160,11 +168,8 @@ TEST(RasterToVectorsTest, ABitmapTracesAndBuildsLikeAChannelOfZerosAndOnes) {
 TEST(RasterToVectorsTest, RealValuesReachThePolygonsWhole) {
   TempDir dir;
   Grid g(dir, 2, 1, {1.5f, 2.25f});
-  GDBLayer_t* topo = GDBCreateTopoLayers(g.fp(), "", 1, "", 1, "");
-  GDBLayer_t *nodes = nullptr, *areas = nullptr;
-  ASSERT_EQ(GDBGetTopoLayers(topo, nullptr, &nodes, &areas), 1);
-  const LayerDef input(g.fp(), LAYERDEF_IMAGE, 1, 0);
-  ASSERT_EQ(RasterPolygonToVectorPolygon(&input, topo, nodes, areas, nullptr, nullptr), 1) << IMPErrString();
+  GDBLayer_t* areas = g.Polygons(LAYERDEF_IMAGE, 1);
+  ASSERT_NE(areas, nullptr);
   const int field = GDBGetFieldIndex(areas, "PixelValue");
   ASSERT_GE(field, 0);
   std::multiset<double> values;
@@ -283,12 +288,8 @@ TEST(RasterToVectorsTest, PolygonAreasPerClassAgreeWithGdal) {
   if (expected.size() != 6u) GTEST_SKIP() << "python3-gdal and numpy are needed: " << printed;
 
   Grid g(dir, w, h, values, ulx, uly, pixel);
-  GDBLayer_t* arcs = GDBCreateTopoLayers(g.fp(), "", 1, "", 1, "");
-  ASSERT_NE(arcs, nullptr);
-  GDBLayer_t *nodes = nullptr, *areas = nullptr;
-  ASSERT_EQ(GDBGetTopoLayers(arcs, nullptr, &nodes, &areas), 1);
-  const LayerDef input(g.fp(), LAYERDEF_IMAGE, 1, 0);
-  ASSERT_EQ(RasterPolygonToVectorPolygon(&input, arcs, nodes, areas, nullptr, nullptr), 1) << IMPErrString();
+  GDBLayer_t* areas = g.Polygons(LAYERDEF_IMAGE, 1);
+  ASSERT_NE(areas, nullptr);
   const int field = GDBGetFieldIndex(areas, "PixelValue");
   ASSERT_GE(field, 0);
   std::map<int, std::pair<int, double>> got;
