@@ -75,8 +75,15 @@ class RasterToMap {
   ProjInfo_t affine_{};
 };
 
-using NodeSet = std::set<std::pair<double, double>>;
+using Point = std::pair<double, double>;
+using NodeSet = std::set<Point>;
 using ValuePair = std::pair<double, double>;
+
+// The open chains between one pair of values, and where each ends.
+struct Group {
+  VCLDEChainList chains;
+  std::multimap<Point, size_t> ends;
+};
 
 class Tracer {
  public:
@@ -122,22 +129,39 @@ class Tracer {
   void AddPiece(double ax, double ay, double bx, double by, float p, float q) {
     const CVCLPoint a(ax, ay, 0), b(bx, by, 0);
     const ValuePair key = p <= q ? ValuePair(p, q) : ValuePair(q, p);
-    VCLDEChainList& group = groups_[key];
-    for (VCLDEChain& chain : group) {
-      if (chain.back() == a) {
-        Extend(chain, a, b, true);
-      } else if (chain.back() == b) {
-        Extend(chain, b, a, true);
-      } else if (chain.front() == a) {
-        Extend(chain, a, b, false);
-      } else if (chain.front() == b) {
-        Extend(chain, b, a, false);
-      } else {
-        continue;
-      }
+    Group& group = groups_[key];
+    // The first chain in order that ends at a or b takes the piece; the
+    // index of chain ends finds it without walking every open chain.
+    size_t first = group.chains.size();
+    for (const Point& end : {Point(ax, ay), Point(bx, by)}) {
+      const auto range = group.ends.equal_range(end);
+      for (auto e = range.first; e != range.second; ++e) first = std::min(first, e->second);
+    }
+    if (first == group.chains.size()) {
+      group.chains.push_back(VCLDEChain{a, b});
+      group.ends.emplace(Point(ax, ay), first);
+      group.ends.emplace(Point(bx, by), first);
       return;
     }
-    group.push_back(VCLDEChain{a, b});
+    VCLDEChain& chain = group.chains[first];
+    const CVCLPoint before = chain.back() == a || chain.back() == b ? chain.back() : chain.front();
+    if (chain.back() == a) {
+      Extend(chain, a, b, true);
+    } else if (chain.back() == b) {
+      Extend(chain, b, a, true);
+    } else if (chain.front() == a) {
+      Extend(chain, a, b, false);
+    } else {
+      Extend(chain, b, a, false);
+    }
+    const CVCLPoint after = before == a ? b : a;
+    const auto range = group.ends.equal_range(Point(before.m_x, before.m_y));
+    for (auto e = range.first; e != range.second; ++e)
+      if (e->second == first) {
+        group.ends.erase(e);
+        break;
+      }
+    group.ends.emplace(Point(after.m_x, after.m_y), first);
   }
 
   // Adds `to` at the end of the chain that `from` is; `from` goes first
@@ -236,27 +260,60 @@ class Tracer {
 
   bool IsClosed(const VCLDEChain& chain) const { return chain.size() > 1 && chain.front() == chain.back(); }
 
+  // Only chains with an end on another chain's end can be joined, and a
+  // join gives the survivor an end of the chain it took, so those chains
+  // are joined among themselves and the others are left as they are:
+  // the joining pass compares every pair of the chains it is given.
+  static bool CompactMeetingChains(Group& group) {
+    std::vector<char> meets(group.chains.size(), 0);
+    for (auto e = group.ends.begin(); e != group.ends.end();) {
+      auto next = std::next(e);
+      while (next != group.ends.end() && next->first == e->first) ++next;
+      bool shared = false;
+      for (auto f = e; f != next && !shared; ++f) shared = f->second != e->second;
+      for (auto f = e; shared && f != next; ++f) meets[f->second] = 1;
+      e = next;
+    }
+    VCLDEChainList joining, rest;
+    for (size_t k = 0; k < group.chains.size(); ++k) (meets[k] ? joining : rest).push_back(std::move(group.chains[k]));
+    if (joining.size() > 1 && !CompactVectorChains(&joining)) return false;
+    for (VCLDEChain& chain : joining) rest.push_back(std::move(chain));
+    group.chains = std::move(rest);
+    return true;
+  }
+
+  static void Reindex(Group& group) {
+    group.ends.clear();
+    for (size_t k = 0; k < group.chains.size(); ++k) {
+      const VCLDEChain& chain = group.chains[k];
+      if (chain.empty()) continue;
+      group.ends.emplace(Point(chain.front().m_x, chain.front().m_y), k);
+      group.ends.emplace(Point(chain.back().m_x, chain.back().m_y), k);
+    }
+  }
+
   bool WriteFinished(int y) {
     const bool last = y == height_;
     for (auto g = groups_.begin(); g != groups_.end();) {
-      VCLDEChainList& chains = g->second;
-      if (chains.size() > 1 && !CompactVectorChains(&chains)) return false;
-      for (size_t k = 0; k < chains.size();) {
-        VCLDEChain& chain = chains[k];
+      VCLDEChainList& chains = g->second.chains;
+      if (chains.size() > 1 && !CompactMeetingChains(g->second)) return false;
+      VCLDEChainList kept;
+      for (VCLDEChain& chain : chains) {
         const bool degenerate = chain.size() < 2 || (chain.size() == 2 && chain.front() == chain.back());
-        if (!degenerate && IsClosed(chain) && !nodes_.empty()) {
+        if (degenerate) continue;
+        if (IsClosed(chain) && !nodes_.empty()) {
           for (size_t turns = 0; turns + 1 < chain.size() && !IsNode(chain.front()); ++turns) {
             chain.pop_front();
             chain.push_back(chain.front());
           }
         }
-        if (!degenerate && !last && (chain.front().m_y >= y || chain.back().m_y >= y)) {
-          ++k;
-          continue;
-        }
-        if (!degenerate) WriteArcs(chain);
-        chains.erase(chains.begin() + static_cast<std::ptrdiff_t>(k));
+        if (!last && (chain.front().m_y >= y || chain.back().m_y >= y))
+          kept.push_back(std::move(chain));
+        else
+          WriteArcs(chain);
       }
+      chains = std::move(kept);
+      Reindex(g->second);
       g = chains.empty() ? groups_.erase(g) : std::next(g);
     }
     return true;
@@ -292,7 +349,7 @@ class Tracer {
   int width_ = 0, height_ = 0;
   std::vector<float> previous_, current_;
   NodeSet nodes_;
-  std::map<ValuePair, VCLDEChainList> groups_;
+  std::map<ValuePair, Group> groups_;
 };
 
 // The channel's "NO_DATA_VALUE" for a raster, else the lowest float.
