@@ -13,9 +13,11 @@
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/proj/projinfo.h"
+#include "base/raster/polysurface.h"
 #include "base/raster/rasteroverlay.h"
 #include "base/raster/rasterunique.h"
 #include "model/m_module.h"
@@ -23,6 +25,7 @@
 #include "model/m_staticport.h"
 #include "model/pf_frame.h"
 #include "model/pf_portutil.h"
+#include "model/pf_vecgrid.h"
 
 namespace {
 
@@ -121,4 +124,40 @@ int RAS2BitPF(MModule* module, void* context) {
   op.SetProgress(MModule::GetProgressFunction(), module);
   // A failed conversion leaves the bitmap empty: that is no success.
   return op.Run() ? 1 : 0;
+}
+
+int THMR2RasPF(MModule* module, void* context) {
+  (void)context;
+  auto refuse = [module](const char* text) {
+    module->WriteToLog(text, 0);
+    return 0;
+  };
+  MPort* inputPort = module->GetNamedPort("InputTHMR");
+  if (!inputPort || inputPort->GetLayerCount(kMDefaultLayers) < 1)
+    return refuse("Error: No input thematic raster was provided.\n");
+  MPort* output = module->GetNamedPort("Output");
+  if (!output) return refuse("Error: No output raster was provided.\n");
+  const std::string fieldName = MParameterText(module, "NumericFieldName1");
+  if (fieldName.empty()) return refuse("Error: No attribute to write could be found.\n");
+  const Channel input(inputPort);
+  int key = -1;
+  GDBLayer_t* table = GDBRasterGetJoinLayer(input.fp, input.number, &key);
+  if (!table) return refuse("Error: The raster polygon input is invalid.\n");
+  const int field = GDBGetFieldIndex(table, fieldName.c_str());
+  if (field < 0) return refuse("Error: The name of the attribute to write is invalid.\n");
+  const int fieldType = GDBGetFieldType(table, field);
+  if (fieldType == GDB_FIELD_STRING || fieldType == GDB_FIELD_COUNTED_INT)
+    return refuse("Error: Cannot use a string or counted integer field.\n");
+  const int useSelection = MParameterText(module, "Query").rfind('1', 0) == 0 ? 1 : 0;
+  int type = 4;
+  double noData = -1;
+  ChooseFieldChannelType(table, useSelection, fieldName.c_str(), &type, &noData);
+  if (output->GetLayerCount(kMDefaultLayers) > 0) output->ClearLayers(kMDefaultLayers);
+  if (output->SetupRasterLayers(1, input.width, input.height, type, &input.georef) < 1) return 0;
+  FILE* out = output->GetLayerFile(0, kMDefaultLayers);
+  const int channel = output->GetLayerNumber(0, kMDefaultLayers);
+  PolygonToSurface(input.fp, input.number, out, channel, field, noData, useSelection, MModule::GetProgressFunction(),
+                   module);
+  GDBWriteHistory(out, kChannelKind, channel, "");
+  return 1;
 }

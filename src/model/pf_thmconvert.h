@@ -1,6 +1,6 @@
 // The process functions that convert one thematic raster: its connected
-// groups of equal pixels numbered apart, a point per group, and a bitmap
-// of its pixels or its selected classes.
+// groups of equal pixels numbered apart, a point per group, a bitmap of
+// its pixels or its selected classes, and the surface of one attribute.
 #pragma once
 
 class MModule;
@@ -17,3 +17,8 @@ int Ras2PntPF(MModule* module, void* context);
 // "InputRaster", only its selected classes when "UseSelection" is "1".
 // 1, or 0 when the conversion failed.
 int RAS2BitPF(MModule* module, void* context);
+// "THMR2RasPF": the numeric attribute "NumericFieldName1" of the classes
+// of "InputTHMR" as one channel on "Output", of the smallest type that
+// holds its values; only selected classes when "Query" begins with '1'.
+// 1, or 0 with the reason in the module's log.
+int THMR2RasPF(MModule* module, void* context);

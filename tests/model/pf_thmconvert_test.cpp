@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/raster/ratimage.h"
 #include "model/pfgroups.h"
@@ -147,6 +151,49 @@ TEST_F(Thematic, PointsPerGroupAndABitmapOfEveryPixel) {
       set += value != 0;
     }
   EXPECT_EQ(set, kWidth * kHeight);
+}
+
+// Classes 1 to 100 whose "Value" is their own number: 8-bit output with
+// no-data 0; a text attribute is refused.
+TEST_F(Thematic, AnAttributeSurfaceOfTheSmallestTypeAndNoTextField) {
+  path = dir.file("hundred.zyq");
+  pftest::WriteGrid(
+      path, 10, 10, 10, [](int x, int y) { return y * 10 + x + 1; }, 1);
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  GDBLayer_t* table = GDBRasterCreateJoin(fp, 1, "Class", "Classes", "");
+  const int key = GDBGetFieldIndex(table, "Class");
+  const int value = GDBAddField(table, "Value", GDB_FIELD_INTEGER, nullptr);
+  const int name = GDBAddField(table, "Name", GDB_FIELD_STRING, nullptr);
+  for (int c = 1; c <= 100; ++c) {
+    const int id = GDBCreateShape(table, -1);
+    GDBSetValue(table, id, key, c);
+    GDBSetValue(table, id, value, c);
+    GDBSetValueString(table, id, name, "class");
+  }
+  GDBClose(fp);
+  struct Case {
+    const char* field;
+    int result;
+    const char* log;
+  } cases[] = {{"Value", 1, ""},
+               {"Name", 0, "Error: Cannot use a string or counted integer field."},
+               {"Missing", 0, "Error: The name of the attribute to write is invalid."},
+               {"", 0, "Error: No attribute to write could be found."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    auto module = Module("THMR2RasPF", "InputTHMR", "Output", "Raster", {"NumericFieldName1", "Query"});
+    module->GetNamedParameter("NumericFieldName1")->SetValue(c.field);
+    ASSERT_EQ(Run("THMR2RasPF", module.get()), c.result) << module->GetLog();
+    EXPECT_NE(std::string(module->GetLog()).find(c.log), std::string::npos) << module->GetLog();
+    if (!c.result) continue;
+    MPort* out = module->GetNamedPort("Output");
+    FILE* result = out->GetLayerFile(0, kMDefaultLayers);
+    const int channel = out->GetLayerNumber(0, kMDefaultLayers);
+    EXPECT_EQ(GDBChanType(result, channel), 1);
+    EXPECT_STREQ(GDBFetchMetaDataEntry(result, 2, channel, "NO_DATA_VALUE"), "0.000000");
+    const std::vector<float> pixels = pftest::ReadLayer(result, channel);
+    for (size_t k = 0; k < pixels.size(); ++k) ASSERT_EQ(pixels[k], static_cast<float>(k + 1)) << k;
+  }
 }
 
 }  // namespace pf_thmconvert_test
