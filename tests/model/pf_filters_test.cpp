@@ -198,6 +198,16 @@ TEST_F(Filters, FourierSpectrumOfTheWholeImageInvertsToItsSignedValues) {
     FILE* out = back.GetNamedPort("Output")->GetLayerFile(0, kMDefaultLayers);
     ExpectHistory(out, back.GetNamedPort("Output")->GetLayerNumber(0, kMDefaultLayers),
                   MkName("Inverse %s: layers=%d,%d, file %s", type, first, second, fp2filename(sfp)));
+
+    // The pair's second half in a file of its own is still the second half.
+    const std::string half = dir.file(std::string("half") + type + ".zyq");
+    pftest::WriteRaster(half, 8, 8, 1, 4, [&](int, int x, int y) { return Output(&module, 1)[y * 8 + x]; });
+    FILE* hfp = GDBOpen(half.c_str(), "r");
+    back.GetNamedPort("Input")->SetLayer(hfp, 1, 2, 1, kMDefaultLayers);
+    GDBClose(hfp);
+    ASSERT_EQ(Execute("FTIPF", &back), 1) << back.GetLog() << IMPErrString();
+    const std::vector<float> again = Output(&back);
+    for (size_t k = 0; k < original.size(); ++k) EXPECT_NEAR(again[k], original[k], 1e-3) << k;
   }
 }
 
