@@ -262,6 +262,16 @@ TEST(FFTAndFilter, ContinuationDerivativeAndReductionToThePoleEqualNumpy) {
   EXPECT_DOUBLE_EQ(fractions[4], 0.25);
   EXPECT_DOUBLE_EQ(fractions[7], 0.25 + 3 * 0.5 / 4);
   EXPECT_DOUBLE_EQ(fractions[10], 0.75 + 2 * 0.25 / 4);
+  // Operators without a finite value somewhere (an integrating order at
+  // the zero frequency, a horizontal field across the wave) leave finite
+  // values.
+  FFTFilterParms_t integrate = parms(2, -1, 0), equator = parms(1, 0, 0);
+  equator.field[0] = equator.source[0] = 1;
+  equator.field[1] = equator.field[2] = equator.source[1] = equator.source[2] = 0;
+  for (const FFTFilterParms_t& p : {integrate, equator}) {
+    ASSERT_EQ(FFTAndFilter(fp, &two, window, fp, &three, window, nullptr, &p, nullptr, nullptr), 1);
+    for (float v : Read(fp, 3, 0, 0, w, h)) ASSERT_TRUE(std::isfinite(v)) << p.kind;
+  }
   // A filter needs the pixel sizes.
   FFTFilterParms_t flat = parms(0, 0, 5);
   flat.pixelWidth = 0;
