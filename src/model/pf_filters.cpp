@@ -25,6 +25,7 @@
 #include "base/low/utilities.h"
 #include "base/proj/projinfo.h"
 #include "base/raster/bitmapfilter.h"
+#include "base/raster/fft2d.h"
 #include "base/raster/sarfilters.h"
 #include "base/raster/shadedrelief.h"
 #include "base/raster/texture.h"
@@ -108,16 +109,6 @@ ProjInfo_t Georef(FILE* fp) {
   return georef;
 }
 
-// The Fourier pair needs the complex transform, which this library does
-// not carry: the module says so instead of writing something else.
-int FourierUnavailable(MModule* module, const std::string& type) {
-  module->WriteToLog(
-      MkName("The %s transform needs the two-dimensional Fourier transform, which is not available.\n", type.c_str()),
-      0);
-  module->SetFailed(1);
-  return 0;
-}
-
 // The window's output: `count` new 32-bit real channels.
 bool SetupOutput(MPort* output, int count, int width, int height, FILE* georefFile) {
   if (output->GetLayerCount(kMDefaultLayers) > 0) output->ClearLayers(kMDefaultLayers);
@@ -128,36 +119,6 @@ bool SetupOutput(MPort* output, int count, int width, int height, FILE* georefFi
 }  // namespace
 
 namespace {
-
-// Both directions of the window transform: the checked window, one new
-// 32-bit real channel of its size, the library's run and the history.
-int WindowTransform(MModule* module, bool forward) {
-  MPort* input = MRequirePort(module, "Input");
-  MPort* output = MRequirePort(module, "Output");
-  FILE* in = FirstInput(input);
-  const std::string typeText = Text(module, "TransformType");
-  const int type = TransformType(typeText);
-  int window[4];
-  if (!CheckedWindow(module, in, window)) return 0;
-  if (type < 0) IMPError(-1, IMP_ERROR, "Parameter TransformType has an illegal value.\n");
-  if (type <= 1) return FourierUnavailable(module, typeText);
-  if (!SetupOutput(output, 1, window[2], window[3], in)) return 0;
-  FILE* out = output->GetLayerFile(0, kMDefaultLayers);
-  const int channel = output->GetLayerNumber(0, kMDefaultLayers);
-  const int outWindow[4] = {0, 0, window[2], window[3]};
-  Progress(module, 0);
-  IMPProgressFunc progress = MModule::GetProgressFunction();
-  const int done = forward ? Transform2DForward(type, in, input->GetLayerNumbers(kMDefaultLayers), window, out, channel,
-                                                outWindow, 0, progress, module)
-                           : Transform2DInverse(type, in, input->GetLayerNumber(0, kMDefaultLayers), window, out,
-                                                channel, outWindow, nullptr, 0, progress, module);
-  if (!done) return 0;
-  GDBWriteHistory(out, kChannelLayer, channel,
-                  MkName("%s %s: layer=%d, file %s", forward ? "Forward" : "Inverse", typeText.c_str(), channel,
-                         MLayerFileName(in).c_str()));
-  Progress(module, 1.0001);
-  return 1;
-}
 
 // Every input layer linked into one temporary file, deleted however the
 // run ends.
@@ -183,6 +144,66 @@ class GatheredInput {
   FILE* fp_ = nullptr;
   std::vector<int32_t> channels_;
 };
+
+// Both directions of the window transform: the checked window, new 32-bit
+// real channels of its size (the two of a Fourier spectrum, or one), the
+// library's run and the history.
+int WindowTransform(MModule* module, bool forward) {
+  MPort* input = MRequirePort(module, "Input");
+  MPort* output = MRequirePort(module, "Output");
+  FILE* in = FirstInput(input);
+  const std::string typeText = Text(module, "TransformType");
+  const int type = TransformType(typeText);
+  int window[4];
+  if (!CheckedWindow(module, in, window)) return 0;
+  if (type < 0) IMPError(-1, IMP_ERROR, "Parameter TransformType has an illegal value.\n");
+  const bool fourier = type <= 1;
+  if (!forward && fourier && input->GetLayerCount(kMDefaultLayers) < 2)
+    IMPError(-1, IMP_ERROR, "The %s transform needs two input layers.\n", typeText.c_str());
+  // A pair from two files is read through one temporary file.
+  std::unique_ptr<GatheredInput> gathered;
+  if (!forward && fourier && input->GetLayerFile(1, kMDefaultLayers) != in) {
+    gathered = std::make_unique<GatheredInput>(input);
+    if (!gathered->File()) return 0;
+  }
+  if (!SetupOutput(output, forward && fourier ? 2 : 1, window[2], window[3], in)) return 0;
+  FILE* out = output->GetLayerFile(0, kMDefaultLayers);
+  const int channel = output->GetLayerNumber(0, kMDefaultLayers);
+  const int outWindow[4] = {0, 0, window[2], window[3]};
+  Progress(module, 0);
+  IMPProgressFunc progress = MModule::GetProgressFunction();
+  const int* layers = input->GetLayerNumbers(kMDefaultLayers);
+  const std::string name = MLayerFileName(in);
+  if (fourier && forward) {
+    const int channels[2] = {channel, output->GetLayerNumber(1, kMDefaultLayers)};
+    if (!FFT2DForward(type, in, layers, window, out, channels, outWindow, 1, progress, module)) return 0;
+    GDBWriteHistory(out, kChannelLayer, channels[0],
+                    MkName("Forward %s (%s): layer=%d, file %s", typeText.c_str(), type == 0 ? "Real" : "Mag",
+                           layers[0], name.c_str()));
+    GDBWriteHistory(out, kChannelLayer, channels[1],
+                    MkName("Forward %s (%s): layer=%d, file %s", typeText.c_str(), type == 0 ? "Imag" : "Phase",
+                           channels[1], name.c_str()));
+  } else if (fourier) {
+    const int pair[2] = {layers[0], layers[1]};
+    FILE* source = gathered ? gathered->File() : in;
+    const int* sourcePair = gathered ? gathered->Channels().data() : pair;
+    if (!FFT2DInverse(type, source, sourcePair, window, out, &channel, outWindow, nullptr, 1, progress, module))
+      return 0;
+    GDBWriteHistory(out, kChannelLayer, channel,
+                    MkName("Inverse %s: layers=%d,%d, file %s", typeText.c_str(), pair[0], pair[1], fp2filename(in)));
+  } else {
+    const int done =
+        forward
+            ? Transform2DForward(type, in, layers, window, out, channel, outWindow, 0, progress, module)
+            : Transform2DInverse(type, in, layers[0], window, out, channel, outWindow, nullptr, 0, progress, module);
+    if (!done) return 0;
+    GDBWriteHistory(
+        out, kChannelLayer, channel,
+        MkName("%s %s: layer=%d, file %s", forward ? "Forward" : "Inverse", typeText.c_str(), channel, name.c_str()));
+  }
+  Progress(module, 1.0001);
+  return 1;
+}
 
 }  // namespace
 
@@ -249,6 +270,16 @@ void LayerAt(MPort* port, int i, FILE** fp, int* number) {
   if (!*fp) IMPError(-1, IMP_ERROR, "Port %s holds no layer %d.\n", port->GetName(), i + 1);
 }
 
+// The input layers' count, which the output port must hold as many
+// layers for.
+int InputLayersWithOutputs(MPort* input, MPort* output) {
+  const int n = input->GetLayerCount(kMDefaultLayers);
+  if (output->GetLayerCount(kMDefaultLayers) < n)
+    IMPError(-1, IMP_ERROR, "Port Output holds %d layers for %d input layers.\n",
+             output->GetLayerCount(kMDefaultLayers), n);
+  return n;
+}
+
 }  // namespace
 
 int SARFILTPF(MModule* module, void*) {
@@ -292,10 +323,7 @@ int SARFILTPF(MModule* module, void*) {
   }
   const int imageType = strcasecmp(Text(module, "ImageType").c_str(), "AMP") == 0 ? SAR_AMPLITUDE : SAR_INTENSITY;
   const bool masked = mask->IsConnected() && mask->GetLayerCount(kMDefaultLayers) > 0;
-  const int n = input->GetLayerCount(kMDefaultLayers);
-  if (output->GetLayerCount(kMDefaultLayers) < n)
-    IMPError(-1, IMP_ERROR, "Port Output holds %d layers for %d input layers.\n",
-             output->GetLayerCount(kMDefaultLayers), n);
+  const int n = InputLayersWithOutputs(input, output);
   Progress(module, 0);
   for (int i = 0; i < n; ++i) {
     SARSpeckleParms_t p{};
@@ -398,10 +426,7 @@ int RELCPF(MModule* module, void*) {
   const float azimuth = Float(module, "LightAzimuth");
   const float elevation = Float(module, "LightElevation");
   const int width = GDBChanXSize(first), height = GDBChanYSize(first);
-  const int n = input->GetLayerCount(kMDefaultLayers);
-  if (output->GetLayerCount(kMDefaultLayers) < n)
-    IMPError(-1, IMP_ERROR, "Port Output holds %d layers for %d input layers.\n",
-             output->GetLayerCount(kMDefaultLayers), n);
+  const int n = InputLayersWithOutputs(input, output);
   Progress(module, 0);
   for (int i = 0; i < n; ++i) {
     ShadowCastParams p{};
@@ -428,3 +453,77 @@ int RELCPF(MModule* module, void*) {
   Progress(module, 1.0001);
   return 1;
 }
+
+namespace {
+
+// The direction cosines of a field of that inclination and azimuth in
+// degrees: cos I cos D, cos I sin D, sin I.
+void Direction(float inclination, float azimuth, float cosines[3]) {
+  const double i = inclination * 0.017453293, d = azimuth * 0.017453293;
+  cosines[0] = static_cast<float>(std::cos(i) * std::cos(d));
+  cosines[1] = static_cast<float>(std::cos(i) * std::sin(d));
+  cosines[2] = static_cast<float>(std::sin(i));
+}
+
+// Each input layer through the potential-field operator of that kind into
+// the output layer the port holds at its position, with its history.
+int PotentialField(MModule* module, int kind) {
+  MPort* input = MRequirePort(module, "Input");
+  MPort* output = MRequirePort(module, "Output");
+  FILE* first = FirstInput(input);
+  FFTFilterParms_t p{};
+  p.kind = kind;
+  float source[2] = {0, 0}, regional[2] = {0, 0};
+  if (kind == FFT_CONTINUATION) {
+    p.height = Float(module, "Z_Level");
+  } else if (kind == FFT_VERTICAL_DERIVATIVE) {
+    p.order = Int(module, "VertDifferentiation");
+  } else {
+    source[0] = Float(module, "Src_Incl"), source[1] = Float(module, "Src_Azi");
+    regional[0] = Float(module, "Reg_Incl"), regional[1] = Float(module, "Reg_Azi");
+    Direction(regional[0], regional[1], p.field);
+    Direction(source[0], source[1], p.source);
+  }
+  const ProjInfo_t georef = Georef(first);
+  p.pixelWidth = static_cast<float>(std::fabs(georef.pixel_x));
+  p.pixelHeight = static_cast<float>(std::fabs(georef.pixel_y));
+  if (!(p.pixelWidth > 0 && p.pixelHeight > 0))
+    IMPError(-1, IMP_ERROR, "The input layers have no pixel size in their georeferencing.\n");
+  const int window[4] = {0, 0, GDBChanXSize(first), GDBChanYSize(first)};
+  const int n = InputLayersWithOutputs(input, output);
+  Progress(module, 0);
+  for (int i = 0; i < n; ++i) {
+    FILE *in = nullptr, *out = nullptr;
+    int inLayer = 0, outLayer = 0;
+    LayerAt(input, i, &in, &inLayer);
+    LayerAt(output, i, &out, &outLayer);
+    {
+      LayerShare share(module, i, n);
+      if (!FFTAndFilter(in, &inLayer, window, out, &outLayer, window, nullptr, &p, IMPCumulativeProgress, share.Data()))
+        return 0;
+    }
+    const std::string name = MLayerFileName(in);
+    if (kind == FFT_CONTINUATION)
+      GDBWriteHistory(out, kChannelLayer, outLayer,
+                      MkName("Layer=%d  Upward/Downward cont.,%d ZL=%.0f file %s", inLayer, window[3],
+                             static_cast<double>(p.height), name.c_str()));
+    else if (kind == FFT_VERTICAL_DERIVATIVE)
+      GDBWriteHistory(out, kChannelLayer, outLayer,
+                      MkName("Layer=%d, NTH=%d, file %s", inLayer, p.order, name.c_str()));
+    else
+      GDBWriteHistory(out, kChannelLayer, outLayer,
+                      MkName("layer=%d,SRCANG=%.0f,%.0f REGANG=%.0f,%.0f, file %s", inLayer,
+                             static_cast<double>(source[0]), static_cast<double>(source[1]),
+                             static_cast<double>(regional[0]), static_cast<double>(regional[1]), name.c_str()));
+    GDBSync(out);
+    if (kind == FFT_VERTICAL_DERIVATIVE) Progress(module, 1.0001);
+  }
+  if (kind != FFT_VERTICAL_DERIVATIVE) Progress(module, 1.0001);
+  return 1;
+}
+
+}  // namespace
+
+int FCONTPF(MModule* module, void*) { return PotentialField(module, FFT_CONTINUATION); }
+int FVDIFPF(MModule* module, void*) { return PotentialField(module, FFT_VERTICAL_DERIVATIVE); }
+int FRD2PPF(MModule* module, void*) { return PotentialField(module, FFT_REDUCE_TO_POLE); }

@@ -118,6 +118,9 @@ void RegisterGeophysicsProcessFunctions() {
   RegisterProcessFunction("FTFPF", "", FTFPF);
   RegisterProcessFunction("FTIPF", "", FTIPF);
   RegisterProcessFunction("FFREQPF", "", FFREQPF);
+  RegisterProcessFunction("FCONTPF", "", FCONTPF);
+  RegisterProcessFunction("FVDIFPF", "", FVDIFPF);
+  RegisterProcessFunction("FRD2PPF", "", FRD2PPF);
   RegisterProcessFunction("IDINTPF", "", IDINTPF);
   RegisterProcessFunction("IDINTConfigPF", "", IDINTConfigPF);
   RegisterProcessFunction("VectorConfigPF", "", VectorConfigPF);

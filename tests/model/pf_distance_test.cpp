@@ -701,45 +701,12 @@ TEST_F(Thiessen, PolygonsOfPointsNeedAConnectedOutput) {
 
 namespace {
 
+using pftest::ModelArea;
+using pftest::ModelModule;
+using pftest::ModelPipe;
+using pftest::ModelValues;
+using pftest::RunModelText;
 using pftest::Tree;
-
-std::string StringKey(const std::string& k, const std::string& v) { return pftest::Key(k, "String", v); }
-
-std::string ModelModule(int id, const char* name, const std::string& body) {
-  return Tree("MModule", StringKey("Name", name) + "(ModuleId Integer " + std::to_string(id) + ")\n" + body);
-}
-
-std::string ModelValues(const std::vector<std::pair<const char*, std::string>>& list) {
-  std::string text;
-  for (auto& [name, value] : list) text += Tree("MParameter", StringKey("Name", name) + StringKey("Value", value));
-  return Tree("InputParameters", text);
-}
-
-std::string ModelArea(const char* which, const char* staticName, const char* name, const char* type = "Raster") {
-  return Tree(which,
-              Tree("PortArea", Tree("Ports", Tree("MPort", StringKey("StaticName", staticName) +
-                                                               StringKey("Name", name) + StringKey("Type", type)))));
-}
-
-std::string ModelPipe(int id, const char* from, int fromModule, const char* to, int toModule,
-                      const char* type = "Raster") {
-  return Tree("MPipe", "(PipeId Integer " + std::to_string(id) + ")\n" + StringKey("PortDataType", type) +
-                           StringKey("IncomingPortName", from) + "(IncomingModuleId Integer " +
-                           std::to_string(fromModule) + ")\n" + StringKey("OutgoingPortName", to) +
-                           "(OutgoingModuleId Integer " + std::to_string(toModule) + ")\n");
-}
-
-// Runs the model text with the shipped library in an installation of its
-// own under the folder; the runner's output, its status in `status`.
-std::string RunModelText(TempDir& dir, const std::string& model, int* status) {
-  for (const char* folder : {"install", "install/etc", "home"}) mkdir(dir.file(folder).c_str(), 0755);
-  WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
-  WriteFile(dir.file("library.def"), ReadFile(ShareDir() + "modules.def"));
-  WriteFile(dir.file("run.mod"), model);
-  return CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") + "' '" +
-                           dir.file("library.def") + "' '" + dir.file("run.mod") + "' 2>&1",
-                       status);
-}
 
 }  // namespace
 

@@ -1,12 +1,15 @@
 // The filter process functions through the process-function frame: the
-// window transform over the whole image with its sizes written back and
-// its inverse, the frequency filter's border rule, the speckle filter
+// window transforms over the whole image with their sizes written back
+// and their inverses (the Fourier pair included), the potential-field
+// filters against the library's over the same layers and in a model file
+// run end to end, the frequency filter's border rule, the speckle filter
 // chosen by name in any case, the texture window and offsets, and shaded
 // relief equal to the library's own over the same elevations.
 #include "model/pf_filters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,9 +19,12 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/utilities.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "base/raster/fft2d.h"
 #include "base/raster/sarfilters.h"
 #include "base/raster/shadedrelief.h"
 #include "base/raster/texture.h"
@@ -70,6 +76,15 @@ std::vector<float> Output(MModule* module, int index = 0) {
   return pftest::ReadLayer(out->GetLayerFile(index, kMDefaultLayers), out->GetLayerNumber(index, kMDefaultLayers));
 }
 
+// The layer's history holds the line after the module's name, as far as
+// its field holds it.
+void ExpectHistory(FILE* fp, int channel, const std::string& line) {
+  const char* history = GDBReadHistory(fp, 2, channel, 0);
+  ASSERT_NE(history, nullptr);
+  const std::string shown = line.size() < 55 ? line + " " : line.substr(0, 55);
+  EXPECT_NE(std::string(history).find(":" + shown), std::string::npos) << history << "\n" << line;
+}
+
 class Filters : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,14 +132,15 @@ TEST_F(Filters, ForwardCosineOfTheWholeImageWritesTheSizesBackAndInvertsToTheIma
     EXPECT_NEAR(restored[k], factor * original[k], 1e-3 * std::fabs(factor) * 100) << k;
 }
 
-TEST_F(Filters, WindowOutsideTheImageOrTheFourierPairFailWithAMessage) {
+TEST_F(Filters, WindowOutsideTheImageFailsWithAMessage) {
   auto forward = Definition("FTFPF", {"XOffset", "YOffset", "XSize", "YSize", "TransformType"});
   struct Case {
     const char* offset;
     const char* type;
     const char* logged;
   };
-  for (const Case& c : {Case{"20", "COS", "Invalid window size entered."}, Case{"0", "FIR", "not available"}}) {
+  for (const Case& c :
+       {Case{"20", "COS", "Invalid window size entered."}, Case{"20", "FIR", "Invalid window size entered."}}) {
     MModule module(1, forward.get(), nullptr);
     pftest::GiveFile(module.GetNamedPort("Input"), input);
     module.GetNamedParameter("XOffset")->SetValue(c.offset);
@@ -133,6 +149,65 @@ TEST_F(Filters, WindowOutsideTheImageOrTheFourierPairFailWithAMessage) {
     EXPECT_EQ(Execute("FTFPF", &module), 0) << c.type;
     EXPECT_NE(std::string(module.GetLog()).find(c.logged), std::string::npos) << module.GetLog();
     EXPECT_EQ(module.GetNamedPort("Output")->GetLayerCount(kMDefaultLayers), 0);
+  }
+}
+
+TEST_F(Filters, FourierSpectrumOfTheWholeImageInvertsToItsSignedValues) {
+  FILE* fp = GDBOpen(input.c_str(), "r");
+  const std::vector<float> original = pftest::ReadLayer(fp, 1);
+  GDBClose(fp);
+  double sum = 0;
+  for (float v : original) sum += v;
+  ASSERT_LT(*std::min_element(original.begin(), original.end()), 0) << "the fixture holds negative values";
+  for (const char* type : {"FIR", "FMP"}) {
+    SCOPED_TRACE(type);
+    auto forward = pftest::Shipped("FTFPF");
+    ASSERT_NE(forward, nullptr);
+    MModule module(1, forward.get(), nullptr);
+    pftest::GiveFile(module.GetNamedPort("Input"), input);
+    for (const char* name : {"XOffset", "YOffset", "XSize", "YSize"}) module.GetNamedParameter(name)->SetValue("0");
+    module.GetNamedParameter("TransformType")->SetValue(type);
+    ASSERT_EQ(Execute("FTFPF", &module), 1) << module.GetLog() << IMPErrString();
+    EXPECT_STREQ(module.GetNamedParameter("XSize")->GetValue(), "8");
+    MPort* spectrum = module.GetNamedPort("Output");
+    ASSERT_EQ(spectrum->GetLayerCount(kMDefaultLayers), 2);
+    FILE* sfp = spectrum->GetLayerFile(0, kMDefaultLayers);
+    const int first = spectrum->GetLayerNumber(0, kMDefaultLayers),
+              second = spectrum->GetLayerNumber(1, kMDefaultLayers);
+    // The zero frequency, centred: the sum of the pixels over the width.
+    EXPECT_NEAR(Output(&module, 0)[4 * 8 + 4], sum / 8, 1e-3);
+    const bool fir = std::string(type) == "FIR";
+    ExpectHistory(sfp, first, std::string("Forward ") + type + (fir ? " (Real)" : " (Mag)") + ": layer=1, file in.zyq");
+    ExpectHistory(sfp, second,
+                  std::string("Forward ") + type + (fir ? " (Imag)" : " (Phase)") +
+                      ": layer=" + std::to_string(second) + ", file in.zyq");
+
+    auto inverse = pftest::Shipped("FTIPF");
+    MModule back(2, inverse.get(), nullptr);
+    for (const char* name : {"XOffset", "YOffset", "XSize", "YSize"}) back.GetNamedParameter(name)->SetValue("0");
+    back.GetNamedParameter("TransformType")->SetValue(type);
+    // One layer is not a spectrum.
+    back.GetNamedPort("Input")->SetLayer(sfp, first, 2, 0, kMDefaultLayers);
+    EXPECT_EQ(Execute("FTIPF", &back), 0);
+    EXPECT_NE(std::string(IMPErrString()).find("needs two input layers"), std::string::npos) << IMPErrString();
+    back.GetNamedPort("Input")->SetLayer(sfp, second, 2, 1, kMDefaultLayers);
+    ASSERT_EQ(Execute("FTIPF", &back), 1) << back.GetLog() << IMPErrString();
+    const std::vector<float> restored = Output(&back);
+    ASSERT_EQ(restored.size(), original.size());
+    for (size_t k = 0; k < original.size(); ++k) EXPECT_NEAR(restored[k], original[k], 1e-3) << k;
+    FILE* out = back.GetNamedPort("Output")->GetLayerFile(0, kMDefaultLayers);
+    ExpectHistory(out, back.GetNamedPort("Output")->GetLayerNumber(0, kMDefaultLayers),
+                  MkName("Inverse %s: layers=%d,%d, file %s", type, first, second, fp2filename(sfp)));
+
+    // The pair's second half in a file of its own is still the second half.
+    const std::string half = dir.file(std::string("half") + type + ".zyq");
+    pftest::WriteRaster(half, 8, 8, 1, 4, [&](int, int x, int y) { return Output(&module, 1)[y * 8 + x]; });
+    FILE* hfp = GDBOpen(half.c_str(), "r");
+    back.GetNamedPort("Input")->SetLayer(hfp, 1, 2, 1, kMDefaultLayers);
+    GDBClose(hfp);
+    ASSERT_EQ(Execute("FTIPF", &back), 1) << back.GetLog() << IMPErrString();
+    const std::vector<float> again = Output(&back);
+    for (size_t k = 0; k < original.size(); ++k) EXPECT_NEAR(again[k], original[k], 1e-3) << k;
   }
 }
 
@@ -296,6 +371,126 @@ TEST_F(Filters, ShadedReliefEqualsTheLibrarysOverTheSameElevations) {
   ASSERT_NE(history, nullptr);
   EXPECT_NE(std::string(history).find("Shaded relief from elevation channel 2 file in.zyq"), std::string::npos)
       << history;
+}
+
+namespace {
+
+// The record the potential-field modules must hand the library for these
+// parameters over 30 m pixels.
+FFTFilterParms_t Record(int kind, float level, int order, const float angles[4]) {
+  FFTFilterParms_t p{};
+  p.kind = kind, p.pixelWidth = 30, p.pixelHeight = 30, p.height = level, p.order = order;
+  auto direction = [](float inclination, float azimuth, float* c) {
+    const double i = inclination * 0.017453293, d = azimuth * 0.017453293;
+    c[0] = static_cast<float>(std::cos(i) * std::cos(d));
+    c[1] = static_cast<float>(std::cos(i) * std::sin(d));
+    c[2] = static_cast<float>(std::sin(i));
+  };
+  direction(angles[2], angles[3], p.field);
+  direction(angles[0], angles[1], p.source);
+  return p;
+}
+
+}  // namespace
+
+TEST_F(Filters, PotentialFieldFiltersEqualTheLibrarysOnEachLayerInItsOwnFile) {
+  const std::string second = dir.file("second.zyq");
+  pftest::WriteRaster(second, 8, 8, 1, 4, [](int, int x, int y) { return static_cast<float>(50 - x * x + 4 * y); });
+  Georeference(second, 30);
+  const float angles[4] = {60, 10, 50, -5};  // source, then regional inclination and azimuth
+  struct Case {
+    const char* function;
+    std::vector<std::pair<const char*, const char*>> values;
+    FFTFilterParms_t record;
+    const char* history;  // of the second layer
+  };
+  const Case cases[] = {
+      {"FCONTPF",
+       {{"Z_Level", "60"}},
+       Record(0, 60, 0, angles),
+       "Layer=1  Upward/Downward cont.,8 ZL=60 file second.zyq"},
+      {"FVDIFPF", {{"VertDifferentiation", "2"}}, Record(2, 0, 2, angles), "Layer=1, NTH=2, file second.zyq"},
+      {"FRD2PPF",
+       {{"Src_Incl", "60"}, {"Src_Azi", "10"}, {"Reg_Incl", "50"}, {"Reg_Azi", "-5"}},
+       Record(1, 0, 0, angles),
+       "layer=1,SRCANG=60,10 REGANG=50,-5, file second.zyq"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    auto definition = pftest::Shipped(c.function);
+    ASSERT_NE(definition, nullptr);
+    const std::string out = dir.file("out.zyq"), out2 = dir.file("out2.zyq");
+    pftest::WriteRaster(out, 8, 8, 1, 4, [](int, int, int) { return 0.0f; });
+    pftest::WriteRaster(out2, 8, 8, 1, 4, [](int, int, int) { return 0.0f; });
+    MModule module(1, definition.get(), nullptr);
+    FILE* in = GDBOpen(input.c_str(), "r");
+    FILE* in2 = GDBOpen(second.c_str(), "r");
+    module.GetNamedPort("Input")->SetLayer(in, 1, 2, 0, kMDefaultLayers);
+    module.GetNamedPort("Input")->SetLayer(in2, 1, 2, 1, kMDefaultLayers);
+    GiveForUpdate(module.GetNamedPort("Output"), out);
+    // The second file's layer goes second.
+    FILE* o2 = GDBOpen(out2.c_str(), "r+");
+    module.GetNamedPort("Output")->SetLayer(o2, 1, 2, 1, kMDefaultLayers);
+    for (auto [name, value] : c.values) module.GetNamedParameter(name)->SetValue(value);
+    ASSERT_EQ(Execute(c.function, &module), 1) << module.GetLog() << IMPErrString();
+
+    const std::string expected = dir.file("expected.zyq");
+    pftest::WriteRaster(expected, 8, 8, 2, 4, [](int, int, int) { return 0.0f; });
+    FILE* ex = GDBOpen(expected.c_str(), "r+");
+    const int window[4] = {0, 0, 8, 8}, one = 1, two = 2;
+    ASSERT_EQ(FFTAndFilter(in, &one, window, ex, &one, window, nullptr, &c.record, nullptr, nullptr), 1);
+    ASSERT_EQ(FFTAndFilter(in2, &one, window, ex, &two, window, nullptr, &c.record, nullptr, nullptr), 1);
+    EXPECT_EQ(Output(&module, 0), pftest::ReadLayer(ex, 1));
+    EXPECT_EQ(Output(&module, 1), pftest::ReadLayer(ex, 2));
+    EXPECT_NE(Output(&module, 1), Output(&module, 0));
+    ExpectHistory(o2, 1, c.history);
+    GDBClose(ex);
+    module.GetNamedPort("Output")->ClearLayers(kMDefaultLayers);
+    module.GetNamedPort("Input")->ClearLayers(kMDefaultLayers);
+    GDBClose(o2);
+    GDBClose(in2);
+    GDBClose(in);
+    for (const std::string& f : {out, out2, expected}) std::remove(f.c_str());
+  }
+}
+
+// The shipped continuation module between an Import and an Export of a
+// model file run end to end.
+TEST(FiltersModel, UpwardContinuationInAModelFile) {
+  TempDir dir;
+  const std::string field = dir.file("field.zyq"), out = dir.file("continued.zyq");
+  pftest::WriteGrid(field, 16, 12, 25.0,
+                    [](int x, int y) { return static_cast<float>(200 - (x - 7) * (x - 7) - 2 * (y - 5) * (y - 5)); });
+  const std::string model = Tree(
+      "Model",
+      Tree("DrawOrderedModules",
+           pftest::ModelModule(0, "Import",
+                               pftest::ModelArea("OutputPortArea", "Output", "OutputRaster1") +
+                                   pftest::ModelValues({{"Filename", field}, {"LayerSelection", field + "|1^1"}})) +
+               pftest::ModelModule(1, "FCONT", pftest::ModelValues({{"Z_Level", "40"}})) +
+               pftest::ModelModule(2, "Export",
+                                   pftest::ModelArea("InputPortArea", "Input", "InputRaster1") +
+                                       pftest::ModelValues({{"Filename", out}, {"OutputFormat", ""}}))) +
+          Tree("DrawOrderedPipes", pftest::ModelPipe(0, "OutputRaster1", 0, "Input", 1) +
+                                       pftest::ModelPipe(1, "Output", 1, "InputRaster1", 2)));
+  int status = -1;
+  const std::string output = pftest::RunModelText(dir, model, &status);
+  ASSERT_EQ(status, 0) << output;
+  FILE* result = GDBOpen(out.c_str(), "r");
+  ASSERT_NE(result, nullptr);
+  const std::vector<float> got = pftest::ReadLayer(result, 1);
+  GDBClose(result);
+  const std::string expected = dir.file("expected.zyq");
+  pftest::WriteRaster(expected, 16, 12, 1, 4, [](int, int, int) { return 0.0f; });
+  FILE* in = GDBOpen(field.c_str(), "r");
+  FILE* ex = GDBOpen(expected.c_str(), "r+");
+  FFTFilterParms_t p{};
+  p.kind = 0, p.pixelWidth = 25, p.pixelHeight = 25, p.height = 40;
+  const int window[4] = {0, 0, 16, 12}, one = 1;
+  ASSERT_EQ(FFTAndFilter(in, &one, window, ex, &one, window, nullptr, &p, nullptr, nullptr), 1);
+  EXPECT_EQ(got, pftest::ReadLayer(ex, 1));
+  GDBClose(ex);
+  GDBClose(in);
 }
 
 }  // namespace pf_filters_test

@@ -3,6 +3,8 @@
 // and batch kinds made from parse-tree text.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -170,5 +172,47 @@ struct Dispatching {
   }
   ~Dispatching() { dispatcher.DispatchLoop(EvAllButLowest); }
 };
+
+// Model file text: a module with its parameter values and port areas,
+// and a pipe between two modules' ports.
+inline std::string StringKey(const std::string& k, const std::string& v) { return Key(k, "String", v); }
+
+inline std::string ModelModule(int id, const char* name, const std::string& body) {
+  return Tree("MModule", StringKey("Name", name) + "(ModuleId Integer " + std::to_string(id) + ")\n" + body);
+}
+
+inline std::string ModelValues(const std::vector<std::pair<const char*, std::string>>& list) {
+  std::string text;
+  for (auto& [name, value] : list) text += Tree("MParameter", StringKey("Name", name) + StringKey("Value", value));
+  return Tree("InputParameters", text);
+}
+
+inline std::string ModelArea(const char* which, const char* staticName, const char* name, const char* type = "Raster") {
+  return Tree(which,
+              Tree("PortArea", Tree("Ports", Tree("MPort", StringKey("StaticName", staticName) +
+                                                               StringKey("Name", name) + StringKey("Type", type)))));
+}
+
+inline std::string ModelPipe(int id, const char* from, int fromModule, const char* to, int toModule,
+                             const char* type = "Raster") {
+  return Tree("MPipe", "(PipeId Integer " + std::to_string(id) + ")\n" + StringKey("PortDataType", type) +
+                           StringKey("IncomingPortName", from) + "(IncomingModuleId Integer " +
+                           std::to_string(fromModule) + ")\n" + StringKey("OutgoingPortName", to) +
+                           "(OutgoingModuleId Integer " + std::to_string(toModule) + ")\n");
+}
+
+#ifdef ZYQ_MODEL_RUNNER
+// Runs the model text with the shipped library in an installation of its
+// own under the folder; the runner's output, its status in `status`.
+inline std::string RunModelText(TempDir& dir, const std::string& model, int* status) {
+  for (const char* folder : {"install", "install/etc", "home"}) mkdir(dir.file(folder).c_str(), 0755);
+  WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
+  WriteFile(dir.file("library.def"), ReadFile(ShareDir() + "modules.def"));
+  WriteFile(dir.file("run.mod"), model);
+  return CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") + "' '" +
+                           dir.file("library.def") + "' '" + dir.file("run.mod") + "' 2>&1",
+                       status);
+}
+#endif
 
 }  // namespace pftest
