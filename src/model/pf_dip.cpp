@@ -25,6 +25,7 @@
 #include "model/m_staticport.h"
 #include "model/m_tolv.h"
 #include "model/pf_frame.h"
+#include "model/pf_portutil.h"
 
 namespace {
 
@@ -35,18 +36,12 @@ int Progress(MModule* module, double fraction) {
   return progress ? progress(fraction, "", module) : 1;
 }
 
-FILE* FirstFile(MPort* port) {
-  FILE* fp = port->GetLayerFile(0, kMDefaultLayers);
-  if (!fp) IMPError(-1, IMP_ERROR, "Port %s holds no layer.\n", port->GetName());
-  return fp;
-}
-
 // The projection of the port's first vector layer, else of its file.
 ProjInfo_t VectorGeoref(MPort* port) {
   ProjInfo_t georef;
   InitProjInfo(&georef, 0);
   GDBLayer_t* layer = MPortFirstLayer(port);
-  if (!layer || GDBGetProjectionInfo(layer, &georef) <= 0) GDBProjectionIO(FirstFile(port), 0, &georef);
+  if (!layer || GDBGetProjectionInfo(layer, &georef) <= 0) GDBProjectionIO(MRequireFirstFile(port), 0, &georef);
   return georef;
 }
 
@@ -75,7 +70,7 @@ int DIPPF(MModule* module, void*) {
   const int n = input->GetLayerCount(kMDefaultLayers);
   // Without layers of its own the port gets one point layer per input.
   if (output->GetLayerCount(kMDefaultLayers) < n) {
-    FILE* first = FirstFile(input);
+    FILE* first = MRequireFirstFile(input);
     const ProjInfo_t georef = VectorGeoref(input);
     if (output->GetLayerCount(kMDefaultLayers) > 0) output->ClearLayers(kMDefaultLayers);
     if (!output->SetupSegmentLayers(n, kMPortVector, GDBChanXSize(first), GDBChanYSize(first), "DIP", "Dip and strike",
@@ -102,7 +97,7 @@ int SETELEVPF(MModule* module, void*) {
   MPort* input = MRequirePort(module, "InputVec");
   MPort* model = MRequirePort(module, "InputDem");
   MPort* output = MRequirePort(module, "OutputVec");
-  FILE* dem = FirstFile(model);
+  FILE* dem = MRequireFirstFile(model);
   const int demChannel = model->GetLayerNumber(0, kMDefaultLayers);
   if (output->GetLayerCount(kMDefaultLayers) > 0) output->ClearLayers(kMDefaultLayers);
   const int n = input->GetLayerCount(kMDefaultLayers);
@@ -132,9 +127,9 @@ int CONTACTXPF(MModule* module, void*) {
   MPort* elevation = MRequirePort(module, "InputElev");
   MPort* output = MRequirePort(module, "OutputVec");
   ContactParms p{};
-  p.demFile = FirstFile(elevation);
+  p.demFile = MRequireFirstFile(elevation);
   p.demChannel = elevation->GetLayerNumber(0, kMDefaultLayers);
-  p.inputFile = FirstFile(input);
+  p.inputFile = MRequireFirstFile(input);
   p.inputSegment = input->GetLayerNumber(0, kMDefaultLayers);
   MParameter* back = MRequireParameter(module, "BackValue");
   p.background = back->HasValue() ? MParameterFloatOrZero(back) : -1e20f;

@@ -35,6 +35,7 @@
 #include "model/m_parameter.h"
 #include "model/m_port.h"
 #include "model/pf_frame.h"
+#include "model/pf_portutil.h"
 
 namespace {
 
@@ -96,12 +97,6 @@ bool CheckedWindow(MModule* module, FILE* input, int window[4]) {
   return true;
 }
 
-FILE* FirstInput(MPort* input) {
-  FILE* fp = input->GetLayerFile(0, kMDefaultLayers);
-  if (!fp) IMPError(-1, IMP_ERROR, "Port %s holds no layer.\n", input->GetName());
-  return fp;
-}
-
 ProjInfo_t Georef(FILE* fp) {
   ProjInfo_t georef;
   InitProjInfo(&georef, 0);
@@ -151,7 +146,7 @@ class GatheredInput {
 int WindowTransform(MModule* module, bool forward) {
   MPort* input = MRequirePort(module, "Input");
   MPort* output = MRequirePort(module, "Output");
-  FILE* in = FirstInput(input);
+  FILE* in = MRequireFirstFile(input);
   const std::string typeText = Text(module, "TransformType");
   const int type = TransformType(typeText);
   int window[4];
@@ -213,7 +208,7 @@ int FTIPF(MModule* module, void*) { return WindowTransform(module, false); }
 int FFREQPF(MModule* module, void*) {
   MPort* input = MRequirePort(module, "Input");
   MPort* output = MRequirePort(module, "Output");
-  FILE* in = FirstInput(input);
+  FILE* in = MRequireFirstFile(input);
   static const char* const filters[] = {"Butterworth HighPass", "Butterworth LowPass", "Gaussian HighPass",
                                         "Gaussian Lowpass"};
   const std::string filterText = Text(module, "FilterType");
@@ -286,7 +281,7 @@ int SARFILTPF(MModule* module, void*) {
   MPort* input = MRequirePort(module, "Input");
   MPort* output = MRequirePort(module, "Output");
   MPort* mask = MRequirePort(module, "Mask");
-  FILE* first = FirstInput(input);
+  FILE* first = MRequireFirstFile(input);
   static const struct {
     const char* name;
     int code;
@@ -351,7 +346,7 @@ int SARFILTPF(MModule* module, void*) {
 int TEXPF(MModule* module, void*) {
   MPort* input = MRequirePort(module, "Input");
   MPort* output = MRequirePort(module, "Output");
-  FILE* first = FirstInput(input);
+  FILE* first = MRequireFirstFile(input);
   static const char* const kMeasures[TEX_MEASURES] = {
       "Homogeneity",      "Contrast",    "Dissimilarity",    "Mean",        "Variance", "Entropy",
       "AngularSecMoment", "Correlation", "GLDVAngSecMoment", "GLDVEntropy", "GLDVMean", "GLDVContrast",
@@ -419,7 +414,7 @@ int TEXPF(MModule* module, void*) {
 int RELCPF(MModule* module, void*) {
   MPort* input = MRequirePort(module, "Input");
   MPort* output = MRequirePort(module, "Output");
-  FILE* first = FirstInput(input);
+  FILE* first = MRequireFirstFile(input);
   const double pixelGround = std::fabs(Float(module, "PixelGroundSize"));
   const double lineGround = std::fabs(Float(module, "LineGroundSize"));
   const double step = std::fabs(Float(module, "ElevationStep"));
@@ -470,7 +465,7 @@ void Direction(float inclination, float azimuth, float cosines[3]) {
 int PotentialField(MModule* module, int kind) {
   MPort* input = MRequirePort(module, "Input");
   MPort* output = MRequirePort(module, "Output");
-  FILE* first = FirstInput(input);
+  FILE* first = MRequireFirstFile(input);
   FFTFilterParms_t p{};
   p.kind = kind;
   float source[2] = {0, 0}, regional[2] = {0, 0};

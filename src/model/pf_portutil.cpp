@@ -156,6 +156,12 @@ int CopyLayerHistory(int layerType, FILE* source, int sourceLayer, FILE* target,
   return copied;
 }
 
+FILE* MRequireFirstFile(MPort* port) {
+  FILE* fp = port->GetLayerFile(0, kMDefaultLayers);
+  if (!fp) IMPError(-1, IMP_ERROR, "Port %s holds no layer.\n", port->GetName());
+  return fp;
+}
+
 void LogFormatted(MModule* module, const char* format, ...) {
   va_list args;
   va_start(args, format);

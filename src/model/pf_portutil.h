@@ -27,5 +27,8 @@ void MCopyMetadata(FILE* from, int fromType, int fromNumber, FILE* to, int toTyp
 // Appends the source layer's history records to the target, the highest
 // slot first; the number of records copied.
 int CopyLayerHistory(int layerType, FILE* source, int sourceLayer, FILE* target, int targetLayer);
+// The file of the port's first layer; a runtime error naming the port when
+// it holds none.
+FILE* MRequireFirstFile(MPort* port);
 // Writes the formatted text to the module's log (nothing for no module).
 void LogFormatted(MModule* module, const char* format, ...) __attribute__((format(printf, 2, 3)));

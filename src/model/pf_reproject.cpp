@@ -26,18 +26,13 @@
 #include "model/m_parameter.h"
 #include "model/m_port.h"
 #include "model/pf_frame.h"
+#include "model/pf_portutil.h"
 
 namespace {
 
 int Progress(MModule* module, double fraction, const char* text) {
   IMPProgressFunc progress = MModule::GetProgressFunction();
   return progress ? progress(fraction, text, module) : 1;
-}
-
-FILE* FirstFile(MPort* port) {
-  FILE* fp = port->GetLayerFile(0, kMDefaultLayers);
-  if (!fp) IMPError(-1, IMP_ERROR, "Port %s holds no layer.\n", port->GetName());
-  return fp;
 }
 
 }  // namespace
@@ -57,8 +52,8 @@ int ReprojectImagePF(MModule* module, void*) {
   }
   WarpOptions options;
   InitWarpOptions(&options);
-  options.inputFile = FirstFile(input);
-  options.outputFile = FirstFile(output);
+  options.inputFile = MRequireFirstFile(input);
+  options.outputFile = MRequireFirstFile(output);
   options.channelCount = n;
   options.inputChannels = in.data();
   options.outputChannels = out.data();
@@ -72,9 +67,9 @@ int MVBufferPF(MModule* module, void*) {
   MPort* raster = MRequirePort(module, "InputRaster");
   MPort* features = MRequirePort(module, "VecFeatures");
   MPort* result = MRequirePort(module, "Result1");
-  FILE* source = FirstFile(raster);
-  FILE* target = FirstFile(result);
-  FILE* vectors = FirstFile(features);
+  FILE* source = MRequireFirstFile(raster);
+  FILE* target = MRequireFirstFile(result);
+  FILE* vectors = MRequireFirstFile(features);
   const int sourceChannel = raster->GetLayerNumber(0, kMDefaultLayers);
   const int targetChannel = result->GetLayerNumber(0, kMDefaultLayers);
   double width = MRequireParameter(module, "BufferWidth")->GetDoubleValue();
