@@ -19,6 +19,7 @@
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
@@ -269,7 +270,7 @@ int ThiessenPF(MModule* module, void* context) {
     module->WriteToLog(points ? "The output port is not connected.\n" : "There is no point layer.\n", 0);
     return 0;
   }
-  const int ok = IMPTrap([&] {
+  const int ok = IMPTrapCallBody([&] {
     ProjInfo_t georef;
     InitProjInfo(&georef, 0);
     GDBVertex lo{0, 0, 0}, hi{0, 0, 0};

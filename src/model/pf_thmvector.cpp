@@ -24,6 +24,7 @@
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
 #include "base/raster/rastervectors.h"
@@ -99,7 +100,7 @@ struct WorkFile {
   GDBLayer_t* arcs = nullptr;
   ~WorkFile() {
     if (arcs) GDBUnlinkTopoLayers(arcs);
-    if (fp) IMPTrapHere([&] { GDBClose(fp); });
+    if (fp) IMPTrapCallHere([&] { GDBClose(fp); });
   }
 };
 
