@@ -84,23 +84,35 @@ const std::string& Shapefile() {
   return shp;
 }
 
-void BM_GRDPOLPF(benchmark::State& state) {
-  if (Shapefile().empty()) return state.SkipWithError("ogr2ogr did not write the polygons");
+// The shipped library's definition of the module, the drivers registered.
+MStaticModule* Shipped(const char* name) {
   setenv("ZYQGROUP", ZYQ_BENCH_SHARE, 0);
   IDBRegister();
   SHPRegister();
-  MStaticModule* definition = MStaticModule::GetNamedStaticModule("GRDPOL");
+  return MStaticModule::GetNamedStaticModule(name);
+}
+
+// The shapefile's layer given to the module's "Input" port; false when
+// the file does not open.
+bool GiveInput(MModule& module, const std::string& shp) {
+  FILE* fp = GDBOpen(shp.c_str(), "r");
+  if (!fp) return false;
+  module.GetNamedPort("Input")->SetLayer(fp, GDBSegNext(fp, 116, 0), 116, 0, kMDefaultLayers);
+  GDBClose(fp);
+  return true;
+}
+
+void BM_GRDPOLPF(benchmark::State& state) {
+  if (Shapefile().empty()) return state.SkipWithError("ogr2ogr did not write the polygons");
+  MStaticModule* definition = Shipped("GRDPOL");
   if (!definition) return state.SkipWithError("the module library has no GRDPOL");
   int width = 0, height = 0, ok = 1;
   gOurs = TimedBody(state, [&] {
     MModule module(1, definition, nullptr);
-    FILE* fp = GDBOpen(Shapefile().c_str(), "r");
-    if (!fp) {
+    if (!GiveInput(module, Shapefile())) {
       ok = 0;
       return;
     }
-    module.GetNamedPort("Input")->SetLayer(fp, GDBSegNext(fp, 116, 0), 116, 0, kMDefaultLayers);
-    GDBClose(fp);
     module.GetNamedPort("OutputRaster")->SetConnected(1);
     module.GetNamedParameter("NumericFieldName1")->SetValue("VAL");
     module.GetNamedParameter("LayerType")->SetValue("Raster");
@@ -155,21 +167,15 @@ const std::string& Points() {
 
 void BM_IDINTPF(benchmark::State& state) {
   if (Points().empty()) return state.SkipWithError("ogr2ogr did not write the points");
-  setenv("ZYQGROUP", ZYQ_BENCH_SHARE, 0);
-  IDBRegister();
-  SHPRegister();
-  MStaticModule* definition = MStaticModule::GetNamedStaticModule("IDINT");
+  MStaticModule* definition = Shipped("IDINT");
   if (!definition) return state.SkipWithError("the module library has no IDINT");
   int ok = 1;
   gIdint = TimedBody(state, [&] {
     MModule module(1, definition, nullptr);
-    FILE* fp = GDBOpen(Points().c_str(), "r");
-    if (!fp) {
+    if (!GiveInput(module, Points())) {
       ok = 0;
       return;
     }
-    module.GetNamedPort("Input")->SetLayer(fp, GDBSegNext(fp, 116, 0), 116, 0, kMDefaultLayers);
-    GDBClose(fp);
     const std::pair<const char*, const char*> values[] = {{"FieldName", "V"}, {"EXPONEN", "2"}, {"MINPNT", "3"},
                                                           {"MAXRD", "300"},   {"EMPTYVL", "0"}, {"XPixSize", "10"},
                                                           {"YPixSize", "10"}};
