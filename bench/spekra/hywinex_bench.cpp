@@ -14,43 +14,18 @@
 #include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
 #include "benchdir.h"
+#include "hycube.h"
 #include "selftimed.h"
 #include "spekra/hylt.h"
 #include "spekra/hywinex.h"
 
 namespace hywinex_bench {
 
-constexpr int kSize = 1000;
-constexpr int kBands = 224;
+constexpr int kSize = kHYCubeSize;
+constexpr int kBands = kHYCubeBands;
 
 double gOurs = -1, gNumpy = -1;
 int gStripLines = 0;
-
-// The raw band-interleaved-by-pixel 16-bit file and its header, written
-// once.
-const std::string& CubeHeader() {
-  static const std::string header = [] {
-    const std::string data = BenchDir() + "/cube";
-    std::FILE* f = std::fopen(data.c_str(), "wb");
-    std::vector<int16_t> line(static_cast<size_t>(kSize) * kBands);
-    for (int y = 0; f && y < kSize; ++y) {
-      for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<int16_t>((i * 13 + y * 7) % 4000 - 1000);
-      std::fwrite(line.data(), sizeof(int16_t), line.size(), f);
-    }
-    if (f) std::fclose(f);
-    const std::string hdr = data + ".hdr";
-    std::FILE* h = std::fopen(hdr.c_str(), "w");
-    if (h) {
-      std::fprintf(h,
-                   "ENVI\nsamples = %d\nlines = %d\nbands = %d\nheader offset = 0\nfile type = ENVI Standard\n"
-                   "data type = 2\ninterleave = bip\nbyte order = 0\n",
-                   kSize, kSize, kBands);
-      std::fclose(h);
-    }
-    return hdr;
-  }();
-  return header;
-}
 
 float Gain(int k, int b) { return k == 0 ? 0.01f + 0.0001f * b : 1.5f; }
 float Offset(int k, int b) { return k == 0 ? 0.5f * b : -2.0f; }
@@ -58,7 +33,7 @@ float Offset(int k, int b) { return k == 0 ? 0.5f * b : -2.0f; }
 void BM_HYReadWinExLevel2(benchmark::State& state) {
   ImageRegister();
   HYDataSet* ds = nullptr;
-  if (!IMPTrap([&] { ds = HYOpen(CubeHeader().c_str(), "r"); }) || !ds)
+  if (!IMPTrap([&] { ds = HYOpen(HYCubeHeader().c_str(), "r"); }) || !ds)
     return state.SkipWithError("the cube did not open");
   for (int k = 0; k < 2; ++k) {
     HYRadTrans* t = HYCreateRadTrans(kBands);
@@ -97,8 +72,8 @@ void BM_HYReadWinExLevel2(benchmark::State& state) {
 }
 
 void BM_NumpyGdalLevel2(benchmark::State& state) {
-  const std::string data = BenchDir() + "/cube";
-  CubeHeader();
+  const std::string data = HYCubeData();
+  HYCubeHeader();
   const int strip = gStripLines > 0 ? gStripLines : 23;
   const std::string command =
       "/usr/bin/python3 -c \"import time, numpy as np\nfrom osgeo import gdal\nd = gdal.Open('" + data +

@@ -96,7 +96,9 @@ void BM_OgrReadAll(benchmark::State& state) {
                "import sys\n"
                "from osgeo import ogr\n"
                "n = 0\n"
-               "for feature in ogr.Open(sys.argv[1]).GetLayer(0):\n"
+               "# The layer is only valid while its data set is held.\n"
+               "source = ogr.Open(sys.argv[1])\n"
+               "for feature in source.GetLayer(0):\n"
                "    g = feature.GetGeometryRef()\n"
                "    if g is not None: n += g.GetPointCount()\n"
                "print(n)\n");
