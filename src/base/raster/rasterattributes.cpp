@@ -26,6 +26,8 @@
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "base/raster/rastervectors.h"
+#include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 
 RasterAttributes::RasterAttributes() {
@@ -207,4 +209,7 @@ void UpdateRasterAttributes(FILE* fp, int channel, FILE*, int, int perimeter) {
 void RSTInitLayer() {
   const GDBRasterAttrHooks attributes = {TYRNVectorLayerJournalRepTable, UpdateRasterAttributes};
   GDBSetRasterAttrHooks(&attributes);
+  // Bitmap layers trace their set regions into polygons through the
+  // region tracing; without it a bitmap stands for its whole raster.
+  TYRNSetRasterToVector(RasterPolygonToVectorPolygon);
 }

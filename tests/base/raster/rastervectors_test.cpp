@@ -7,24 +7,31 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "base/raster/rasterattributes.h"
+#include "base/render/objects/tyrnbitmaplayer.h"
+#include "base/render/objects/tyrnfile.h"
 #include "testsupport.h"
 
 namespace rastervectors_test {
@@ -317,6 +324,41 @@ TEST(RasterToVectorsTest, PolygonAreasPerClassAgreeWithGdal) {
     EXPECT_EQ(got[value].first, e.first);
     EXPECT_NEAR(got[value].second, e.second, 1e-6);
   }
+}
+
+// Once the raster layer is started, a bitmap layer's set pixels are traced
+// into polygons, where they stood for the whole raster before.
+TEST(RasterToVectorsTest, BitmapLayersVectorizeThroughTheTracingOnceStarted) {
+  TempDir dir;
+  IDBRegister();
+  MRYRegister();
+  FILE* fp = GDBCreate(3, dir.file("b.zyq").c_str(), 40, 30, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  ProjInfo_t p;
+  Geosys2ProjInfo(&p, "UTM 11 N D000", 500000, 4000000, 10, -10);
+  GDBProjectionIO(fp, 1, &p);
+  const int segment = GDBSegCreate(fp, "mask", "Mask", 101);
+  // Bits set in columns 3..8 of rows 2..5.
+  std::vector<uint8_t> bits(40 * 30 / 8, 0);
+  for (int j = 2; j < 6; ++j)
+    for (int i = 3; i < 9; ++i) bits[(j * 40 + i) / 8] |= static_cast<uint8_t>(0x80 >> ((j * 40 + i) % 8));
+  GDBBitmapIO(fp, 1, segment, 0, 0, 40, 30, bits.data(), 40, 30);
+  TYRNRasterToVectorFunc former = TYRNSetRasterToVector(nullptr);
+  RSTInitLayer();
+  auto* layer = static_cast<TYRNBitmapLayer*>(fp2TYRNFile(fp)->GetLayerRef(101, segment));
+  ASSERT_NE(layer, nullptr);
+  GDBGeometryIF* g = layer->VectorizeBitmap(nullptr, nullptr, nullptr);
+  ASSERT_NE(g, nullptr);
+  EXPECT_NE(g->GetGeometryType(), GDBGT_Rectangle);
+  std::unique_ptr<XOMTRect<double>> box(layer->GetExtentsFromMask(nullptr, nullptr));
+  ASSERT_NE(box, nullptr);
+  EXPECT_NEAR(box->x, 500030, 1e-6);
+  EXPECT_NEAR(box->y, 3999940, 1e-6);
+  EXPECT_NEAR(box->width, 60, 1e-6);
+  EXPECT_NEAR(box->height, 40, 1e-6);
+  TYRNSetRasterToVector(former);
+  GDBCloseTYRNFile(fp);
+  GDBClose(fp);
 }
 
 }  // namespace rastervectors_test

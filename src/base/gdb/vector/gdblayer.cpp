@@ -100,6 +100,8 @@ void GDBLayerFree(GDBLayer_t* layer) {
   std::free(layer->panSelection);
   GDBDequadLayer(layer);
   GDBDestroyGroupIndex(layer);
+  // The first of a topology's layers to go takes the link with it.
+  if (layer->psTopo) GDBUnlinkTopoLayers(layer);
   GDB_EDIT_CALL(ReleaseLayer, layer);
   std::free(layer);
 }
