@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -18,6 +19,7 @@
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorcalls.h"
 #include "base/gdb/vector/vectorcopy.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
@@ -449,9 +451,18 @@ int HYEvalSpecFromShape(GDBLayer_t* hLayer, int hShapeID, const HYSTSchema* pSTS
         break;
     }
   }
+  // The measurements come from one look at the record: a look per field
+  // made the driver hand out the whole record again for every band.
+  std::vector<double> values(static_cast<size_t>(std::max(0, pSTSchema->nNumMeasFlds)), 0.0);
+  if (const GDBField* record = GDBGetRecordRef(hLayer, hShapeID))
+    for (int i = 0; i < pSTSchema->nNumMeasFlds; ++i) {
+      const int k = pSTSchema->pMeasFlds[i].nFldInd;
+      if (k >= 0 && k < hLayer->nFields)
+        values[static_cast<size_t>(i)] = GDBFieldNumber(GDBGetFieldType(hLayer, k), record[k]);
+    }
   for (int i = 0; i < pSTSchema->nNumMeasFlds; ++i) {
     const HYSTField& f = pSTSchema->pMeasFlds[i];
-    const double v = GDBGetValue(hLayer, hShapeID, f.nFldInd);
+    const double v = values[static_cast<size_t>(i)];
     pSpectrum->pMeas->ve[i] = v;
     int qual = HY_BQ_PLOT;
     if (v <= 0.0) {
