@@ -394,3 +394,53 @@ TEST_F(TinSurface, ControlPointsTakeTheModelsElevationsUnlessOutsideOrOnTheBackg
 }
 
 }  // namespace pf_surface_test
+
+namespace pf_surface_test {
+
+// The shipped natural-neighbour and vector DEM modules grid the plane's
+// spot heights in a model file run by the model runner.
+TEST(SurfaceModel, TheShippedNaturalNeighbourAndVectorDemModulesRunInAModelFile) {
+  TempDir dir;
+  const std::string in = dir.file("in.zyq");
+  const int segment = WriteInput(in);
+  struct Case {
+    const char* module;
+    std::vector<std::pair<const char*, std::string>> values;
+    double tolerance;
+  } cases[] = {
+      {"NNINT", {{"EXTRAP", "ON"}, {"XPixSize", "1"}, {"YPixSize", "1"}}, 1e-2},
+      {"VDEMINT", {{"VecType", "1"}, {"PixelXSize", "1"}, {"PixelYSize", "1"}}, 0.5},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir.file(std::string(c.module) + ".zyq");
+    const std::string model = pftest::Tree(
+        "Model",
+        pftest::Tree(
+            "DrawOrderedModules",
+            pftest::ModelModule(
+                0, "Import",
+                pftest::ModelArea("OutputPortArea", "Output", "OutputVector1", "Vector") +
+                    pftest::ModelValues({{"Filename", in}, {"LayerSelection", in + "|2^" + std::to_string(segment)}})) +
+                pftest::ModelModule(1, c.module, pftest::ModelValues(c.values)) +
+                pftest::ModelModule(2, "Export",
+                                    pftest::ModelArea("InputPortArea", "Input", "InputRaster1") +
+                                        pftest::ModelValues({{"Filename", out}, {"OutputFormat", ""}}))) +
+            pftest::Tree("DrawOrderedPipes", pftest::ModelPipe(0, "OutputVector1", 0, "Input", 1, "Vector") +
+                                                 pftest::ModelPipe(1, "Output", 1, "InputRaster1", 2)));
+    int status = -1;
+    const std::string output = pftest::RunModelText(dir, model, &status);
+    ASSERT_EQ(status, 0) << c.module << ": " << output;
+    FILE* fp = GDBOpen(out.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << c.module;
+    EXPECT_EQ(GDBChanXSize(fp), 8) << c.module;
+    const std::vector<float> v = pftest::ReadLayer(fp, 1);
+    GDBClose(fp);
+    // Inside the points the surface is the plane.
+    for (int row = 2; row < 6; ++row)
+      for (int col = 2; col < 6; ++col)
+        EXPECT_NEAR(v[static_cast<size_t>(row * 8 + col)], Plane(4 + col + 0.5, 12 - row - 0.5), c.tolerance)
+            << c.module << " " << row << " " << col;
+  }
+}
+
+}  // namespace pf_surface_test
