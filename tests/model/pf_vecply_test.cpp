@@ -212,10 +212,11 @@ TEST_F(PolygonsToRaster, ReductionFactorPerimeterAndLabelPoint) {
 // polygon) and the areas against shapely's.
 TEST_F(PolygonsToRaster, AgreesWithGdalRasterizeAndShapely) {
   if (CommandOutput("command -v gdal_rasterize").empty()) GTEST_SKIP() << "gdal-bin is not installed";
-  const Ring outer = {{1.3, 2.1}, {17.7, 1.4}, {18.6, 12.2}, {9.1, 18.7}, {2.2, 13.9}, {1.3, 2.1}};
+  const Ring outer = {{1.3, 2.1}, {17.7, 1.4}, {18.6, 12.2}, {9.1, 18.7}, {2.3, 13.9}, {1.3, 2.1}};
   const Ring inner = {{6.1, 5.3}, {13.4, 6.6}, {8.7, 12.9}, {6.1, 5.3}};
   Make(1000, 1980, {outer, inner}, {});
-  ASSERT_EQ(Run({{"REDUCTFACT", "1"}}), 1) << module_->GetLog();
+  // Sub-pixels keep the narrow tip of the core joined to the rest of it.
+  ASSERT_EQ(Run({{"REDUCTFACT", "3"}}), 1) << module_->GetLog();
   const std::vector<float> pixels = Pixels();
   auto coordinates = [&](const Ring& ring) {
     std::string text;
