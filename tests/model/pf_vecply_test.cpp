@@ -208,6 +208,28 @@ TEST_F(PolygonsToRaster, ReductionFactorPerimeterAndLabelPoint) {
   EXPECT_DOUBLE_EQ(v[0].y, 1985.5);
 }
 
+// 34 lines make 256 one-pixel polygons: more tags than an 8-bit channel
+// holds fail with a message rather than wrapping round.
+TEST_F(PolygonsToRaster, MorePolygonsThanTheChannelHoldsFail) {
+  // n lines each way from 2 to n + 1: (n - 1)^2 closed cells.
+  auto grid = [](int n) {
+    std::vector<Ring> lines;
+    for (int k = 2; k <= n + 1; ++k) {
+      lines.push_back({{k, 2}, {k, n + 1}});
+      lines.push_back({{2, k}, {n + 1, k}});
+    }
+    return lines;
+  };
+  Make(1000, 1980, grid(17), {});
+  EXPECT_EQ(Run({{"REDUCTFACT", "1"}}), 0);
+  EXPECT_NE(std::string(module_->GetLog()).find("256 polygon tags do not fit the output channel's values."),
+            std::string::npos)
+      << module_->GetLog();
+  Make(1000, 1980, grid(16), {});
+  ASSERT_EQ(Run({{"REDUCTFACT", "1"}}), 1) << module_->GetLog();
+  EXPECT_NE(std::string(module_->GetLog()).find("225 polygon(s) created\n"), std::string::npos) << module_->GetLog();
+}
+
 // Slanted outlines against gdal_rasterize (pixel centres inside the
 // polygon) and the areas against shapely's.
 TEST_F(PolygonsToRaster, AgreesWithGdalRasterizeAndShapely) {
