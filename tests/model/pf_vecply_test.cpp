@@ -27,6 +27,7 @@
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
+#include "base/low/progress.h"
 #include "model/pfgroups.h"
 #include "model/pfuncman.h"
 #include "pftest.h"
@@ -79,7 +80,7 @@ class PolygonsToRaster : public ::testing::Test {
     GDBClose(fp);
   }
 
-  int Run(const std::vector<std::pair<const char*, const char*>>& values, bool withArea = true) {
+  int Run(const std::vector<std::pair<const char*, const char*>>& values, IMPProgressFunc progress = nullptr) {
     definition_ = pftest::Shipped("VecplyPF");
     if (!definition_) return -1;
     module_ = std::make_unique<MModule>(1, definition_.get(), nullptr);
@@ -88,10 +89,9 @@ class PolygonsToRaster : public ::testing::Test {
     MPort* input = module_->GetNamedPort("VectorInputLayer");
     input->SetConnected(1);
     input->SetLayer(fp, lines_, 116, 0, kMDefaultLayers);
-    if (withArea) {
-      module_->GetNamedPort("InputArea")->SetConnected(1);
-      module_->GetNamedPort("InputArea")->SetLayer(fp, 1, 2, 0, kMDefaultLayers);
-    }
+    module_->GetNamedPort("InputArea")->SetConnected(1);
+    module_->GetNamedPort("InputArea")->SetLayer(fp, 1, 2, 0, kMDefaultLayers);
+    if (progress) module_->SetProgressFunction(progress, nullptr, 100);
     if (tags_) {
       module_->GetNamedPort("DBInputLayer")->SetConnected(1);
       module_->GetNamedPort("DBInputLayer")->SetLayer(fp, tags_, 116, 0, kMDefaultLayers);
@@ -228,6 +228,19 @@ TEST_F(PolygonsToRaster, MorePolygonsThanTheChannelHoldsFail) {
   Make(1000, 1980, grid(16), {});
   ASSERT_EQ(Run({{"REDUCTFACT", "1"}}), 1) << module_->GetLog();
   EXPECT_NE(std::string(module_->GetLog()).find("225 polygon(s) created\n"), std::string::npos) << module_->GetLog();
+}
+
+// A stop asked for while the lines are scanned ends the run as failed.
+TEST_F(PolygonsToRaster, AStopDuringTheScanFails) {
+  Make(1000, 1980, {Box(2, 2, 14, 14)}, {});
+  static int calls;
+  calls = 0;
+  auto stopAtFifthLine = [](double, const char* message, void*) {
+    return std::string(message).rfind("Total Lines", 0) == 0 && ++calls == 5 ? 0 : 1;
+  };
+  EXPECT_EQ(Run({{"REDUCTFACT", "1"}}, stopAtFifthLine), 0);
+  EXPECT_EQ(calls, 5);
+  EXPECT_NE(std::string(IMPErrString() ? IMPErrString() : "").find("User cancelled"), std::string::npos);
 }
 
 // Slanted outlines against gdal_rasterize (pixel centres inside the
