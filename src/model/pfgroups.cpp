@@ -29,6 +29,7 @@
 #include "model/pf_tolv.h"
 #include "model/pf_vecclean.h"
 #include "model/pf_vecgrid.h"
+#include "model/pf_vecply.h"
 #include "model/pfuncman.h"
 
 // Each group registers its functions in the order of the library's list;
@@ -109,6 +110,7 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("THMR2ArePF", "", THMR2ArePF);
   RegisterProcessFunction("THMR2ArcPF", "", THMR2ArcPF);
   RegisterProcessFunction("GDBCentrPF", "", GDBCentrPF);
+  RegisterProcessFunction("VecplyPF", "", VecplyPF);
 }
 void RegisterMiscProcessFunctions() {
   RegisterProcessFunction("ReprojectImagePF", "", ReprojectImagePF);
