@@ -20,6 +20,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layercommit.h"
@@ -195,7 +196,8 @@ bool Conversion::Setup() {
     if (!layer) return false;
     const unsigned type = GDBGetLayerType(layer, 1);
     if (type == GDB_LTYPE_TOPO_AREAS) {
-      layer = GDBTopoLinkedArcLayer(layer);
+      if (!layer->psTopo && !GDBLinkTopoLayers(nullptr, nullptr, layer)) return false;
+      layer = layer->psTopo ? layer->psTopo->psArcLayer : nullptr;
       if (!layer) return false;
     } else if (type == GDB_LTYPE_POINTS || type == GDB_LTYPE_TOPO_NODES || type == GDB_LTYPE_TABLE) {
       continue;
