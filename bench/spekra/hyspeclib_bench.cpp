@@ -101,20 +101,18 @@ struct Library {
     schema = HYSTSchemaFromProfile(&profile, bands.data(), samples, 0);
     if (!schema) return;
     layer = HYCreateSpectraLayer(schema);
-    HYSpec* spec = HYCreateSpec(schema);
-    if (!layer || !spec) return;
+    HYSpec* spectrum = HYCreateSpec(schema);
+    if (!layer || !spectrum) return;
     std::vector<double> values(static_cast<size_t>(kSpectra) * samples);
     for (int k = 0; k < kSpectra; ++k)
       for (int j = 0; j < samples; ++j) {
-        const double v = 0.5 + 0.4 * std::sin(0.003 * j * (k + 1));
-        spec->pMeas->ve[j] = v;
-        values[static_cast<size_t>(k) * samples + j] = v;
+        values[static_cast<size_t>(k) * samples + j] = 0.5 + 0.4 * std::sin(0.003 * j * (k + 1));
       }
     for (int k = 0; k < kSpectra; ++k) {
-      for (int j = 0; j < samples; ++j) spec->pMeas->ve[j] = values[static_cast<size_t>(k) * samples + j];
-      if (HYAddShapeFromSpec(layer, schema, spec)) return;
+      for (int j = 0; j < samples; ++j) spectrum->pMeas->ve[j] = values[static_cast<size_t>(k) * samples + j];
+      if (HYAddShapeFromSpec(layer, schema, spectrum)) return;
     }
-    HYFreeSpec(spec);
+    HYFreeSpec(spectrum);
     HYConvCoeffs* c = HYGenSpPrConvCoeffs(schema, &sensor);
     if (!c) return;
     std::vector<double> weights(static_cast<size_t>(kBands) * samples, 0.0);
