@@ -1,5 +1,5 @@
-// Orbital elements of an Earth satellite: propagation of mean elements
-// under the Earth's oblateness, and the inertial state they describe.
+// Orbital elements of an Earth satellite: Brouwer's zonal theory from mean
+// to osculating elements, and the inertial state that elements describe.
 #pragma once
 
 #include "platform/export/zyqapi.h"
@@ -9,14 +9,29 @@
 // and mean anomaly (radians).
 
 // Inertial position (km) and velocity (km/s) of the elements; Kepler's
-// equation is solved by Newton iteration for elliptic (e < 1) and
-// hyperbolic (e > 1) orbits.
+// equation is solved by iteration for elliptic and hyperbolic (a < 0,
+// e > 1) orbits.
 ZYQ_API void OrbitElementsToState(const double* elements, double* position, double* velocity);
 
-// The elements `seconds` after their epoch: the node, perigee and mean
-// anomaly advance at their secular zonal (J2) rates, the shape stays.
-// The three mode numbers are accepted for the callers that pass them
-// (always 2, 1, 1 here); `auxiliary` may be null, else it receives the
-// node, perigee and anomaly rates (rad/s).
-ZYQ_API void OrbitPropagate(double seconds, double* osculating, const double* mean, int mode1, int mode2, int mode3,
-                            double* auxiliary);
+// The eccentric anomaly of mean anomaly m, with the sign of m and reduced
+// by a full turn; m = 0 gives 0.
+ZYQ_API double SolveKeplerEquation(double m, double e);
+
+// atan2(y, x) in [0, 2 pi).
+ZYQ_API double PositiveAtan2(double y, double x);
+
+// The elements `seconds` after the epoch of the mean elements `mean`, under
+// the zonal harmonics J2 to J5. Mode 2 writes the osculating elements to
+// `osculating`, mode 1 a copy of the given mean elements, mode 0 only the
+// mean motion (aux[3]) and perigee (aux[2]). With `propagate` the mean
+// angles are advanced to the time and written back over `mean`. Type 1 is
+// the zonal theory, type 2 two-body motion. `aux` may be null, else it
+// receives five values of the advanced mean elements: eccentric anomaly,
+// argument of latitude, perigee, mean motion (rad/s) and true anomaly.
+ZYQ_API void BrouwerPropagate(double seconds, double* osculating, double* mean, int mode, int type, int propagate,
+                              double* aux);
+
+// BrouwerPropagate with mode, type and flag as given and the mean elements
+// left untouched: the orbit models' entry.
+ZYQ_API void OrbitPropagate(double seconds, double* osculating, const double* mean, int mode, int type, int propagate,
+                            double* aux);
