@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/gdbfrmts/avhrr/avhrecords.h"
+#include "base/geomodel/avhpropagate_internal.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
@@ -65,68 +66,6 @@ void SunPosition(double m, double lonRad, double* hourAngle, double* declination
   *hourAngle = h;
 }
 
-// Propagator constants (earth radii and minutes).
-const double kKe = 0.0743669161, kK2 = 5.413079e-4, kJ2 = 1.0826158e-3, kJ3 = -2.53881e-6;
-
-// SGP: position (earth radii) and velocity (earth radii per minute).
-void Sgp(const AVHOrbitalElements& el, double tsince, AVHPoint3* r, AVHPoint3* v) {
-  const double n0 = el.MeanMotion * 2 * kPi / 1440.0;
-  const double ndot2 = el.DecayRate * 2 * kPi / (1440.0 * 1440.0);
-  const double nddot6 = el.DecayRateDot * 2 * kPi / (1440.0 * 1440.0 * 1440.0);
-  const double e0 = el.Eccentricity, i0 = el.Inclination * kRad;
-  const double w0 = el.ArgOfPerigee * kRad, node0 = el.RAAN * kRad, m0 = el.MeanAnomaly * kRad;
-  const double ci = std::cos(i0), si = std::sin(i0);
-  const double a1 = std::pow(kKe / n0, 2.0 / 3.0);
-  const double d1 = 1.5 * kK2 / (a1 * a1) * (3 * ci * ci - 1) / std::pow(1 - e0 * e0, 1.5);
-  const double a0 = a1 * (1 - d1 / 3 - d1 * d1 - 134.0 / 81.0 * d1 * d1 * d1);
-  const double p0 = a0 * (1 - e0 * e0), q0 = a0 * (1 - e0);
-  const double l0 = m0 + w0 + node0;
-  const double dnode = -3 * kK2 / (p0 * p0) * n0 * ci;
-  const double dw = 1.5 * kK2 / (p0 * p0) * n0 * (5 * ci * ci - 1);
-  const double t = tsince;
-  const double a = a0 * std::pow(n0 / (n0 + 2 * ndot2 * t + 3 * nddot6 * t * t), 2.0 / 3.0);
-  const double e = a > q0 ? 1 - q0 / a : 1e-6;
-  const double p = a * (1 - e * e);
-  const double nodes = node0 + dnode * t, ws = w0 + dw * t;
-  const double ls = l0 + (n0 + dw + dnode) * t + ndot2 * t * t + nddot6 * t * t * t;
-  const double axn = e * std::cos(ws);
-  const double ayn = e * std::sin(ws) - 0.5 * kJ3 / kJ2 * si / p;
-  const double l = ls - 0.25 * kJ3 / kJ2 / p * axn * si * (3 + 5 * ci) / (1 + ci);
-  const double u = std::fmod(l - nodes, 2 * kPi);
-  double ew = u;
-  for (int k = 0; k < 10; ++k) {
-    double step = (u - ayn * std::cos(ew) + axn * std::sin(ew) - ew) / (1 - ayn * std::sin(ew) - axn * std::cos(ew));
-    if (step > 1) step = 1;
-    if (step < -1) step = -1;
-    ew += step;
-    if (std::fabs(step) < 1e-6) break;
-  }
-  const double ecose = axn * std::cos(ew) + ayn * std::sin(ew);
-  const double esine = axn * std::sin(ew) - ayn * std::cos(ew);
-  const double el2 = axn * axn + ayn * ayn;
-  const double pl = a * (1 - el2);
-  const double rr = a * (1 - ecose);
-  const double rdot = kKe * std::sqrt(a) / rr * esine;
-  const double rvdot = kKe * std::sqrt(pl) / rr;
-  const double root = 1 + std::sqrt(1 - el2);
-  const double sinu = a / rr * (std::sin(ew) - ayn - axn * esine / root);
-  const double cosu = a / rr * (std::cos(ew) - axn + ayn * esine / root);
-  const double uu = std::atan2(sinu, cosu);
-  const double s2u = std::sin(2 * uu), c2u = std::cos(2 * uu);
-  const double rk = rr + 0.5 * kK2 / pl * si * si * c2u;
-  const double uk = uu - 0.25 * kK2 / (pl * pl) * (7 * ci * ci - 1) * s2u;
-  const double nodek = nodes + 1.5 * kK2 / (pl * pl) * ci * s2u;
-  const double ik = i0 + 1.5 * kK2 / (pl * pl) * si * ci * c2u;
-  const AVHPoint3 mv = {-std::sin(nodek) * std::cos(ik), std::cos(nodek) * std::cos(ik), std::sin(ik)};
-  const AVHPoint3 nv = {std::cos(nodek), std::sin(nodek), 0.0};
-  const AVHPoint3 uv = {mv.x * std::sin(uk) + nv.x * std::cos(uk), mv.y * std::sin(uk) + nv.y * std::cos(uk),
-                        mv.z * std::sin(uk) + nv.z * std::cos(uk)};
-  const AVHPoint3 vv = {mv.x * std::cos(uk) - nv.x * std::sin(uk), mv.y * std::cos(uk) - nv.y * std::sin(uk),
-                        mv.z * std::cos(uk) - nv.z * std::sin(uk)};
-  *r = Scale(uv, rk);
-  *v = {rdot * uv.x + rvdot * vv.x, rdot * uv.y + rvdot * vv.y, rdot * uv.z + rvdot * vv.z};
-}
-
 double PixelSeconds(const AVHOrbitalModel* m, double pixel, double line) {
   const double perLine = m->Pixels == 409 ? 0.5 : 1.0 / 6.0;
   return std::floor(line) * perLine + pixel / m->Pixels / 6.0;
@@ -144,7 +83,11 @@ double PixelMoment(const AVHOrbitalModel* m, double pixel, double line) {
 int GroundPoint(const AVHOrbitalModel* m, double pixel, double line, AVHPoint3* out) {
   const double moment = PixelMoment(m, pixel, line);
   AVHPoint3 r, v;
-  Sgp(m->Elements, (moment - m->Elements.Epoch) * 1440.0, &r, &v);
+  const double minutes = (moment - m->Elements.Epoch) * 1440.0;
+  if (m->Propagator == AVH_PROPAGATOR_SGP4)
+    AVHPropagateSGP4(m->Elements, minutes, &r, &v);
+  else
+    AVHPropagateSGP(m->Elements, minutes, &r, &v);
   r = Scale(r, kA);
   v = Scale(v, 106302.25);
   const AVHPoint3 u = Scale(r, -1.0 / Norm(r));

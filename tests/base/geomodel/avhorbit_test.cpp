@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/geomodel/avhpropagate_internal.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
@@ -135,6 +136,14 @@ TEST(AvhOrbit, PixelsToTheGroundAndBack) {
     ASSERT_EQ(AVHConvertLonLatToPixel(model.m, lon, lat, &pixel, &line), 1);
     EXPECT_NEAR(pixel, 1024.5, 1.0);
     EXPECT_NEAR(line, 0.5, 1.0);
+    // SGP4 places the same pixel within a few kilometres of SGP.
+    model.m->Propagator = AVH_PROPAGATOR_SGP4;
+    double lon4 = 0, lat4 = 0;
+    ASSERT_EQ(AVHConvertPixelToLonLat(model.m, 1024.5, 0.5, &lon4, &lat4), 1);
+    EXPECT_NE(lon4, lon);
+    EXPECT_NEAR(lon4, lon, 0.1);
+    EXPECT_NEAR(lat4, lat, 0.1);
+    model.m->Propagator = AVH_PROPAGATOR_SGP;
 
     // A point inside the swath round-trips; the swath edges are about
     // 1,400 km from the track, so a point 50 km past an edge is refused.
@@ -199,6 +208,47 @@ TEST(AvhOrbit, OneGcpFindsTheStartOfTheScene) {
   EXPECT_FALSE(IMPTrap([&] { AVHInitOrbitalModel(far.m, 0.01); }));
   EXPECT_EQ(imp_errno, 11);
   EXPECT_DOUBLE_EQ(far.m->CurrentStart, far.m->NominalStart);
+}
+
+// The test element set of the propagators' published report, with its
+// published positions (km) and velocities (km/s).
+TEST(AvhOrbit, PropagatorsReproduceThePublishedTestCase) {
+  AVHOrbitalElements el{};
+  el.Inclination = 72.8435;
+  el.RAAN = 115.9689;
+  el.Eccentricity = 0.0086731;
+  el.ArgOfPerigee = 52.6988;
+  el.MeanAnomaly = 110.5714;
+  el.MeanMotion = 16.05824518;
+  el.DecayRate = 0.00073094;
+  el.DecayRateDot = 0.13844e-3;
+  el.BStar = 0.66816e-4;
+  struct Case {
+    double minutes, r[3], v[3];
+  };
+  const Case sgp4[] = {
+      {0, {2328.97048951, -5995.22076416, 1719.97067261}, {2.91207230, -0.98341546, -7.09081703}},
+      {360, {2456.10705566, -6071.93853760, 1222.89727783}, {2.67938992, -0.44829041, -7.22879231}},
+      {720, {2567.56195068, -6112.50384522, 713.96397400}, {2.44024599, 0.09810869, -7.31995916}},
+      {1080, {2663.09078980, -6115.48229980, 196.39640427}, {2.19611958, 0.65241995, -7.36282432}},
+      {1440, {2742.55133057, -6079.67144775, -326.38095856}, {1.94850229, 1.21106251, -7.35619372}},
+  };
+  const Case sgp[] = {
+      {0, {2328.96594238, -5995.21600342, 1719.97894287}, {2.91110113, -0.98164053, -7.09049922}},
+  };
+  const auto check = [](const Case& c, void (*propagate)(const AVHOrbitalElements&, double, AVHPoint3*, AVHPoint3*),
+                        const AVHOrbitalElements& el, const char* name) {
+    AVHPoint3 r, v;
+    propagate(el, c.minutes, &r, &v);
+    const double got[6] = {r.x * 6378.135,      r.y * 6378.135,      r.z * 6378.135,
+                           v.x * 6378.135 / 60, v.y * 6378.135 / 60, v.z * 6378.135 / 60};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(got[k], c.r[k], 0.05) << name << " " << c.minutes << " " << k;
+      EXPECT_NEAR(got[3 + k], c.v[k], 5e-5) << name << " " << c.minutes << " " << k;
+    }
+  };
+  for (const Case& c : sgp4) check(c, AVHPropagateSGP4, el, "SGP4");
+  for (const Case& c : sgp) check(c, AVHPropagateSGP, el, "SGP");
 }
 
 TEST(AvhOrbit, SunNearTheSouthernTropicAtNoonOnNewYear2000) {
