@@ -23,6 +23,7 @@
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
+#include "base/raster/polygoncover.h"
 #include "base/vector/geometry/thiessen.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
@@ -91,6 +92,25 @@ void SetupOutput(MPort* port, int width, int height, int type, const ProjInfo_t&
     IMPError(-1, IMP_ERROR, "Cannot create the output raster of port %s.\n", port->GetName());
   *file = port->GetLayerFile(0, kMDefaultLayers);
   *layer = port->GetLayerNumber(0, kMDefaultLayers);
+}
+
+// One tag per zone of the Thiessen raster, with its area and perimeter,
+// on a new layer of the port; 1, or 0 when the tags cannot be written.
+int WriteZoneTags(MPort* port, FILE* zones, int channel, double background, int width, int height,
+                  const ProjInfo_t& georef) {
+  if (port->GetLayerCount(kMDefaultLayers) > 0) port->ClearLayers(kMDefaultLayers);
+  if (!port->SetupSegmentLayers(1, kMPortVector, width, height, "RasterJoinLayer", "ThiessenPolyDBTags", &georef,
+                                nullptr))
+    return 0;
+  GDBLayer_t* tags = MPortFirstLayer(port);
+  if (!tags) return 0;
+  struct Cover {
+    PolygonCover* cover = RP_FormPolygon::AllocatePolygonCoverFormationObject();
+    ~Cover() { RP_FormPolygon::DestroyPolygonCoverFormationObject(cover); }
+  } owned;
+  RP_FormPolygon former;
+  if (!former.ReadPolygonCover(zones, channel, background, 1, owned.cover)) return 0;
+  return former.CreatePolygonTags(zones, channel, tags, 1, owned.cover) ? 1 : 0;
 }
 
 void ReadCostModel(SPRDistanceParams* params, MModule* module, int spreading) {
@@ -223,13 +243,6 @@ int BuffersAroundVectors(MModule* module, void* context) {
 int ThiessenPolygons(MModule* module, void* context) {
   (void)context;
   ReportStart(module);
-  // The zones are not turned into polygon tags here: refusing the port
-  // keeps a model from taking an empty layer for the result.
-  if (MPort* tags = module->GetNamedPort("ThiessenPolygonTags"))
-    if (tags->IsConnected()) {
-      module->WriteToLog("Thiessen polygon tags cannot be written; detach ThiessenPolygonTags.\n", 0);
-      return 0;
-    }
   FeaturesRaster features(module);
   ParamsPtr params = NewParams(module);
   params->startFile = features.fp;
@@ -259,7 +272,11 @@ int ThiessenPolygons(MModule* module, void* context) {
     params->distanceFile = scratch.get();
     params->distanceLayer = 1;
   }
-  return SPRCalcDistance(params.get()) ? 1 : 0;
+  if (!SPRCalcDistance(params.get())) return 0;
+  MPort* tags = module->GetNamedPort("ThiessenPolygonTags");
+  if (!tags || !tags->IsConnected()) return 1;
+  return WriteZoneTags(tags, params->theissenFile, params->theissenLayer, params->backgroundValue, features.width,
+                       features.height, features.georef);
 }
 
 int ThiessenPF(MModule* module, void* context) {

@@ -20,7 +20,8 @@ int DistanceFromFeatures(MModule* module, void* context);
 int BuffersAroundVectors(MModule* module, void* context);
 // "ThiessenPolygons": the value of the nearest of the "Features" burned
 // into the connected "ThiessenRaster" (of the features raster's type),
-// the distance to it into "DistanceRaster" when connected; 1 without a
+// the distance to it into "DistanceRaster" when connected, and one tag
+// per zone into "ThiessenPolygonTags" when connected; 1 without a
 // "ThiessenRaster", or 0.
 int ThiessenPolygons(MModule* module, void* context);
 // "ThiessenPF": the Thiessen polygons of the first "InputPoints" layer,

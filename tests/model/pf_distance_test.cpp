@@ -23,6 +23,7 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
@@ -630,6 +631,53 @@ TEST_F(Thiessen, EachPixelTakesTheValueOfTheNearestFeature) {
   }
 }
 
+// The zones become one tag each, at the zone's first pixel, its area the
+// zone's pixels and its perimeter measured through the pixel centres;
+// the tags are the zone raster's table. Without the zone raster nothing
+// is tagged.
+TEST_F(Thiessen, ZoneTagsCarryTheAreaOfEachZone) {
+  int threes = 0;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 10; ++x) threes += x * x + y * y < (9 - x) * (9 - x) + (2 - y) * (2 - y);
+  auto module = Zones("RealEuclidean", {"ThiessenRaster", "ThiessenPolygonTags"});
+  ASSERT_EQ(Run("ThiessenPolygons", module.get()), 1) << module->GetLog();
+  MPort* port = module->GetNamedPort("ThiessenPolygonTags");
+  ASSERT_EQ(port->GetLayerCount(kMDefaultLayers), 1);
+  GDBLayer_t* tags = GDBGetLayer(port->GetLayerFile(0, kMDefaultLayers), port->GetLayerNumber(0, kMDefaultLayers));
+  ASSERT_NE(tags, nullptr);
+  // The native file keeps eight characters of a layer's name.
+  EXPECT_STREQ(tags->pszName, "RasterJo");
+  EXPECT_STREQ(tags->pszDescription, "ThiessenPolyDBTags");
+  const int value = GDBGetFieldIndex(tags, "PixelValue"), area = GDBGetFieldIndex(tags, "Area");
+  const int perimeter = GDBGetFieldIndex(tags, "Perimeter");
+  ASSERT_GE(value, 0);
+  ASSERT_GE(area, 0);
+  ASSERT_GE(perimeter, 0);
+  std::vector<double> values, areas;
+  for (int id = GDBGetFirst(tags); id != -1; id = GDBGetNext(tags, id)) {
+    values.push_back(GDBGetValue(tags, id, value));
+    areas.push_back(GDBGetValue(tags, id, area));
+    EXPECT_GT(GDBGetValue(tags, id, perimeter), 0);
+  }
+  EXPECT_EQ(values, (std::vector<double>{3, 7}));
+  EXPECT_EQ(areas, (std::vector<double>{threes * 100.0, (30 - threes) * 100.0}));
+  int n = 0;
+  const GDBVertex* v = GDBGetVerticesRef(tags, GDBGetFirst(tags), &n);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(v[0].x, 5);
+  EXPECT_EQ(v[0].y, 25);
+  MPort* zones = module->GetNamedPort("ThiessenRaster");
+  int key = -1;
+  EXPECT_NE(
+      GDBRasterGetJoinLayer(zones->GetLayerFile(0, kMDefaultLayers), zones->GetLayerNumber(0, kMDefaultLayers), &key),
+      nullptr);
+  EXPECT_EQ(key, value);
+
+  auto alone = Zones("RealEuclidean", {"ThiessenPolygonTags"});
+  ASSERT_EQ(Run("ThiessenPolygons", alone.get()), 1) << alone->GetLog();
+  EXPECT_EQ(alone->GetNamedPort("ThiessenPolygonTags")->GetLayerCount(kMDefaultLayers), 0);
+}
+
 TEST_F(Thiessen, WithoutDistanceOrZoneOutputsNoFileRemains) {
   TempDir own;
   ScopedEnv user("ZYQUSER", own.path().c_str());
@@ -748,6 +796,7 @@ TEST(DistanceModel, ThiessenZonesOfAPointLayerInAModelFile) {
   const std::string points = dir.file("points.zyq");
   const int segment = WriteTwoPoints(points);
   const std::string out = dir.file("zones.zyq");
+  const std::string tagsOut = dir.file("tags.zyq");
   const std::string model = Tree(
       "Model",
       Tree("DrawOrderedModules",
@@ -761,9 +810,13 @@ TEST(DistanceModel, ThiessenZonesOfAPointLayerInAModelFile) {
                        {{"DTMethod", "RealEuclidean"}, {"ChanXSize", "10"}, {"ChanYSize", "3"}, {"Attribute", "0"}})) +
                ModelModule(2, "Export",
                            ModelArea("InputPortArea", "Input", "InputRaster1") +
-                               ModelValues({{"Filename", out}, {"OutputFormat", ""}}))) +
+                               ModelValues({{"Filename", out}, {"OutputFormat", ""}})) +
+               ModelModule(3, "Export",
+                           ModelArea("InputPortArea", "Input", "InputVector1", "Vector") +
+                               ModelValues({{"Filename", tagsOut}, {"OutputFormat", ""}}))) +
           Tree("DrawOrderedPipes", ModelPipe(0, "OutputVector1", 0, "Features", 1, "Vector") +
-                                       ModelPipe(1, "ThiessenRaster", 1, "InputRaster1", 2)));
+                                       ModelPipe(1, "ThiessenRaster", 1, "InputRaster1", 2) +
+                                       ModelPipe(2, "ThiessenPolygonTags", 1, "InputVector1", 3, "Vector")));
   int status = -1;
   const std::string output = RunModelText(dir, model, &status);
   ASSERT_EQ(status, 0) << output;
@@ -776,6 +829,22 @@ TEST(DistanceModel, ThiessenZonesOfAPointLayerInAModelFile) {
   EXPECT_EQ(zones[20 + 4], 3.0f);
   EXPECT_EQ(zones[20 + 5], 7.0f);
   EXPECT_EQ(zones[10 + 4], 3.0f);
+  // The zone tags written through the shipped port: one per zone.
+  FILE* written = GDBOpen(tagsOut.c_str(), "r");
+  ASSERT_NE(written, nullptr) << output;
+  const int tagSegment = GDBLayerNameToSeg(written, "RasterJo");
+  ASSERT_GT(tagSegment, 0) << output;
+  GDBLayer_t* tags = GDBGetLayer(written, tagSegment);
+  const int value = GDBGetFieldIndex(tags, "PixelValue"), area = GDBGetFieldIndex(tags, "Area");
+  std::vector<double> values;
+  double total = 0;
+  for (int id = GDBGetFirst(tags); id != -1; id = GDBGetNext(tags, id)) {
+    values.push_back(GDBGetValue(tags, id, value));
+    total += GDBGetValue(tags, id, area);
+  }
+  EXPECT_EQ(values, (std::vector<double>{3, 7}));
+  EXPECT_EQ(total, 3000.0);
+  GDBClose(written);
 }
 
 TEST(DistanceModel, ThiessenPolygonsOfPointsInAModelFile) {

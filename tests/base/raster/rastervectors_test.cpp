@@ -32,6 +32,7 @@
 #include "base/raster/rasterattributes.h"
 #include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnfile.h"
+#include "polygonize_testutil.h"
 #include "testsupport.h"
 
 namespace rastervectors_test {
@@ -263,22 +264,10 @@ TEST(RasterToVectorsTest, PolygonAreasPerClassAgreeWithGdal) {
                                      6, 6, 1, 1, 1, 1, 1, 5};
   const double ulx = -1000.5, uly = 21000000.25, pixel = 10;
   TempDir dir;
-  std::ostringstream list;
-  for (float v : values) list << v << ",";
   std::ostringstream script;
   script.precision(17);
-  script << "from osgeo import ogr\nimport numpy as np\n"
-         << "a = np.array([" << list.str() << "], dtype=np.float32).reshape(" << h << "," << w << ")\n"
-         << "d = gdal.GetDriverByName('MEM').Create('', " << w << ", " << h << ", 1, gdal.GDT_Float32)\n"
-         << "d.SetGeoTransform((" << ulx << ", " << pixel << ", 0, " << uly << ", 0, " << -pixel << "))\n"
-         << "d.GetRasterBand(1).WriteArray(a)\n"
-         << "o = ogr.GetDriverByName('Memory').CreateDataSource('m')\n"
-         << "l = o.CreateLayer('p')\nl.CreateField(ogr.FieldDefn('v', ogr.OFTReal))\n"
-         << "gdal.FPolygonize(d.GetRasterBand(1), None, l, 0)\n"
-         << "area = {}; count = {}\n"
-         << "for f in l:\n  v = int(f.GetField(0)); area[v] = area.get(v, 0) + f.GetGeometryRef().GetArea(); "
-            "count[v] = count.get(v, 0) + 1\n"
-         << "p = np.full((" << h + 2 << ", " << w + 2 << "), -1.0); p[1:-1, 1:-1] = a\n"
+  script << polygonizetest::PolygonizeScript(w, h, values, ulx, uly, pixel, -pixel) << "p = np.full((" << h + 2 << ", "
+         << w + 2 << "), -1.0); p[1:-1, 1:-1] = a\n"
          << "for y in range(" << h + 1 << "):\n  for x in range(" << w + 1 << "):\n"
          << "    ul, ur, ll, lr = p[y, x], p[y, x + 1], p[y + 1, x], p[y + 1, x + 1]\n"
          << "    assert not (ul == lr and ur == ll and ul != ur), 'checkerboard'\n"
