@@ -13,7 +13,7 @@ ZYQ_API void RGBToIHSTransform(float* output, const float* input, int n, int sca
 
 // The reverse: n intensity, hue, saturation triples into red, green, blue
 // under the same model names and the same meaning of scale (input in 8-bit
-// ranges when set). Results are not clamped. Hexcone hues outside 0 to 360
+// ranges when set), also in place. Results are not clamped. Hexcone hues outside 0 to 360
 // degrees are taken round the circle into that range.
 ZYQ_API void IHSToRGBTransform(const float* input, float* output, int n, int scale, const char* model);
 
