@@ -106,6 +106,9 @@ TEST(ImagePairStatsTest, DiagonalFallbackAndEmptyOverlaps) {
   {
     Traces t;
     ImagePairStats(a, 1, noise, 1, 3.0, &s);
+    const size_t at = gTrace.find("R2 = ");
+    ASSERT_NE(at, std::string::npos) << gTrace;
+    EXPECT_LT(std::stod(gTrace.substr(at + 5)), 7.4 / 37.4);
     EXPECT_EQ(t.Count("Reset regression line to diagonal line.\n"), 1) << gTrace;
   }
   {
