@@ -172,6 +172,40 @@ TEST(ImagePairStatsTest, OrthogonalFitAgainstNumpyAndTrimming) {
   for (FILE* fp : {a, b, c}) IDBClose(fp);
 }
 
+// The minimiser behind the bundle adjustment finds the valley floor of
+// Rosenbrock's function from its classic start and of a 4-d quadratic bowl.
+TEST(BundleBalanceTest, MinimiserConvergesOnHardValleys) {
+  struct Case {
+    int n;
+    std::vector<double> start, minimum;
+    VariableMetricObjective f;
+  } cases[] = {{2,
+                {-1.2, 1},
+                {1, 1},
+                [](int, const double* x, double* v, double* g) {
+                  const double a = x[1] - x[0] * x[0], b = 1 - x[0];
+                  *v = 100 * a * a + b * b;
+                  g[0] = -400 * x[0] * a - 2 * b;
+                  g[1] = 200 * a;
+                }},
+               {4, {5, -3, 2, 9}, {1, 2, 3, 4}, [](int n, const double* x, double* v, double* g) {
+                  *v = 0;
+                  for (int k = 0; k < n; ++k) {
+                    const double d = x[k] - (k + 1), w = std::pow(10.0, k);
+                    *v += w * d * d;
+                    g[k] = 2 * w * d;
+                  }
+                }}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    std::vector<double> x = c.start, g(c.n), work(c.n * (c.n + 7) / 2);
+    double value = 0;
+    EXPECT_EQ(MinimiseVariableMetric(c.n, x.data(), &value, g.data(), 1e-8, 1e-16, 500, work.data(), c.f), 0);
+    for (int k = 0; k < c.n; ++k) EXPECT_NEAR(x[k], c.minimum[k], 1e-5) << k;
+    EXPECT_LT(value, 1e-10);
+  }
+}
+
 // Statistics of a pair whose second image is gain * u + offset of the
 // first over the same pixels.
 BalancePair Pair(int first, int second, double gain, double offset) {
