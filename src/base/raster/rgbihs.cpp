@@ -1,5 +1,5 @@
-// The two colour models' conversions of one triple, hue brought into 0 to 360 degrees, and the transform of n triples
-// by the model named.
+// The two colour models' conversions of one triple each way, hue brought into 0 to 360 degrees, and the transforms of
+// n triples by the model named.
 #include "base/raster/rgbihs.h"
 
 #include <strings.h>
@@ -68,11 +68,61 @@ void Hexcone(double r, double g, double b, int scale, float* out) {
   out[2] = static_cast<float>(s);
 }
 
-}  // namespace
+void CylinderBack(double i, double h, double s, int scale, float* out) {
+  if (scale) {
+    i *= 442.0 / 255;
+    h *= 360.0 / 255;
+    s *= 0.8164964705882354;
+  }
+  const double a = h * 0.017453292519943295;
+  const double c = s * std::cos(a) * 0.408248290463863;  // 1/sqrt(6)
+  const double t = s * std::sin(a) * 0.7071067811865476;
+  const double b = i * 0.5773502691896257;
+  out[0] = static_cast<float>(b - c - t);
+  out[1] = static_cast<float>(b - c + t);
+  out[2] = static_cast<float>(b + 2 * c);
+}
 
-void RGBToIHSTransform(float* output, const float* input, int n, int scale, const char* model) {
+void HexconeBack(double v, double h, double s, int scale, float* out) {
+  if (scale) {
+    h *= 360.0 / 255;
+    s /= 255;
+  }
+  if (s == 0) {
+    out[0] = out[1] = out[2] = static_cast<float>(v);
+    return;
+  }
+  // Hues round the circle are the same colour; a hue that is no number
+  // at all is read as 0 rather than picking a sector by accident.
+  h = std::isfinite(h) ? std::fmod(h, 360.0) : 0;
+  if (h < 0) h += 360;
+  if (h >= 360) h = 0;
+  const double x = h / 60;
+  const int k = std::min(static_cast<int>(x), 5);
+  const double f = x - k;
+  const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  const double rgb[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+  for (int c = 0; c < 3; ++c) out[c] = static_cast<float>(rgb[k][c]);
+}
+
+bool IsHexcone(const char* model) {
   const bool hexcone = model && strcasecmp(model, "HEXCONE") == 0;
   if (model && !hexcone && strcasecmp(model, "CYLINDER") != 0) IMPErrChar(43, IMP_FATAL, "szIHSModel", model);
+  return hexcone;
+}
+
+}  // namespace
+
+void IHSToRGBTransform(const float* input, float* output, int n, int scale, const char* model) {
+  const bool hexcone = IsHexcone(model);
+  for (int p = 0; p < n; ++p) {
+    const double i = input[3 * p], h = input[3 * p + 1], s = input[3 * p + 2];
+    (hexcone ? HexconeBack : CylinderBack)(i, h, s, scale, output + 3 * p);
+  }
+}
+
+void RGBToIHSTransform(float* output, const float* input, int n, int scale, const char* model) {
+  const bool hexcone = IsHexcone(model);
   for (int p = 0; p < n; ++p) {
     // Read the whole pixel first: the output may be the input.
     const double r = input[3 * p], g = input[3 * p + 1], b = input[3 * p + 2];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,55 @@ TEST(RGBToIHSTest, AnotherModelIsRefusedAndConvertsNothing) {
   const std::string text = IMPErrString();
   EXPECT_NE(text.find("szIHSMod"), std::string::npos) << text;
   EXPECT_NE(text.find("cone"), std::string::npos) << text;
+  EXPECT_EQ(out, (std::vector<float>{7, 7, 7}));
+}
+
+std::vector<float> Back(std::vector<float> ihs, int scale, const char* model) {
+  std::vector<float> out(ihs.size(), -1.0f);
+  IHSToRGBTransform(ihs.data(), out.data(), static_cast<int>(ihs.size() / 3), scale, model);
+  return out;
+}
+
+// Forward then back gives the colour again, in both models and with or
+// without 8-bit scaling.
+TEST(IHSToRGBTest, ReversesTheForwardTransform) {
+  const std::vector<float> rgb = {200, 30, 90, 10, 240, 100, 60, 60, 250, 255, 128, 0, 3, 2, 1, 0, 0, 0, 17, 17, 17};
+  for (const char* model : {"CYLINDER", "hexcone"})
+    for (int scale : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << model << " " << scale);
+      const std::vector<float> back = Back(Convert(rgb, scale, model), scale, model);
+      for (size_t i = 0; i < rgb.size(); ++i) EXPECT_NEAR(back[i], rgb[i], 2e-3) << i;
+    }
+}
+
+// Grey (saturation 0) is three equal components whatever the hue; hexcone
+// hues round the circle are the same colour.
+TEST(IHSToRGBTest, GreyAndHexconeHuesRoundTheCircle) {
+  for (const char* model : {"CYLINDER", "HEXCONE"}) {
+    const std::vector<float> grey = Back({120, 77, 0}, 0, model);
+    EXPECT_FLOAT_EQ(grey[0], grey[1]) << model;
+    EXPECT_FLOAT_EQ(grey[1], grey[2]) << model;
+  }
+  struct Case {
+    float hue, same;
+  } cases[] = {{360, 0}, {-30, 330}, {390, 30}, {720 + 150, 150}, {-360, 0}, {-1e-6f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hue);
+    const std::vector<float> a = Back({200, c.hue, 0.5f}, 0, "HEXCONE"), b = Back({200, c.same, 0.5f}, 0, "HEXCONE");
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-3);
+  }
+  // Hue 0 with full saturation is pure red.
+  EXPECT_EQ(Back({200, 360, 1}, 0, "HEXCONE"), (std::vector<float>{200, 0, 0}));
+}
+
+// With the scaling flag the cylinder intensity 255 stands for 442: grey
+// comes back as 442 / sqrt(3).
+TEST(IHSToRGBTest, ScaledCylinderIntensityAndAnotherModel) {
+  const std::vector<float> grey = Back({255, 0, 0}, 1, "cylinder");
+  EXPECT_NEAR(grey[0], 442 / std::sqrt(3.0), 1e-3);
+  std::vector<float> ihs = {1, 2, 3}, out = {7, 7, 7};
+  EXPECT_FALSE(IMPTrap([&] { IHSToRGBTransform(ihs.data(), out.data(), 1, 0, "cone"); }));
+  EXPECT_EQ(IMPErrno(), 43);
   EXPECT_EQ(out, (std::vector<float>{7, 7, 7}));
 }
 
