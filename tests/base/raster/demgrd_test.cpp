@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
+#include "base/proj/gctptran.h"
 #include "base/proj/projinfo.h"
 #include "base/raster/demgrd.h"
 #include "testsupport.h"
@@ -45,11 +47,12 @@ int FilesIn(const std::string& folder) {
 // file goes.
 class Grid {
  public:
-  Grid(int pixels, int lines) : pixels_(pixels), lines_(lines), here_(dir_.path()) {
+  Grid(int pixels, int lines, const char* geosys = "METRE", double left = 0, double top = -1)
+      : pixels_(pixels), lines_(lines), here_(dir_.path()) {
     IDBRegister();
     fp_ = IDBCreate(dir_.file("dem.zyq").c_str(), pixels, lines, 0, 0, 0, 1, "BAND");
     EXPECT_NE(fp_, nullptr) << IMPErrString();
-    Geosys2ProjInfo2(&p_, "METRE", 0, lines, 1, -1, 0, 0);
+    Geosys2ProjInfo2(&p_, geosys, left, top == -1 ? lines : top, 1, -1, 0, 0);
     GDBProjectionIO(fp_, 1, &p_);
     DGRParamsInit(&params);
     params.outFile = fp_;
@@ -60,9 +63,9 @@ class Grid {
   Grid(const Grid&) = delete;
   Grid& operator=(const Grid&) = delete;
 
-  void Add(int kind, const std::vector<std::vector<GDBVertex>>& shapes) {
+  void Add(int kind, const std::vector<std::vector<GDBVertex>>& shapes, ProjInfo_t* system = nullptr) {
     GDBLayer_t* layer = GDBCreateLayer(fp_, "Features", "", nullptr);
-    GDBSetProjectionInfo(layer, &p_);
+    GDBSetProjectionInfo(layer, system ? system : &p_);
     for (const auto& s : shapes) GDBSetVertices(layer, GDBCreateShape(layer, -1), int(s.size()), s.data());
     DGRAddLayer(&params, layer, kind, -1);
   }
@@ -90,6 +93,14 @@ class Grid {
     return Read();
   }
   void Finish() { DGRFDMCleanup(); }
+  // The four passes without smoothing, then the grid.
+  std::vector<float> Interpolated() {
+    Scan();
+    EXPECT_TRUE(IMPTrap([&] { DGRFDMGridInit(&params); })) << IMPErrString();
+    std::vector<float> v = Now();
+    Finish();
+    return v;
+  }
   std::vector<float> Read() {
     std::vector<float> v(static_cast<size_t>(pixels_) * lines_);
     int channel = 1;
@@ -100,6 +111,7 @@ class Grid {
     return v[static_cast<size_t>(line) * pixels_ + column];
   }
   const TempDir& dir() const { return dir_; }
+  ProjInfo_t* system() { return &p_; }
 
   DGRParams params;
 
@@ -316,6 +328,147 @@ TEST(DEMGRDTest, RiversTakeTheSmallerRidgesTheLargerValue) {
       EXPECT_FLOAT_EQ(g.At(v, 10, 10), c.expected) << c.kind;
     }
   }
+}
+
+TEST(DEMGRDTest, LowerContourWinsAndZeroIsKept) {
+  struct Case {
+    double first, second, expected;
+  };
+  for (const Case& c : {Case{30, 20, 20}, Case{20, 30, 20}, Case{30, 0, 0}, Case{0, 30, 0}}) {
+    Grid g(10, 4);
+    g.Add(DGR_CONTOURS, {{{0.5, 2.5, c.first}, {9.5, 2.5, c.first}}});
+    g.Add(DGR_CONTOURS, {{{0.5, 2.5, c.second}, {9.5, 2.5, c.second}}});
+    g.Scan();
+    const std::vector<float> v = g.Now();
+    g.Finish();
+    for (int column = 0; column < 10; ++column)
+      EXPECT_FLOAT_EQ(g.At(v, column, 1), c.expected) << c.first << " then " << c.second;
+  }
+}
+
+TEST(DEMGRDTest, TwoDimensionalBreakLinesStartAtTheirExtremes) {
+  struct Case {
+    int kind;
+    float value;
+  };
+  for (const Case& c : {Case{DGR_2D_RIVERS, 3.4e21f}, Case{DGR_2D_RIDGES, -3.4e21f}, Case{DGR_2D_CLIFFS, -3.4e21f}}) {
+    Grid g(10, 4);
+    g.Add(DGR_POINTS, {{{0.5, 0.5, 1}}});
+    g.Add(c.kind, {{{2.5, 1.5, 0}, {7.5, 1.5, 0}}});
+    g.Scan();
+    const std::vector<float> v = g.Now();
+    g.Finish();
+    for (int column = 2; column <= 7; ++column) EXPECT_FLOAT_EQ(g.At(v, column, 2), c.value) << c.kind;
+  }
+}
+
+TEST(DEMGRDTest, ContourCrossingARiverIsCutBack) {
+  // A river rising one unit a column, 100 at column 10, and a contour down
+  // column 10 across it.
+  struct Case {
+    double contour;
+    bool shortRiver;
+    std::vector<int> empty;  // lines of column 10 left empty
+  };
+  const std::vector<Case> cases = {
+      // |98 - 100| / half the river's local range (1) + 0.5: two cells cut,
+      // the crossing's own ring entry first, and the next two writes.
+      {98, false, {4, 6, 7}},
+      {100, false, {}},
+      // Without two river cells about the crossing nothing is cut.
+      {98, true, {}},
+  };
+  for (const Case& c : cases) {
+    Grid g(21, 11);
+    if (c.shortRiver)
+      g.Add(DGR_3D_RIVERS, {{{10.2, 5.5, 100}, {10.8, 5.5, 100}}});
+    else
+      g.Add(DGR_3D_RIVERS, {{{0.5, 5.5, 90}, {20.5, 5.5, 110}}});
+    g.Add(DGR_CONTOURS, {{{10.5, 10.5, c.contour}, {10.5, 0.5, c.contour}}});
+    g.Scan();
+    const std::vector<float> v = g.Now();
+    g.Finish();
+    EXPECT_FLOAT_EQ(g.At(v, 10, 5), 100) << c.contour;
+    for (int line = 0; line < 11; ++line) {
+      if (line == 5) continue;
+      const bool empty = std::find(c.empty.begin(), c.empty.end(), line) != c.empty.end();
+      EXPECT_FLOAT_EQ(g.At(v, 10, line), empty ? kMissing : float(c.contour)) << c.contour << " line " << line;
+    }
+  }
+}
+
+TEST(DEMGRDTest, RowAndColumnWritesBlendByTheirDistances) {
+  Grid g(21, 21);
+  // Row 10: 6 and 14 give 10 at column 10, two cells from either; column
+  // 10: 14 and 26 give 20 at line 10, six cells from either.
+  g.Add(DGR_POINTS, {{{8.5, 10.5, 6}}, {{12.5, 10.5, 14}}, {{10.5, 16.5, 14}}, {{10.5, 4.5, 26}}});
+  g.Scan();
+  g.Pass(2, 0, 0);
+  g.Pass(1, 0, 0);
+  const std::vector<float> v = g.Now();
+  g.Finish();
+  EXPECT_FLOAT_EQ(g.At(v, 10, 10), 12.5f);
+}
+
+TEST(DEMGRDTest, CliffsSplitTheGap) {
+  struct Case {
+    const char* name;
+    std::vector<GDBVertex> cliff;
+    int kind;
+    std::vector<float> row;  // columns 2 to 17 of line 0
+  };
+  std::vector<float> split, flat, linear;
+  for (int column = 2; column <= 17; ++column) {
+    split.push_back(column <= 10 ? 100.0f : 50.0f);
+    flat.push_back(column < 17 ? 50.0f : 100.0f);
+  }
+  const std::vector<Case> cases = {
+      {"cliff between 100 and 50", {{10.2, 1.5, 0}, {10.8, 1.5, 0}}, DGR_2D_CLIFFS, split},
+      {"end anchor a cliff at 100", {{17.2, 1.5, 100}, {17.8, 1.5, 100}}, DGR_3D_CLIFFS, flat},
+  };
+  for (const Case& c : cases) {
+    Grid g(20, 2);
+    const double start = c.kind == DGR_2D_CLIFFS ? 100 : 50;
+    g.Add(DGR_POINTS, {{{2.5, 1.5, start}}});
+    if (c.kind == DGR_2D_CLIFFS) g.Add(DGR_POINTS, {{{17.5, 1.5, 50}}});
+    g.Add(c.kind, {c.cliff});
+    const std::vector<float> v = g.Interpolated();
+    for (int column = 2; column <= 17; ++column)
+      EXPECT_FLOAT_EQ(g.At(v, column, 0), c.row[size_t(column - 2)]) << c.name << " column " << column;
+  }
+}
+
+TEST(DEMGRDTest, SmoothingKeepsDataCellsOnlyWhenFixed) {
+  for (int fixed : {1, 0}) {
+    Grid g(9, 9);
+    g.Add(DGR_POINTS, {{{0.5, 0.5, 10}}, {{8.5, 0.5, 10}}, {{0.5, 8.5, 10}}, {{8.5, 8.5, 10}}, {{4.5, 4.5, 100}}});
+    g.params.fixedContours = g.params.fixedPoints = fixed;
+    g.params.absDiff = 0.01;
+    g.params.percentRange = 0;
+    ASSERT_EQ(g.Run(), 0) << IMPErrString();
+    const std::vector<float> v = g.Read();
+    if (fixed)
+      EXPECT_FLOAT_EQ(g.At(v, 4, 4), 100);
+    else
+      EXPECT_LT(g.At(v, 4, 4), 99);
+  }
+}
+
+TEST(DEMGRDTest, LayerInAnotherSystemIsReprojected) {
+  Grid g(10, 10, "UTM 17 D000", 500000, 4000010);
+  ProjInfo_t geographic{};
+  Geosys2ProjInfo2(&geographic, "LONG/LAT D000", 0, 0, 1, -1, 0, 0);
+  // Pixel (3, 6) of the raster, its centre in degrees.
+  double lon = 0, lat = 0;
+  ASSERT_TRUE(GCTPTransform(g.system(), 500003.5, 4000003.5, &geographic, &lon, &lat));
+  g.Add(DGR_POINTS, {{{lon, lat, 5}}}, &geographic);
+  g.Scan();
+  const std::vector<float> v = g.Now();
+  g.Finish();
+  EXPECT_FLOAT_EQ(g.At(v, 3, 6), 5);
+  int written = 0;
+  for (float x : v) written += x != kMissing;
+  EXPECT_EQ(written, 1);
 }
 
 TEST(DEMGRDTest, PlaneAndConeComeBackClose) {
