@@ -471,6 +471,37 @@ TEST(DEMGRDTest, LayerInAnotherSystemIsReprojected) {
   EXPECT_EQ(written, 1);
 }
 
+TEST(DEMGRDTest, WideWindowIsRefusedAndATallOneStreamsInStrips) {
+  // 262,143 pixels leave room for fewer than three lines in a strip.
+  {
+    Grid g(262143, 1);
+    g.Add(DGR_POINTS, {{{4.5, 0.5, 10}}});
+    EXPECT_EQ(g.Run(), 67);
+  }
+  // 1,000 pixels by 1,600 lines: strips of 784 lines, row blocks of as
+  // many, column blocks of 491 columns. Vertical contours of z = x cross
+  // the strips' shared lines; the passes reproduce the plane between them
+  // in every strip and block.
+  Grid g(1000, 1600);
+  std::vector<std::vector<GDBVertex>> contours;
+  for (int k = 0; k < 20; ++k) {
+    const double x = 25.5 + 50 * k;
+    contours.push_back({{x, 1599.9, x}, {x, 800.3, x}, {x, 0.1, x}});
+  }
+  g.Add(DGR_CONTOURS, contours);
+  g.params.iterations = 0;
+  ASSERT_EQ(g.Run(), 0) << IMPErrString();
+  const std::vector<float> v = g.Read();
+  double worst = 0;
+  for (int line = 0; line < 1600; line += 7)
+    for (int column = 25; column <= 975; ++column)
+      worst = std::max(worst, std::fabs(g.At(v, column, line) - (column + 0.5)));
+  EXPECT_LT(worst, 1e-3);
+  // Beyond the first and last contour the values run on flat.
+  EXPECT_FLOAT_EQ(g.At(v, 3, 1000), 25.5f);
+  EXPECT_FLOAT_EQ(g.At(v, 999, 10), 975.5f);
+}
+
 TEST(DEMGRDTest, PlaneAndConeComeBackClose) {
   // A plane sampled every fourth cell: the passes reproduce it exactly.
   {
