@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -615,10 +617,14 @@ TEST(DEMGRDTest, ContoursOfElevGridBackCloseToTheRaster) {
   DGRAddLayer(&params, layer, DGR_CONTOURS, -1);
   params.outFile = fp;
   ASSERT_TRUE(IMPTrap([&] { DEMGRD(&params); })) << IMPErrString();
+  IDBClose(fp);
+  // The new elevations as the file holds them, opened afresh.
+  FILE* written = GDBOpen(dir.file("dem.zyq").c_str(), "r");
+  ASSERT_NE(written, nullptr) << IMPErrString();
   std::vector<float> out(truth.size());
   int channel = 1;
-  GDBRealChanIO(fp, 0, 0, 0, w, h, out.data(), w, h, 1, &channel);
-  IDBClose(fp);
+  GDBRealChanIO(written, 0, 0, 0, w, h, out.data(), w, h, 1, &channel);
+  GDBClose(written);
   double error = 0, signedSum = 0;
   int used = 0;
   for (size_t k = 0; k < truth.size(); ++k) {
