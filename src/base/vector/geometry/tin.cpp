@@ -1,7 +1,8 @@
 // The triangulated irregular network: gathering the layer's points by grid
 // cell, the incremental Delaunay triangulation over contiguous adjacency
-// lists, the hull extension, the edges written to a layer, and linear
-// interpolation with the surface functions derived from its gradient.
+// lists, the hull extension, the edges written to a layer, and linear or
+// C1 cubic interpolation (node gradients from local weighted quadratics)
+// with the surface functions derived from its gradient.
 #include "base/vector/geometry/tin.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ void TINAnalysis::Allocate(int slots) {
 
 void TINAnalysis::Initialize(int lines, int pixels, TYRNGeoref* georef, LayerDef& def, TINFilterFunction filterFn,
                              int inside) {
+  gradientsEstimated = false;
   filter = filterFn;
   insideHull = inside;
   layerDef = def;
@@ -625,10 +627,350 @@ int TINAnalysis::intrc0(double x, double y, double* z, double* zx, double* zy) {
   return -2;
 }
 
+// ---- cubic interpolation ----
+
+void TINAnalysis::givens(double* a, double* b, double* c, double* s) {
+  const double aa = *a, bb = *b;
+  if (std::fabs(aa) > std::fabs(bb)) {
+    const double u = bb / (aa + aa), r = (aa + aa) * std::sqrt(u * u + 0.25);
+    *c = aa / r;
+    *s = bb / r;
+    *b = *s;
+    *a = r;
+  } else if (bb != 0) {
+    const double u = aa / (bb + bb), r = (bb + bb) * std::sqrt(u * u + 0.25);
+    *s = bb / r;
+    *c = (u + u) * *s;
+    *b = *c != 0 ? 1 / *c : 1.0;
+    *a = r;
+  } else {
+    *c = 1.0;
+    *s = 0.0;
+  }
+}
+
+void TINAnalysis::rotate(int n, double c, double s, double* x, double* y) {
+  if (c == 1 && s == 0) return;
+  for (int i = 0; i < n; ++i) {
+    const double xi = c * x[i] + s * y[i];
+    y[i] = c * y[i] - s * x[i];
+    x[i] = xi;
+  }
+}
+
+void TINAnalysis::setup(double xk, double yk, double zk, double xi, double yi, double zi, double s1, double s2,
+                        double r, double* row) {
+  const double dx = xi - xk, dy = yi - yk, d = std::sqrt(dx * dx + dy * dy);
+  if (d <= 0 || d >= r) {
+    for (int i = 0; i < 6; ++i) row[i] = 0;
+    return;
+  }
+  const double w = (r - d) / (r * d), w1 = s1 * w, w2 = s2 * w;
+  row[0] = dx * dx * w1;
+  row[1] = dx * dy * w1;
+  row[2] = dy * dy * w1;
+  row[3] = dx * w2;
+  row[4] = dy * w2;
+  row[5] = (zi - zk) * w;
+}
+
+int TINAnalysis::getnp(int l, int* npts, double* d2) {
+  if (l <= 0) return 1;
+  if (nodeMarks.size() < static_cast<size_t>(listed)) nodeMarks.assign(static_cast<size_t>(listed), 0);
+  for (int i = 0; i < l; ++i) nodeMarks[static_cast<size_t>(npts[i])] = 1;
+  const double x = nodeX[npts[0]], y = nodeY[npts[0]];
+  double best = std::numeric_limits<double>::max();
+  int nearest = -1;
+  for (int i = 0; i < l; ++i) {
+    const int n = npts[i];
+    for (int p = ListStart(n); p <= adjacencyEnd[n]; ++p) {
+      const int m = adjacency[p];
+      if (m < 0 || nodeMarks[static_cast<size_t>(m)]) continue;
+      const double dx = nodeX[m] - x, dy = nodeY[m] - y, d = dx * dx + dy * dy;
+      if (d < best) {
+        best = d;
+        nearest = m;
+      }
+    }
+  }
+  for (int i = 0; i < l; ++i) nodeMarks[static_cast<size_t>(npts[i])] = 0;
+  npts[l] = nearest;
+  *d2 = best;
+  return 0;
+}
+
+int TINAnalysis::gradl(int k, double* zx, double* zy) {
+  if (listed < 3 || k < 0 || k >= listed) return -1;
+  const int lmn = std::min(10, listed), lmx = std::min(30, listed);
+  std::vector<int> npts(static_cast<size_t>(lmx) + 1, -1);
+  std::vector<double> dist(static_cast<size_t>(lmx) + 1, 0);
+  npts[0] = k;
+  double sum = 0, d2 = 0;
+  for (int p = 1; p <= lmn - 2; ++p) {
+    getnp(p, npts.data(), &d2);
+    if (npts[static_cast<size_t>(p)] < 0) return -2;
+    dist[static_cast<size_t>(p)] = d2;
+    sum += d2;
+  }
+  const double ds = dist[static_cast<size_t>(std::max(lmn - 2, 1))];
+  int lnp = lmx;
+  double rin2 = 0;
+  bool stopped = false;
+  for (int p = lmn - 1; p < lmx; ++p) {
+    getnp(p, npts.data(), &rin2);
+    if (npts[static_cast<size_t>(p)] < 0) return -2;
+    dist[static_cast<size_t>(p)] = rin2;
+    if (ds > 0 && (rin2 - ds) / ds > 0.00001 && p >= 6) {
+      lnp = p;
+      stopped = true;
+      break;
+    }
+    sum += rin2;
+  }
+  if (!stopped) rin2 = 1.1 * dist[static_cast<size_t>(lmx - 1)];
+  const double avsq = sum / (lnp - 1), av = std::sqrt(avsq);
+  double r = std::sqrt(rin2);
+  const double xk = nodeX[k], yk = nodeY[k], zk = nodeZ[k];
+  // The upper triangle of columns first..4, the right-hand side in
+  // column 5; each row is rotated in, one into an empty diagonal stored.
+  double triangle[5][6] = {};
+  bool filled[5] = {false, false, false, false, false};
+  const int first = lnp < 6 ? 3 : 0;
+  auto rotateIn = [&](double* row, int from) {
+    for (int j = from; j < 5; ++j) {
+      if (!filled[j]) {
+        if (row[j] == 0) continue;
+        for (int i = 0; i < 6; ++i) triangle[j][i] = row[i];
+        filled[j] = true;
+        return;
+      }
+      double c = 1, s = 0, b = row[j];
+      givens(&triangle[j][j], &b, &c, &s);
+      rotate(5 - j, c, s, &triangle[j][j + 1], &row[j + 1]);
+      row[j] = 0;
+    }
+  };
+  double row[6];
+  auto addRow = [&](int node, double radius) {
+    setup(xk, yk, zk, nodeX[node], nodeY[node], nodeZ[node], 1 / avsq, 1 / av, radius, row);
+    rotateIn(row, first);
+  };
+  for (int i = 1; i < lnp; ++i) addRow(npts[static_cast<size_t>(i)], r);
+  auto smallest = [&](int from) {
+    double m = std::numeric_limits<double>::max();
+    for (int j = from; j < 5; ++j) m = std::min(m, filled[j] ? std::fabs(triangle[j][j]) : 0.0);
+    return m;
+  };
+  if (lnp < 6) {
+    if (smallest(3) < 0.01) return -2;
+  } else {
+    while (smallest(0) < 0.01 && lnp < lmx) {
+      // One more node, the radius reaching just past it.
+      if (!(stopped && lnp < lmx && npts[static_cast<size_t>(lnp)] >= 0)) {
+        getnp(lnp, npts.data(), &d2);
+        if (npts[static_cast<size_t>(lnp)] < 0) break;
+        dist[static_cast<size_t>(lnp)] = d2;
+      }
+      stopped = false;
+      r = std::sqrt(1.1 * dist[static_cast<size_t>(lnp)]);
+      addRow(npts[static_cast<size_t>(lnp)], r);
+      ++lnp;
+    }
+    if (smallest(0) < 0.01) {
+      for (int j = 0; j < 3; ++j) {
+        double unit[6] = {0, 0, 0, 0, 0, 0};
+        unit[j] = 1.0;
+        rotateIn(unit, 0);
+      }
+      if (smallest(3) < 0.01) return -2;
+    }
+  }
+  const double gy = triangle[4][5] / triangle[4][4];
+  const double gx = (triangle[3][5] - gy * triangle[3][4]) / triangle[3][3];
+  *zx = gx / av;
+  *zy = gy / av;
+  return lnp;
+}
+
+void TINAnalysis::EstimateGradients() {
+  if (gradientsEstimated) return;
+  gradientsEstimated = true;
+  for (int k = 0; k < listed; ++k) {
+    double gx = 0, gy = 0;
+    if (gradl(k, &gx, &gy) > 0) {
+      nodeGradient[2 * static_cast<size_t>(k)] = gx;
+      nodeGradient[2 * static_cast<size_t>(k) + 1] = gy;
+    }
+  }
+}
+
+namespace {
+
+// The Clough-Tocher element of one triangle from its vertex heights and
+// gradients: split at the centroid, a cubic on each part, the derivative
+// across each outer edge varying linearly along it, so that neighbouring
+// triangles, which share an edge's data, join with continuous slope.
+int TinCloughTocher(const double* X, const double* Y, const double* Z, const double* G, double px, double py, double* z,
+                    double* zx, double* zy) {
+  const double area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  if (area == 0) {
+    *z = *zx = *zy = 0;
+    return -2;
+  }
+  const double cx = (X[0] + X[1] + X[2]) / 3, cy = (Y[0] + Y[1] + Y[2]) / 3;
+  auto slope = [&](int v, double tx, double ty) { return G[2 * v] * (tx - X[v]) + G[2 * v + 1] * (ty - Y[v]); };
+  // Ordinates next to each vertex: towards the other two and the centroid.
+  auto edgeOrd = [&](int v, int w) { return Z[v] + slope(v, X[w], Y[w]) / 3; };
+  double toCentre[3];
+  for (int v = 0; v < 3; ++v) toCentre[v] = Z[v] + slope(v, cx, cy) / 3;
+  // The ordinate inside the part on edge v-w.
+  auto inner = [&](int v, int w) {
+    const double ex = X[w] - X[v], ey = Y[w] - Y[v], length = std::sqrt(ex * ex + ey * ey);
+    const double tx = ex / length, ty = ey / length;
+    double nx = -ty, ny = tx;
+    const double mx = (X[v] + X[w]) / 2, my = (Y[v] + Y[w]) / 2;
+    if (nx * (cx - mx) + ny * (cy - my) < 0) {
+      nx = -nx;
+      ny = -ny;
+    }
+    const double alpha = (cx - mx) * nx + (cy - my) * ny, beta = (cx - mx) * tx + (cy - my) * ty;
+    const double bvw = edgeOrd(v, w), bwv = edgeOrd(w, v);
+    const double normal = (G[2 * v] * nx + G[2 * v + 1] * ny + G[2 * w] * nx + G[2 * w + 1] * ny) / 2;
+    const double c1 = alpha * normal + beta * 3 * (bwv - bvw) / length;
+    return (bvw + bwv) / 2 + c1 / 3;
+  };
+  const double in01 = inner(0, 1), in12 = inner(1, 2), in20 = inner(2, 0);
+  const double ring[3] = {(toCentre[0] + in01 + in20) / 3, (toCentre[1] + in01 + in12) / 3,
+                          (toCentre[2] + in12 + in20) / 3};
+  const double centre = (ring[0] + ring[1] + ring[2]) / 3;
+  // The part opposite the vertex of the smallest barycentric coordinate.
+  double b[3];
+  {
+    const double a1 = X[2] - X[1], a2 = X[0] - X[2], e1 = Y[2] - Y[1], e2 = Y[0] - Y[2];
+    const double A = a1 * e2 - a2 * e1;
+    b[0] = (a1 * (py - Y[1]) - e1 * (px - X[1])) / A;
+    b[1] = (a2 * (py - Y[0]) - e2 * (px - X[0])) / A;
+    b[2] = 1 - b[0] - b[1];
+  }
+  int k = 0;
+  for (int m = 1; m < 3; ++m)
+    if (b[m] < b[k]) k = m;
+  const int i = (k + 1) % 3, j = (k + 2) % 3;
+  const double inIJ = i == 0 ? in01 : i == 1 ? in12 : in20;
+  // Bernstein ordinates b[a][b] of the part (i, j, centre), a for i and b
+  // for j, the centre's power 3 - a - b.
+  double ord[4][4] = {};
+  ord[3][0] = Z[i];
+  ord[0][3] = Z[j];
+  ord[0][0] = centre;
+  ord[2][1] = edgeOrd(i, j);
+  ord[1][2] = edgeOrd(j, i);
+  ord[2][0] = toCentre[i];
+  ord[0][2] = toCentre[j];
+  ord[1][1] = inIJ;
+  ord[1][0] = ring[i];
+  ord[0][1] = ring[j];
+  // Barycentric coordinates in the part and their gradients.
+  const double x1 = X[i], y1 = Y[i], x2 = X[j], y2 = Y[j], x3 = cx, y3 = cy;
+  const double D = (y2 - y3) * (x1 - x3) + (x3 - x2) * (y1 - y3);
+  const double l1 = ((y2 - y3) * (px - x3) + (x3 - x2) * (py - y3)) / D;
+  const double l2 = ((y3 - y1) * (px - x3) + (x1 - x3) * (py - y3)) / D;
+  const double l3 = 1 - l1 - l2;
+  const double g1x = (y2 - y3) / D, g1y = (x3 - x2) / D, g2x = (y3 - y1) / D, g2y = (x1 - x3) / D;
+  const double g3x = -g1x - g2x, g3y = -g1y - g2y;
+  auto factorial = [](int n) { return n <= 1 ? 1.0 : n == 2 ? 2.0 : 6.0; };
+  auto power = [](double v, int n) { return n == 0 ? 1.0 : n == 1 ? v : n == 2 ? v * v : v * v * v; };
+  double f = 0, d1 = 0, d2 = 0, d3 = 0;
+  for (int a = 0; a <= 3; ++a)
+    for (int c = 0; a + c <= 3; ++c) {
+      const int e = 3 - a - c;
+      const double o = ord[a][c];
+      f += o * 6 / (factorial(a) * factorial(c) * factorial(e)) * power(l1, a) * power(l2, c) * power(l3, e);
+      // Degree-two sums of the partial derivatives by each coordinate.
+      if (a + c <= 2) {
+        const int e2 = 2 - a - c;
+        const double basis =
+            2 / (factorial(a) * factorial(c) * factorial(e2)) * power(l1, a) * power(l2, c) * power(l3, e2);
+        d1 += 3 * ord[a + 1][c] * basis;
+        d2 += 3 * ord[a][c + 1] * basis;
+        d3 += 3 * o * basis;
+      }
+    }
+  *z = f;
+  *zx = d1 * g1x + d2 * g2x + d3 * g3x;
+  *zy = d1 * g1y + d2 * g2y + d3 * g3y;
+  return 0;
+}
+
+}  // namespace
+
+int TINAnalysis::intrc1(double x, double y, int iflag, double* z, double* zx, double* zy) {
+  if (listed < 3 || (iflag != 0 && iflag != 1) || searchStart < 0 || searchStart >= listed) return -1;
+  int i1, i2, i3;
+  const int where = trfind(x, y, &i1, &i2, &i3);
+  if (where < 0) return -2;
+  searchStart = i1;
+  auto gradient = [&](int node, double* g) {
+    if (iflag == 1) {
+      g[0] = nodeGradient[2 * static_cast<size_t>(node)];
+      g[1] = nodeGradient[2 * static_cast<size_t>(node) + 1];
+    } else if (gradl(node, &g[0], &g[1]) < 0) {
+      g[0] = g[1] = 0;
+    }
+  };
+  if (where >= 1) {
+    const int v[3] = {i1, i2, i3};
+    double X[3], Y[3], Z[3], G[6];
+    for (int m = 0; m < 3; ++m) {
+      X[m] = nodeX[v[m]];
+      Y[m] = nodeY[v[m]];
+      Z[m] = nodeZ[v[m]];
+      gradient(v[m], &G[2 * m]);
+    }
+    return TinCloughTocher(X, Y, Z, G, x, y, z, zx, zy);
+  }
+  int r = i1;
+  for (int guard = 0; guard <= listed; ++guard) {
+    const int n = Last(r);
+    const double dx = nodeX[n] - nodeX[r], dy = nodeY[n] - nodeY[r];
+    const double px = x - nodeX[r], py = y - nodeY[r];
+    const double f = dx * px + dy * py;
+    double gr[2], gn[2];
+    gradient(r, gr);
+    if (f <= 0) {
+      *z = nodeZ[r] + gr[0] * px + gr[1] * py;
+      *zx = gr[0];
+      *zy = gr[1];
+      return 1;
+    }
+    if ((nodeX[r] - nodeX[n]) * (x - nodeX[n]) + (nodeY[r] - nodeY[n]) * (y - nodeY[n]) > 0) {
+      gradient(n, gn);
+      const double t = f / (dx * dx + dy * dy), s = 1 - t;
+      const double qx = s * nodeX[r] + t * nodeX[n], qy = s * nodeY[r] + t * nodeY[n];
+      const double gx = s * gr[0] + t * gn[0], gy = s * gr[1] + t * gn[1];
+      const double hr = gr[0] * dx + gr[1] * dy, hn = gn[0] * dx + gn[1] * dy;
+      *z = nodeZ[r] * (1 - 3 * t * t + 2 * t * t * t) + nodeZ[n] * (3 * t * t - 2 * t * t * t) + hr * t * s * s -
+           hn * t * t * s + gx * (x - qx) + gy * (y - qy);
+      *zx = gx;
+      *zy = gy;
+      return 1;
+    }
+    r = n;
+  }
+  return -2;
+}
+
 int TINAnalysis::Evaluate(double x, double y, double& value) {
   double z = 0, zx = 0, zy = 0;
-  // The cubic element is not built: both selections interpolate linearly.
-  const int r = intrc0(x, y, &z, &zx, &zy);
+  int r;
+  if (interpolation == 1) {
+    r = intrc0(x, y, &z, &zx, &zy);
+  } else {
+    // The cubic surface needs a gradient at every node: estimated once,
+    // on the first query that asks for it.
+    EstimateGradients();
+    r = intrc1(x, y, 1, &z, &zx, &zy);
+  }
   if (r < 0) {
     // No height can be had (too few or collinear nodes): the caller sees
     // a value that is no number rather than a made-up height.

@@ -76,6 +76,17 @@ class ZYQ_API TINAnalysis {
   double centroid(int mode, double x, double y, double* cx, double* cy);
   int intrc0(double x, double y, double* z, double* zx, double* zy);
   static int coords(double x, double y, double x1, double x2, double x3, double y1, double y2, double y3, double* b);
+  // The C1 cubic surface: vertex gradients stored (iflag 1) or estimated
+  // per query (iflag 0).
+  int intrc1(double x, double y, int iflag, double* z, double* zx, double* zy);
+  int gradl(int k, double* zx, double* zy);
+  int getnp(int l, int* npts, double* d2);
+  static void givens(double* a, double* b, double* c, double* s);
+  static void rotate(int n, double c, double s, double* x, double* y);
+  static void setup(double xk, double yk, double zk, double xi, double yi, double zi, double s1, double s2, double r,
+                    double* row);
+  // Estimates every node's gradient once, for the cubic surface.
+  void EstimateGradients();
 
   // Adjacency list helpers over the one shared array.
   int ListStart(int k) const { return k == 0 ? 0 : adjacencyEnd[k - 1] + 1; }
@@ -107,6 +118,8 @@ class ZYQ_API TINAnalysis {
   int searchStart = 0;
   std::vector<double> nodeX, nodeY, nodeZ;
   std::vector<double> nodeGradient;
+  bool gradientsEstimated = false;
+  std::vector<char> nodeMarks;
   double sunZenith = 0;
   double sunAzimuth = 0;
   int capacity = -1;

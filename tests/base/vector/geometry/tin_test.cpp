@@ -169,6 +169,88 @@ TEST(TINAnalysisTest, PlanesAndNodesAreExact) {
     }
 }
 
+TEST(TINAnalysisTest, CubicSurfaceHoldsPlanesNodesAndASmoothJoin) {
+  auto cubic = [](TINAnalysis& tin, int function, double x, double y, int* outside = nullptr) {
+    tin.Set(function, 0);
+    double v = 0;
+    const int r = tin.Evaluate(x, y, v);
+    if (outside) *outside = r;
+    return v;
+  };
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(2, 18);
+  std::vector<Pt> plane, bowl;
+  const double a = 0.75, b = -1.25, c = 40;
+  for (int k = 0; k < 80; ++k) {
+    const double x = std::round(u(rng) * 64) / 64, y = std::round(u(rng) * 64) / 64;
+    plane.push_back({x, y, a * x + b * y + c});
+    bowl.push_back({x, y, 0.05 * ((x - 10) * (x - 10) + (y - 10) * (y - 10))});
+  }
+  // A plane: the estimated gradients are the plane's, and so is the cubic
+  // surface with its derivatives, inside the hull and beyond it.
+  {
+    TempDir dir;
+    PointFile f(dir, 20, 20);
+    f.Add(plane);
+    TINAnalysis tin;
+    f.Build(tin, 3, 1);
+    for (int k = 0; k < tin.NodeCount(); ++k)
+      EXPECT_NEAR(cubic(tin, 1, tin.NodeX(k), tin.NodeY(k)), tin.NodeZ(k), 1e-9) << k;
+    for (double x = 6; x <= 14; x += 0.37)
+      for (double y = 6; y <= 14; y += 0.41) {
+        int outside = -1;
+        EXPECT_NEAR(cubic(tin, 1, x, y, &outside), a * x + b * y + c, 1e-8);
+        EXPECT_EQ(outside, 0);
+        EXPECT_NEAR(cubic(tin, 5, x, y), a, 1e-8);
+        EXPECT_NEAR(cubic(tin, 6, x, y), b, 1e-8);
+      }
+    int outside = 0;
+    EXPECT_NEAR(cubic(tin, 1, 0.5, 10, &outside), a * 0.5 + b * 10 + c, 1e-8);
+    EXPECT_EQ(outside, 1);
+  }
+  // A bowl: the cubic surface passes its nodes, comes closer to the bowl
+  // than the flat triangles do, and its slope is continuous: no jump
+  // where two triangles meet, seen as a steady change along a line.
+  TempDir dir;
+  PointFile f(dir, 20, 20);
+  f.Add(bowl);
+  TINAnalysis tin;
+  f.Build(tin, 3, 1);
+  for (int k = 0; k < tin.NodeCount(); ++k)
+    EXPECT_NEAR(cubic(tin, 1, tin.NodeX(k), tin.NodeY(k)), tin.NodeZ(k), 1e-9) << k;
+  double cubicError = 0, linearError = 0;
+  int n = 0;
+  for (double x = 7; x <= 13; x += 0.29)
+    for (double y = 7; y <= 13; y += 0.31) {
+      const double truth = 0.05 * ((x - 10) * (x - 10) + (y - 10) * (y - 10));
+      cubicError += std::fabs(cubic(tin, 1, x, y) - truth);
+      linearError += std::fabs(At(tin, 1, x, y) - truth);
+      ++n;
+    }
+  EXPECT_LT(cubicError, 0.8 * linearError);
+  // Rough heights: the slope of the cubic surface changes steadily along
+  // a line across many triangles, where the flat triangles' slope jumps.
+  std::uniform_real_distribution<double> height(0, 10);
+  std::vector<Pt> rough;
+  for (const Pt& p : bowl) rough.push_back({p.x, p.y, height(rng)});
+  TempDir dir2;
+  PointFile g(dir2, 20, 20);
+  g.Add(rough);
+  TINAnalysis hills;
+  g.Build(hills, 3, 1);
+  const double h = 1e-4;
+  double worstCubic = 0, worstLinear = 0;
+  for (double x = 7; x <= 13; x += h) {
+    const double y = 9.3 + 0.1 * x;
+    for (int function : {5, 6}) {
+      worstCubic = std::max(worstCubic, std::fabs(cubic(hills, function, x + h, y) - cubic(hills, function, x, y)));
+      worstLinear = std::max(worstLinear, std::fabs(At(hills, function, x + h, y) - At(hills, function, x, y)));
+    }
+  }
+  EXPECT_GT(worstLinear, 0.5);
+  EXPECT_LT(worstCubic, 0.02);
+}
+
 TEST(TINAnalysisTest, OutsideTheHullValuesRunPerpendicularToTheNearestEdge) {
   TempDir dir;
   PointFile f(dir, 20, 20);
