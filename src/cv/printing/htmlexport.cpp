@@ -300,16 +300,17 @@ TKVRasterParams_t* TKVExportHTML::GetRasterParameters() {
 std::string TKVExportHTML::WritePicture(const char* pageName) {
   const int format = picture ? picture->GetSelection() : kPictureJPEG;
   const std::string name = PictureName(pageName, format);
-  if (access(name.c_str(), F_OK) == 0) {
-    unlink(name.c_str());
-    if (access(name.c_str(), F_OK) == 0) return std::string();
-  }
   if (format == kPictureTIFF) {
-    // TIFF is written by a plug-in that is not part of the system.
+    // TIFF is written by a plug-in that is not part of the system; an
+    // older picture stays as it is.
     IMPError(-1, IMP_WARNING,
              NLSLookup("@TKVExport-NoTIFF:Unable to find TIFF support shared libraries (%s).\n  Open of %s failed.\n"),
              "TIFF", name.c_str());
     return std::string();
+  }
+  if (access(name.c_str(), F_OK) == 0) {
+    unlink(name.c_str());
+    if (access(name.c_str(), F_OK) == 0) return std::string();
   }
   if (!ExportThrough("GDIGDB file", kJpegFormat, "75", name.c_str())) return std::string();
   return name;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -148,6 +149,17 @@ TEST(HTMLExport, APageWithItsJPEGPictureReadByOutsideReaders) {
               std::string::npos)
         << info;
     EXPECT_NE(info.find("Band 3 "), std::string::npos) << info;
+    // The sample image is drawn: the picture is not one flat colour.
+    const std::string spread = GdalPython(
+        dir, "d = gdal.Open(" + ShellWord(picture) + ")\nprint(len(set(d.GetRasterBand(2).ReadRaster())) > 8)\n");
+    EXPECT_EQ(spread, "True\n");
+
+    // A picture that cannot be deleted: neither picture nor page.
+    const std::string blocked = dir.file("blocked.jpg");
+    ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
+    WriteFile(blocked + "/inside", "x");
+    EXPECT_EQ(html->Export(dir.file("blocked.htm").c_str()), 0);
+    EXPECT_NE(access(dir.file("blocked.htm").c_str(), F_OK), 0);
 
     // User specified without a fixed resolution: the view scaled to fit.
     html->GetModes()->SetSelection(TKVExportHTML::kUserSpecified, 1, 0);
@@ -161,7 +173,8 @@ TEST(HTMLExport, APageWithItsJPEGPictureReadByOutsideReaders) {
 
     // TIFF has no writer here: it says so and writes neither file.
     html->GetPictureMenu()->SetSelection(TKVExportHTML::kPictureTIFF, 0, 0);
-    const std::string tiffPage = dir.file("tiff.htm");
+    const std::string tiffPage = dir.file("tiff.htm"), olderTiff = dir.file("tiff.tif");
+    WriteFile(olderTiff, "an older picture");
     {
       Warnings warned;
       EXPECT_EQ(html->Export(tiffPage.c_str()), 0);
@@ -169,7 +182,7 @@ TEST(HTMLExport, APageWithItsJPEGPictureReadByOutsideReaders) {
       EXPECT_NE(warned.seen[0].find("Unable to find TIFF support"), std::string::npos) << warned.seen[0];
     }
     EXPECT_NE(access(tiffPage.c_str(), F_OK), 0);
-    EXPECT_NE(access(dir.file("tiff.tif").c_str(), F_OK), 0);
+    EXPECT_EQ(ReadFile(olderTiff), "an older picture");
     delete html;
   });
 }
