@@ -11,6 +11,7 @@
 #include "base/low/directory.h"
 #include "base/low/nls.h"
 #include "cv/printing/exportformats.h"
+#include "cv/printing/htmlexport.h"
 #include "cv/printing/rasterexport.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
@@ -83,6 +84,7 @@ void TKVAddMapFormats(TKVExportManager* manager, TYRNViewWindow* window) {
   manager->AddFormat(new TKVExportTIFF(manager, window));
   manager->AddFormat(new TKVExportBITMAP(manager, window));
   manager->AddFormat(new TKVExportJPEG(manager, window));
+  manager->AddFormat(new TKVExportHTML(manager, window));
 }
 
 TKVExportPanel::TKVExportPanel(WUXParent* parent, const char* title, void (*addFormats)(TKVExportManager*, void*),

@@ -208,7 +208,10 @@ int TKVExportRaster::Export(const char*) {
   if (!map || !device) return 0;
   if (!exporter) exporter = new TYRNExportRaster(map, wholePaper ? nullptr : window->GetArea());
   double rasterWidth = p->pixels, rasterHeight = p->rows;
-  if (p->region) {
+  if (p->region && p->rasterWidth > 0 && p->rasterHeight > 0) {
+    rasterWidth = p->rasterWidth;
+    rasterHeight = p->rasterHeight;
+  } else if (p->region) {
     // The raster view covers the whole paper; the region picks the area.
     int wholePixels = 0, wholeRows = 0;
     ComputeOffsetParams(map->GetPaperWidth(), map->GetPaperHeight(), p->resolution, &wholePixels, nullptr, &wholeRows,
@@ -323,13 +326,18 @@ TKVExportJPEG::TKVExportJPEG(WUXParent* manager, TYRNViewWindow* window)
   }
 }
 
-void TKVExportJPEG::CheckQuality() {
-  if (!quality) return;
-  const char* text = quality->GetText();
+void TKVExportJPEG::KeepQuality(WUXTextField* field) {
+  if (!field) return;
+  const char* text = field->GetText();
   bool digits = text && *text;
   for (const char* c = text; digits && *c; ++c) digits = *c >= '0' && *c <= '9';
   const long value = digits && std::strlen(text) <= 3 ? std::strtol(text, nullptr, 10) : 0;
-  if (value < 1 || value > 100) quality->SetText("75", 0);
+  if (value < 1 || value > 100) field->SetText("75", 0);
+}
+
+void TKVExportJPEG::CheckQuality() {
+  if (!quality) return;
+  KeepQuality(quality);
   UpdateEstimate();
 }
 

@@ -75,6 +75,10 @@ struct TKVRasterParams_t {
   int32_t rows;
   int32_t bitsPerPixel;
   const int* region;
+  // The raster the view covers when a region picks part of it; 0 for the
+  // whole paper at the resolution.
+  double rasterWidth = 0;
+  double rasterHeight = 0;
 };
 
 class ZYQ_API TKVExportRaster : public TKVExportMapFormat {
@@ -165,6 +169,7 @@ class ZYQ_API TKVExportJPEG : public TKVExportRaster {
   WUXTextField* GetCompressionField() const { return quality; }
   // The field kept a whole number from 1 to 100 in digits, else "75".
   void CheckQuality();
+  static void KeepQuality(WUXTextField* field);
 
  private:
   WUXTextField* quality = nullptr;

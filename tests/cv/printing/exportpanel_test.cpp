@@ -53,11 +53,14 @@ TEST(ExportPanel, FromTheExportMapActionABaseNameGoesToTheWorkingDirectory) {
     ASSERT_NE(panel, nullptr);
     EXPECT_STREQ(panel->GetWindow()->GetText(), "Print map to file");
     TKVExportManager* manager = panel->GetManager();
-    ASSERT_EQ(manager->FormatCount(), 5);
+    ASSERT_EQ(manager->FormatCount(), 6);
     EXPECT_STREQ(manager->GetCurrentFormat()->GetClassName(), "TKVExportEPS");
     char* third = manager->GetMenu()->GetOptionItemName(3);
     EXPECT_STREQ(third, "OS/2 or Windows Bitmap (bmp)");
     std::free(third);
+    char* last = manager->GetMenu()->GetOptionItemName(manager->FormatCount() - 1);
+    EXPECT_STREQ(last, "Web publishing (HTML)");
+    std::free(last);
 
     // Choosing the same format again changes nothing.
     manager->GetMenu()->SetSelection(0, 1, 0);

@@ -1,6 +1,7 @@
 // The export panel driven by a person at the X server: from the viewer's
 // "ExportMap" action, a base name typed into the file name field and OK
-// write a bitmap into the working directory that an outside reader reads.
+// write a bitmap, or a web page with its picture, into the working
+// directory, where outside readers read them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -67,6 +68,36 @@ void ClickElement(const Person& p, const char* name) {
   p.Click(at.x, at.y);
 }
 
+// From the "ExportMap" action: the panel up, the base name typed into the
+// file name field, the format chosen (from the end of the menu when
+// negative) and OK pressed.
+void ExportFromTheMenu(const Person& p, const std::string& base, int format) {
+  screenperson::OnProgram([] { FindAction("ExportMap")->Invoke(nullptr, 0, nullptr); });
+  const auto shown = p.WaitForWindow(NLSLookup("@TKVExport-PrintMapToFile:Print map to file"));
+  ASSERT_NE(shown.xid, 0u);
+  // The first click may only bring the new window forward, and on a
+  // loaded server keys may arrive before the field has the focus: click
+  // and type again until the field holds the name.
+  const auto holds = [&] {
+    return screenperson::OnProgramOr([&] { return TKVExportPanel_FieldText() == base; }, false);
+  };
+  for (int attempt = 0; attempt < 3 && !holds(); ++attempt) {
+    ClickElement(p, "FileNameTF");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    p.Key(XK_End);
+    for (int i = 0; i < 24; ++i) p.Key(XK_BackSpace);
+    p.Type(base.c_str());
+    Person::WaitUntil(holds, std::chrono::seconds(3));
+  }
+  EXPECT_TRUE(holds());
+  screenperson::OnProgram([format] {
+    TKVExportManager* manager = TKVLatestExportPanel()->GetManager();
+    manager->GetMenu()->SetSelection(format < 0 ? manager->FormatCount() + format : format, 1, 0);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ClickElement(p, "okB");
+}
+
 }  // namespace
 
 TEST(ExportPanelOnX, ABaseNameAndOkWriteTheBitmapIntoTheWorkingDirectory) {
@@ -75,27 +106,7 @@ TEST(ExportPanelOnX, ABaseNameAndOkWriteTheBitmapIntoTheWorkingDirectory) {
     StartShown();
     const std::string folder = IMPGetCWD();
     screenperson::WithPerson([&](const Person& p) {
-      screenperson::OnProgram([] { FindAction("ExportMap")->Invoke(nullptr, 0, nullptr); });
-      const auto shown = p.WaitForWindow(NLSLookup("@TKVExport-PrintMapToFile:Print map to file"));
-      ASSERT_NE(shown.xid, 0u);
-      // The first click may only bring the new window forward, and on a
-      // loaded server keys may arrive before the field has the focus: click
-      // and type again until the field holds the name.
-      const auto holds = [] {
-        return screenperson::OnProgramOr([] { return TKVExportPanel_FieldText() == "shown"; }, false);
-      };
-      for (int attempt = 0; attempt < 3 && !holds(); ++attempt) {
-        ClickElement(p, "FileNameTF");
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        p.Key(XK_End);
-        for (int i = 0; i < 24; ++i) p.Key(XK_BackSpace);
-        p.Type("shown");
-        Person::WaitUntil(holds, std::chrono::seconds(3));
-      }
-      EXPECT_TRUE(holds());
-      screenperson::OnProgram([] { TKVLatestExportPanel()->GetManager()->GetMenu()->SetSelection(3, 1, 0); });
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      ClickElement(p, "okB");
+      ExportFromTheMenu(p, "shown", 3);
       const std::string file = folder + "/shown.bmp";
       ASSERT_TRUE(Person::WaitUntil([&] { return access(file.c_str(), F_OK) == 0; }, std::chrono::seconds(20))) << file;
       EXPECT_TRUE(
@@ -104,6 +115,37 @@ TEST(ExportPanelOnX, ABaseNameAndOkWriteTheBitmapIntoTheWorkingDirectory) {
       const std::string info = CommandOutput("gdalinfo " + ShellWord(file));
       EXPECT_NE(info.find("Band 3 Block="), std::string::npos) << info;
       EXPECT_EQ(info.find("Band 4"), std::string::npos) << info;
+    });
+  });
+}
+
+// The web page, the last kind the menu lists: the page and its picture
+// beside it, the page parsed by python's HTML parser and its picture
+// found where the page points.
+TEST(ExportPanelOnX, AWebPageFromTheMenuRefersToItsPicture) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartShown();
+    const std::string folder = IMPGetCWD();
+    screenperson::WithPerson([&](const Person& p) {
+      ExportFromTheMenu(p, "webpage", -1);
+      const std::string page = folder + "/webpage.htm", picture = folder + "/webpage.jpg";
+      ASSERT_TRUE(Person::WaitUntil([&] { return access(page.c_str(), F_OK) == 0; }, std::chrono::seconds(20))) << page;
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return !p.Showing(NLSLookup("@TKVExport-PrintMapToFile:Print map to file")); },
+                            std::chrono::seconds(10)));
+      const std::string found =
+          CommandOutput("python3 -c " +
+                        ShellWord("import html.parser, os, sys\n"
+                                  "class P(html.parser.HTMLParser):\n"
+                                  "  def handle_starttag(s, tag, attrs):\n"
+                                  "    if tag == 'img': print(dict(attrs)['src'], os.path.exists(dict(attrs)['src']))\n"
+                                  "P().feed(open(sys.argv[1]).read())\n") +
+                        " " + ShellWord(page));
+      EXPECT_EQ(found, picture + " True\n");
+      const std::string info = CommandOutput("gdalinfo " + ShellWord(picture));
+      EXPECT_NE(info.find("Driver: JPEG"), std::string::npos) << info;
+      EXPECT_NE(info.find("Band 3 "), std::string::npos) << info;
     });
   });
 }
