@@ -15,12 +15,20 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/environment.h"
+#include "base/low/nls.h"
+#include "base/low/stringlist.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
+#include "base/render/objects/tyrnundo.h"
+#include "base/xom/parsetree.h"
+#include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/messagecentre.h"
+#include "cv/mapmodel/scriptvalues.h"
+#include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/shellbase/guiconfig.h"
+#include "cv/styles/symeditactions.h"
 #include "cv/viewer/messagebar.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/toolbarconfig.h"
@@ -254,6 +262,47 @@ TEST_F(SYMViewTest, TheIdDialogsRefuseIdsOutOfRangeOrTakenAndLetASymbolKeepItsOw
   Pump();
   EXPECT_EQ(dialog->GetChosenId(), -1);
   EXPECT_FALSE(dialog->GetWindow()->IsShowing());
+}
+
+// A window's action goes to its own editor; its change of attributes opens
+// an undo step of that name first.
+TEST_F(SYMViewTest, AWindowsActionsGoToItsEditorAndAttributesOpenAnUndoStep) {
+  static std::vector<std::string> runs;
+  runs.clear();
+  static const SYMEditActionHooks kRecording = {
+      [](TYRNObject* editor, int operation) {
+        runs.push_back(std::string(editor->GetNameRef()) + " " + std::to_string(operation));
+        const void* step = TYRNUndoManager::Get() ? TYRNUndoManager::Get()->GetCurrentStep() : nullptr;
+        runs.push_back(step ? "step" : "no step");
+      },
+      nullptr, nullptr};
+  const SYMEditActionHooks* former = SYMSetEditActionHooks(&kRecording);
+  // The two actions as the action file gives them, for the window.
+  for (const char* name : {"SymbolEditorDelete", "SymbolEditorAttributes"}) {
+    PTNSubTree info("InstanceInfo");
+    const char* classes[] = {"", "SYMEdit", "TYRNSYMView", nullptr};
+    info.AddChild(new PTNStringList("Classes", const_cast<char**>(classes)));
+    new TYRNAction(GetActionRegistry(), name, &info);
+  }
+  BindSymbolEditorActions();
+  TYRNObject editor(nullptr, "SYMEdit");
+  auto* window = NewWindow(new TYRNSYMView(project, "SymbolView", &editor), nullptr, nullptr);
+  for (const char* name : {"SymbolEditorDelete", "SymbolEditorAttributes"}) {
+    TYRNAction* action = FindAction(name);
+    ASSERT_NE(action, nullptr) << name;
+    FreeValueNode(action->Invoke(window, 0, nullptr));
+  }
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0], "SYMEdit " + std::to_string(kSYMEditDelete));
+  EXPECT_EQ(runs[2], "SYMEdit " + std::to_string(kSYMEditAttributes));
+  EXPECT_EQ(runs[3], "step");
+  StringList undo = TYRNUndoManager::Get()->GetUndoList();
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(std::string(undo[0]), std::string("Undo ") + NLSLookup("@@Attributes"));
+  DestroyStringList(undo);
+  SYMSetEditActionHooks(former);
+  for (const char* name : {"SymbolEditorDelete", "SymbolEditorAttributes"}) FindAction(name)->DestroyNow();
+  window->DestroyNow();
 }
 
 // The zoom window's cursor follows the main window's to another whole
