@@ -198,7 +198,11 @@ void TYRNSYMView::ViewPopup(int x, int y) {
 
 void TYRNSYMView::CloseRequestCB(XOMEvent* event) {
   auto* self = static_cast<TYRNSYMView*>(event->GetTarget());
-  if (gEditor->closeView && self->editor) gEditor->closeView(self->editor);
+  if (gEditor->closeView && self->editor)
+    gEditor->closeView(self->editor);
+  else
+    // Without an editor to save first there is nothing to wait for.
+    self->Popdown();
 }
 
 void TYRNSYMView::HelpCB(XOMEvent*) { WUXHtmlHelpSetTopic(NLSLookup("Vezide_Rozezi|Symbol_Editor"), nullptr); }
@@ -309,6 +313,9 @@ TYRNViewObserver::TYRNViewObserver(TYRNObject* parent, const char* name, TYRNVie
     observed->Attach(this, JCursorPositionChangedEvent::Code, EvNormal);
     observed->Attach(this, JCurrentMapChangedEvent::Code, EvNormal);
   }
+  // Either window may go first: the observer then forgets it.
+  for (TYRNViewWindow* window : {observed, controlled})
+    if (window) window->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, this, nullptr);
 }
 
 TYRNViewObserver::~TYRNViewObserver() {
@@ -316,7 +323,16 @@ TYRNViewObserver::~TYRNViewObserver() {
     observed->Detach(this, JCursorPositionChangedEvent::Code);
     observed->Detach(this, JCurrentMapChangedEvent::Code);
   }
+  for (TYRNViewWindow* window : {observed, controlled})
+    if (window) window->RemoveCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvAny, this, nullptr);
   observed = nullptr;
+  controlled = nullptr;
+}
+
+void TYRNViewObserver::WindowGoneCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNViewObserver*>(event->GetTarget());
+  if (event->GetSource() == self->observed) self->observed = nullptr;
+  if (event->GetSource() == self->controlled) self->controlled = nullptr;
 }
 
 void TYRNViewObserver::Notify(TYRNObject* sender, XOMEvent* event) {

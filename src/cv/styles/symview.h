@@ -144,6 +144,7 @@ class ZYQ_API TYRNViewObserver : public TYRNObserver {
   // Re-centres the controlled window's view when its cursor left the
   // viewport.
   void KeepCursorVisible();
+  static void WindowGoneCB(XOMEvent* event);
 
   TYRNViewWindow* observed;
   TYRNViewWindow* controlled;

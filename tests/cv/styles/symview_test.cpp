@@ -332,9 +332,10 @@ TEST_F(SYMViewTest, AMainCursorMoveBelowOnePaperUnitLeavesTheZoomCursor) {
   main->GetCursor()->SetPosition(124.1, 77.4);
   Pump();
   EXPECT_NEAR(at()[0], 124.1, 1e-6);
-  observer->DestroyNow();
-  zoom->DestroyNow();
+  // The main window may go first; the observer goes with the zoom window.
   main->DestroyNow();
+  Pump();
+  zoom->DestroyNow();
 }
 
 }  // namespace symview_test
