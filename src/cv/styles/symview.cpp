@@ -171,8 +171,12 @@ void TYRNSYMView::UpdateStatusFields() {
 }
 
 void TYRNSYMView::ViewPopup(int x, int y) {
+  if (WUXPopupItem* menu = BuildViewPopup()) menu->Popup(x, y, 3);
+}
+
+WUXPopupItem* TYRNSYMView::BuildViewPopup() {
   WUXWindow* window = GetToolkitWindow();
-  if (!GetView() || !window) return;
+  if (!GetView() || !window) return nullptr;
   if (contextMenu) contextMenu->DestroyNow();
   contextMenu = new WUXPopupItem(window, "ViewPopupPI", wuxEnd);
   contextMenu->AddCallback(WObjectDestroyEvent::Code, MenuGoneCB, EvImmediate, this, nullptr);
@@ -193,7 +197,7 @@ void TYRNSYMView::ViewPopup(int x, int y) {
   entry(contextMenu, "OpenVecEditTools", nullptr);
   separator(contextMenu);
   entry(contextMenu, "SetRepCode", nullptr);
-  contextMenu->Popup(x, y, 3);
+  return contextMenu;
 }
 
 void TYRNSYMView::CloseRequestCB(XOMEvent* event) {

@@ -44,6 +44,8 @@ class ZYQ_API TYRNSYMView : public TYRNViewWindow {
   void Realize();
   void PopupContextMenu(int x, int y) override { ViewPopup(x, y); }
   void ViewPopup(int x, int y);
+  // The context menu, built afresh (null without a view).
+  WUXPopupItem* BuildViewPopup();
   WUXPopupItem* GetContextMenu() const { return contextMenu; }
   // The "Symbol Id" and "RepCode Desc" panes, from the editor.
   void UpdateStatusFields();

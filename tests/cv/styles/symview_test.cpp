@@ -37,6 +37,7 @@
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/label.h"
+#include "wux/menu.h"
 #include "wux/window.h"
 
 namespace symview_test {
@@ -71,7 +72,8 @@ class SYMViewTest : public ViewerAppTest {
   void SetUp() override {
     LegacyTest::SetUp();
     if (IsSkipped()) return;
-    StartViewer({"ZoomIn", "ZoomOut", "Undo", "Redo", "SymbolEditorCreate", "SymbolEditorSave", "SymbolEditorEditRST"},
+    StartViewer({"ZoomIn", "ZoomOut", "Undo", "Redo", "SymbolEditorCreate", "SymbolEditorSave", "SymbolEditorEditRST",
+                 "NewLine", "NewPolygon", "ShapeCopy", "OpenVecEditTools", "SetRepCode"},
                 nullptr);
     TBInstallToolbarConfig();
     RegisterGUIConfigClasses();
@@ -302,6 +304,25 @@ TEST_F(SYMViewTest, AWindowsActionsGoToItsEditorAndAttributesOpenAnUndoStep) {
   DestroyStringList(undo);
   SYMSetEditActionHooks(former);
   for (const char* name : {"SymbolEditorDelete", "SymbolEditorAttributes"}) FindAction(name)->DestroyNow();
+  window->DestroyNow();
+}
+
+// The context menu is built afresh on every request, with the new-shape
+// entries in their submenu and an entry for each named command there is.
+TEST_F(SYMViewTest, TheContextMenuHoldsTheShapeClipboardAndCodeEntries) {
+  TYRNMap* map = NewMap(100, 100);
+  TYRNMapArea* area = NewArea(map, 100, 100);
+  auto* window = NewWindow(new TYRNSYMView(project, "SymbolView", nullptr), map, area);
+  ASSERT_NE(window->GetView(), nullptr);
+  WUXPopupItem* first = window->BuildViewPopup();
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->GetName(), "ViewPopupPI");
+  for (const char* entry :
+       {"NewShapesPI|NewLinePI", "NewShapesPI|NewPolygonPI", "ShapeCopyPI", "OpenVecEditToolsPI", "SetRepCodePI"})
+    EXPECT_NE(first->FindElement(entry), nullptr) << entry;
+  EXPECT_EQ(first->FindElement("NewShapesPI|NewTracePI"), nullptr) << "a command there is not has an entry";
+  WUXPopupItem* second = window->BuildViewPopup();
+  EXPECT_EQ(window->GetContextMenu(), second);
   window->DestroyNow();
 }
 
