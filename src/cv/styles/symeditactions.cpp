@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/render/objects/tyrnundo.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/layoutguide.h"
@@ -11,7 +12,9 @@
 #include "cv/mapmodel/scriptvalues.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/styles/symview.h"
 #include "cv/viewer/viewercommands.h"
+#include "cv/viewer/wuxview.h"
 
 namespace {
 
@@ -21,11 +24,22 @@ const SYMEditActionHooks* gHooks = &gNoHooks;
 bool IsSymbolView(const TYRNObject* object) { return object && object->IsA("TYRNSYMView"); }
 bool IsSymbolEditor(const TYRNObject* object) { return object && object->IsA("SYMEdit"); }
 
+TYRNObject* EditorOfView(TYRNObject* view) {
+  if (gHooks->editorOfView) return gHooks->editorOfView(view);
+  auto* window = dynamic_cast<TYRNSYMView*>(view);
+  return window ? window->GetEditor() : nullptr;
+}
+
 // A window's operation goes to the window's own editor panel; a window
-// without one does nothing.
+// without one does nothing. A window's change of attributes is a step of
+// its own to undo.
 void RunOnView(TYRNObject* view, int operation) {
-  TYRNObject* editor = gHooks->editorOfView ? gHooks->editorOfView(view) : nullptr;
-  if (editor && gHooks->run) gHooks->run(editor, operation);
+  TYRNObject* editor = EditorOfView(view);
+  if (!editor || !gHooks->run) return;
+  if (operation == kSYMEditAttributes)
+    if (TYRNUndoManager* undo = TYRNUndoManager::Get())
+      undo->StartNewUndoStep("@@Attributes", dynamic_cast<TYRNUndo*>(editor));
+  gHooks->run(editor, operation);
 }
 
 void Dispatch(TYRNObject* target, int operation) {
@@ -52,7 +66,11 @@ VORNNode* DrawingRepCodeCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
 
 VORNNode* RedrawCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
   TYRNObject* view = IsSymbolView(target) ? target : GetActiveSymbolView();
-  if (view && gHooks->redraw) gHooks->redraw(view);
+  if (view && gHooks->redraw) {
+    gHooks->redraw(view);
+  } else if (auto* window = dynamic_cast<TYRNSYMView*>(view)) {
+    if (TYRNWUXView* shown = window->GetView()) shown->Refresh(nullptr, 0);
+  }
   return nullptr;
 }
 

@@ -25,7 +25,8 @@ enum SYMEditOperation {
 struct SYMEditActionHooks {
   // Runs the operation on a symbol editor panel ("SYMEdit").
   void (*run)(TYRNObject* editor, int operation);
-  // The symbol editor panel of a symbol editor window, or null.
+  // The symbol editor panel of a symbol editor window, or null; without
+  // the entry a window answers its own editor.
   TYRNObject* (*editorOfView)(TYRNObject* view);
   // Redraws the view of a symbol editor window.
   void (*redraw)(TYRNObject* view);

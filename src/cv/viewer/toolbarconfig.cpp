@@ -205,8 +205,9 @@ int WriteObjectToFile(const TYRNObject* object, const char* path) {
       tree->WriteToFile(fp);
       if (DKSync(fp) != 0) return;
     }
-    DKRename(beside.c_str(), path);
-    written = 1;
+    // A rename never replaces a file; the configuration read before must
+    // give way to the one written.
+    written = DKReplace(beside.c_str(), path);
   });
   if (!written)
     IMPTrapCallBody([&] {
@@ -333,18 +334,11 @@ TBToolbarConfig* TBBuildWindowToolbars(TYRNViewWindow* window, TBDSManager* mana
   return TBBuildToolbarsFrom(window, manager, path.get(), 1);
 }
 
-TBToolbarConfig* TBBuildToolbarsFrom(TYRNViewWindow* window, TBDSManager* manager, const char* path, int withDefault) {
-  if (!window) return nullptr;
-  TBToolbarConfig* config = ReadObjectsFromFile(path, window);
-  if (!config) {
-    PostMessageF(
-        "@NoToolbarFileUseDefaultInstead:Failed to read toolbar configuration file\n\t%s\nThe default toolbar will be "
-        "constructed instead.",
-        path ? path : "");
-    if (!withDefault) return nullptr;
-    config = new TBToolbarConfig(window, "TBToolbarConfig");
-    BuildDefaultToolbars(config);
-  }
+namespace {
+
+// Each docking station of the configuration gets its area in the window
+// and joins the manager, which then lays them out.
+void BuildStations(TYRNViewWindow* window, TBDSManager* manager, TBToolbarConfig* config) {
   for (int i = 0; i < config->GetChildCount(); ++i) {
     TYRNObject* child = config->GetChild(i);
     if (!child->Verify("TBDockingStation")) continue;
@@ -364,6 +358,42 @@ TBToolbarConfig* TBBuildToolbarsFrom(TYRNViewWindow* window, TBDSManager* manage
     if (manager) manager->AddStation(station);
   }
   if (manager) manager->LayoutStations();
+}
+
+void WarnUnreadToolbars(const char* path) {
+  PostMessageF(
+      "@NoToolbarFileUseDefaultInstead:Failed to read toolbar configuration file\n\t%s\nThe default toolbar will be "
+      "constructed instead.",
+      path ? path : "");
+}
+
+}  // namespace
+
+TBToolbarConfig* TBBuildToolbarsFrom(TYRNViewWindow* window, TBDSManager* manager, const char* path, int withDefault) {
+  if (!window) return nullptr;
+  TBToolbarConfig* config = ReadObjectsFromFile(path, window);
+  if (!config) {
+    WarnUnreadToolbars(path);
+    if (!withDefault) return nullptr;
+    config = new TBToolbarConfig(window, "TBToolbarConfig");
+    BuildDefaultToolbars(config);
+  }
+  BuildStations(window, manager, config);
+  return config;
+}
+
+TBToolbarConfig* TBBuildSymbolToolbars(TYRNViewWindow* window, TBDSManager* manager, const char* path, int warn) {
+  if (!window) return nullptr;
+  TBToolbarConfig* config = ReadObjectsFromFile(path, window);
+  if (!config) {
+    if (warn) WarnUnreadToolbars(path ? path : "symtoolbars.cfg");
+    config = new TBToolbarConfig(window, "TBSymbolToolbarConfig");
+    BuildSymbolEditorToolbars(config);
+    // A file that could not be read is replaced by the set built, so that
+    // the next window reads it; a file read as it is stays untouched.
+    if (path && *path) WriteObjectToFile(config, path);
+  }
+  BuildStations(window, manager, config);
   return config;
 }
 

@@ -75,5 +75,11 @@ ZYQ_API TBToolbarConfig* TBBuildWindowToolbars(TYRNViewWindow* window, TBDSManag
 ZYQ_API TBToolbarConfig* TBBuildToolbarsFrom(TYRNViewWindow* window, TBDSManager* manager, const char* path,
                                              int withDefault);
 
+// The symbol editor's: from the file at the path, or, when it cannot be
+// read, the symbol editor's set "TBSymbolToolbarConfig" (warning first
+// when asked to), which then replaces the unreadable file at the path.
+ZYQ_API TBToolbarConfig* TBBuildSymbolToolbars(TYRNViewWindow* window, TBDSManager* manager, const char* path,
+                                               int warn);
+
 // Registers "TBToolbarConfig" and fills the menus' "TOGGLE_TOOLBARS" seam.
 ZYQ_API void TBInstallToolbarConfig();
