@@ -32,6 +32,7 @@
 #include "cv/viewer/zoomview.h"
 #include "gearkit/validate.h"
 #include "wux/button.h"
+#include "wux/display.h"
 #include "wux/events.h"
 #include "wux/htmlhelp.h"
 #include "wux/label.h"
