@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
 #include "base/omxrst/rsttable.h"
@@ -15,6 +17,7 @@
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "model/mgzcatalogue.h"
 #include "model/mgzmodules.h"
 #include "wux/button.h"
@@ -49,6 +52,22 @@ TYRNObject* CreatePanel(TYRNObject* parent, const char*, PTNSubTree*) {
 }
 
 MGZModSimpleModule* AsSimple(MGZModule* module) { return dynamic_cast<MGZModSimpleModule*>(module); }
+
+// A new empty, writable layer beside the input in its map area, named for
+// the module's kind: its data layer, or null when none can be made.
+GDBLayer_t* NewOutputLayer(TYRNMapVectorLayer* input, const char* name) {
+  auto* area = dynamic_cast<TYRNMapArea*>(input->GetParent());
+  TYRNMap* map = input->GetMap();
+  if (!area || !map) return nullptr;
+  const int id = map->NewVectorLayer(area, nullptr, name);
+  auto* made = id >= 0 ? dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(id)) : nullptr;
+  GDBLayer_t* data = made ? made->GetGDBLayer() : nullptr;
+  if (!data) return nullptr;
+  made->SetDescription(name);
+  made->SetWritable(1);
+  data->nFlags |= GDB_LAYER_WRITABLE;
+  return data;
+}
 
 }  // namespace
 
@@ -227,7 +246,16 @@ void GUIMGZModSimple::ApplyDataAndFilter() {
   auto* layer = dynamic_cast<TYRNMapVectorLayer*>(GetActiveObject());
   simple->SetInput(layer);
   // Without a new layer the module works on its input.
-  simple->SetOutput(nullptr);
+  GDBLayer_t* output = nullptr;
+  if (layer && newLayerBox && newLayerBox->GetPressed()) {
+    GDBLayer_t* data = layer->GetGDBLayer();
+    // A topology cannot be given a new layer here: rather than write into
+    // the input the user wanted kept, the module gets no input.
+    output = data && GDBIsTopoLayer(data) == GDB_TOPO_NONE ? NewOutputLayer(layer, MGZModuleKindName(module->GetKind()))
+                                                           : nullptr;
+    if (!output) simple->SetInput(nullptr);
+  }
+  simple->SetOutput(output);
   simple->SetUseSelection(useSelectionBox ? useSelectionBox->GetPressed() : 0);
   simple->SetOutputToNewLayer(newLayerBox ? newLayerBox->GetPressed() : 0);
   simple->SetUseREPCode(repCodeBox ? repCodeBox->GetPressed() : 0);

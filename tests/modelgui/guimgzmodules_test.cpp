@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "../cv/headlessapp.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/nls.h"
 #include "base/xom/dispatcher.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "model/mgzcatalogue.h"
 #include "model/mgzmodules.h"
 #include "modelgui/guimodulemgr.h"
@@ -165,6 +170,46 @@ TEST_F(ModulePanelTest, ApplyHandsTheFieldsToTheModuleAndWithoutAVectorLayerNoth
   menu->SetSelection(1, 0, 0);
   Click(closure->GetWindow()->FindElement("PropApplyB"));
   EXPECT_EQ(dynamic_cast<MGZModSimpleModule*>(module)->GetIntParameter(1, 1), 1);
+}
+
+TEST_F(ModulePanelTest, WithANewLayerTheModuleWritesIntoALayerMadeBesideItsInput) {
+  TYRNInstallVectorLayerHooks();
+  auto* map = new TYRNMap(current, "Map");
+  auto* area = new TYRNMapArea(map, 0, 0, 0, 0, 0, 0, 100, 100, 1000, "Metric", 1);
+  auto* input = dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(map->NewVectorLayer(area, nullptr, "Lines")));
+  ASSERT_NE(input, nullptr);
+  GDBLayer_t* data = input->GetGDBLayer();
+  const GDBVertex zigzag[] = {{0, 0, 0}, {1, 0.1, 0}, {2, 0, 0}, {3, 0.1, 0}, {4, 0, 0}};
+  const int id = GDBCreateShape(data, -1);
+  GDBSetVertices(data, id, 5, zigzag);
+  current->SetActiveObject(input);
+  ASSERT_EQ(current->GetActiveObject(nullptr), input);
+
+  GUIMGZModSimple* panel = Open("Douglas Peuker");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->GetLayerList()->GetList(), nullptr);
+  EXPECT_STREQ(panel->GetLayerList()->GetList()[0], input->GetDescription());
+  panel->GetParameterWidgets()[0]->SetText("0.5", 0);
+  Click(panel->GetNewLayerBox());
+  Click(panel->GetWindow()->FindElement("PropApplyB"));
+  auto* douglas = dynamic_cast<MGZModSimpleModule*>(module);
+  ASSERT_EQ(douglas->GetInput(), input);
+  GDBLayer_t* output = douglas->GetOutput();
+  ASSERT_NE(output, nullptr);
+  ASSERT_NE(output, data);
+  TYRNMapVectorLayer* made = nullptr;
+  for (int i = 0; i < area->GetChildCount(); ++i)
+    if (auto* layer = dynamic_cast<TYRNMapVectorLayer*>(area->GetChild(i)); layer && layer->GetGDBLayer() == output)
+      made = layer;
+  ASSERT_NE(made, nullptr) << "the new layer joins the input's area";
+  EXPECT_STREQ(made->GetDescription(), "Douglas Peuker");
+  GDBShape* thinned = GDBGetShape(output, id);
+  ASSERT_NE(thinned, nullptr);
+  EXPECT_EQ(thinned->nVertices, 2);
+  GDBShapeFree(output, thinned);
+  GDBShape* kept = GDBGetShape(data, id);
+  EXPECT_EQ(kept->nVertices, 5) << "the input is kept";
+  GDBShapeFree(data, kept);
 }
 
 }  // namespace
