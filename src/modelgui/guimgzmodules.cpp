@@ -18,6 +18,8 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/styles/rsttreeitems.h"
+#include "cv/viewer/rstselector.h"
 #include "model/mgzcatalogue.h"
 #include "model/mgzmodules.h"
 #include "wux/button.h"
@@ -29,12 +31,16 @@
 #include "wux/parent.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttabcontrol.h"
+#include "wux/yxt/yxttree.h"
 
 namespace {
 
 const int kSelectCode = 213;
 
-enum Command : intptr_t { kOk = 1, kCancel = 2, kApply = 3, kUseSelection = 4, kByREPCode = 5, kHelp = 6 };
+enum Command : intptr_t { kOk = 1, kCancel = 2, kApply = 3, kUseSelection = 4, kByREPCode = 5, kHelp = 6, kBrowse = 7 };
+
+// The kind of a representation-code entry of a style table's tree.
+const int kCodeItem = 2;
 
 // The registry makes a module's window for the current project, once: the
 // window is a child of the module, goes with it, and a second request
@@ -85,6 +91,11 @@ GUIMGZModSimple::GUIMGZModSimple(MGZModule* edited, TYRNProject* project) : GUIM
 }
 
 GUIMGZModSimple::~GUIMGZModSimple() {
+  if (RSTSelector* shown = selector) {
+    selector = nullptr;
+    shown->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    shown->DestroyNow();
+  }
   if (context) context->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (WUXWindow* gone = pWindow) {
     ForgetWindow();
@@ -155,6 +166,7 @@ void GUIMGZModSimple::BuildFilterTab() {
                                  NLSLookup("@GUISelectByRepcode:Select by Repcode"), wuxEnd);
     repCodeBox->AddCallback(WUXSelectEvent::Code, ButtonCB, EvNormal, this, reinterpret_cast<void*>(kByREPCode));
     browseButton = new WUXButton(area, "GUIVctModuleBrowswRSTCB", wuxText, NLSLookup("@@Browse"), wuxEnd);
+    browseButton->AddCallback(WUXSelectEvent::Code, ButtonCB, EvNormal, this, reinterpret_cast<void*>(kBrowse));
     new WUXLabel(area, "MGZGUILabel", wuxText, NLSLookup("@GUIUsedRepcodes:Used Repcodes"), wuxEnd);
     usedCodeList = new WUXList(area, "VectorLayersLST", wuxHeightInChars, 8, wuxEnd);
     browseButton->SetSensitive(0);
@@ -326,9 +338,45 @@ void GUIMGZModSimple::ButtonCB(XOMEvent* event) {
     case kHelp:
       WUXHelpSetTopic("RUZedo|Vector_Cleaning", nullptr);
       break;
+    case kBrowse:
+      self->Browse();
+      break;
     default:
       break;
   }
+}
+
+void GUIMGZModSimple::Browse() {
+  auto* layer = dynamic_cast<TYRNMapVectorLayer*>(GetActiveObject());
+  RSTAbstract* table = layer ? layer->GetRST(0) : nullptr;
+  if (!table || selector) return;
+  selector = new RSTSelector(pWindow, table, 0, 0, 0);
+  selector->AddCallback(PANApplyEvent::Code, SelectorCB, EvImmediate, this, nullptr);
+  selector->AddCallback(PANTerminateEvent::Code, SelectorCB, EvImmediate, this, nullptr);
+  selector->AddCallback(WUXPopdownEvent::Code, SelectorCB, EvImmediate, this, nullptr);
+  selector->Popup();
+}
+
+void GUIMGZModSimple::SelectorCB(XOMEvent* event) {
+  auto* self = static_cast<GUIMGZModSimple*>(event->GetTarget());
+  RSTSelector* shown = self ? self->selector : nullptr;
+  if (!shown || event->GetSource() != shown) return;
+  if (event->GetCode() == PANApplyEvent::Code) {
+    // Only code entries of the table count.
+    HeapList keys;
+    YXTTree* tree = shown->GetTree();
+    for (YXTTreeItem** s = tree ? tree->GetSelection() : nullptr; s && *s; ++s) {
+      auto* item = dynamic_cast<RSTGenericItem*>(*s);
+      if (item && item->GetKind() == kCodeItem && item->GetKey())
+        keys.reset(AddStringToList(keys.release(), item->GetKey()));
+    }
+    self->SetREPCodeKeys(keys.get());
+    return;
+  }
+  // The selector goes as soon as it is closed.
+  self->selector = nullptr;
+  shown->RemoveCallback(-1, nullptr, EvAny, self, nullptr);
+  shown->Destroy();
 }
 
 void GUIMGZModSimple::ActiveChangedCB(XOMEvent* event) {

@@ -11,6 +11,7 @@
 
 class MGZModSimpleModule;
 class MGZModule;
+class RSTSelector;
 class TYRNProject;
 class WUXArea;
 class WUXButton;
@@ -69,11 +70,17 @@ class ZYQ_API GUIMGZModSimple : public GUIMGZModule {
   const std::vector<WUXElement*>& GetParameterWidgets() const { return parameterWidgets; }
   // The chosen codes' keys, shown in the used-code list as "%s -%s".
   void SetREPCodeKeys(const StringList keys);
+  StringList GetREPCodeKeys() const { return repCodeKeys.get(); }
+  // The style table of the input layer in a selector, whose accepted code
+  // entries become the chosen codes.
+  void Browse();
+  RSTSelector* GetSelector() const { return selector; }
 
  private:
   MGZModSimpleModule* Simple() const;
   static void ButtonCB(XOMEvent* event);
   static void ActiveChangedCB(XOMEvent* event);
+  static void SelectorCB(XOMEvent* event);
 
   YXTTabControl* tabControl = nullptr;
   WUXList* layerList = nullptr;
@@ -83,6 +90,7 @@ class ZYQ_API GUIMGZModSimple : public GUIMGZModule {
   WUXList* usedCodeList = nullptr;
   WUXCheckBox* repCodeBox = nullptr;
   HeapList repCodeKeys;
+  RSTSelector* selector = nullptr;
   std::vector<WUXElement*> parameterWidgets;
 };
 

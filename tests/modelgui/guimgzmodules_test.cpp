@@ -17,7 +17,10 @@
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/styles/rsttreeitems.h"
+#include "cv/viewer/rstselector.h"
 #include "model/mgzcatalogue.h"
 #include "model/mgzmodules.h"
 #include "modelgui/guimodulemgr.h"
@@ -27,6 +30,7 @@
 #include "wux/list.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttabcontrol.h"
+#include "wux/yxt/yxttree.h"
 
 namespace guimgzmodules_test {
 
@@ -73,6 +77,16 @@ class ModulePanelTest : public HeadlessAppTest {
       if (auto* panel = dynamic_cast<GUIMGZModSimple*>(module->GetChild(i))) return panel;
     return nullptr;
   }
+  // A vector layer of a new map's area, made the project's active object.
+  TYRNMapVectorLayer* ActiveLayer() {
+    TYRNInstallVectorLayerHooks();
+    auto* map = new TYRNMap(current, "Map");
+    area = new TYRNMapArea(map, 0, 0, 0, 0, 0, 0, 100, 100, 1000, "Metric", 1);
+    auto* input = dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(map->NewVectorLayer(area, nullptr, "Lines")));
+    if (input) current->SetActiveObject(input);
+    EXPECT_EQ(current->GetActiveObject(nullptr), input);
+    return input;
+  }
   static std::vector<std::string> Tabs(GUIMGZModSimple* panel) {
     std::vector<std::string> tabs;
     YXTTabControl* tc = panel->GetTabControl();
@@ -93,6 +107,7 @@ class ModulePanelTest : public HeadlessAppTest {
   int formerDebug = 0;
   GUIModuleMgr* manager = nullptr;
   MGZModule* module = nullptr;
+  TYRNMapArea* area = nullptr;
 };
 
 TEST_F(ModulePanelTest, AKindShowsTheTabsItNeedsWithItsParametersAtTheirDefaults) {
@@ -173,17 +188,12 @@ TEST_F(ModulePanelTest, ApplyHandsTheFieldsToTheModuleAndWithoutAVectorLayerNoth
 }
 
 TEST_F(ModulePanelTest, WithANewLayerTheModuleWritesIntoALayerMadeBesideItsInput) {
-  TYRNInstallVectorLayerHooks();
-  auto* map = new TYRNMap(current, "Map");
-  auto* area = new TYRNMapArea(map, 0, 0, 0, 0, 0, 0, 100, 100, 1000, "Metric", 1);
-  auto* input = dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(map->NewVectorLayer(area, nullptr, "Lines")));
+  TYRNMapVectorLayer* input = ActiveLayer();
   ASSERT_NE(input, nullptr);
   GDBLayer_t* data = input->GetGDBLayer();
   const GDBVertex zigzag[] = {{0, 0, 0}, {1, 0.1, 0}, {2, 0, 0}, {3, 0.1, 0}, {4, 0, 0}};
   const int id = GDBCreateShape(data, -1);
   GDBSetVertices(data, id, 5, zigzag);
-  current->SetActiveObject(input);
-  ASSERT_EQ(current->GetActiveObject(nullptr), input);
 
   GUIMGZModSimple* panel = Open("Douglas Peuker");
   ASSERT_NE(panel, nullptr);
@@ -210,6 +220,49 @@ TEST_F(ModulePanelTest, WithANewLayerTheModuleWritesIntoALayerMadeBesideItsInput
   GDBShape* kept = GDBGetShape(data, id);
   EXPECT_EQ(kept->nVertices, 5) << "the input is kept";
   GDBShapeFree(data, kept);
+}
+
+TEST_F(ModulePanelTest, BrowseOffersTheLayersStyleTableAndTheAcceptedCodesAreListedAndHandedOver) {
+  TYRNMapVectorLayer* input = ActiveLayer();
+  ASSERT_NE(input, nullptr);
+  auto* table = new RST(1, "Roads", 0);
+  const int group = table->CreateGroup("Lines", -1, 0);
+  for (const char* key : {"Road", "Track"}) ASSERT_NE(table->CreateDefaultREPStyle(key, group, -1, 0), nullptr);
+  input->SetRST(table);
+  ASSERT_EQ(input->GetRST(0), table);
+
+  GUIMGZModSimple* panel = Open("Chaiken");
+  ASSERT_NE(panel, nullptr);
+  Click(panel->GetREPCodeBox());
+  Click(panel->GetBrowseButton());
+  RSTSelector* selector = panel->GetSelector();
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->GetRST(), table);
+  // The user picks the code "Track" in the table's tree.
+  RSTGenericItem* track = nullptr;
+  int count = 0;
+  YXTTreeItem** all = selector->GetTree()->GetRoot()->GetAllChildrenUnderneath(&count);
+  for (int i = 0; i < count; ++i)
+    if (auto* item = dynamic_cast<RSTGenericItem*>(all[i]);
+        item && item->GetKey() && std::string(item->GetKey()) == "Track")
+      track = item;
+  std::free(all);
+  ASSERT_NE(track, nullptr);
+  selector->GetTree()->SelectAndHighligth(track, 0);
+  Click(selector->GetWindow()->FindElement("PropOkB"));
+  EXPECT_EQ(panel->GetSelector(), nullptr) << "the selector goes when it closes";
+  ASSERT_EQ(CountStringList(panel->GetREPCodeKeys()), 1);
+  EXPECT_STREQ(panel->GetREPCodeKeys()[0], "Track");
+  char** rows = panel->GetUsedREPCodeList()->GetList();
+  ASSERT_NE(rows, nullptr);
+  const char* description = table->GetREPCodeDescByKey("Track");
+  EXPECT_EQ(std::string(rows[0]), std::string("Track -") + (description ? description : ""));
+
+  Click(panel->GetWindow()->FindElement("PropApplyB"));
+  auto* chaiken = dynamic_cast<MGZModSimpleModule*>(module);
+  EXPECT_EQ(chaiken->GetUseREPCode(), 1);
+  ASSERT_EQ(CountStringList(chaiken->GetREPCodeKeys()), 1);
+  EXPECT_STREQ(chaiken->GetREPCodeKeys()[0], "Track");
 }
 
 }  // namespace
