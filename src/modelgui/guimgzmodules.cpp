@@ -80,14 +80,23 @@ GDBLayer_t* NewOutputLayer(TYRNMapVectorLayer* input, const char* name) {
 // ================================================================ the base
 
 GUIMGZModule::GUIMGZModule(MGZModule* edited, TYRNProject* project)
-    : Panel(WUXDisplay::GetDefaultDisplay(), 0), module(edited), context(project) {}
+    : Panel(WUXDisplay::GetDefaultDisplay(), 0), module(edited) {
+  // Held through a link, which goes when the project does.
+  if (project) MakeLink(project, "MGZContext", 0);
+}
 
-TYRNObject* GUIMGZModule::GetActiveObject() const { return context ? context->GetActiveObject(nullptr) : nullptr; }
+TYRNProject* GUIMGZModule::GetContext() const { return dynamic_cast<TYRNProject*>(GetLink("MGZContext", 0)); }
+
+TYRNObject* GUIMGZModule::GetActiveObject() const {
+  TYRNProject* context = GetContext();
+  return context ? context->GetActiveObject(nullptr) : nullptr;
+}
 
 // ================================================================ simple panels
 
 GUIMGZModSimple::GUIMGZModSimple(MGZModule* edited, TYRNProject* project) : GUIMGZModule(edited, project) {
-  if (context) context->AddCallback(JActiveObjectChangedEvent::Code, ActiveChangedCB, EvNormal, this, nullptr);
+  if (TYRNProject* context = GetContext())
+    context->AddCallback(JActiveObjectChangedEvent::Code, ActiveChangedCB, EvNormal, this, nullptr);
 }
 
 GUIMGZModSimple::~GUIMGZModSimple() {
@@ -96,7 +105,7 @@ GUIMGZModSimple::~GUIMGZModSimple() {
     shown->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     shown->DestroyNow();
   }
-  if (context) context->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (TYRNProject* context = GetContext()) context->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (WUXWindow* gone = pWindow) {
     ForgetWindow();
     gone->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -119,7 +128,7 @@ void GUIMGZModSimple::Build() {
 }
 
 void GUIMGZModSimple::BuildWindow() {
-  if (pWindow || !Simple() || !context) return;
+  if (pWindow || !Simple() || !GetContext()) return;
   const char* title = MGZModuleKindName(module->GetKind());
   pWindow = new WUXWindow(GetParentElement(), title, wuxTitle, title, wuxResizable, 3, wuxEnd);
   tabControl = new YXTTabControl(pWindow, "GeneralTC", wuxEnd);

@@ -28,13 +28,13 @@ class ZYQ_API GUIMGZModule : public Panel {
   GUIMGZModule(MGZModule* module, TYRNProject* context);
   const char* GetClassName() const override { return "GUIMGZModule"; }
   MGZModule* GetModule() const { return module; }
-  TYRNProject* GetContext() const { return context; }
+  // Null once the project is gone.
+  TYRNProject* GetContext() const;
   // The project's active object.
   TYRNObject* GetActiveObject() const;
 
  protected:
   MGZModule* module;
-  TYRNProject* context;
 };
 
 class ZYQ_API GUIMGZModSimple : public GUIMGZModule {

@@ -265,6 +265,17 @@ TEST_F(ModulePanelTest, BrowseOffersTheLayersStyleTableAndTheAcceptedCodesAreLis
   EXPECT_STREQ(chaiken->GetREPCodeKeys()[0], "Track");
 }
 
+TEST_F(ModulePanelTest, AWindowOutlivingItsProjectNoLongerReachesIt) {
+  MGZModFilterDouglas douglas;
+  auto* other = new TYRNProject(nullptr, "Other");
+  auto* panel = new GUIMGZModFilterDouglas(&douglas, other);
+  EXPECT_EQ(panel->GetContext(), other);
+  other->DestroyNow();
+  EXPECT_EQ(panel->GetContext(), nullptr);
+  EXPECT_EQ(panel->GetActiveObject(), nullptr);
+  panel->DestroyNow();
+}
+
 }  // namespace
 
 }  // namespace guimgzmodules_test
