@@ -76,6 +76,33 @@ void Drop(std::vector<T*>* entries, const TYRNObject* entry) {
   entries->erase(std::remove(entries->begin(), entries->end(), entry), entries->end());
 }
 
+// How many categories have the parent code, and how many kinds lie in a
+// category.
+int ExpectedSubCategories(int code) {
+  int n = 0;
+  for (int sub = 0; sub < 4; ++sub) n += MGZCategoryParent(sub) == code;
+  return n;
+}
+
+int ExpectedModules(int code) {
+  int n = 0;
+  for (int kind = 0; kind < kKinds; ++kind) n += MGZModuleKindCategory(kind) == code;
+  return n;
+}
+
+// Takes the entry at the position out of the list, or destroys it (its
+// going takes it out through its parent): 1 when there was one.
+template <class T>
+int RemoveAt(std::vector<T*>* entries, int position, int destroy) {
+  if (position < 0) return 0;
+  T* entry = (*entries)[static_cast<size_t>(position)];
+  if (destroy)
+    entry->DestroyNow();
+  else
+    entries->erase(entries->begin() + position);
+  return 1;
+}
+
 // An entry going tells the object above it.
 void TellParent(TYRNObject* entry) {
   TYRNObject* parent = entry->GetParent();
@@ -101,30 +128,27 @@ int MGZCategoryParent(int code) { return code == 2 || code == 3 ? 1 : kNoCategor
 
 // ---- modules ----
 
-MGZModule::MGZModule(TYRNObject* parent, int moduleKind)
-    : TYRNObject(parent, MGZModuleKindName(moduleKind)), kind(moduleKind) {}
-
-const char* MGZModule::GetClassName() const {
-  const char* name = ClassNameOfKind(kind);
-  return name ? name : "MGZModule";
-}
-
 const char* MGZModule::ClassNameOfKind(int kind) { return kind >= 0 && kind < kKinds ? kKindClasses[kind] : nullptr; }
 
 MGZAvModule::MGZAvModule(TYRNObject* parent, int moduleKind)
     : TYRNObject(parent, EntryName("Mod_%d_%s", moduleKind, parent).c_str()), kind(moduleKind) {
+  mcRegisterTYRNClass("MGZAvModule", "TYRNObject", nullptr);
   DebugOver(2, "MGZAvModule::MGZAvModule called\n");
 }
 
-MGZAvModule::~MGZAvModule() {
+MGZAvModule::~MGZAvModule() = default;
+
+void MGZAvModule::DestroyRespond() {
   DebugOver(2, "MGZAvModule::DestroyRespond called\n");
   TellParent(this);
+  TYRNObject::DestroyRespond();
 }
 
 // ---- categories ----
 
 MGZAvCategorie::MGZAvCategorie(TYRNObject* parent, int categoryCode, int withSubCategories, int withModules)
     : TYRNObject(parent, EntryName("SubCat_%d_%s", categoryCode, parent).c_str()), code(categoryCode) {
+  mcRegisterTYRNClass("MGZAvCategorie", "TYRNObject", nullptr);
   DebugOver(2, "MGZAvCategorie::MGZAvCategorie called\n");
   if (withSubCategories) {
     for (int sub = 0; sub < 4; ++sub)
@@ -138,15 +162,19 @@ MGZAvCategorie::MGZAvCategorie(TYRNObject* parent, int categoryCode, int withSub
   }
 }
 
-MGZAvCategorie::~MGZAvCategorie() {
-  DebugOver(2, "MGZAvCategorie::~MGZAvCategorie called\n");
+MGZAvCategorie::~MGZAvCategorie() { DebugOver(2, "MGZAvCategorie::~MGZAvCategorie called\n"); }
+
+void MGZAvCategorie::DestroyRespond() {
+  DebugOver(2, "MGZAvCategorie::DestroyRespond called\n");
   TellParent(this);
+  TYRNObject::DestroyRespond();
 }
 
 int MGZAvCategorie::AddSubCategorie(int subCode) {
   if (subCode == kNoCategory) return 0;
   if (FindSubCategorie(subCode) >= 0) return 1;
   subCategories.push_back(new MGZAvCategorie(this, subCode, 1, 1));
+  if (static_cast<int>(subCategories.size()) >= ExpectedSubCategories(code)) subComplete = 1;
   return 1;
 }
 
@@ -154,6 +182,7 @@ int MGZAvCategorie::AddModule(int kind) {
   if (kind >= kKinds || kind < 0) return 0;
   if (FindModule(kind) >= 0) return 1;
   modules.push_back(new MGZAvModule(this, kind));
+  if (static_cast<int>(modules.size()) >= ExpectedModules(code)) modulesComplete = 1;
   return 1;
 }
 
@@ -162,6 +191,18 @@ int MGZAvCategorie::FindSubCategorie(int subCode) const {
 }
 
 int MGZAvCategorie::FindModule(int kind) const { return PositionOf(modules, kind, &MGZAvModule::GetKind); }
+
+int MGZAvCategorie::RemoveSubCategorie(int subCode, int destroy) {
+  const int done = RemoveAt(&subCategories, FindSubCategorie(subCode), destroy);
+  if (done) subComplete = 0;
+  return done;
+}
+
+int MGZAvCategorie::RemoveModule(int kind, int destroy) {
+  const int done = RemoveAt(&modules, FindModule(kind), destroy);
+  if (done) modulesComplete = 0;
+  return done;
+}
 
 void MGZAvCategorie::Forget(TYRNObject* entry) {
   Drop(&subCategories, entry);
@@ -172,6 +213,7 @@ void MGZAvCategorie::Forget(TYRNObject* entry) {
 // ---- the manager ----
 
 MGZModuleMgr::MGZModuleMgr(TYRNObject* parent, const char* name, int withCategories) : TYRNObject(parent, name) {
+  mcRegisterTYRNClass("MGZModuleMgr", "TYRNObject", nullptr);
   DebugOver(2, "MGZModuleMgr::MGZModuleMgr called\n");
   if (!withCategories) return;
   for (int code = 0; code < 4; ++code)
@@ -185,6 +227,12 @@ MGZModuleMgr::~MGZModuleMgr() {
   categories.clear();
 }
 
+void MGZModuleMgr::DestroyRespond() {
+  DebugOver(2, "MGZModuleMgr::~DestroyRespond called\n");
+  TellParent(this);
+  TYRNObject::DestroyRespond();
+}
+
 int MGZModuleMgr::AddCategorie(int code) {
   if (code == kNoCategory) return 0;
   if (MGZCategoryParent(code) != kNoCategory) {
@@ -193,19 +241,27 @@ int MGZModuleMgr::AddCategorie(int code) {
   }
   if (FindCategorie(code) >= 0) return 1;
   categories.push_back(new MGZAvCategorie(this, code, 1, 1));
+  if (static_cast<int>(categories.size()) >= ExpectedSubCategories(kNoCategory)) complete = 1;
   return 1;
+}
+
+int MGZModuleMgr::RemoveCategorie(int code, int destroy) {
+  const int done = RemoveAt(&categories, FindCategorie(code), destroy);
+  if (done) complete = 0;
+  return done;
 }
 
 int MGZModuleMgr::FindCategorie(int code) const { return PositionOf(categories, code, &MGZAvCategorie::GetCode); }
 
 void MGZModuleMgr::Forget(TYRNObject* entry) {
+  if (std::find(categories.begin(), categories.end(), entry) != categories.end()) complete = 0;
   Drop(&categories, entry);
   Drop(&active, entry);
 }
 
 MGZModule* MGZModuleMgr::CreateModule(int kind) {
-  if (!MGZModule::ClassNameOfKind(kind)) return nullptr;
-  auto* module = new MGZModule(this, kind);
+  MGZModule* module = MGZModule::Create(this, kind);
+  if (!module) return nullptr;
   active.push_back(module);
   return module;
 }

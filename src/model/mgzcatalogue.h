@@ -1,13 +1,13 @@
 // The catalogue of the vector clean-up modules: categories (generalization,
 // vector cleaning and under it simplification and smoothing) holding the
 // kinds of module, with the module manager at the root; and the module
-// objects the manager makes for the kinds that have one. The modules keep
-// their kind; their algorithms come with the clean-up library.
+// objects the manager makes for the kinds that have one.
 #pragma once
 
 #include <vector>
 
 #include "base/render/objects/tyrnobject.h"
+#include "model/mgzmodules.h"
 #include "platform/export/zyqapi.h"
 
 // The display name of a module kind ("Douglas Peuker"), "Unknown Module"
@@ -20,26 +20,14 @@ ZYQ_API const char* MGZCategoryName(int code);
 // The parent category of a code: 4 for the top level.
 ZYQ_API int MGZCategoryParent(int code);
 
-// A module the user made: its kind and, by kind, its class name
-// ("MGZModFilterDouglas").
-class ZYQ_API MGZModule : public TYRNObject {
- public:
-  MGZModule(TYRNObject* parent, int kind);
-  const char* GetClassName() const override;
-  int GetKind() const { return kind; }
-  // The class of the kind, or null for a kind without one.
-  static const char* ClassNameOfKind(int kind);
-
- private:
-  int kind;
-};
-
 // An entry of the catalogue for one kind.
 class ZYQ_API MGZAvModule : public TYRNObject {
  public:
   MGZAvModule(TYRNObject* parent, int kind);
   ~MGZAvModule() override;
   const char* GetClassName() const override { return "MGZAvModule"; }
+  // Tells its category it is going.
+  void DestroyRespond() override;
   int GetKind() const { return kind; }
   const char* GetDisplayName() const { return MGZModuleKindName(kind); }
 
@@ -52,6 +40,8 @@ class ZYQ_API MGZAvCategorie : public TYRNObject {
   MGZAvCategorie(TYRNObject* parent, int code, int withSubCategories, int withModules);
   ~MGZAvCategorie() override;
   const char* GetClassName() const override { return "MGZAvCategorie"; }
+  // Tells its parent category or manager it is going.
+  void DestroyRespond() override;
   int GetCode() const { return code; }
   const char* GetDisplayName() const { return MGZCategoryName(code); }
 
@@ -60,6 +50,11 @@ class ZYQ_API MGZAvCategorie : public TYRNObject {
   int AddModule(int kind);
   int FindSubCategorie(int subCode) const;
   int FindModule(int kind) const;
+  // Destroy 1 destroys the entry, 0 only takes it out; 1 when found.
+  int RemoveSubCategorie(int subCode, int destroy);
+  int RemoveModule(int kind, int destroy);
+  int HasAllSubCategories() const { return subComplete; }
+  int HasAllModules() const { return modulesComplete; }
   const std::vector<MGZAvCategorie*>& GetSubCategories() const { return subCategories; }
   const std::vector<MGZAvModule*>& GetModules() const { return modules; }
   // An entry that goes tells its category.
@@ -78,10 +73,13 @@ class ZYQ_API MGZModuleMgr : public TYRNObject {
   MGZModuleMgr(TYRNObject* parent, const char* name, int withCategories);
   ~MGZModuleMgr() override;
   const char* GetClassName() const override { return "MGZModuleMgr"; }
+  void DestroyRespond() override;
 
   // Only top-level codes are taken.
   int AddCategorie(int code);
   int FindCategorie(int code) const;
+  int RemoveCategorie(int code, int destroy);
+  int HasAllCategories() const { return complete; }
   const std::vector<MGZAvCategorie*>& GetCategories() const { return categories; }
   void Forget(TYRNObject* entry);
 
@@ -96,4 +94,5 @@ class ZYQ_API MGZModuleMgr : public TYRNObject {
  private:
   std::vector<MGZModule*> active;
   std::vector<MGZAvCategorie*> categories;
+  int complete = 0;
 };

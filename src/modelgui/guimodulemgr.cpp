@@ -14,6 +14,7 @@
 #include "cv/shellbase/guiconfigtree.h"
 #include "cv/viewer/editcommands.h"
 #include "model/mgzcatalogue.h"
+#include "modelgui/guimgzmodules.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -252,6 +253,7 @@ const char* GUIModuleMgr::PropertiesClass(int kind) {
 }
 
 TYRNObject* GUIModuleMgr::OpenProperties(MGZModule* module) {
+  GUIMGZRegisterPanels();
   const char* className = module ? PropertiesClass(module->GetKind()) : nullptr;
   TYRNProject* project = TYRNGetCurrentProject();
   TYRNCreateFunc create = className ? GetTYRNRegistry()->GetCreateFunc(className) : nullptr;

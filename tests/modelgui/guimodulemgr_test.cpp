@@ -19,8 +19,6 @@ namespace guimodulemgr_test {
 
 namespace {
 
-std::vector<TYRNObject*> gPanelsFor;
-
 class ModuleMgrTest : public HeadlessAppTest {
  protected:
   void SetUp() override {
@@ -34,7 +32,6 @@ class ModuleMgrTest : public HeadlessAppTest {
       return table;
     }();
     formerLinks = TYRNSetProjectAppHooks(&links);
-    gPanelsFor.clear();
   }
   void TearDown() override {
     delete panel;
@@ -98,11 +95,6 @@ TEST_F(ModuleMgrTest, TheCatalogueShowsByCategoryAndAModuleAddedTwiceIsActiveTwi
 }
 
 TEST_F(ModuleMgrTest, AnActiveModuleIsRemovedAndOpensThePropertiesPanelOfItsKind) {
-  GetTYRNRegistry()->RegisterClass(nullptr, "GUIMGZModFilterDouglas", "TYRNObject",
-                                   [](TYRNObject* module, const char* name, PTNSubTree*) -> TYRNObject* {
-                                     gPanelsFor.push_back(module);
-                                     return new TYRNObject(nullptr, name);
-                                   });
   panel = LaunchGeneralizationModules(toplevel);
   ASSERT_NE(panel, nullptr);
   Available("Douglas Peuker")->ActionWhenDoubleClicked();
@@ -112,11 +104,13 @@ TEST_F(ModuleMgrTest, AnActiveModuleIsRemovedAndOpensThePropertiesPanelOfItsKind
   ASSERT_EQ(douglas->GetModule()->GetKind(), 10);
   EXPECT_STREQ(GUIModuleMgr::PropertiesClass(10), "GUIMGZModFilterDouglas");
   EXPECT_EQ(GUIModuleMgr::PropertiesClass(3), nullptr);
+  // The double click opens the module's window; asking again finds it.
   douglas->ActionWhenDoubleClicked();
-  TYRNOwned<TYRNObject> opened(panel->OpenProperties(douglas->GetModule()));
+  TYRNObject* opened = panel->OpenProperties(douglas->GetModule());
   ASSERT_NE(opened, nullptr);
-  EXPECT_STREQ(opened->GetNameRef(), "GUIMGZModFilterDouglas");
-  EXPECT_EQ(gPanelsFor, (std::vector<TYRNObject*>{douglas->GetModule(), douglas->GetModule()}));
+  EXPECT_STREQ(opened->GetClassName(), "GUIMGZModFilterDouglas");
+  EXPECT_EQ(opened->GetParent(), douglas->GetModule());
+  EXPECT_EQ(panel->OpenProperties(douglas->GetModule()), opened);
 
   douglas->BuildPopupMenu();
   ASSERT_NE(douglas->GetPopupMenu(), nullptr);
