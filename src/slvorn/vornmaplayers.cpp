@@ -1,0 +1,108 @@
+// Script classes of map layers with the intrinsics that make grey and RGB
+// layers over image channels, and the view classes scripts are handed.
+#include <cstdio>
+
+#include "base/low/debug.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "slvorn/vorndeclare.h"
+#include "slvorn/vornintrinsic.h"
+#include "slvorn/vornmap.h"
+#include "slvorn/vornsymbols.h"
+#include "slvorn/vorntyrn.h"
+
+namespace {
+
+TYRNBaseLayer* Layer(VORNNode* value) {
+  void* address = value && value->kind == VORN_POINTER ? value->value.pointer.address : nullptr;
+  return dynamic_cast<TYRNBaseLayer*>(static_cast<TYRNObject*>(address));
+}
+const char* LayerText(VORNNode* value) { return value && value->kind == VORN_STRING ? value->value.text : ""; }
+
+VORNNode* LayerGetDescription(int, VORNNode** argv) {
+  const char* text = Layer(argv[0]) ? Layer(argv[0])->GetDescription() : nullptr;
+  return NewStringValue(text ? text : "");
+}
+VORNNode* LayerSetDescription(int, VORNNode** argv) {
+  if (TYRNBaseLayer* layer = Layer(argv[0])) layer->SetDescription(LayerText(argv[1]));
+  return nullptr;
+}
+VORNNode* RGBIsGreyLayer(int, VORNNode** argv) {
+  auto* layer = dynamic_cast<TYRNMapRGBLayer*>(Layer(argv[0]));
+  return NewNumberValue(layer ? layer->IsGreyLayer() : 0);
+}
+
+// The channels named by the arguments from first on, red, green and blue
+// in turn; false after reporting the first that the file lacks.
+bool FindChannels(int argc, VORNNode** argv, int first, int count, TYRNRasterLayer** channels) {
+  FILE* file = EvalFileSpecifier(argv[1], -1);
+  TYRNFile* tyrnFile = file ? fp2TYRNFile(file) : nullptr;
+  if (!tyrnFile) {
+    const bool named = argv[1]->kind == VORN_STRING;
+    char number[32];
+    std::snprintf(number, sizeof number, "%d", named ? 0 : static_cast<int>(argv[1]->value.number));
+    ScriptError(609, "%s is not\na valid Lanthry file.", named ? LayerText(argv[1]) : number);
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    const int channel = first + i < argc ? static_cast<int>(argv[first + i]->value.number) : 0;
+    channels[i] = dynamic_cast<TYRNRasterLayer*>(tyrnFile->GetLayerRef(2, channel));
+    if (!channels[i]) {
+      const char* name = tyrnFile->GetNameRef();
+      ScriptError(609, "Channel %d is not a valid channel on\n%s.\n", channel, name ? name : "");
+      return false;
+    }
+  }
+  return true;
+}
+
+VORNNode* Named(TYRNMapLayer* layer, VORNNode* name) {
+  layer->SetDescription(LayerText(name));
+  layer->SetName(LayerText(name), nullptr);
+  return CreateTYRNPtrNode(layer);
+}
+
+VORNNode* CreateGreyLayer(int argc, VORNNode** argv) {
+  TYRNRasterLayer* channel = nullptr;
+  if (argc >= 2 && !FindChannels(argc, argv, 2, 1, &channel)) return nullptr;
+  auto* layer = channel ? new TYRNMapRGBLayer(channel, channel, channel, -1) : new TYRNMapRGBLayer();
+  layer->SetLayerColourMode(1);
+  return Named(layer, argv[0]);
+}
+VORNNode* CreateRGBLayer(int argc, VORNNode** argv) {
+  TYRNRasterLayer* channels[3] = {nullptr, nullptr, nullptr};
+  if (argc >= 2 && !FindChannels(argc, argv, 2, 3, channels)) return nullptr;
+  auto* layer = channels[0] ? new TYRNMapRGBLayer(channels[0], channels[1], channels[2], -1) : new TYRNMapRGBLayer();
+  return Named(layer, argv[0]);
+}
+
+bool FirstRun(int* done) {
+  if (*done == VORNStartNumber()) return false;
+  *done = VORNStartNumber();
+  return true;
+}
+
+}  // namespace
+
+void RegisterMapLayerIntrinsics() {
+  static int done = -1;
+  if (!FirstRun(&done)) return;
+  DefineTYRNClass("TYRNBaseLayer", "TYRNUndo", 16, {});
+  DefineTYRNClass("TYRNMapLayer", "TYRNUndo", 16,
+                  {{"GetDescription", LayerGetDescription, "J"}, {"SetDescription", LayerSetDescription, "JS"}});
+  for (const char* name : {"TYRNMapVectorLayer", "TYRNMapPCTLayer", "TYRNMapBitmapLayer"})
+    DefineTYRNClass(name, "TYRNMapLayer", 16, {});
+  DefineTYRNClass("TYRNMapRGBLayer", "TYRNMapLayer", 16, {{"IsGreyLayer", RGBIsGreyLayer, "J"}});
+  AddIntrinsic("CreateTYRNMapGreyLayer", CreateGreyLayer, "S!FN");
+  AddIntrinsic("CreateTYRNMapRGBLayer", CreateRGBLayer, "S!FNNN");
+}
+
+void RegisterViewIntrinsics() {
+  static int done = -1;
+  if (!FirstRun(&done)) return;
+  DefineTYRNClass("TYRNWUXView", "TYRNRasterView", 16, {});
+  DefineTYRNClass("TYRNViewWindow", "TYRNObject", 16, {});
+  if (VORNClassFlags(FindSymbolId("WUXElement")) >= 0) DefineTYRNClass("TYRNMessageBar", "WUXElement", 16, {});
+}
