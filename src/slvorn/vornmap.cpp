@@ -38,6 +38,7 @@
 #include "cv/printing/rasterexport.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/viewwindow.h"
+#include "gearkit/wuutil.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
@@ -76,6 +77,9 @@ TKVApp* App(VORNNode* value) { return As<TKVApp>(value); }
 VORNNode* AppNewProject(int, VORNNode** argv) {
   TKVApp* app = App(argv[0]);
   if (TYRNAction* action = FindAction("NewProject")) FreeValueNode(action->Invoke(nullptr, 0, nullptr));
+  // The action asks the application for the new project by an event: it
+  // is delivered here, so that the project given is the new one.
+  WUDispatchEvents(EvAllButLowest);
   return CreateTYRNPtrNode(app ? app->GetProject(0) : nullptr);
 }
 VORNNode* AppGetPedMgrRef(int, VORNNode** argv) {

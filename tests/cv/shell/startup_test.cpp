@@ -911,6 +911,34 @@ TEST(BriselBatch, ScriptsEndTheProgramWithTheirOutputErrorsAndStatus) {
   EXPECT_NE(ReadFile(user.work + "/run.log").find("\nhello\n"), std::string::npos) << ReadFile(user.work + "/run.log");
 }
 
+// A batch script builds a map of a new project with an area and a grey
+// layer over an image, and saves the project; the saved file holds them,
+// the layer over the image's file.
+TEST(BriselBatch, AScriptBuildsAMapWithALayerAndSavesTheProject) {
+  FreshUser user;
+  WriteFile(user.work + "/grey.pgm", std::string("P5\n4 3\n255\n") + std::string(12, '\x40'));
+  const BatchResult made = RunBatch(
+      user, {"-batch", "-cmd",
+             "LOCAL TYRNProject PTR pj; LOCAL TYRNMap PTR mp; LOCAL TYRNMapArea PTR ar; LOCAL TYRNMapRGBLayer PTR "
+             "ly; LOCAL f; pj = theApp.NewProject(); mp = pj.CreateMap(\"Sheet\"); CALL mp.SetPaperSize(200, 100); "
+             "ar = mp.CreateArea(\"Main\"); f = DBOpen(\"grey.pgm\", \"r\"); ly = "
+             "CreateTYRNMapGreyLayer(\"Relief\", f, 1); CALL mp.AddLayer(ly, ar); CALL pj.WriteToFile(\"maps.gpr\"); "
+             "PRINT mp.GetDefaultLayer(\"TYRNMapRGBLayer\").GetName(), \" \", ly.IsGreyLayer()"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, "Relief 1\n");
+  EXPECT_EQ(made.err, ErrorPreamble());
+  const std::string saved = ReadFile(user.work + "/maps.gpr");
+  const size_t map = saved.find("(TYRNMap SubTree\n    (Name String \"Sheet\")");
+  const size_t area = saved.find("(TYRNMapArea SubTree\n      (Name String \"Main\")");
+  const size_t layer = saved.find("(TYRNMapRGBLayer SubTree\n        (Name String \"Relief\")");
+  ASSERT_NE(map, std::string::npos) << saved;
+  ASSERT_NE(area, std::string::npos) << saved;
+  ASSERT_NE(layer, std::string::npos) << saved;
+  EXPECT_LT(map, area);
+  EXPECT_LT(area, layer);
+  EXPECT_NE(saved.find("(Filename String \"grey.pgm\")", layer), std::string::npos) << saved;
+}
+
 // Ctrl-C stops the script that runs, wherever its endless loop is: at the
 // top, inside a called procedure, inside a procedure of a loaded file. The
 // batch then goes on with its next command; SIGTERM ends the program
