@@ -589,6 +589,57 @@ TEST(BriselStartOnX, AScriptsQuestionIsAnsweredByAClickOnItsFirstButton) {
   EXPECT_TRUE(gone);
 }
 
+// A script's text window from "-cmd": titled as the script asked, it
+// shows the text, and a wider text makes a wider window.
+TEST(BriselStartOnX, AScriptsTextWindowShowsItsTextAsWideAsItsLines) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  struct Shows {
+    const char* title;
+    int width;
+    int shownWidth = 0;
+    int dark = 0;
+  } shows[] = {{"Narrow", 3}, {"Wide", 60}};
+  for (Shows& w : shows) {
+    TempDir dir;
+    const std::string text = std::string(static_cast<size_t>(w.width), 'W');
+    const pid_t pid =
+        StartOnX(dir, {"-cmd", std::string("CALL GUITextBlock(\"") + text + "\\n" + text + "\", \"" + w.title + "\")"});
+    ASSERT_GT(pid, 0);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Shown box;
+    const bool up = WaitFor([&] {
+      box = FindShown(display, "WUX_", w.title);
+      return box.xid != 0;
+    });
+    // The viewer may have come up over it: the user brings it to the
+    // front.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    box = FindShown(display, "WUX_", w.title);
+    if (box.xid) {
+      XRaiseWindow(display, box.xid);
+      XSync(display, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const XWindowAttributes& a = box.attributes;
+      w.shownWidth = a.width;
+      XImage* image = XGetImage(display, DefaultRootWindow(display), a.x, a.y, static_cast<unsigned>(a.width),
+                                static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+      for (int y = 0; image && y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+          const unsigned long p = XGetPixel(image, x, y);
+          if (((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40) ++w.dark;
+        }
+      if (image) XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(up) << "no text window shown; trace:\n" << ReadFile(dir.file("trace")).substr(0, 4000);
+    EXPECT_GT(w.dark, 50) << w.title << ": no text shown in the window";
+  }
+  EXPECT_GT(shows[1].shownWidth, shows[0].shownWidth + 100);
+}
+
 // The close button of a window manager on the viewer window: the program
 // ends with status 0 and writes the user's preferences. Started on no file,
 // the project holds no changes, so nothing is asked first.
