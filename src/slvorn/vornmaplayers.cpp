@@ -1,10 +1,15 @@
-// Script classes of map layers with the intrinsics that make grey and RGB
-// layers over image channels, and the view classes scripts are handed.
+// Script classes of map layers and their ports, with the intrinsics that
+// make grey and RGB layers over image channels, and the view classes
+// scripts are handed.
+#include <strings.h>
+
 #include <cstdio>
 
 #include "base/low/debug.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/renderers/tyrnenhancement.h"
+#include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "slvorn/vorndeclare.h"
@@ -29,6 +34,83 @@ VORNNode* LayerSetDescription(int, VORNNode** argv) {
   if (TYRNBaseLayer* layer = Layer(argv[0])) layer->SetDescription(LayerText(argv[1]));
   return nullptr;
 }
+TYRNMapLayer* MapLayer(VORNNode* value) { return dynamic_cast<TYRNMapLayer*>(Layer(value)); }
+int LayerNumber(VORNNode* value) {
+  return value && value->kind == VORN_NUMBER ? static_cast<int>(value->value.number) : 0;
+}
+
+VORNNode* LayerGetPriority(int, VORNNode** argv) {
+  return NewNumberValue(Layer(argv[0]) ? Layer(argv[0])->GetPriority() : 0);
+}
+VORNNode* LayerSetPriority(int, VORNNode** argv) {
+  if (TYRNBaseLayer* layer = Layer(argv[0])) layer->SetPriority(LayerNumber(argv[1]), 1);
+  return nullptr;
+}
+VORNNode* LayerIsDisplayable(int, VORNNode** argv) {
+  return NewNumberValue(Layer(argv[0]) ? Layer(argv[0])->IsDisplayable() : 0);
+}
+VORNNode* LayerSetDisplayable(int, VORNNode** argv) {
+  if (TYRNBaseLayer* layer = Layer(argv[0])) layer->SetDisplayable(LayerNumber(argv[1]));
+  return nullptr;
+}
+VORNNode* LayerIsEditable(int, VORNNode** argv) {
+  return NewNumberValue(MapLayer(argv[0]) ? MapLayer(argv[0])->IsWritable() : 0);
+}
+VORNNode* LayerSetEditable(int, VORNNode** argv) {
+  if (TYRNMapLayer* layer = MapLayer(argv[0])) layer->SetWritable(LayerNumber(argv[1]));
+  return nullptr;
+}
+VORNNode* LayerGetPortRef(int, VORNNode** argv) {
+  TYRNBaseLayer* layer = Layer(argv[0]);
+  return CreateTYRNPtrNode(layer ? dynamic_cast<TYRNMapLayerPort*>(layer->GetNamedChild(LayerText(argv[1]))) : nullptr);
+}
+
+TYRNMapLayerPort* Port(VORNNode* value) {
+  void* address = value && value->kind == VORN_POINTER ? value->value.pointer.address : nullptr;
+  return dynamic_cast<TYRNMapLayerPort*>(static_cast<TYRNObject*>(address));
+}
+VORNNode* PortIsSet(int, VORNNode** argv) {
+  return NewNumberValue(Port(argv[0]) && Port(argv[0])->GetObject() ? 1 : 0);
+}
+VORNNode* PortGetObject(int, VORNNode** argv) {
+  return CreateTYRNPtrNode(Port(argv[0]) ? Port(argv[0])->GetObject() : nullptr);
+}
+VORNNode* PortSetObject(int, VORNNode** argv) {
+  void* address = argv[1]->kind == VORN_POINTER ? argv[1]->value.pointer.address : nullptr;
+  if (TYRNMapLayerPort* port = Port(argv[0])) port->SetObject(static_cast<TYRNObject*>(address));
+  return nullptr;
+}
+
+struct EnhancementWord {
+  const char* word;
+  int type;
+};
+const EnhancementWord kEnhancements[] = {
+    {"NONE", 1},          {"LINEAR", 2},        {"EQUALIZATION", 3}, {"ROOT", 4},      {"INVERSION", 5},
+    {"SQUARE", 7},        {"NORMALIZATION", 9}, {"DEFAULT", 10},     {"ADAPTIVE", 11}, {"LESSCONTRAST", 20},
+    {"MORECONTRAST", 21}, {"BRIGHTEN", 22},     {"DARKEN", 23},
+};
+
+VORNNode* RGBEnhance(int, VORNNode** argv) {
+  const char* word = LayerText(argv[1]);
+  int type = -1;
+  for (const EnhancementWord& e : kEnhancements)
+    if (strcasecmp(word, e.word) == 0) type = e.type;
+  if (type < 0) {
+    ScriptError(608,
+                "TYRNMapRGBLayer.Enhance() called with unknown enhancement\ntype `%s'.  Should be one of LINEAR, "
+                "EQUALIZATION, ROOT,\nINVERSION, SQUARE, ADAPTIVE, NORMALIZATION, DEFAULT,\nLESSCONTRAST, "
+                "MORECONTRAST, BRIGHTEN, DARKEN.\n",
+                word);
+    return nullptr;
+  }
+  if (auto* layer = dynamic_cast<TYRNMapRGBLayer*>(Layer(argv[0]))) {
+    TYRNEnhancement enhancement(type, nullptr, 0.0, 0, 0, 0);
+    layer->ApplyEnhancement(&enhancement, 0, nullptr);
+  }
+  return nullptr;
+}
+
 VORNNode* RGBIsGreyLayer(int, VORNNode** argv) {
   auto* layer = dynamic_cast<TYRNMapRGBLayer*>(Layer(argv[0]));
   return NewNumberValue(layer ? layer->IsGreyLayer() : 0);
@@ -91,10 +173,21 @@ void RegisterMapLayerIntrinsics() {
   if (!FirstRun(&done)) return;
   DefineTYRNClass("TYRNBaseLayer", "TYRNUndo", 16, {});
   DefineTYRNClass("TYRNMapLayer", "TYRNUndo", 16,
-                  {{"GetDescription", LayerGetDescription, "J"}, {"SetDescription", LayerSetDescription, "JS"}});
+                  {{"GetDescription", LayerGetDescription, "J"},
+                   {"SetDescription", LayerSetDescription, "JS"},
+                   {"GetPriority", LayerGetPriority, "J"},
+                   {"SetPriority", LayerSetPriority, "JN"},
+                   {"IsDisplayable", LayerIsDisplayable, "J"},
+                   {"SetDisplayable", LayerSetDisplayable, "JN"},
+                   {"IsEditable", LayerIsEditable, "J"},
+                   {"SetEditable", LayerSetEditable, "JN"},
+                   {"GetPortRef", LayerGetPortRef, "JS"}});
+  DefineTYRNClass("TYRNMapLayerPort", "TYRNObject", 16,
+                  {{"IsSet", PortIsSet, "J"}, {"GetObject", PortGetObject, "J"}, {"SetObject", PortSetObject, "JJ"}});
   for (const char* name : {"TYRNMapVectorLayer", "TYRNMapPCTLayer", "TYRNMapBitmapLayer"})
     DefineTYRNClass(name, "TYRNMapLayer", 16, {});
-  DefineTYRNClass("TYRNMapRGBLayer", "TYRNMapLayer", 16, {{"IsGreyLayer", RGBIsGreyLayer, "J"}});
+  DefineTYRNClass("TYRNMapRGBLayer", "TYRNMapLayer", 16,
+                  {{"Enhance", RGBEnhance, "JS"}, {"IsGreyLayer", RGBIsGreyLayer, "J"}});
   AddIntrinsic("CreateTYRNMapGreyLayer", CreateGreyLayer, "S!FN");
   AddIntrinsic("CreateTYRNMapRGBLayer", CreateRGBLayer, "S!FNNN");
 }

@@ -16,6 +16,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "gearkit/gdidevice.h"
@@ -48,6 +49,12 @@ VORNNode* Ground(int, VORNNode** argv) {
   range[3] = rect.y1;
   return nullptr;
 }
+// The enhancement type an RGB layer was last given.
+VORNNode* Enhancement(int, VORNNode** argv) {
+  auto* layer = dynamic_cast<TYRNMapRGBLayer*>(static_cast<TYRNObject*>(argv[0]->value.pointer.address));
+  return NewNumberValue(layer->GetRequestedEnhancement());
+}
+
 // An application with its map model, a project of it reachable from
 // scripts as zzP, and an image of three 20 x 10 channels.
 struct Maps : vorntest::InFolder {
@@ -69,6 +76,7 @@ struct Maps : vorntest::InFolder {
     vorntest::SessionPointer("zzP", Id("TYRNProject"), 1, static_cast<TYRNObject*>(project));
     vorntest::SessionPointer("zzApp", Id("TKVApp"), 1, static_cast<TYRNObject*>(app));
     AddIntrinsic("zzGround", Ground, "RR");
+    AddIntrinsic("zzEnhancement", Enhancement, "R");
     AddIntrinsic("zzTyped", vorntest::PointerTypeProbe, "R");
     vorntest::SessionPointer("zzOne", VT_DOUBLE, 1, one);
     FILE* fp = IDBCreate(image.c_str(), 20, 10, 0, 0, 0, 3, "BAND");
@@ -222,6 +230,37 @@ TEST_F(Maps, RasterExportLowersTheResolutionOfAWidePage) {
     const std::string info = CommandOutput("gdalinfo " + ShellWord(path));
     EXPECT_NE(info.find("Driver: BMP/"), std::string::npos) << info;
     EXPECT_NE(info.find("Size is 25600, "), std::string::npos) << info;
+    Stop();
+  });
+}
+
+// A map layer's flags and priority, the RGB layer's enhancement words,
+// and the channels an RGB layer is refused for.
+TEST_F(Maps, LayerMethodsEnhancementsAndMissingChannels) {
+  IN_FRESH_PROCESS([&] {
+    Start();
+    const std::string p = "LOCAL TYRNMapRGBLayer PTR ly\nLOCAL f\nf = DBOpen(\"@/img.zyq\", \"r\")\n";
+    std::vector<std::string> texts;
+    texts.reserve(8);
+    auto T = [&texts](std::string text) { return texts.emplace_back(std::move(text)).c_str(); };
+    const Case cases[] = {
+        {T(p + "ly = CreateTYRNMapRGBLayer(\"Colour\", f, 1, 2, 3)\nCALL ly.SetPriority(7)\nCALL "
+               "ly.SetDisplayable(0)\nCALL ly.SetEditable(1)\nPRINT ly.GetPriority(), ly.IsDisplayable(), "
+               "ly.IsEditable(), ly.IsGreyLayer()"),
+         "7010\n", ""},
+        {T(p + "ly = CreateTYRNMapRGBLayer(\"Colour\", f, 1, 5, 9)"), "",
+         "E609:Channel 5 is not a valid channel on\n@/img.zyq.\n"},
+        {T(p + "ly = CreateTYRNMapGreyLayer(\"Empty\")\nPRINT ly.IsGreyLayer(), \" \", ly.GetName()"), "1 Empty\n", ""},
+        {T(p + "ly = CreateTYRNMapGreyLayer(\"Grey\", f, 2)\nCALL ly.Enhance(\"darken\")\nPRINT "
+               "zzEnhancement(ly)"),
+         "23\n", ""},
+        {T(p + "ly = CreateTYRNMapGreyLayer(\"Grey\", f, 2)\nPRINT zzEnhancement(ly)\nCALL ly.Enhance(\"glow\")"),
+         "-1\n",
+         "E608:TYRNMapRGBLayer.Enhance() called with unknown enhancement\ntype `glow'.  Should be one of LINEAR, "
+         "EQUALIZATION, ROOT,\nINVERSION, SQUARE, ADAPTIVE, NORMALIZATION, DEFAULT,\nLESSCONTRAST, MORECONTRAST, "
+         "BRIGHTEN, DARKEN.\n"},
+    };
+    CheckIn(cases, sizeof cases / sizeof cases[0]);
     Stop();
   });
 }
