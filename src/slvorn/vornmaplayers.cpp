@@ -1,6 +1,6 @@
 // Script classes of map layers and their ports, with the intrinsics that
-// make grey and RGB layers over image channels, and the view classes
-// scripts are handed.
+// make grey and RGB layers over image channels, and the viewer windows and
+// views scripts are handed.
 #include <strings.h>
 
 #include <cstdio>
@@ -10,8 +10,12 @@
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/renderers/tyrnenhancement.h"
 #include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/viewwindow.h"
+#include "cv/viewer/wuxview.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornintrinsic.h"
 #include "slvorn/vornmap.h"
@@ -160,6 +164,54 @@ VORNNode* CreateRGBLayer(int argc, VORNNode** argv) {
   return Named(layer, argv[0]);
 }
 
+TYRNViewWindow* Window(VORNNode* value) {
+  void* address = value && value->kind == VORN_POINTER ? value->value.pointer.address : nullptr;
+  return dynamic_cast<TYRNViewWindow*>(static_cast<TYRNObject*>(address));
+}
+template <class T>
+T* ObjectArg(VORNNode* value) {
+  void* address = value && value->kind == VORN_POINTER ? value->value.pointer.address : nullptr;
+  return dynamic_cast<T*>(static_cast<TYRNObject*>(address));
+}
+
+VORNNode* WindowGetProject(int, VORNNode** argv) {
+  return CreateTYRNPtrNode(Window(argv[0]) ? Window(argv[0])->GetParent() : nullptr);
+}
+VORNNode* WindowGetViewRef(int, VORNNode** argv) {
+  return CreateTYRNPtrNode(Window(argv[0]) ? Window(argv[0])->GetView() : nullptr);
+}
+VORNNode* WindowSetCurrentMap(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->ShowArea(ObjectArg<TYRNMap>(argv[1]), nullptr);
+  return nullptr;
+}
+// An area of another map would show that map's ground in this window's
+// frame: such a call changes nothing.
+VORNNode* WindowSetViewArea(int, VORNNode** argv) {
+  TYRNViewWindow* window = Window(argv[0]);
+  auto* area = ObjectArg<TYRNMapArea>(argv[1]);
+  if (window && (!area || area->GetMap() == window->GetMap())) window->SetArea(area);
+  return nullptr;
+}
+VORNNode* WindowGetViewArea(int, VORNNode** argv) {
+  return CreateTYRNPtrNode(Window(argv[0]) ? Window(argv[0])->GetArea() : nullptr);
+}
+VORNNode* WindowGetCurrentMap(int, VORNNode** argv) {
+  return CreateTYRNPtrNode(Window(argv[0]) ? Window(argv[0])->GetMap() : nullptr);
+}
+VORNNode* WindowGetNameRef(int, VORNNode** argv) {
+  const char* name = Window(argv[0]) ? Window(argv[0])->GetNameRef() : nullptr;
+  return NewStringValue(name ? name : "");
+}
+VORNNode* WindowSetOffset(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0]))
+    window->Move(static_cast<int>(argv[1]->value.number), static_cast<int>(argv[2]->value.number));
+  return nullptr;
+}
+VORNNode* WindowPopdown(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->Popdown();
+  return nullptr;
+}
+
 bool FirstRun(int* done) {
   if (*done == VORNStartNumber()) return false;
   *done = VORNStartNumber();
@@ -196,6 +248,15 @@ void RegisterViewIntrinsics() {
   static int done = -1;
   if (!FirstRun(&done)) return;
   DefineTYRNClass("TYRNWUXView", "TYRNRasterView", 16, {});
-  DefineTYRNClass("TYRNViewWindow", "TYRNObject", 16, {});
+  DefineTYRNClass("TYRNViewWindow", "TYRNObject", 16,
+                  {{"GetProject", WindowGetProject, "J"},
+                   {"GetViewRef", WindowGetViewRef, "J"},
+                   {"SetCurrentMap", WindowSetCurrentMap, "JJ(TYRNMap)"},
+                   {"SetViewArea", WindowSetViewArea, "JJ(TYRNMapArea)"},
+                   {"GetViewArea", WindowGetViewArea, "J"},
+                   {"GetCurrentMap", WindowGetCurrentMap, "J"},
+                   {"GetNameRef", WindowGetNameRef, "J"},
+                   {"SetOffset", WindowSetOffset, "JNN"},
+                   {"Popdown", WindowPopdown, "J"}});
   if (VORNClassFlags(FindSymbolId("WUXElement")) >= 0) DefineTYRNClass("TYRNMessageBar", "WUXElement", 16, {});
 }
