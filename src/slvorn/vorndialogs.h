@@ -12,8 +12,16 @@ void RegisterWUXIntrinsics();
 // resource-name globals, YXTSendEvent) of the toolkit library.
 void RegisterWUXElementIntrinsics();
 void RegisterWUXEventIntrinsics();
-// The GUI dialog list (GUIWarning, GUIInformation, GUIQuestion,
-// GUIFileSelect).
+// The GUI dialog list: message boxes, file selection, text windows, help,
+// prompts and progress monitors.
 void RegisterGUIIntrinsics();
+// The text block of a script's text window: rows and columns in characters
+// and its scroll bars (bit 0 horizontal, bit 1 vertical).
+struct GUITextBlockSize {
+  int rows = 0;
+  int columns = 0;
+  int scrollBars = 0;
+};
+GUITextBlockSize GUITextBlockLayout(const char* text);
 // Both, in that order: the interpreter start's GUI registration.
 void VORNRegisterGUIIntrinsics();

@@ -22,6 +22,7 @@
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vorndialogs.h"
 #include "slvorn/vornlexer.h"
+#include "slvorn/vornmap.h"
 #include "slvorn/vornmodel.h"
 #include "slvorn/vornparse.h"
 #include "slvorn/vornsession.h"
@@ -621,6 +622,10 @@ void VORNInstallRunnerHooks() {
     h.clearQuit = [] { gQuit = 0; };
     h.setSyntaxErrorHook = SetSyntaxErrorHook;
     h.setReadLineHook = VORNSetReadLineHook;
+    h.registerApplicationBindings = [] {
+      RegisterMapIntrinsics();
+      RegisterTreeItemIntrinsics();
+    };
     return h;
   }();
   VORNSetRunnerHooks(&hooks);

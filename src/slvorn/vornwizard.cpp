@@ -1,11 +1,15 @@
 // The wizard intrinsics: a guided procedure shows the user where to click
-// by moving the cursor there in small steps.
+// by moving the cursor there in small steps, and tells what to do in its
+// information panel.
 #include "slvorn/vornwizard.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "base/low/debug.h"
+#include "base/low/stringlist.h"
 #include "base/low/utilities.h"
 #include "gearkit/legacylayer.h"
 #include "slvorn/vorndeclare.h"
@@ -13,8 +17,16 @@
 #include "slvorn/vornsymbols.h"
 #include "wux/display.h"
 #include "wux/element.h"
+#include "wux/textblock.h"
+#include "wux/window.h"
 
 namespace {
+
+// The one information panel; cleared when it goes, so that a script never
+// reaches a panel that was destroyed.
+WizardInfoPanel* gInfoPanel = nullptr;
+
+char* Copy(const char* text) { return text ? strdup(text) : nullptr; }
 
 // Steps longer than this many pixels are cut into tenths, so that a short
 // move is still seen.
@@ -85,6 +97,31 @@ VORNNode* WIZGetDisplayYSize(int, VORNNode**) {
   return NewNumberValue(display ? display->GetRect().height : 0);
 }
 
+VORNNode* WIZUpdate(int argc, VORNNode** argv) {
+  if (!gInfoPanel) {
+    ScriptError(600, "The Wizard Information Panel does not exist!");
+    return NewNumberValue(0);
+  }
+  VORNNode* message = argc >= 1 ? argv[0] : nullptr;
+  std::string joined;
+  bool isText = true;
+  if (message && message->kind == VORN_STRING) {
+    for (int i = 0; i < argc && argv[i]->kind == VORN_STRING && argv[i]->value.text; ++i) joined += argv[i]->value.text;
+  } else if (message && (message->kind == VORN_STRINGLIST || message->kind == VORN_STRINGLIST_REF)) {
+    const VORNStringList* list = message->value.list;
+    for (int i = 0; list && i < list->count; ++i) joined += list->texts[i] ? list->texts[i] : "";
+  } else {
+    isText = false;
+  }
+  if (!isText) {
+    ScriptError(600, "Illegal message argument to UpdateWizInfoTB()\nArgument must be a String, MString value.");
+    return NewNumberValue(0);
+  }
+  gInfoPanel->PopupWindow();
+  gInfoPanel->UpdateInfoTB(joined.c_str());
+  return NewNumberValue(0);
+}
+
 }  // namespace
 
 std::vector<WIZCursorPosition> WIZCursorPath(int cx, int cy, int x, int y, int64_t* pause) {
@@ -115,12 +152,87 @@ std::vector<WIZCursorPosition> WIZCursorPath(int cx, int cy, int x, int y, int64
   return path;
 }
 
+void RegisterWizardIntrinsics() {
+  AddIntrinsic("WIZUpdate", WIZUpdate, "*!ssssssssssssssssssssssss");
+  AddIntrinsic("WIZMoveCursor", WIZMoveCursor, "!*n");
+  AddIntrinsic("WIZGetDisplayXSize", WIZGetDisplayXSize, "");
+  AddIntrinsic("WIZGetDisplayYSize", WIZGetDisplayYSize, "");
+}
+
 void VORNRegisterWizardIntrinsics() {
   // Once per start of the language: a shutdown takes the names away.
   static int done = -1;
   if (done == VORNStartNumber()) return;
   done = VORNStartNumber();
-  AddIntrinsic("WIZMoveCursor", WIZMoveCursor, "!*n");
-  AddIntrinsic("WIZGetDisplayXSize", WIZGetDisplayXSize, "");
-  AddIntrinsic("WIZGetDisplayYSize", WIZGetDisplayYSize, "");
+  RegisterWizardIntrinsics();
+}
+
+WizardInfoPanel* GetWizardInfoPanel() { return gInfoPanel; }
+
+WizardInfoPanel::WizardInfoPanel(const char* panelName) : name(Copy(panelName)) {
+  DebugOver(2, "<WizardInfoPanel::WizardInfoPanel>\n");
+  // Immediate: a queued call would reach the panel after it is gone.
+  AddCallback(WObjectDestroyEvent::Code, ObjectDestroyCB, EvImmediate, this, nullptr);
+}
+
+WizardInfoPanel::~WizardInfoPanel() {
+  DebugOver(2, "<WizardInfoPanel::~WizardInfoPanel>\n");
+  if (gInfoPanel == this) gInfoPanel = nullptr;
+  if (window) window->Destroy();
+  for (char* text : {name, shown, title, help, spare}) std::free(text);
+  DestroyStringList(lines);
+}
+
+const char* WizardInfoPanel::GetClassName() const {
+  DebugOver(2, "<WizardInfoPanel::GetClassName>\n");
+  return "WizardInfoPanel";
+}
+
+void WizardInfoPanel::ObjectDestroyCB(XOMEvent* event) {
+  DebugOver(2, "<WizardInfoPanel::ObjectDestroyCB>\n");
+  if (gInfoPanel == event->GetSource()) gInfoPanel = nullptr;
+}
+
+void WizardInfoPanel::PopupWindow() {
+  WUXDisplay* display = WUGetPrimaryDisplay();
+  if (!window && display) {
+    window = new WUXWindow(display, "WizardInfoW", wuxTitle, name ? name : "", wuxResizable, 3, wuxEnd);
+    textBlock = new WUXTextBlock(window, "InfoTB", wuxResizable, 3, wuxHasScrollBar, 2, wuxHeightInChars, 12,
+                                 wuxWidthInChars, 50, wuxEnd);
+  }
+  if (window) window->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+void WizardInfoPanel::UpdateInfoTB(const char* text) {
+  DebugOver(2, "<WizardInfoPanel::UpdateInfoTB>\n");
+  if (!text) return;
+  std::free(shown);
+  shown = Copy(text);
+  if (textBlock) textBlock->SetText(text, 0);
+}
+
+WizardMainPanel::WizardMainPanel(const char* panelName) : name(Copy(panelName)) {
+  DebugOver(2, "<WizardMainPanel::WizardMainPanel>\n");
+  // One information panel at a time: a former one goes.
+  if (WizardInfoPanel* former = gInfoPanel) former->DestroyNow();
+  gInfoPanel = new WizardInfoPanel(panelName);
+  AddCallback(WObjectDestroyEvent::Code, ObjectDestroyCB, EvImmediate, this, nullptr);
+}
+
+WizardMainPanel::~WizardMainPanel() {
+  DebugOver(2, "<WizardMainPanel::~WizardMainPanel>\n");
+  std::free(name);
+}
+
+const char* WizardMainPanel::GetClassName() const {
+  DebugOver(2, "<WizardMainPanel::GetClassName>\n");
+  return "WizardMainPanel";
+}
+
+void WizardMainPanel::ObjectDestroyCB(XOMEvent*) {
+  DebugOver(2, "<WizardMainPanel::ObjectDestroyCB>\n");
+  if (WizardInfoPanel* info = gInfoPanel) {
+    gInfoPanel = nullptr;
+    info->DestroyNow();
+  }
 }

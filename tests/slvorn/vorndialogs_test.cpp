@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "slvorn/vorndialogs.h"
 #include "standins.h"
 #include "vornrun.h"
@@ -48,6 +50,38 @@ TEST_F(Dialogs, FileSelectionTakesThePushedAnswerAndKnowsItsKinds) {
 namespace vorndialogs_test {
 
 namespace {
+
+// The text window's block: up to 24 rows shown with a vertical bar from
+// 24 lines on, 12 to 80 columns with a horizontal bar past 79, each one
+// more for the block's frame.
+TEST(TextBlockLayout, RowsColumnsAndScrollBarsFollowTheText) {
+  struct Case {
+    int lines, width;
+    int rows, columns, bars;
+  };
+  const Case cases[] = {{30, 100, 25, 81, 3}, {5, 3, 6, 13, 0}, {24, 79, 25, 80, 2}, {1, 80, 2, 81, 1}};
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 0; i < c.lines; ++i) text += std::string(static_cast<size_t>(c.width), 'x') + "\n";
+    const GUITextBlockSize size = GUITextBlockLayout(text.c_str());
+    EXPECT_EQ(size.rows, c.rows) << c.lines << " x " << c.width;
+    EXPECT_EQ(size.columns, c.columns) << c.lines << " x " << c.width;
+    EXPECT_EQ(size.scrollBars, c.bars) << c.lines << " x " << c.width;
+  }
+}
+
+TEST_F(Dialogs, TextWindowsTakeTextsOnlyAndPromptsWithoutADisplayCancel) {
+  VORNRegisterGUIIntrinsics();
+  AddIntrinsic("ZzTyped", vorntest::PointerTypeProbe, "R");
+  const Case cases[] = {
+      {"CALL GUITextBlock(5, \"Numbers\")", "",
+       "E600:Illegal message argument to GUITextBlock()\nArgument must be a String, MString value.\n"},
+      {"CALL GUITextBlock(\"one\\ntwo\", \"Lines\")\nPRINT 1", "1\n", ""},
+      {"PRINT GUIPrompt(\"Name?\", \"Ask\")", "<cancel>\n", ""},
+      {"PRINT ZzTyped(CreateGuiProgressMonitor(\"Working\", 1))", "GUIProgressMonitor/0\n", ""},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+}
 
 // Without a display the georeferencing panel cannot be shown: the call
 // gives an empty pointer whatever its options, and a modal one does not

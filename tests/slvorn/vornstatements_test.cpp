@@ -168,14 +168,16 @@ TEST_F(Statements, StatusReportCounts) {
   // NETPort, NETLink and DBTransferInfo) and this script declared; six
   // more (WUXElement, WUXPopupItem, YXTTabControl, YXTButconDefn and the
   // two event classes) once an earlier case of the run registered the
-  // toolkit library, whose classes stay.
+  // toolkit library, whose classes stay, and one more (GUIProgressMonitor)
+  // when that case registered the GUI dialogs with it.
   AddIntrinsic("F$VERSION", VersionStandIn, "");
   const std::string report = Printed("DEFINE STRUCTURE Reported\nDOUBLE Width\nENDDEFINE\nVORN\n");
   EXPECT_EQ(report.rfind("VORN+ Internal Status Report", 0), 0u) << report;
   EXPECT_NE(report.find("Release: VORN+ V9.1.0   SYSTEM: Linux/x86_6 OS: GNU/Linux  \n"), std::string::npos) << report;
   EXPECT_NE(report.find("Basic Types:       9"), std::string::npos) << report;
   EXPECT_TRUE(report.find("Complex Types:    39\n") != std::string::npos ||
-              report.find("Complex Types:    45\n") != std::string::npos)
+              report.find("Complex Types:    45\n") != std::string::npos ||
+              report.find("Complex Types:    46\n") != std::string::npos)
       << report;
   EXPECT_NE(report.find("Identifiers:"), std::string::npos);
 }

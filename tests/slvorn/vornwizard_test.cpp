@@ -57,6 +57,39 @@ TEST_F(Wizard, WithoutADisplayNothingMovesAndBadArgumentsAreRefused) {
   Check(cases, sizeof cases / sizeof cases[0]);
 }
 
+// The information panel joins the message's pieces up to the first that
+// is no text; it exists from the main panel's making to its destruction.
+TEST_F(Wizard, UpdateJoinsTheMessageIntoTheInformationPanel) {
+  VORNRegisterWizardIntrinsics();
+  const Case before[] = {
+      {"PRINT WIZUpdate(\"a\", \"b\")", "", "E600:The Wizard Information Panel does not exist!\n"},
+  };
+  Check(before, 1);
+  auto* main = new WizardMainPanel("Guide");
+  ASSERT_NE(GetWizardInfoPanel(), nullptr);
+  EXPECT_STREQ(GetWizardInfoPanel()->GetName(), "Guide");
+  struct Shown {
+    const char* text;
+    const char* shown;
+    const char* error;
+  };
+  const Shown cases[] = {
+      {"PRINT WIZUpdate(\"a\", \"b\", \"c\")", "abc", ""},
+      {"LOCAL MSTRING m\nm = \"one\"\nm = m + \"two\"\nPRINT WIZUpdate(m)", "onetwo", ""},
+      {"PRINT WIZUpdate(5)", "onetwo",
+       "E600:Illegal message argument to UpdateWizInfoTB()\nArgument must be a String, MString value.\n"},
+  };
+  for (const Shown& c : cases) {
+    std::string error;
+    Printed(std::string(c.text) + "\n", &error);
+    EXPECT_STREQ(GetWizardInfoPanel()->GetShownText(), c.shown) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  main->DestroyNow();
+  EXPECT_EQ(GetWizardInfoPanel(), nullptr);
+  Check(before, 1);
+}
+
 }  // namespace
 
 }  // namespace vornwizard_test

@@ -244,7 +244,14 @@ void TKVAppInitialization(void* data) {
       {"RegisterActionScriptClass", [](TKVApp*) { RegisterActionScriptClass(); }},
       {"MapModelClasses", [](TKVApp*) { TKVAppInstallMapModel(); }},
       {"CreateActions", [](TKVApp* app) { app->CreateActions(); }},
-      {"TreeScriptClasses", nullptr},
+      {"TreeScriptClasses",
+       [](TKVApp*) {
+         const VORNRunnerHooks* interpreter = VORNGetRunnerHooks();
+         if (interpreter && interpreter->registerApplicationBindings)
+           interpreter->registerApplicationBindings();
+         else
+           NotYet("TreeScriptClasses");
+       }},
       {"ApplicationCallbacks",
        [](TKVApp* app) {
          app->AddCallback(JActionRequestEvent::Code, TKVApp::ActionRequestCB, EvLow, app, nullptr);

@@ -175,6 +175,10 @@ struct VORNRunnerHooks {
   // console. Answers the former one.
   int (*(*setReadLineHook)(int (*hook)(const char* prompt, char* buffer, int size)))(const char* prompt, char* buffer,
                                                                                      int size);
+  // The script classes of the application's own objects (its project,
+  // maps, areas, layers, views and tree widgets), which the application
+  // registers once its map model is in place.
+  void (*registerApplicationBindings)();
 };
 // Answers the table installed before; null removes it.
 const VORNRunnerHooks* VORNSetRunnerHooks(const VORNRunnerHooks* links);

@@ -589,6 +589,57 @@ TEST(BriselStartOnX, AScriptsQuestionIsAnsweredByAClickOnItsFirstButton) {
   EXPECT_TRUE(gone);
 }
 
+// A script's text window from "-cmd": titled as the script asked, it
+// shows the text, and a wider text makes a wider window.
+TEST(BriselStartOnX, AScriptsTextWindowShowsItsTextAsWideAsItsLines) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  struct Shows {
+    const char* title;
+    int width;
+    int shownWidth = 0;
+    int dark = 0;
+  } shows[] = {{"Narrow", 3}, {"Wide", 60}};
+  for (Shows& w : shows) {
+    TempDir dir;
+    const std::string text = std::string(static_cast<size_t>(w.width), 'W');
+    const pid_t pid =
+        StartOnX(dir, {"-cmd", std::string("CALL GUITextBlock(\"") + text + "\\n" + text + "\", \"" + w.title + "\")"});
+    ASSERT_GT(pid, 0);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Shown box;
+    const bool up = WaitFor([&] {
+      box = FindShown(display, "WUX_", w.title);
+      return box.xid != 0;
+    });
+    // The viewer may have come up over it: the user brings it to the
+    // front.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    box = FindShown(display, "WUX_", w.title);
+    if (box.xid) {
+      XRaiseWindow(display, box.xid);
+      XSync(display, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const XWindowAttributes& a = box.attributes;
+      w.shownWidth = a.width;
+      XImage* image = XGetImage(display, DefaultRootWindow(display), a.x, a.y, static_cast<unsigned>(a.width),
+                                static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+      for (int y = 0; image && y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+          const unsigned long p = XGetPixel(image, x, y);
+          if (((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40) ++w.dark;
+        }
+      if (image) XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(up) << "no text window shown; trace:\n" << ReadFile(dir.file("trace")).substr(0, 4000);
+    EXPECT_GT(w.dark, 50) << w.title << ": no text shown in the window";
+  }
+  EXPECT_GT(shows[1].shownWidth, shows[0].shownWidth + 100);
+}
+
 // The close button of a window manager on the viewer window: the program
 // ends with status 0 and writes the user's preferences. Started on no file,
 // the project holds no changes, so nothing is asked first.
@@ -909,6 +960,34 @@ TEST(BriselBatch, ScriptsEndTheProgramWithTheirOutputErrorsAndStatus) {
     EXPECT_EQ(r.err, ErrorPreamble() + c.err);
   }
   EXPECT_NE(ReadFile(user.work + "/run.log").find("\nhello\n"), std::string::npos) << ReadFile(user.work + "/run.log");
+}
+
+// A batch script builds a map of a new project with an area and a grey
+// layer over an image, and saves the project; the saved file holds them,
+// the layer over the image's file.
+TEST(BriselBatch, AScriptBuildsAMapWithALayerAndSavesTheProject) {
+  FreshUser user;
+  WriteFile(user.work + "/grey.pgm", std::string("P5\n4 3\n255\n") + std::string(12, '\x40'));
+  const BatchResult made = RunBatch(
+      user, {"-batch", "-cmd",
+             "LOCAL TYRNProject PTR pj; LOCAL TYRNMap PTR mp; LOCAL TYRNMapArea PTR ar; LOCAL TYRNMapRGBLayer PTR "
+             "ly; LOCAL f; pj = theApp.NewProject(); mp = pj.CreateMap(\"Sheet\"); CALL mp.SetPaperSize(200, 100); "
+             "ar = mp.CreateArea(\"Main\"); f = DBOpen(\"grey.pgm\", \"r\"); ly = "
+             "CreateTYRNMapGreyLayer(\"Relief\", f, 1); CALL mp.AddLayer(ly, ar); CALL pj.WriteToFile(\"maps.gpr\"); "
+             "PRINT mp.GetDefaultLayer(\"TYRNMapRGBLayer\").GetName(), \" \", ly.IsGreyLayer()"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, "Relief 1\n");
+  EXPECT_EQ(made.err, ErrorPreamble());
+  const std::string saved = ReadFile(user.work + "/maps.gpr");
+  const size_t map = saved.find("(TYRNMap SubTree\n    (Name String \"Sheet\")");
+  const size_t area = saved.find("(TYRNMapArea SubTree\n      (Name String \"Main\")");
+  const size_t layer = saved.find("(TYRNMapRGBLayer SubTree\n        (Name String \"Relief\")");
+  ASSERT_NE(map, std::string::npos) << saved;
+  ASSERT_NE(area, std::string::npos) << saved;
+  ASSERT_NE(layer, std::string::npos) << saved;
+  EXPECT_LT(map, area);
+  EXPECT_LT(area, layer);
+  EXPECT_NE(saved.find("(Filename String \"grey.pgm\")", layer), std::string::npos) << saved;
 }
 
 // Ctrl-C stops the script that runs, wherever its endless loop is: at the

@@ -1,0 +1,23 @@
+// The script classes of the application, its project, maps, map areas,
+// raster export, edit modes and tree widgets, and the arrow-heading names.
+#pragma once
+
+// The application's class names for the registry, the script classes of
+// the application, project, maps, areas and raster export, XYRange,
+// ReadTYRNProjectFile, theApp and theProject; then the map layers, the
+// views and the application's event codes. Later calls do nothing.
+void RegisterMapIntrinsics();
+// The YXTTree and YXTTreeItem classes; later calls do nothing.
+void RegisterTreeItemIntrinsics();
+// The script classes of map layers and the layer-making intrinsics; later
+// calls do nothing.
+void RegisterMapLayerIntrinsics();
+// The view classes scripts see; later calls do nothing.
+void RegisterViewIntrinsics();
+// A numeric global per application event, skipping names already known.
+void RegisterAppEventGlobals();
+
+// The display names of a north arrow heading's angle kind (0 to 4) and of
+// its alignment (0 to 5); null for any other index.
+const char* ArrowHeadingAngleName(int index);
+const char* ArrowHeadingAlignmentName(int index);

@@ -1,0 +1,262 @@
+// Script classes of map layers and their ports, with the intrinsics that
+// make grey and RGB layers over image channels, and the viewer windows and
+// views scripts are handed.
+#include <strings.h>
+
+#include <cstdio>
+
+#include "base/low/debug.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/renderers/tyrnenhancement.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/viewwindow.h"
+#include "cv/viewer/wuxview.h"
+#include "slvorn/vorndeclare.h"
+#include "slvorn/vornintrinsic.h"
+#include "slvorn/vornmap.h"
+#include "slvorn/vornsymbols.h"
+#include "slvorn/vorntyrn.h"
+
+namespace {
+
+TYRNBaseLayer* Layer(VORNNode* value) {
+  void* address = value && value->kind == VORN_POINTER ? value->value.pointer.address : nullptr;
+  return dynamic_cast<TYRNBaseLayer*>(static_cast<TYRNObject*>(address));
+}
+const char* LayerText(VORNNode* value) { return value && value->kind == VORN_STRING ? value->value.text : ""; }
+
+VORNNode* LayerGetDescription(int, VORNNode** argv) {
+  const char* text = Layer(argv[0]) ? Layer(argv[0])->GetDescription() : nullptr;
+  return NewStringValue(text ? text : "");
+}
+VORNNode* LayerSetDescription(int, VORNNode** argv) {
+  if (TYRNBaseLayer* layer = Layer(argv[0])) layer->SetDescription(LayerText(argv[1]));
+  return nullptr;
+}
+TYRNMapLayer* MapLayer(VORNNode* value) { return dynamic_cast<TYRNMapLayer*>(Layer(value)); }
+int LayerNumber(VORNNode* value) {
+  return value && value->kind == VORN_NUMBER ? static_cast<int>(value->value.number) : 0;
+}
+
+VORNNode* LayerGetPriority(int, VORNNode** argv) {
+  return NewNumberValue(Layer(argv[0]) ? Layer(argv[0])->GetPriority() : 0);
+}
+VORNNode* LayerSetPriority(int, VORNNode** argv) {
+  if (TYRNBaseLayer* layer = Layer(argv[0])) layer->SetPriority(LayerNumber(argv[1]), 1);
+  return nullptr;
+}
+VORNNode* LayerIsDisplayable(int, VORNNode** argv) {
+  return NewNumberValue(Layer(argv[0]) ? Layer(argv[0])->IsDisplayable() : 0);
+}
+VORNNode* LayerSetDisplayable(int, VORNNode** argv) {
+  if (TYRNBaseLayer* layer = Layer(argv[0])) layer->SetDisplayable(LayerNumber(argv[1]));
+  return nullptr;
+}
+VORNNode* LayerIsEditable(int, VORNNode** argv) {
+  return NewNumberValue(MapLayer(argv[0]) ? MapLayer(argv[0])->IsWritable() : 0);
+}
+VORNNode* LayerSetEditable(int, VORNNode** argv) {
+  if (TYRNMapLayer* layer = MapLayer(argv[0])) layer->SetWritable(LayerNumber(argv[1]));
+  return nullptr;
+}
+VORNNode* LayerGetPortRef(int, VORNNode** argv) {
+  TYRNBaseLayer* layer = Layer(argv[0]);
+  return CreateTYRNPtrNode(layer ? dynamic_cast<TYRNMapLayerPort*>(layer->GetNamedChild(LayerText(argv[1]))) : nullptr);
+}
+
+TYRNMapLayerPort* Port(VORNNode* value) {
+  void* address = value && value->kind == VORN_POINTER ? value->value.pointer.address : nullptr;
+  return dynamic_cast<TYRNMapLayerPort*>(static_cast<TYRNObject*>(address));
+}
+VORNNode* PortIsSet(int, VORNNode** argv) {
+  return NewNumberValue(Port(argv[0]) && Port(argv[0])->GetObject() ? 1 : 0);
+}
+VORNNode* PortGetObject(int, VORNNode** argv) {
+  return CreateTYRNPtrNode(Port(argv[0]) ? Port(argv[0])->GetObject() : nullptr);
+}
+VORNNode* PortSetObject(int, VORNNode** argv) {
+  void* address = argv[1]->kind == VORN_POINTER ? argv[1]->value.pointer.address : nullptr;
+  if (TYRNMapLayerPort* port = Port(argv[0])) port->SetObject(static_cast<TYRNObject*>(address));
+  return nullptr;
+}
+
+struct EnhancementWord {
+  const char* word;
+  int type;
+};
+const EnhancementWord kEnhancements[] = {
+    {"NONE", 1},          {"LINEAR", 2},        {"EQUALIZATION", 3}, {"ROOT", 4},      {"INVERSION", 5},
+    {"SQUARE", 7},        {"NORMALIZATION", 9}, {"DEFAULT", 10},     {"ADAPTIVE", 11}, {"LESSCONTRAST", 20},
+    {"MORECONTRAST", 21}, {"BRIGHTEN", 22},     {"DARKEN", 23},
+};
+
+VORNNode* RGBEnhance(int, VORNNode** argv) {
+  const char* word = LayerText(argv[1]);
+  int type = -1;
+  for (const EnhancementWord& e : kEnhancements)
+    if (strcasecmp(word, e.word) == 0) type = e.type;
+  if (type < 0) {
+    ScriptError(608,
+                "TYRNMapRGBLayer.Enhance() called with unknown enhancement\ntype `%s'.  Should be one of LINEAR, "
+                "EQUALIZATION, ROOT,\nINVERSION, SQUARE, ADAPTIVE, NORMALIZATION, DEFAULT,\nLESSCONTRAST, "
+                "MORECONTRAST, BRIGHTEN, DARKEN.\n",
+                word);
+    return nullptr;
+  }
+  if (auto* layer = dynamic_cast<TYRNMapRGBLayer*>(Layer(argv[0]))) {
+    TYRNEnhancement enhancement(type, nullptr, 0.0, 0, 0, 0);
+    layer->ApplyEnhancement(&enhancement, 0, nullptr);
+  }
+  return nullptr;
+}
+
+VORNNode* RGBIsGreyLayer(int, VORNNode** argv) {
+  auto* layer = dynamic_cast<TYRNMapRGBLayer*>(Layer(argv[0]));
+  return NewNumberValue(layer ? layer->IsGreyLayer() : 0);
+}
+
+// The channels named by the arguments from first on, red, green and blue
+// in turn; false after reporting the first that the file lacks.
+bool FindChannels(int argc, VORNNode** argv, int first, int count, TYRNRasterLayer** channels) {
+  FILE* file = EvalFileSpecifier(argv[1], -1);
+  TYRNFile* tyrnFile = file ? fp2TYRNFile(file) : nullptr;
+  if (!tyrnFile) {
+    const bool named = argv[1]->kind == VORN_STRING;
+    char number[32];
+    std::snprintf(number, sizeof number, "%d", named ? 0 : static_cast<int>(argv[1]->value.number));
+    ScriptError(609, "%s is not\na valid Lanthry file.", named ? LayerText(argv[1]) : number);
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    const int channel = first + i < argc ? static_cast<int>(argv[first + i]->value.number) : 0;
+    channels[i] = dynamic_cast<TYRNRasterLayer*>(tyrnFile->GetLayerRef(2, channel));
+    if (!channels[i]) {
+      const char* name = tyrnFile->GetNameRef();
+      ScriptError(609, "Channel %d is not a valid channel on\n%s.\n", channel, name ? name : "");
+      return false;
+    }
+  }
+  return true;
+}
+
+VORNNode* Named(TYRNMapLayer* layer, VORNNode* name) {
+  layer->SetDescription(LayerText(name));
+  layer->SetName(LayerText(name), nullptr);
+  return CreateTYRNPtrNode(layer);
+}
+
+VORNNode* CreateGreyLayer(int argc, VORNNode** argv) {
+  TYRNRasterLayer* channel = nullptr;
+  if (argc >= 2 && !FindChannels(argc, argv, 2, 1, &channel)) return nullptr;
+  auto* layer = channel ? new TYRNMapRGBLayer(channel, channel, channel, -1) : new TYRNMapRGBLayer();
+  layer->SetLayerColourMode(1);
+  return Named(layer, argv[0]);
+}
+VORNNode* CreateRGBLayer(int argc, VORNNode** argv) {
+  TYRNRasterLayer* channels[3] = {nullptr, nullptr, nullptr};
+  if (argc >= 2 && !FindChannels(argc, argv, 2, 3, channels)) return nullptr;
+  auto* layer = channels[0] ? new TYRNMapRGBLayer(channels[0], channels[1], channels[2], -1) : new TYRNMapRGBLayer();
+  return Named(layer, argv[0]);
+}
+
+TYRNViewWindow* Window(VORNNode* value) {
+  void* address = value && value->kind == VORN_POINTER ? value->value.pointer.address : nullptr;
+  return dynamic_cast<TYRNViewWindow*>(static_cast<TYRNObject*>(address));
+}
+template <class T>
+T* ObjectArg(VORNNode* value) {
+  void* address = value && value->kind == VORN_POINTER ? value->value.pointer.address : nullptr;
+  return dynamic_cast<T*>(static_cast<TYRNObject*>(address));
+}
+
+VORNNode* WindowGetProject(int, VORNNode** argv) {
+  return CreateTYRNPtrNode(Window(argv[0]) ? Window(argv[0])->GetParent() : nullptr);
+}
+VORNNode* WindowGetViewRef(int, VORNNode** argv) {
+  return CreateTYRNPtrNode(Window(argv[0]) ? Window(argv[0])->GetView() : nullptr);
+}
+VORNNode* WindowSetCurrentMap(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->ShowArea(ObjectArg<TYRNMap>(argv[1]), nullptr);
+  return nullptr;
+}
+// An area of another map would show that map's ground in this window's
+// frame: such a call changes nothing.
+VORNNode* WindowSetViewArea(int, VORNNode** argv) {
+  TYRNViewWindow* window = Window(argv[0]);
+  auto* area = ObjectArg<TYRNMapArea>(argv[1]);
+  if (window && (!area || area->GetMap() == window->GetMap())) window->SetArea(area);
+  return nullptr;
+}
+VORNNode* WindowGetViewArea(int, VORNNode** argv) {
+  return CreateTYRNPtrNode(Window(argv[0]) ? Window(argv[0])->GetArea() : nullptr);
+}
+VORNNode* WindowGetCurrentMap(int, VORNNode** argv) {
+  return CreateTYRNPtrNode(Window(argv[0]) ? Window(argv[0])->GetMap() : nullptr);
+}
+VORNNode* WindowGetNameRef(int, VORNNode** argv) {
+  const char* name = Window(argv[0]) ? Window(argv[0])->GetNameRef() : nullptr;
+  return NewStringValue(name ? name : "");
+}
+VORNNode* WindowSetOffset(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0]))
+    window->Move(static_cast<int>(argv[1]->value.number), static_cast<int>(argv[2]->value.number));
+  return nullptr;
+}
+VORNNode* WindowPopdown(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->Popdown();
+  return nullptr;
+}
+
+bool FirstRun(int* done) {
+  if (*done == VORNStartNumber()) return false;
+  *done = VORNStartNumber();
+  return true;
+}
+
+}  // namespace
+
+void RegisterMapLayerIntrinsics() {
+  static int done = -1;
+  if (!FirstRun(&done)) return;
+  DefineTYRNClass("TYRNBaseLayer", "TYRNUndo", 16, {});
+  DefineTYRNClass("TYRNMapLayer", "TYRNUndo", 16,
+                  {{"GetDescription", LayerGetDescription, "J"},
+                   {"SetDescription", LayerSetDescription, "JS"},
+                   {"GetPriority", LayerGetPriority, "J"},
+                   {"SetPriority", LayerSetPriority, "JN"},
+                   {"IsDisplayable", LayerIsDisplayable, "J"},
+                   {"SetDisplayable", LayerSetDisplayable, "JN"},
+                   {"IsEditable", LayerIsEditable, "J"},
+                   {"SetEditable", LayerSetEditable, "JN"},
+                   {"GetPortRef", LayerGetPortRef, "JS"}});
+  DefineTYRNClass("TYRNMapLayerPort", "TYRNObject", 16,
+                  {{"IsSet", PortIsSet, "J"}, {"GetObject", PortGetObject, "J"}, {"SetObject", PortSetObject, "JJ"}});
+  for (const char* name : {"TYRNMapVectorLayer", "TYRNMapPCTLayer", "TYRNMapBitmapLayer"})
+    DefineTYRNClass(name, "TYRNMapLayer", 16, {});
+  DefineTYRNClass("TYRNMapRGBLayer", "TYRNMapLayer", 16,
+                  {{"Enhance", RGBEnhance, "JS"}, {"IsGreyLayer", RGBIsGreyLayer, "J"}});
+  AddIntrinsic("CreateTYRNMapGreyLayer", CreateGreyLayer, "S!FN");
+  AddIntrinsic("CreateTYRNMapRGBLayer", CreateRGBLayer, "S!FNNN");
+}
+
+void RegisterViewIntrinsics() {
+  static int done = -1;
+  if (!FirstRun(&done)) return;
+  DefineTYRNClass("TYRNWUXView", "TYRNRasterView", 16, {});
+  DefineTYRNClass("TYRNViewWindow", "TYRNObject", 16,
+                  {{"GetProject", WindowGetProject, "J"},
+                   {"GetViewRef", WindowGetViewRef, "J"},
+                   {"SetCurrentMap", WindowSetCurrentMap, "JJ(TYRNMap)"},
+                   {"SetViewArea", WindowSetViewArea, "JJ(TYRNMapArea)"},
+                   {"GetViewArea", WindowGetViewArea, "J"},
+                   {"GetCurrentMap", WindowGetCurrentMap, "J"},
+                   {"GetNameRef", WindowGetNameRef, "J"},
+                   {"SetOffset", WindowSetOffset, "JNN"},
+                   {"Popdown", WindowPopdown, "J"}});
+  if (VORNClassFlags(FindSymbolId("WUXElement")) >= 0) DefineTYRNClass("TYRNMessageBar", "WUXElement", 16, {});
+}
