@@ -28,6 +28,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/classification/classinitpanel.h"
 #include "cv/classification/jms_aggregate.h"
+#include "cv/classification/postclasssetup.h"
 #include "cv/classification/session.h"
 #include "gearkit/compat.h"
 #include "gearkit/wuevents.h"
@@ -137,11 +138,7 @@ void JMSClassListPCTPanel::GetChannels(int* red, int* green, int* blue) const {
 }
 
 WUXElement* JMSClassListPCTPanel::GetControl(const char* name) const {
-  if (!window || !name) return nullptr;
-  if (WUXElement* found = window->FindElement(name)) return found;
-  for (const char* tab : {"CILPCTSWLTC|CILPCTChanFileA|", "CILPCTSWLTC|CILPCTTextFileA|"})
-    if (WUXElement* found = window->FindElement((std::string(tab) + name).c_str())) return found;
-  return nullptr;
+  return PostClassFindControl(window, name, {"CILPCTSWLTC|CILPCTChanFileA|", "CILPCTSWLTC|CILPCTTextFileA|"});
 }
 
 void JMSClassListPCTPanel::Warn(const std::string& text) {
