@@ -101,6 +101,11 @@ TEST(JMSClassListPCTPanel, GeneratedTableHoldsTheTruncatedMeansAndBlackForEmptyC
     EXPECT_STREQ(pct->GetWindow()->GetText(), "Generate or Import PCT");
     EXPECT_STREQ(pct->GetControl("FileL")->GetText(), (dir.file("classes.zyq")).c_str());
 
+    pct->GetControl("CILPCT-RedChanTF")->SetText("7", 0);
+    Press(pct->GetWindow(), "AcceptB");
+    EXPECT_EQ(pct->GetLastWarning(), "Invalid channel choice(s).") << "the file has six channels";
+    EXPECT_TRUE(pct->GetWindow()->IsShowing());
+
     auto* channels = dynamic_cast<WUXList*>(pct->GetControl("CILPCTChanFileST"));
     ASSERT_NE(channels, nullptr);
     for (int line : {3, 4, 5}) {

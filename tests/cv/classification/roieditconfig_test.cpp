@@ -33,6 +33,7 @@
 #include "testsupport.h"
 #include "wux/display.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtcombobox.h"
 
 namespace roieditconfig_test {
 
@@ -130,6 +131,48 @@ TEST(ROIEditConfigPanel, ReadOnlyRefusedAndTwoChannelsGetAGreyCompositeAndANewTr
         dynamic_cast<WUXWindow*>(WUXDisplay::GetDefaultDisplay()->FindElement("ROIEditConfigPanelW")) &&
             dynamic_cast<WUXWindow*>(WUXDisplay::GetDefaultDisplay()->FindElement("ROIEditConfigPanelW"))->IsShowing(),
         false);
+  });
+}
+
+// An existing channel chosen in the list: no type to choose, no channel
+// added, that channel the training channel and channels 1, 2, 3 the
+// composite of a file of more than two.
+TEST(ROIEditConfigPanel, AnExistingChannelBecomesTheTrainingChannel) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    ALLRegister();
+    const std::string shown = MakeFile(dir, "shown.zyq", 3);
+    const std::string four = MakeFile(dir, "four.zyq", 4);
+    ASSERT_FALSE(shown.empty() || four.empty());
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", shown));
+    ASSERT_NE(programstart::ShownRGBLayer(), nullptr);
+    ROIEditConfigPanel* panel = ROIEditConfigPanel::Open(nullptr);
+    programstart::Settle();
+    panel->FileSelectedCB(four.c_str());
+    auto* list = dynamic_cast<YXTComboBox*>(panel->GetControl("ROIEditCfg-ChanLST"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetListSize(), 5) << "New Layer and the four channels";
+    list->SetSelection(4, 1, 0);
+    programstart::Settle();
+    EXPECT_FALSE(panel->GetControl("ROIEditCfg-ChanTypeOM")->IsSensitive());
+    TYRNFile* file = panel->GetFile();
+    ASSERT_EQ(panel->AcceptCB(), 1);
+    programstart::Settle();
+    EXPECT_EQ(file->GetChanNum(), 4);
+    TYRNMapArea* area = ViewerCurrentMap()->GetCurrentArea();
+    auto* meta = dynamic_cast<TYRNClassMetaLayer*>(area->GetNamedChild("Hyperspectral MetaLayer"));
+    ASSERT_NE(meta, nullptr);
+    ASSERT_NE(meta->GetSession(), nullptr);
+    EXPECT_EQ(meta->GetSession()->GetTrainingChannel(), 4);
+    auto* rgb = dynamic_cast<TYRNMapRGBLayer*>(area->FindLayerByName("RGB Slot"));
+    ASSERT_NE(rgb, nullptr);
+    int expected = 1;
+    for (const char* port : {"RedImage", "GreenImage", "BlueImage"}) {
+      TYRNMapLayerPort* found = rgb->FindPort(port);
+      auto* gun = found ? dynamic_cast<TYRNRasterLayer*>(found->GetObject()) : nullptr;
+      ASSERT_NE(gun, nullptr) << port;
+      EXPECT_EQ(gun->GetIndex(), expected++) << port;
+    }
   });
 }
 
