@@ -31,6 +31,7 @@
 #include "cv/classification/classinfo.h"
 #include "cv/classification/classlist.h"
 #include "cv/classification/classlisttable.h"
+#include "cv/classification/jms_classlistpct.h"
 #include "cv/classification/metalayer.h"
 #include "cv/classification/postclasssetup.h"
 #include "cv/classification/session.h"
@@ -63,7 +64,8 @@ enum AggregateButton {
   kAggRemove,
   kAggNew,
   kAggDelete,
-  kAggExport
+  kAggExport,
+  kAggPCT
 };
 
 const int kAggregationStripRows = 5;
@@ -179,6 +181,11 @@ void JMSAggregatePanel::Setup() {
   session->SetTrainingChannel(inputChannel);
   session->SetResultChannel(outputChannel);
   session->ReloadClasses();
+  int count = 0;
+  if (int* inputs = session->GetInputChannels(&count)) {
+    for (int s = 0; s < 3 && s < count; ++s) colourChannels[s] = inputs[s];
+    delete[] inputs;
+  }
   ::DebugOver(2, "AGG-JMSAggregatePanel::CreateInputClassList\n");
   inputList = new TYRNClassInfoList(session, nullptr);
   inputList->SetRole(1);
@@ -253,7 +260,9 @@ void JMSAggregatePanel::Build() {
   inputTable->SetShowReserved(1);
   highlightToggle = new WUXCheckBox(inputArea, "JMSAggInputClassesHighlightClassB", wuxText,
                                     "@HighlightClasses:Highlight Classes", wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, inputTable, wuxElement, highlightToggle, wuxEnd);
+  auto* pctButton = button(inputArea, "JMSAggInputClassesPCTB", "@Aggreg-InputClassesPCTB:PCT ...", kAggPCT);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, inputTable, wuxElement, highlightToggle, wuxElement, pctButton,
+                 wuxEnd);
   highlightToggle->AddCallback(WUXSelectEvent::Code, SelectionCB, EvImmediate, this, nullptr);
   auto* middle = new WUXArea(window, "JMSAggAddRemoveA", wuxTopAttach, viewing, wuxLeftAttach, inputArea, wuxEnd);
   auto* add = button(middle, "JMSAggAddB", "@AddB:Add >>", kAggAdd);
@@ -277,6 +286,12 @@ void JMSAggregatePanel::Build() {
 }
 
 void JMSAggregatePanel::CloseWindow() {
+  if (pctPanel) {
+    JMSClassListPCTPanel* gone = pctPanel;
+    pctPanel = nullptr;
+    gone->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    gone->DestroyNow();
+  }
   if (exportPanel) {
     JMSExportPanel* gone = exportPanel;
     exportPanel = nullptr;
@@ -645,6 +660,46 @@ void JMSExportPanel::ControlCB(XOMEvent* event) {
   }
 }
 
+// ---------------------------------------------------------------- colour table
+
+void JMSAggregatePanel::OpenPCTPanel() {
+  if (!pctPanel) {
+    pctPanel = new JMSClassListPCTPanel(window, this);
+    pctPanel->SetChannelFile(session ? session->GetFile() : nullptr);
+    pctPanel->AddCallback(WUXSelectEvent::Code, PCTChosenCB, EvImmediate, this, nullptr);
+    pctPanel->AddCallback(WObjectDestroyEvent::Code, PCTChosenCB, EvImmediate, this, nullptr);
+  }
+  pctPanel->SendEvent(new WPopupEvent(pctPanel));
+}
+
+// Each input class takes the table's colour at its value; a generated
+// table's three channels become the panel's colour channels.
+void JMSAggregatePanel::TakePCT(const uint8_t* table, int generated, const int* channels) {
+  for (int i = 0; inputList && i < inputList->GetClassCount(); ++i) {
+    TYRNClassInfo* c = inputList->GetClass(i);
+    const int v = c->GetValue();
+    if (v < 0 || v > 255) continue;
+    c->SetColor(XOMColor(table[v], table[256 + v], table[512 + v]), 0);
+  }
+  if (generated && channels)
+    for (int s = 0; s < 3; ++s) colourChannels[s] = channels[s];
+  if (inputTable) inputTable->SetClassList(inputList);
+  UpdateViewingMethod();
+}
+
+void JMSAggregatePanel::PCTChosenCB(XOMEvent* event) {
+  auto* self = static_cast<JMSAggregatePanel*>(event->GetTarget());
+  JMSClassListPCTPanel* panel = self->pctPanel;
+  if (!panel || event->GetSource() != panel) return;
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    self->pctPanel = nullptr;
+    return;
+  }
+  int chosen[3];
+  panel->GetChannels(&chosen[0], &chosen[1], &chosen[2]);
+  self->TakePCT(panel->GetTable(), panel->IsGenerated(), chosen);
+}
+
 // ---------------------------------------------------------------- events
 
 void JMSAggregatePanel::EventCB(XOMEvent* event) {
@@ -695,6 +750,9 @@ void JMSAggregatePanel::ButtonCB(XOMEvent* event) {
       break;
     case kAggExport:
       self->OpenExport();
+      break;
+    case kAggPCT:
+      self->OpenPCTPanel();
       break;
     default:
       break;

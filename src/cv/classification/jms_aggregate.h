@@ -71,6 +71,20 @@ class ZYQ_API JMSAggregatePanel : public TYRNObject {
   int WriteExport(const char* path);
   // The export window of "JMSAggAggregClassesExportB", made on a press.
   void OpenExport();
+  // The colour table window of "JMSAggInputClassesPCTB", made on first use
+  // on the session's file, and raised.
+  void OpenPCTPanel();
+  // The input classes recoloured from a 768-byte table (reds, greens,
+  // blues by value).
+  void TakePCT(const uint8_t* table, int generated, const int* channels);
+  class JMSClassListPCTPanel* GetPCTPanel() const {
+    return pctPanel;
+  }
+  void GetColourChannels(int* red, int* green, int* blue) const {
+    *red = colourChannels[0];
+    *green = colourChannels[1];
+    *blue = colourChannels[2];
+  }
   class JMSExportPanel* GetExportPanel() const {
     return exportPanel;
   }
@@ -100,6 +114,7 @@ class ZYQ_API JMSAggregatePanel : public TYRNObject {
   static void MetaLayerGoneCB(XOMEvent* event);
   static void ListGoneCB(XOMEvent* event);
   static void ExportCB(XOMEvent* event);
+  static void PCTChosenCB(XOMEvent* event);
 
   TYRNMapLayer* inputLayer = nullptr;
   TYRNMapLayer* outputLayer = nullptr;
@@ -121,6 +136,8 @@ class ZYQ_API JMSAggregatePanel : public TYRNObject {
   WUXRadioManager* viewingRadio = nullptr;
   WUXCheckBox* highlightToggle = nullptr;
   class JMSExportPanel* exportPanel = nullptr;
+  class JMSClassListPCTPanel* pctPanel = nullptr;
+  int colourChannels[3] = {0, 0, 0};
   std::string lastWarning;
 };
 

@@ -135,12 +135,16 @@ const char* PostClassificationSetupPanel::GetHelpTopic() const {
   return mode == kAggregation ? "Vezide_Rozezi|Aggregate_Setup" : "Vezide_Rozezi|Class_Labeling_Setup";
 }
 
-WUXElement* PostClassificationSetupPanel::GetControl(const char* name) const {
+WUXElement* PostClassFindControl(WUXWindow* window, const char* name, std::initializer_list<const char*> areas) {
   if (!window || !name) return nullptr;
   if (WUXElement* found = window->FindElement(name)) return found;
-  for (const char* area : {"PostClSetupInputA|", "PostClSetupOutputA|"})
+  for (const char* area : areas)
     if (WUXElement* found = window->FindElement((std::string(area) + name).c_str())) return found;
   return nullptr;
+}
+
+WUXElement* PostClassificationSetupPanel::GetControl(const char* name) const {
+  return PostClassFindControl(window, name, {"PostClSetupInputA|", "PostClSetupOutputA|"});
 }
 
 void PostClassificationSetupPanel::Build() {
@@ -270,7 +274,9 @@ int PostClassificationSetupPanel::AcceptCB() {
   return 1;
 }
 
-TYRNMapArea* PostClassificationSetupPanel::GetMapAndArea() {
+TYRNMapArea* PostClassificationSetupPanel::GetMapAndArea() { return PostClassMapAndArea(project); }
+
+TYRNMapArea* PostClassMapAndArea(TYRNObject* project) {
   auto* current = dynamic_cast<TYRNProject*>(project);
   if (!current) return nullptr;
   TYRNMap* map = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "base/render/objects/tyrnobject.h"
@@ -87,6 +88,13 @@ class ZYQ_API PostClassificationSetupPanel : public TYRNObject {
   std::string lastWarning;
 };
 
+// The current area of the project's first map (a new area when it has
+// none); with no map, a new "Classification Map" with one area, shown in
+// the viewer.
+ZYQ_API TYRNMapArea* PostClassMapAndArea(TYRNObject* project);
+// The window's element of that path, or the same path inside one of the
+// areas (each given with its trailing "|"); null when none holds it.
+WUXElement* PostClassFindControl(WUXWindow* window, const char* name, std::initializer_list<const char*> areas);
 // The raster a PCT map layer shows (its "PCTImage" source), or null.
 ZYQ_API TYRNLayer* PostClassSourceImage(TYRNMapLayer* layer);
 // The file of a class meta layer's classified image, or null.
@@ -98,5 +106,6 @@ ZYQ_API FILE* OpenFileForUpdate(const char* path);
 
 // Fills the viewer's class tool commands ("ClassLabelling",
 // "ClassAggregation", "ClassAccuracy") of the classification hooks with
-// the post-classification panels, keeping entries already filled.
+// the post-classification panels, and its "ROIEditConfig" with the
+// spectra extraction configuration, keeping entries already filled.
 ZYQ_API void TYRNInstallPostClassificationHooks();

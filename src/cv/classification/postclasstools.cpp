@@ -7,6 +7,7 @@
 #include "cv/classification/jms_aggregate.h"
 #include "cv/classification/metalayer.h"
 #include "cv/classification/postclasssetup.h"
+#include "cv/classification/roieditconfig.h"
 #include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/viewer/analysiscommands.h"
@@ -44,11 +45,19 @@ void PostClassPanel(const char* command, TYRNObject* metaLayer, TYRNObject* file
   }
 }
 
+// The region-of-interest meta layer's colour composite is the layer the
+// configuration starts from.
+void PostClassROIEditConfig(TYRNObject* metaLayer) {
+  auto* meta = dynamic_cast<TYRNClassMetaLayer*>(metaLayer);
+  ROIEditConfigPanel::Open(meta ? meta->FindMapLayer("RGB Slot") : nullptr);
+}
+
 }  // namespace
 
 void TYRNInstallPostClassificationHooks() {
   static TYRNClassificationHooks hooks{};
   if (const TYRNClassificationHooks* current = TYRNGetClassificationHooks(); current != &hooks) hooks = *current;
   if (!hooks.classPanel) hooks.classPanel = PostClassPanel;
+  if (!hooks.roiEditConfig) hooks.roiEditConfig = PostClassROIEditConfig;
   TYRNSetClassificationHooks(&hooks);
 }

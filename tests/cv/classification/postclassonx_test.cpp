@@ -16,6 +16,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/heap.h"
+#include "base/low/nls.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/xom/containers.h"
@@ -300,6 +301,61 @@ TEST(PostClassOnX, LabellingOnAMetaLayerOpensTheSetupThenTheLabellingWindow) {
           },
           false))
           << "the labelling meta layer replaced the one it was opened on";
+    });
+  });
+}
+
+}  // namespace postclassonx_test
+
+namespace postclassonx_test {
+
+// The aggregation window's "PCT ..." button, clicked on the X server,
+// opens the class colour table window; "Region of Interest Settings..."
+// opens the spectra extraction configuration.
+TEST(PostClassOnX, ColourTableAndSpectraConfigurationWindowsOpenFromTheirControls) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string path = dir.file("classes.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kSize, kSize, 3, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    std::vector<uint8_t> pixels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) pixels[static_cast<size_t>(y * kSize + x)] = static_cast<uint8_t>(ClassAt(x, y));
+    int channel = 2;
+    GDBByteChanIO(fp, 1, 0, 0, kSize, kSize, pixels.data(), kSize, kSize, 1, &channel);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
+    ASSERT_NE(programstart::ShownRGBLayer(), nullptr);
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    TYRNRasterLayer* shown = nullptr;
+    {
+      std::unique_ptr<XOMArray> sources(programstart::ShownRGBLayer()->GetSourceLayers());
+      shown = dynamic_cast<TYRNRasterLayer*>((*sources)[0]);
+    }
+    ASSERT_NE(shown, nullptr);
+    auto* setup = PostClassificationSetupPanel::Open(
+        JMSAggregatePanel::Open, PostClassificationSetupPanel::kAggregation, shown->GetTYRNFile(), nullptr);
+    programstart::Settle();
+    setup->GetControl("PostClSetup-InputChanTF")->SetText("2", 0);
+    setup->GetControl("PostClSetup-OutputChanTF")->SetText("3", 0);
+    ASSERT_EQ(setup->AcceptCB(), 1);
+    programstart::Settle();
+
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow("Aggregate").xid, 0u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ClickOn(p, "TYRNAggPanelW", "JMSAggInputClassesA|JMSAggInputClassesPCTB");
+      EXPECT_NE(p.WaitForWindow("Generate or Import PCT").xid, 0u);
+
+      screenperson::OnProgram([&] {
+        TYRNAction* action = FindAction("ROIEditConfig");
+        ASSERT_NE(action, nullptr);
+        EXPECT_STREQ(NLSLookup(action->GetUserNameRef()), "Region of Interest Settings...");
+        FreeValueNode(action->Invoke(nullptr, 0, nullptr));
+      });
+      EXPECT_NE(p.WaitForWindow("Spectra Extraction Configuration").xid, 0u);
     });
   });
 }
