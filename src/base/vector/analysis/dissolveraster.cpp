@@ -499,7 +499,12 @@ GDBLayer_t* DLRasterLayer::StartDissolve() {
                      WindowState->DiagonalConnect);
     result = DissAdjacentRasters();
   }
-  if (!result) return nullptr;
+  if (!result) {
+    // A new file only the run holds is closed; the temporary one goes.
+    if (OperateType == DL_OP_NEW_FILE) AbandonTarget();
+    DiscardTemporary();
+    return nullptr;
+  }
   const int field = GDBGetFieldIndex(result, "PixelValue");
   if (field >= 0) GDBRasterAddJoin(OutLayerDef.GetFILEPtr(), OutLayerDef.GetIndex(), result, field);
   if (PointOutput == 1) {

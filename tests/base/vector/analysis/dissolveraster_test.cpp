@@ -249,6 +249,24 @@ TEST_F(RasterDissolveTest, AllFeaturesRecodeAGroupToItsSmallestKey) {
   EXPECT_EQ(key, GDBGetFieldIndex(out, "PixelValue"));
 }
 
+TEST_F(RasterDissolveTest, WithoutAnOutputFileANewOneTakesTheChannelAndItsTable) {
+  FILE* fp = ClassMap({{3, 7, 5}}, kThreeClasses);
+  ASSERT_NE(fp, nullptr);
+  Configure(fp, 2, -1);
+  state_.OutputLayer = LayerDef(nullptr, LAYERDEF_IMAGE, -1, 0);
+  state_.OutputFileName = dir_.file("new.zyq");
+  GDBLayer_t* out = Dissolve();
+  ASSERT_NE(out, nullptr);
+  FILE* made = GDBLayer2fp(out);
+  ASSERT_NE(made, fp);
+  opened_.push_back(made);
+  EXPECT_EQ(GDBChanNum(made), 1);
+  EXPECT_EQ(Read(made, 1), (Grid{{3, 3, 5}}));
+  EXPECT_EQ(Rows(out), (std::vector<std::string>{"3 12 30", "5 6 5"}));
+  EXPECT_EQ(GDBRasterGetJoinLayer(made, 1, nullptr), out);
+  EXPECT_NE(GDBFetchMetaDataEntry(made, LAYERDEF_IMAGE, 1, "NO_DATA_VALUE"), nullptr);
+}
+
 TEST_F(RasterDissolveTest, AdjacentRegionsAddOneRecordPerFirstRegionOfAValue) {
   // Two patches of 3 apart; a single pixel of 7 inside 5; 3 and 7 are of
   // one group but do not touch.
