@@ -285,6 +285,19 @@ TEST_F(RasterDissolveTest, AdjacentRegionsAddOneRecordPerFirstRegionOfAValue) {
   EXPECT_EQ(rows, (std::vector<std::string>{"3 12 10", "5 66 5", "7 6 20"}));
 }
 
+// The no-data value 2 is also the number the grouping gives the second
+// group: its pixels still stay apart from that group's.
+TEST_F(RasterDissolveTest, NoDataPixelsNeverJoinTheRegionOfAGroup) {
+  FILE* fp = ClassMap({{2, 5}, {5, 5}}, {{3, 1, 1, {}}, {5, 2, 2, {}}});
+  ASSERT_NE(fp, nullptr);
+  GDBSetMetaDataEntry(fp, LAYERDEF_IMAGE, 1, "NO_DATA_VALUE", "2");
+  Configure(fp, 1, -1);
+  GDBLayer_t* out = Dissolve();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(Read(fp, 2), (Grid{{2, 5}, {5, 5}}));
+  EXPECT_EQ(Rows(out), (std::vector<std::string>{"5 18 2"}));
+}
+
 TEST_F(RasterDissolveTest, TouchingValuesOfOneGroupFormOneRegionAndDiagonalsJoinWhenAsked) {
   // 3 and 7 touch at an edge; the lower 3 meets them only at a corner.
   const Grid grid = {{3, 7, 5}, {5, 5, 3}};
