@@ -442,6 +442,18 @@ GDBLayer_t* DLRasterLayer::CopyBackIntoLinkedLayer() {
   return linked;
 }
 
+void DLRasterLayer::RemoveJoinsTo(GDBLayer_t* layer) {
+  FILE* fp = OutLayerDef.GetFILEPtr();
+  const int channel = OutLayerDef.GetIndex();
+  GDBJoinInfo_t* joins = GDBRasterReadJoins(fp, channel);
+  std::vector<int> numbers;
+  for (const GDBJoinInfo_t* j = joins; j && j->nJoin != -1; ++j)
+    if (j->psLayer == layer) numbers.push_back(j->nJoin);
+  if (joins) GDBDestroyJoinInfo(joins);
+  // From the last, as a removal moves the later joins down.
+  for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) GDBRasterRemoveJoin(fp, channel, *n);
+}
+
 GDBLayer_t* DLRasterLayer::DissAllFeaturesRasters() {
   GDBLayer_t* output = PrepareOutputLayer(true);
   if (!output) return nullptr;
@@ -506,6 +518,10 @@ GDBLayer_t* DLRasterLayer::StartDissolve() {
     return nullptr;
   }
   const int field = GDBGetFieldIndex(result, "PixelValue");
+  // The records written back no longer carry the old key: the channel's
+  // join to them is replaced, not doubled (two active joins are refused
+  // on every later read).
+  if (OperateType == DL_OP_IN_PLACE) RemoveJoinsTo(result);
   if (field >= 0) GDBRasterAddJoin(OutLayerDef.GetFILEPtr(), OutLayerDef.GetIndex(), result, field);
   if (PointOutput == 1) {
     ProjInfo_t projection;

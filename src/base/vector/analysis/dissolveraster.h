@@ -71,6 +71,8 @@ class ZYQ_API DLRasterLayer : public DLLayer {
   // Absolute area of one pixel of the file.
   static double PixelArea(FILE* fp);
   void SetNoDataMetadata();
+  // Removes the output channel's joins to the layer.
+  void RemoveJoinsTo(GDBLayer_t* layer);
   // Replaces the linked layer's records by those of the temporary layer.
   GDBLayer_t* CopyBackIntoLinkedLayer();
   // Reports through the window state's progress; 1 without one.

@@ -354,6 +354,10 @@ TEST_F(RasterDissolveTest, IntoTheInputChannelTheLinkedTableHoldsOnlyTheNewRecor
     std::vector<std::string> rows = Rows(out);
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<std::string>{"3 18 30", "5 18 5"})) << mode;
+    int key = -2;
+    EXPECT_EQ(GDBRasterGetJoinLayer(fp, 1, &key), table_) << mode;
+    EXPECT_EQ(key, GDBGetFieldIndex(table_, "PixelValue")) << mode;
+    EXPECT_EQ(GDBGetNumberJoins(fp, LAYERDEF_IMAGE, 1), 1) << mode;
   }
 }
 
