@@ -25,6 +25,7 @@
 #include "model/pf_terrain.h"
 #include "model/pf_thematic.h"
 #include "model/pf_thmconvert.h"
+#include "model/pf_thmmerge.h"
 #include "model/pf_thmvector.h"
 #include "model/pf_tolv.h"
 #include "model/pf_vecclean.h"
@@ -107,6 +108,7 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("MapStatsPF", "", MapStatsPF);
   RegisterProcessFunction("RAS2BitPF", "", RAS2BitPF);
   RegisterProcessFunction("THMR2RasPF", "", THMR2RasPF);
+  RegisterProcessFunction("THMRMerPF", "", THMRMerPF);
   RegisterProcessFunction("THMR2ArePF", "", THMR2ArePF);
   RegisterProcessFunction("THMR2ArcPF", "", THMR2ArcPF);
   RegisterProcessFunction("GDBCentrPF", "", GDBCentrPF);

@@ -15,7 +15,9 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
@@ -27,18 +29,23 @@
 #include "base/low/nls.h"
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/analysis/aggregateshapes.h"
 #include "base/vector/analysis/dissolvearc.h"
 #include "base/vector/analysis/dissolvearea.h"
 #include "base/vector/analysis/dissolvenode.h"
+#include "base/vector/analysis/dissolveraster.h"
 #include "base/vector/analysis/dissolveunstruct.h"
 #include "base/vector/geometry/shapegroup.h"
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maplayerfactory.h"
+#include "cv/mapmodel/mappctlayer.h"
+#include "cv/mapmodel/mapthematiclayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/rst.h"
@@ -87,6 +94,15 @@ YXTGDBAaDAtt* YXTGDBAaDAtt::Open(WUXParent* parent, TYRNObject* mapLayer, int mo
       def->Set(GDBLayer2fp(layer), kVectorKind, GDBLayer2Segment(layer), 0);
       return true;
     }
+    auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(object);
+    if (thematic || dynamic_cast<TYRNMapPCTLayer*>(object)) {
+      TYRNMapLayerPort* port = static_cast<TYRNMapLayer*>(object)->FindPort("PCTImage");
+      auto* channel = port ? dynamic_cast<TYRNRasterLayer*>(port->GetObject()) : nullptr;
+      if (!channel) return false;
+      def->Set(channel->GetFilePointer(), kThematicKind, channel->GetIndex(), 0);
+      if (thematic) *rst = thematic->GetRST(0);
+      return true;
+    }
     return false;
   };
   LayerDef def;
@@ -119,7 +135,8 @@ YXTGDBAaDAtt::YXTGDBAaDAtt(WUXParent* parentOf, const LayerDef& layer, RSTAbstra
     TYRNProject* project = TYRNGetCurrentProject();
     FMFileManager* files = project ? project->GetFileManager() : nullptr;
     FMGDBFile* entry = files ? files->FindByHandle(input.GetFILEPtr()) : nullptr;
-    FMLayerInfo* info = entry ? entry->FindLayerInfo(kVectorKind, input.GetIndex()) : nullptr;
+    FMLayerInfo* info =
+        entry ? entry->FindLayerInfo(RasterInput() ? LAYERDEF_IMAGE : kVectorKind, input.GetIndex()) : nullptr;
     inputChooser->SetFileName(entry ? files->GetFileName(entry->GetFileId()) : fp2filename(input.GetFILEPtr()));
     const char* full = info ? info->GetFullDescription() : nullptr;
     inputChooser->SetLayerText(full ? full : gdb->pszName, 1);
@@ -127,7 +144,8 @@ YXTGDBAaDAtt::YXTGDBAaDAtt(WUXParent* parentOf, const LayerDef& layer, RSTAbstra
     // the layer (of a file the project does not list): the layer given is
     // the input till then.
     TakeInput(layer);
-    if (GDBGetLayerType(gdb, 0) == GDB_LTYPE_TABLE)
+    // A raster's attribute table is a table by nature.
+    if (!RasterInput() && GDBGetLayerType(gdb, 0) == GDB_LTYPE_TABLE)
       Say(YXTDialogWarning, "Warning",
           "@AAD_DissolveNoGeographic:Current input layer can not be used for Dissolve\nbecause it has no geographic "
           "data.",
@@ -311,6 +329,15 @@ void YXTGDBAaDAtt::TakeInput(const LayerDef& chosen) {
   keyRow = -1;
   simpleTable->SetFixedRow(-1);
   advancedTable->SetFixedRow(-1);
+  if (RasterInput()) {
+    optionRadio->SetSensitive(1);
+    outputChooser->SetLayerKinds(kThematicKind);
+    outputChooser->SetSensitive(1);
+    const int adjacent = optionRadio->GetSelection(nullptr) != 1;
+    diagonal->SetPressed(adjacent, 0);
+    diagonal->SetSensitive(adjacent);
+    return;
+  }
   const unsigned type = GDBGetLayerType(layer, 1);
   if (type == GDB_LTYPE_TOPO_NODES || type == GDB_LTYPE_POINTS || GDBIsTopoLayer(layer) == GDB_TOPO_NODES) {
     optionRadio->SetSelection(1, 0, 0);
@@ -486,12 +513,12 @@ int YXTGDBAaDAtt::CheckDissolve() {
         return refuse(YXTDialogWarning, "@@Warning", "@AAD-Warning-CantModifyFile:The output file cannot be modified.",
                       "@@OK");
     }
-    if (in && GDBGetLayerType(in, 0) == GDB_LTYPE_TABLE)
+    if (in && !RasterInput() && GDBGetLayerType(in, 0) == GDB_LTYPE_TABLE)
       return refuse(YXTDialogWarning, "Warning",
                     "@AAD_DissolveNoGeographic1:Current input layer can not be used for Dissolve\nbecause it has no "
                     "geographic data!",
                     "Ok");
-    GDBLayer_t* out = outputChooser->GetGDBLayer();
+    GDBLayer_t* out = RasterInput() ? nullptr : outputChooser->GetGDBLayer();
     if (in && out && GDBLayer2fp(out) == GDBLayer2fp(in) && out != in) {
       GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
       GDBGetTopoLayers(in, &arcs, &nodes, &areas);
@@ -522,7 +549,9 @@ int YXTGDBAaDAtt::CheckDissolve() {
     }
   } else {
     FILE* fp = input.GetFILEPtr();
-    outputChooser->CreateOutputLayer(0, fp ? GDBChanXSize(fp) : 512, fp ? GDBChanYSize(fp) : 512, 1, 0);
+    const int raster = RasterInput() ? 1 : 0;
+    outputChooser->CreateOutputLayer(raster, fp ? GDBChanXSize(fp) : 512, fp ? GDBChanYSize(fp) : 512,
+                                     raster ? GDBChanType(fp, input.GetIndex()) : 1, 0);
   }
   if (!ByAttributes() && !rst)
     return refuse(YXTDialogWarning, "@@Warning", "@Warning-InvalidFile:Please specify proper output file and layer.",
@@ -536,8 +565,9 @@ GDBLayer_t* YXTGDBAaDAtt::Dissolve(int* unprocessedCount, int** pairs) {
   if (!CheckDissolve()) return nullptr;
   GDBLayer_t* in = input.GetGDBLayer();
   if (!in) return nullptr;
-  DLWindowState state;
   const int all = optionRadio->GetSelection(nullptr) == 1;
+  if (RasterInput()) return DissolveRaster(all);
+  DLWindowState state;
   state.DissolveMode = all ? 2 : inPlace ? 0 : 1;
   state.InputLayer = input;
   GDBLayer_t* out = outputChooser->GetOutputType() == 0 ? outputChooser->GetGDBLayer() : outputChooser->GetGDBLayer();
@@ -587,6 +617,54 @@ GDBLayer_t* YXTGDBAaDAtt::Dissolve(int* unprocessedCount, int** pairs) {
     if (unstructured->GetMappedUnUsedIdNum() > 0) *unprocessedCount = unstructured->GetMappedUnUsedShapeIds(pairs);
   PMInitialize(0);
   delete engine;
+  return result;
+}
+
+bool YXTGDBAaDAtt::RasterInput() const { return input.GetType() == kThematicKind || input.GetType() == LAYERDEF_IMAGE; }
+
+GDBLayer_t* YXTGDBAaDAtt::DissolveRaster(int all) {
+  DLWindowState state;
+  state.InputLayer = input;
+  state.InputLayer.Set(input.GetFILEPtr(), LAYERDEF_IMAGE, input.GetIndex(), 0);
+  const LayerDef chosen = outputChooser->GetLayerDef(1);
+  const std::string file = outputChooser->GetFileName() ? outputChooser->GetFileName() : "";
+  if (chosen.GetFILEPtr()) {
+    state.OutputLayer.Set(chosen.GetFILEPtr(), LAYERDEF_IMAGE, chosen.GetIndex(), 0);
+  } else {
+    // A channel still to be made: in the file when the project has it
+    // open, else in a new file of that name.
+    TYRNProject* project = TYRNGetCurrentProject();
+    FMFileManager* files = project ? project->GetFileManager() : nullptr;
+    FMGDBFile* entry = files && !file.empty() ? files->FindByName(file.c_str()) : nullptr;
+    state.OutputLayer.Set(entry ? entry->GetGDBFile() : nullptr, LAYERDEF_IMAGE, -1, 0);
+  }
+  FILE* outFile = state.OutputLayer.GetFILEPtr();
+  const int outChannel = state.OutputLayer.GetIndex();
+  inPlace = outFile == input.GetFILEPtr() && outChannel == input.GetIndex() ? 1 : 0;
+  if (outFile && outChannel > 0 && !inPlace)
+    state.ExistingOutputLayer = GDBRasterGetJoinLayer(outFile, outChannel, nullptr);
+  state.DissolveMode = all ? 2 : inPlace ? 0 : 1;
+  state.OutputFileName = file;
+  state.LayerName = outputChooser->GetLayerName() ? outputChooser->GetLayerName() : "";
+  state.LayerDescription = state.LayerName;
+  state.StyleList = rst ? rst->GetREPStyleList() : nullptr;
+  state.UseStyleList = rst && !ByAttributes() ? 1 : 0;
+  state.SelectedOnly = selectedOnly->GetPressed() && selectedCount > 0 ? 1 : 0;
+  state.NewOutputFile = outputChooser->GetOutputType() == 0 ? 1 : 0;
+  state.DiagonalConnect = !all && diagonal->GetPressed() ? 1 : 0;
+  PMInitialize(1);
+  DLRasterLayer engine(&state);
+  GDBLayer_t* result = nullptr;
+  if (!engine.IsChannelTreatable()) {
+    Say(YXTDialogError, "@@Error",
+        "@AAD_DissolveNoData:There is no Metadata for NO_DATA_VALUE or\n Pixel value exists without a corresponding "
+        "attribute record",
+        "Ok", 0);
+    errorReported = 1;
+  } else {
+    result = engine.StartDissolve();
+  }
+  PMInitialize(0);
   return result;
 }
 
@@ -649,6 +727,16 @@ void YXTGDBAaDAtt::Run() {
   }
   const int display = outputChooser->GetOutputType() == 0;
   TYRNMap* map = ViewerCurrentMap();
+  if (RasterInput()) {
+    // Every channel the result is the attribute table of is shown.
+    FILE* out = GDBLayer2fp(result);
+    if (project && outputChooser->GetDisplayResults())
+      for (int channel = 1; channel <= GDBChanNum(out); ++channel)
+        if (GDBRasterGetJoinLayer(out, channel, nullptr) == result)
+          project->AddFileToMap(out, LAYERDEF_IMAGE, channel, display, nullptr, nullptr);
+    DestroyNow();
+    return;
+  }
   if (inPlace && map) {
     const int id = map->FindVectorLayerIdByGDBLayer(layer);
     if (id >= 0) map->RemoveLayersOfSource(id);
@@ -681,6 +769,12 @@ void YXTGDBAaDAtt::EventCB(XOMEvent* event) {
       self->OnUsingChanged();
       break;
     case kOption:
+      // Diagonal neighbours matter only where touching regions merge.
+      if (self->RasterInput()) {
+        const int adjacent = self->optionRadio->GetSelection(nullptr) != 1;
+        self->diagonal->SetPressed(adjacent, 0);
+        self->diagonal->SetSensitive(adjacent);
+      }
       break;
     case kInput:
       self->OnLayerChanged("InputLayer");

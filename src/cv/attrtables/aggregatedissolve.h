@@ -85,6 +85,11 @@ class ZYQ_API YXTGDBAaDAtt : public XOMEvObject {
   int Say(int type, const char* title, const char* text, const char* buttons, int preselected);
   // The checks of a dissolve before anything is written; 0 ends the run.
   int CheckDissolve();
+  // Whether the input is an image channel with a joined attribute table.
+  bool RasterInput() const;
+  // The dissolve of a raster input, into the output channel the output
+  // chooser names; the output channel's attribute table, or null.
+  GDBLayer_t* DissolveRaster(int all);
   static void EventCB(XOMEvent* event);
 
   WUXParent* parent;

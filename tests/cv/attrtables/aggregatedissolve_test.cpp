@@ -10,16 +10,22 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/topo/topobuild.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/render/objects/tyrnfile.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/maplayerfactory.h"
 #include "cv/panels/caltable.h"
 #include "cv/panels/layerchooser.h"
 #include "projectfixture.h"
@@ -271,6 +277,84 @@ TEST_F(AggregateDissolveTest, APlainLayerIsDissolvedAndItsLeftoversListed) {
   EXPECT_EQ(GDBGetNumShapes(joined), 2);
   EXPECT_TRUE(Said("Dissolve completed but the following shapes were not processed:\nOriginal ID  -  New ID:\n     2"))
       << (gSaid.empty() ? "" : gSaid.back());
+}
+
+// A thematic channel of 3 by 2 pixels, classes 3 7 5 / 3 9 5, joined by
+// CLASS to a table whose records group 3 and 7 (GRP 1) apart from 5; class
+// 9 has no record.
+std::string WriteClassMap(const std::string& path, const char* noData) {
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 3, 2, 1, 2, "BAND");
+  if (!fp) return "";
+  const float pixels[6] = {3, 7, 5, 3, 9, 5};
+  const int channel = 1;
+  GDBRealChanIO(fp, 1, 0, 0, 3, 2, const_cast<float*>(pixels), 3, 2, 1, &channel);
+  if (noData) GDBSetMetaDataEntry(fp, 2, 1, "NO_DATA_VALUE", noData);
+  GDBLayer_t* table = GDBCreateLayer(fp, "Classes", "Classes", "");
+  const int key = GDBAddField(table, "CLASS", GDB_FIELD_INTEGER, nullptr);
+  GDBAddField(table, "GRP", GDB_FIELD_INTEGER, nullptr);
+  GDBSetLayerType(table, GDB_LTYPE_TABLE);
+  for (int k : {3, 7, 5}) {
+    const int id = GDBCreateShape(table, -1);
+    GDBSetValue(table, id, key, k);
+    GDBSetValue(table, id, key + 1, k == 5 ? 2 : 1);
+  }
+  GDBRasterAddJoin(fp, channel, table, key);
+  GDBClose(fp);
+  return path;
+}
+
+// The dissolve of a thematic layer of the map runs into a new channel of
+// its file when every value has a record or is the no-data value, and is
+// refused with its message, writing nothing, when a value has neither.
+TEST_F(AggregateDissolveTest, AThematicRasterDissolvesIntoANewChannelOrIsRefused) {
+  for (const char* noData : {"9", static_cast<const char*>(nullptr)}) {
+    gSaid.clear();
+    const std::string classes = WriteClassMap(dir.file(noData ? "classes.zyq" : "bare.zyq"), noData);
+    const int id = Files()->OpenFile(classes.c_str(), "r+");
+    ASSERT_GE(id, 0);
+    FILE* raster = Files()->FindById(id)->GetGDBFile();
+    TYRNMapLayer* shown = TYRNMapLayerFactory::Instance(project)->CreateLayer(raster, 2, 1);
+    ASSERT_NE(shown, nullptr);
+    YXTGDBAaDAtt* dialog = YXTGDBAaDAtt::Open(display.get(), shown, YXTGDBAaDAtt::kDissolve);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetInput().GetType(), 65654);
+    EXPECT_FALSE(Said("no geographic data"));
+    EXPECT_EQ(dialog->GetDiagonalBox()->GetPressed(), 1);
+    dialog->GetOptionRadio()->SetSelection(1, 1, 0);
+    projectfixture::Deliver();
+    EXPECT_EQ(dialog->GetDiagonalBox()->GetPressed(), 0);
+    LayerChooser* out = dialog->GetOutputChooser();
+    out->GetOutputTypeMenu()->SetSelection(1, 1, 0);
+    out->SetFileName(classes.c_str());
+    projectfixture::Deliver();
+    out->SetLayerText("Dissolved", 1);
+    projectfixture::Deliver();
+    YXTCalTable* simple = dialog->GetSimpleTable();
+    simple->ToggleBasedOn(Row(simple, "GRP"));
+    dialog->Run();
+    if (!noData) {
+      EXPECT_TRUE(
+          Said("There is no Metadata for NO_DATA_VALUE or\n Pixel value exists without a corresponding "
+               "attribute record"))
+          << (gSaid.empty() ? "" : gSaid.back());
+      EXPECT_EQ(GDBChanNum(raster), 1);
+      EXPECT_EQ(YXTGDBAaDAtt::Current(), dialog);
+      dialog->DestroyNow();
+      projectfixture::Deliver();
+      shown->DestroyNow();
+      continue;
+    }
+    EXPECT_EQ(YXTGDBAaDAtt::Current(), nullptr) << (gSaid.empty() ? "" : gSaid.back());
+    ASSERT_EQ(GDBChanNum(raster), 2);
+    float pixels[6] = {};
+    const int channel = 2;
+    GDBRealChanIO(raster, 0, 0, 0, 3, 2, pixels, 3, 2, 1, &channel);
+    EXPECT_EQ(std::vector<float>(pixels, pixels + 6), (std::vector<float>{3, 3, 5, 3, 9, 5}));
+    GDBLayer_t* table = GDBRasterGetJoinLayer(raster, 2, nullptr);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(GDBGetNumShapes(table), 2);
+    shown->DestroyNow();
+  }
 }
 
 }  // namespace aggregatedissolve_test

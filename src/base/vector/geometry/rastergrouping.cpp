@@ -2,7 +2,9 @@
 // regions whose runs on the line above they touch, regions merged where a
 // line connects them and finished where no run continues them.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <unordered_map>
@@ -54,13 +56,13 @@ int ShapeGroup::RasterGrouping(std::multimap<int, GroupPixels*>& result, IMPProg
   }
   // Values of one attribute group share a key: the group's number.
   std::unordered_map<int64_t, float> groupOf;
+  float number = 0;
   if (!layer_) layer_ = raster_.GetGDBLayer();
   if (layer_) {
     int key = -1;
     GDBRasterGetJoinLayer(fp, channel, &key);
     if (key >= -1) {
       auto keyOf = [&](int id) { return static_cast<int64_t>(key == -1 ? id : GDBGetValue(layer_, id, key)); };
-      float number = 0;
       for (const Group& g : groups_) {
         number += 1;
         for (int id : g.ids) groupOf.emplace(keyOf(id), number);
@@ -72,10 +74,22 @@ int ShapeGroup::RasterGrouping(std::multimap<int, GroupPixels*>& result, IMPProg
   }
   const char* text = NLSLookup("@RasterGrouping: Grouping Data");
   if (progress && !progress(0.0, text, data)) return 0;
+  // A value without a record keeps its own key, unless that is a group's
+  // number: it then gets one of the lowest floats, which no group and no
+  // pixel of a class map has, so that it never joins that group's regions.
+  std::unordered_map<float, float> apart;
+  float lowest = -std::numeric_limits<float>::max();
   auto keyOf = [&](float v) {
     if (groupOf.empty()) return v;
     auto found = groupOf.find(static_cast<int64_t>(v));
-    return found == groupOf.end() ? v : found->second;
+    if (found != groupOf.end()) return found->second;
+    if (v < 1 || v > number || v != std::floor(v)) return v;
+    auto moved = apart.find(v);
+    if (moved == apart.end()) {
+      moved = apart.emplace(v, lowest).first;
+      lowest = std::nextafter(lowest, 0.0f);
+    }
+    return moved->second;
   };
   const bool diagonal = connectivity_ == 1;
   Owned current;  // regions with runs on the previous line, in their order
