@@ -82,6 +82,18 @@ std::string Ramp(TempDir& dir) {
   return dem;
 }
 
+// The same ramp twice, as two layers of one file.
+std::string TwoRamps(TempDir& dir) {
+  const std::string dem = dir.file("ramps.zyq");
+  pftest::WriteRaster(dem, 10, 10, 2, 4, [](int, int, int y) { return (9 - y) * 5.0f; });
+  FILE* fp = GDBOpen(dem.c_str(), "r+");
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 1000, 2000, 10, -10, 0, 0);
+  GDBProjectionIO(fp, 1, &p);
+  GDBClose(fp);
+  return dem;
+}
+
 // The mesh nodes of the ramp with ten lines (at the pixel centres) seen in
 // parallel projection from v towards t: x across the line of sight, y up
 // the picture, z towards the viewer.
@@ -126,19 +138,24 @@ const std::vector<const char*> kViewParameters = {
 
 // The view point as given ("ViewPoint" "1") or by bearing, angle and
 // distance from the target, and the target as given or at the DEM's centre
-// with the heights lifted to the terrain's mid height: each view's lines
-// are the mesh nodes projected from the view point the parameters mean.
+// with the heights lifted to the terrain's mid height, for each of two
+// DEM layers alike: each view's lines are the mesh nodes projected from
+// the view point the parameters mean. A "NoDataValue" without a value
+// makes no height missing, even with the flat border (the ramp's lowest
+// row is 0).
 TEST(PerspectiveViewPF, ViewPointsAndTargets) {
   RegisterGISProcessFunctions();
   TempDir dir;
-  const std::string dem = Ramp(dir);
+  const std::string dem = Ramp(dir), twice = TwoRamps(dir);
   struct Case {
     const char* what;
     std::vector<std::pair<const char*, const char*>> values;
     GDBVertex view, target;
+    int layers;
   } cases[] = {
-      {"absolute view point, the angles ignored",
-       {{"TargetType", "0"},
+      {"absolute view point, the angles ignored, no no-data value",
+       {{"FlatBorder", "1"},
+        {"TargetType", "0"},
         {"TargetX", "1050"},
         {"TargetY", "1950"},
         {"TargetZ", "0"},
@@ -150,7 +167,8 @@ TEST(PerspectiveViewPF, ViewPointsAndTargets) {
         {"A_Height", "45"},
         {"A_Distance", "5"}},
        {1030, 900, 700},
-       {1050, 1950, 0}},
+       {1050, 1950, 0},
+       1},
       {"bearing 0, angle 90 and 1000: due south at the target's height",
        {{"TargetType", "0"},
         {"TargetX", "1040"},
@@ -161,7 +179,8 @@ TEST(PerspectiveViewPF, ViewPointsAndTargets) {
         {"A_Height", "90"},
         {"A_Distance", "1000"}},
        {1040, 960, 5},
-       {1040, 1960, 5}},
+       {1040, 1960, 5},
+       1},
       {"bearing 0, angle 60 and 1000",
        {{"TargetType", "0"},
         {"TargetX", "1040"},
@@ -172,8 +191,9 @@ TEST(PerspectiveViewPF, ViewPointsAndTargets) {
         {"A_Height", "60"},
         {"A_Distance", "1000"}},
        {1040, 1960 - 1000 * std::sin(60 * 0.017453292519943295), 1000 * std::cos(60 * 0.017453292519943295)},
-       {1040, 1960, 0}},
-      {"target at the centre, lifted to the mid height 22.5",
+       {1040, 1960, 0},
+       1},
+      {"target at the centre of two layers, each lifted to the mid height 22.5",
        {{"TargetType", "1"},
         {"TargetX", "0"},
         {"TargetY", "0"},
@@ -183,24 +203,28 @@ TEST(PerspectiveViewPF, ViewPointsAndTargets) {
         {"R_Y", "950"},
         {"R_Z", "300"}},
        {1050, 950, 322.5},
-       {1050, 1950, 22.5}},
+       {1050, 1950, 22.5},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<MSBatchModule> definition = pftest::Shipped("PerspectiveViewPF");
     ASSERT_NE(definition, nullptr);
     MModule module(1, definition.get(), nullptr);
-    pftest::GiveFile(module.GetNamedPort("InputRaster"), dem);
+    pftest::GiveFile(module.GetNamedPort("InputRaster"), c.layers == 2 ? twice : dem);
     module.GetNamedPort("OutputVector")->SetConnected(1);
     module.GetNamedParameter("NumLines")->SetValue("10");
     for (auto& [name, value] : c.values) module.GetNamedParameter(name)->SetValue(value);
     ASSERT_EQ(PFTExecute(FindProcessFunction("PerspectiveViewPF", ""), &module, nullptr), 1) << module.GetLog();
     MPort* output = module.GetNamedPort("OutputVector");
-    ASSERT_EQ(output->GetLayerCount(kMDefaultLayers), 1);
+    ASSERT_EQ(output->GetLayerCount(kMDefaultLayers), c.layers);
     FILE* fp = output->GetLayerFile(0, kMDefaultLayers);
-    GDBLayer_t* layer = GDBGetLayer(fp, output->GetLayerNumber(0, kMDefaultLayers));
-    ASSERT_NE(layer, nullptr);
-    EXPECT_TRUE(AllNodes(layer, ProjectedNodes(c.view, c.target)));
+    for (int i = 0; i < c.layers; ++i) {
+      GDBLayer_t* layer =
+          GDBGetLayer(output->GetLayerFile(i, kMDefaultLayers), output->GetLayerNumber(i, kMDefaultLayers));
+      ASSERT_NE(layer, nullptr);
+      EXPECT_TRUE(AllNodes(layer, ProjectedNodes(c.view, c.target))) << "layer " << i;
+    }
     // The output file takes the DEM's georeferencing.
     ProjInfo_t georef{};
     GDBProjectionIO(fp, 0, &georef);
