@@ -348,4 +348,36 @@ TEST(PerspectiveView, MissingHeightsAndTheCentredTarget) {
   }
 }
 
+// A mesh placed by the output layer's georeferencing may reach past the
+// DEM: its nodes there lie at 0, or at the lowest height read with the
+// flat border flag.
+TEST(PerspectiveView, NodesOffTheDem) {
+  for (const int flat : {0, 1}) {
+    SCOPED_TRACE(flat);
+    TempDir dir;
+    Dem dem(dir, 2, 2, [](int x, int y) { return static_cast<float>(100 + 100 * x + 200 * y); });
+    // The output lies 10 m east of the DEM: the mesh's eastern nodes at
+    // x = 1025 are off it, the western ones read 200 and 400.
+    MRYRegister();
+    FILE* output = GDBCreate(60, "view", 512, 512, 0, 1, "");
+    ASSERT_NE(output, nullptr);
+    struct Closer {
+      FILE* fp;
+      ~Closer() { GDBClose(fp); }
+    } closer{output};
+    ProjInfo_t p{};
+    Geosys2ProjInfo2(&p, "METRE", kUlx + 10, kUly, kPixel, -kPixel, 0, 0);
+    GDBProjectionIO(output, 1, &p);
+    s_PerspectiveParms parms = Dem::Parms(1020, 1990, -90, 30, 2);
+    parms.bFlatBorder = flat;
+    const std::vector<Segment> written = dem.View(parms, nullptr, output);
+    ASSERT_EQ(written.size(), 4u);
+    const double off = flat ? 200 : 0;
+    EXPECT_TRUE(
+        Written(written, Project(-90, 30, 1020, 1990, 1015, 1995, 200), Project(-90, 30, 1020, 1990, 1025, 1995, off)));
+    EXPECT_TRUE(
+        Written(written, Project(-90, 30, 1020, 1990, 1015, 1985, 400), Project(-90, 30, 1020, 1990, 1025, 1985, off)));
+  }
+}
+
 }  // namespace perspective_test
