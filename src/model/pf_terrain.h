@@ -1,5 +1,5 @@
 // The terrain process functions: the visibility analysis over an
-// elevation model from view-point layers.
+// elevation model from view-point layers, and its perspective view.
 #pragma once
 
 class MModule;
@@ -9,3 +9,10 @@ class MModule;
 // log line: this system has no visible-area finder, and an untouched
 // raster handed on as the visible area would be a wrong result. 0.
 int InviewPF(MModule* module, void* context);
+
+// "PerspectiveViewPF": one "OutputVector" layer per "InputRaster" layer,
+// each the DEM's mesh seen from the view point (absolute with "ViewPoint"
+// "1", else by bearing, angle and distance from the target), optionally
+// draped with "InputDrapeRaster"; one "OutputPCT" layer each when the port
+// exists. 1, or 0 with a log line for a missing port or parameter.
+int PerspectiveViewPF(MModule* module, void* context);

@@ -95,6 +95,7 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("CreateClippingAreaFromVectorsPF", "", CreateClippingAreaFromVectorsPF);
   RegisterProcessFunction("ClipAreasPF", "", ClipAreasPF);
   RegisterProcessFunction("InviewPF", "", InviewPF);
+  RegisterProcessFunction("PerspectiveViewPF", "", PerspectiveViewPF);
   RegisterProcessFunction("VECWEEDPF", "", VECWEEDPF);
   RegisterProcessFunction("FormNetPF", "", FormNetPF);
   RegisterProcessFunction("VecOverPF", "", VecOverPF);
