@@ -27,11 +27,13 @@
 #include "cv/styles/symview.h"
 #include "cv/viewer/messagebar.h"
 #include "cv/viewer/toolbarconfig.h"
+#include "gearkit/repdialogs.h"
 #include "testsupport.h"
 #include "viewerapptest.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/label.h"
+#include "wux/list.h"
 #include "wux/window.h"
 
 namespace symedit_test {
@@ -331,6 +333,65 @@ TEST_F(SYMEditTest, CloseFoldsBackWithoutWritingAndEndsTheEditor) {
   ASSERT_NE(again, nullptr);
   again->ActivateSymbol(12);
   EXPECT_TRUE(Same(Vertices(Work(), Shapes(Work())[0]), kTriangle)) << "kept in the table";
+}
+
+// A symbol chosen from the list becomes current; a duplicate takes the
+// current shapes under its new id; Delete asks first and on Yes removes the
+// current symbol, leaving none.
+TEST_F(SYMEditTest, SelectDuplicateAndDeleteWorkOnTheCurrentSymbol) {
+  ASSERT_NE(Open(), nullptr);
+  editor->Select();
+  ASSERT_NE(editor->GetSymbolListDialog(), nullptr);
+  auto* rows = dynamic_cast<WUXList*>(editor->GetSymbolListDialog()->GetWindow()->FindElement("SymbolLST"));
+  ASSERT_NE(rows, nullptr);
+  rows->SetSelection(1, 0, 0);
+  WUXElement* done = editor->GetSymbolListDialog()->GetWindow()->FindElement("SYMListDoneB");
+  ASSERT_NE(done, nullptr);
+  done->SendEvent(new WUXSelectEvent(done));
+  Pump();
+  EXPECT_EQ(editor->GetSymbolListDialog(), nullptr);
+  EXPECT_EQ(editor->GetCurrentSymbol(), 30);
+  EXPECT_EQ(Pane("Symbol Id"), "Symbol: 30 - Square");
+  ASSERT_EQ(Shapes(Work()).size(), 1u);
+
+  editor->Duplicate();
+  ASSERT_NE(editor->GetNewSymbolDialog(), nullptr);
+  EXPECT_STREQ(editor->GetNewSymbolDialog()->GetIdField()->GetText(), "30");
+  Answer(editor->GetNewSymbolDialog(), "31", "Copy");
+  EXPECT_EQ(editor->GetCurrentSymbol(), 31);
+  ARTStyleList_t* list = rst->GetREPStyleList();
+  int count = 0;
+  const int32_t* copy = ARTGetSymbol(list, 31, &count);
+  ASSERT_EQ(count, 1);
+  EXPECT_TRUE(Same(Vertices(editor->GetSymbolLayer(), copy[0]), kSquare));
+  EXPECT_STREQ(ARTGetSymbolName(list, 31), "Copy");
+  EXPECT_TRUE(ARTSymbolExist(list, 30));
+
+  WUXDisplay::PushResponse(2);  // No
+  editor->Delete();
+  EXPECT_EQ(editor->GetCurrentSymbol(), 31);
+  WUXDisplay::PushResponse(1);  // Yes
+  editor->Delete();
+  EXPECT_EQ(editor->GetCurrentSymbol(), -1);
+  EXPECT_FALSE(ARTSymbolExist(list, 31));
+  EXPECT_TRUE(Shapes(Work()).empty());
+  EXPECT_FALSE(editor->GetWorkingLayer()->IsWritable());
+  EXPECT_EQ(Pane("Symbol Id"), "Symbol: None");
+}
+
+// A symbol of more than a thousand elements keeps its first thousand.
+TEST_F(SYMEditTest, ASymbolKeepsAtMostAThousandElements) {
+  ASSERT_NE(Open(), nullptr);
+  editor->ActivateSymbol(12);
+  const GDBVertex dot{0, 0, 0};
+  for (int i = 0; i < 1000; ++i) GDBSetVertices(Work(), GDBCreateShape(Work(), -1), 1, &dot);
+  ASSERT_EQ(Shapes(Work()).size(), 1001u);
+  editor->ActivateSymbol(30);
+  int count = 0;
+  const int32_t* twelve = ARTGetSymbol(rst->GetREPStyleList(), 12, &count);
+  EXPECT_EQ(count, 1000);
+  ASSERT_NE(twelve, nullptr);
+  EXPECT_TRUE(Same(Vertices(editor->GetSymbolLayer(), twelve[0]), kSquare)) << "the first ones are kept";
 }
 
 }  // namespace symedit_test
