@@ -220,10 +220,11 @@ void SYMEdit::DestroyRespond() {
     symbolListDialog->RequestDeferredDelete();
     symbolListDialog = nullptr;
   }
+  // The panels go before the symbol table they listen to.
   for (RepCodeSymMange** panel : {&rstEditPanel, &styleAttributePanel})
     if (*panel) {
       (*panel)->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-      (*panel)->RequestDeferredDelete();
+      (*panel)->DestroyNow();
       *panel = nullptr;
     }
   if (displayList) {

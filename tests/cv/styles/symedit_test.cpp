@@ -22,6 +22,7 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/shellbase/guiconfig.h"
+#include "cv/styles/repcodesymmanage.h"
 #include "cv/styles/stylepanels.h"
 #include "cv/styles/symeditactions.h"
 #include "cv/styles/symview.h"
@@ -392,6 +393,42 @@ TEST_F(SYMEditTest, ASymbolKeepsAtMostAThousandElements) {
   EXPECT_EQ(count, 1000);
   ASSERT_NE(twelve, nullptr);
   EXPECT_TRUE(Same(Vertices(editor->GetSymbolLayer(), twelve[0]), kSquare)) << "the first ones are kept";
+}
+
+// The code panels come up over the working layer and the symbol table,
+// titled as the editor names them, each made once; the code pane names
+// the working layer's drawing code.
+TEST_F(SYMEditTest, TheCodePanelsOpenOverTheWorkingLayerOnce) {
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_NE(editor->GetSymbolTable(), nullptr);
+  const char* code = editor->GetWorkingLayer()->GetDrawingRepCode();
+  ASSERT_NE(code, nullptr) << "new shapes have a code to be drawn with";
+  editor->GetView()->UpdateStatusFields();
+  EXPECT_EQ(Pane("RepCode Desc"), std::string("RepCode: ") + editor->GetDrawingRepCodeText());
+  EXPECT_EQ(std::string(editor->GetDrawingRepCodeText()).rfind(std::string(code) + " - ", 0), 0u);
+  struct Case {
+    void (SYMEdit::*open)();
+    RepCodeSymMange* (SYMEdit::*panel)() const;
+    const char* className;
+    const char* title;
+  } cases[] = {
+      {&SYMEdit::SetRepCode, &SYMEdit::GetStyleAttributePanel, "SYMRSTSetRepCode", "Set Style Attribute"},
+      {&SYMEdit::EditRST, &SYMEdit::GetRSTEditPanel, "RepCodeSymMange", "Edit Symbol RST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    (editor->*c.open)();
+    Pump();
+    RepCodeSymMange* panel = (editor->*c.panel)();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_STREQ(panel->GetClassName(), c.className);
+    EXPECT_EQ(panel->GetRST(), editor->GetSymbolTable());
+    ASSERT_NE(panel->GetWindow(), nullptr);
+    EXPECT_STREQ(panel->GetWindow()->GetText(), c.title);
+    EXPECT_TRUE(panel->GetWindow()->IsShowing());
+    (editor->*c.open)();
+    EXPECT_EQ((editor->*c.panel)(), panel);
+  }
 }
 
 }  // namespace symedit_test
