@@ -335,6 +335,7 @@ int SYMEdit::InsertCurrentSymbolIntoWorkingLayer(int removeShapes) {
     }
     ARTSetSymbol(displayList, currentSymbol, currentName.c_str(), made.data(), static_cast<int>(made.size()));
     if (TYRNVectorLayer* data = symbolLayer->poOwner) data->SendEvent(new JVectorChangeEvent(data));
+    TellSymbolsChanged();
     SetWorkingLayerModified(0);
     if (removeShapes) {
       for (int id : ids) GDBDeleteShape(work, id);
@@ -347,6 +348,13 @@ int SYMEdit::InsertCurrentSymbolIntoWorkingLayer(int removeShapes) {
     SetWorkingLayerModified(0);
   }
   return 0;
+}
+
+void SYMEdit::TellSymbolsChanged() {
+  // The symbol file's layer belongs to no map layer that could tell of the
+  // change: the table does, so that what is drawn with its symbols is
+  // drawn again.
+  if (table) table->SendEvent(new RSTSymbolFilesModifiedEvent());
 }
 
 void SYMEdit::ActivateSymbol(int id) {
@@ -530,7 +538,8 @@ void SYMEdit::Delete() {
     for (int id : SymShapeIds(work)) GDBDeleteShape(work, id);
     SetWorkingLayerModified(0);
   }
-  if (displayList && currentSymbol >= 0 && writable) ARTDeleteSymbolUsingIndex(displayList, currentSymbol, 0);
+  if (displayList && currentSymbol >= 0 && writable && ARTDeleteSymbolUsingIndex(displayList, currentSymbol, 0) == 0)
+    TellSymbolsChanged();
   currentSymbol = -1;
   currentName.clear();
   UpdateWritable();

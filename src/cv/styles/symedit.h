@@ -89,6 +89,7 @@ class ZYQ_API SYMEdit : public TYRNUndo {
   void CreateDisplayTable();
   void SetupGrid();
   void RefreshStatus();
+  void TellSymbolsChanged();
   void Popdown();
   void ClearWorkingSelection();
   int WorkingLayerModified() const;

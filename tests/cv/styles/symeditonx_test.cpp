@@ -1,6 +1,7 @@
 // The symbol editor driven by a person at the X server: opened from the
 // symbol file's pop-up in the project tree, a new symbol drawn as a square
-// with the polygon tool and saved is in the symbol file read again.
+// with the polygon tool and saved is in the symbol file read again, and the
+// map's point drawn with that symbol shows the square.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,13 +19,16 @@
 #include "base/gdbfrmts/registration.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
+#include "base/omxrst/repbuilders.h"
 #include "base/omxrst/rsttable.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/xom/dispatcher.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/styles/symedit.h"
@@ -37,6 +41,7 @@
 #include "panels/onscreen.h"
 #include "programstart.h"
 #include "screenperson.h"
+#include "shapefilefixture.h"
 #include "testsupport.h"
 #include "wux/events.h"
 #include "wux/label.h"
@@ -83,6 +88,25 @@ void Invoke(const char* name) {
   if (TYRNAction* action = FindAction(name)) action->Invoke(nullptr, 0, nullptr);
 }
 
+// The red pixels of the screen around a point, and their box.
+struct RedSpot {
+  int count = 0;
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+RedSpot RedAround(const Person& p, NWPoint at, int half) {
+  RedSpot spot;
+  const std::vector<uint32_t> pixels = p.Pixels(at.x - half, at.y - half, 2 * half, 2 * half);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint32_t r = (pixels[i] >> 16) & 0xFF, g = (pixels[i] >> 8) & 0xFF, b = pixels[i] & 0xFF;
+    if (r < 200 || g > 60 || b > 60) continue;
+    const int x = static_cast<int>(i) % (2 * half), y = static_cast<int>(i) / (2 * half);
+    ++spot.count;
+    spot.left = std::min(spot.left, x), spot.right = std::max(spot.right, x);
+    spot.top = std::min(spot.top, y), spot.bottom = std::max(spot.bottom, y);
+  }
+  return spot;
+}
+
 // Each symbol id of the file with the vertices of its shapes, as a reader
 // that never saw the editor finds them.
 std::vector<std::pair<int, std::vector<GDBVertex>>> ReadBack(const std::string& path, int segment) {
@@ -98,7 +122,7 @@ std::vector<std::pair<int, std::vector<GDBVertex>>> ReadBack(const std::string& 
   return found;
 }
 
-TEST(SymbolEditorOnX, TheNodesPopupOpensTheEditorAndASquareDrawnAndSavedIsInTheFile) {
+TEST(SymbolEditorOnX, TheNodesPopupOpensTheEditorAndASquareDrawnAndSavedIsInTheFileAndOnTheMap) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   IN_FRESH_PROCESS([] {
     TempDir dir;
@@ -121,6 +145,34 @@ TEST(SymbolEditorOnX, TheNodesPopupOpensTheEditorAndASquareDrawnAndSavedIsInTheF
     ASSERT_NE(rst, nullptr);
     ASSERT_TRUE(rst->LinkSymbolDataSet(symbols.c_str()));
     TYRNViewWindow* mainWindow = ViewerWindow();
+    // A point of the map drawn in red with symbol 50, which the file does
+    // not have yet.
+    std::vector<int> segments;
+    const std::string points = shapefilefixture::WriteShapeFile(dir, "points.zyq", {{{{4, 4, 0}}}}, &segments);
+    TYRNMapVectorLayer* pointLayer =
+        shapefilefixture::ShowLayer(ViewerProject(), map, map->GetCurrentArea(), points, segments[0]);
+    ASSERT_NE(pointLayer, nullptr);
+    GDBLayer_t* pointData = pointLayer->GetGDBLayer();
+    ASSERT_GE(GDBAddField(pointData, "REPCode", 3, nullptr), 0);
+    LUTSetRepCodeField(pointData, "REPCode");
+    LUTSetRepCode(pointData, GDBGetNext(pointData, -1), "S");
+    OMXColor2_t red{};
+    red.c.byte[0] = 255;
+    red.space = OMX_RGB;
+    ARTSymbolStruct_t drawnWith{50, const_cast<char*>(symbols.c_str())};
+    ARTPart_t* part = REPCreatePointSymbolPart(8, &red, 20.0, &drawnWith, 0);
+    rst->CreateGroup("Points", 1, 0);
+    ASSERT_GE(rst->AddStyle(ARTBuildStyle("S", 1, 1, 1, &part), "S", 0), 0);
+    pointLayer->SetRST(dynamic_cast<RST*>(rst));
+    programstart::Settle();
+    NWPoint point{};
+    ASSERT_TRUE(programstart::PumpUntil([&] {
+      TYRNWUXView* view = mainWindow->GetView();
+      if (!view || view->IsRasterSizePending()) return false;
+      const auto v = shapefilefixture::ViewPosition(pointLayer, view, 4, 4);
+      point = {static_cast<int>(std::lround(v.first)), static_cast<int>(std::lround(v.second))};
+      return NWClientToScreen(static_cast<NWHWND>(view->GetPixmap()->GetNTVElement()), &point) != 0;
+    }));
     ASSERT_TRUE(programstart::PumpUntil([&] {
       TYRNProjectView* tree = TYRNGetProjectView(mainWindow);
       return tree && FindSymbolFileItem(static_cast<GenericItem*>(tree->GetTree(0)->GetRoot()), rst);
@@ -128,6 +180,9 @@ TEST(SymbolEditorOnX, TheNodesPopupOpensTheEditorAndASquareDrawnAndSavedIsInTheF
     const std::string title = "Symbol Editor [" + symbols + "]";
 
     screenperson::WithPerson([&](const Person& p) {
+      // Without its symbol the point shows as a small marker.
+      const RedSpot before = RedAround(p, point, 40);
+      EXPECT_LT(before.right - before.left, 6) << "drawn before the symbol exists";
       // The node's pop-up entry, as a person picks it.
       const bool picked = OnProgram([&] {
         TYRNProjectView* tree = TYRNGetProjectView(mainWindow);
@@ -237,6 +292,23 @@ TEST(SymbolEditorOnX, TheNodesPopupOpensTheEditorAndASquareDrawnAndSavedIsInTheF
       int twelve = 0;
       for (const auto& symbol : saved) twelve += symbol.first == 12;
       EXPECT_EQ(twelve, 1) << "the other symbol stays";
+
+      // Closed, the editor uncovers the map, whose point now shows the
+      // square.
+      OnProgram([] { Invoke("SymbolEditorClose"); });
+      EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing(title); }, std::chrono::seconds(10)));
+      RedSpot spot;
+      Person::WaitUntil(
+          [&] {
+            spot = RedAround(p, point, 40);
+            return spot.right - spot.left > 10;
+          },
+          std::chrono::seconds(10));
+      const int width = spot.right - spot.left + 1, height = spot.bottom - spot.top + 1;
+      ASSERT_GT(width, 10) << "the point is not drawn with the new symbol";
+      EXPECT_NEAR(width, height, 2) << "a square";
+      // An outline: the middle of the square is not painted.
+      EXPECT_LT(spot.count, width * height / 2);
     });
   });
 }
