@@ -15,6 +15,7 @@
 #include "cv/styles/repcodepanel.h"
 #include "cv/styles/repeditorpanel.h"
 #include "cv/styles/stylepanels.h"
+#include "cv/styles/symedit.h"
 #include "wux/window.h"
 
 namespace {
@@ -64,6 +65,13 @@ TYRNObject* MakeRepEditor(WUXParent* parent, TYRNObject* object, const char*, in
   return nullptr;
 }
 
+// One editor per symbol file: the opening keeps it under the file's name.
+TYRNObject* MakeSymbolEditor(WUXParent*, TYRNObject* object, const char*, int index, const char*) {
+  auto* rst = dynamic_cast<RSTAbstract*>(object);
+  const char* file = rst ? rst->GetSymbolFileName(index) : nullptr;
+  return file ? new SYMEdit(rst, file) : nullptr;
+}
+
 struct PanelClass {
   const char* name;
   TYRNObject* (*make)(WUXParent* parent, TYRNObject* object, const char* title, int index, const char* tab);
@@ -77,6 +85,7 @@ const PanelClass kPanelClasses[] = {
     {"VectorLayerPropertiesPanel", MakeVectorLayerProperties},
     {"AreaPropertiesPanel", MakeAreaProperties},
     {"CRERepEditorPanel", MakeRepEditor},
+    {"SYMEdit", MakeSymbolEditor},
 };
 
 const PanelClass* Find(const char* name) {
@@ -94,6 +103,8 @@ TYRNObject* CreatePanel(const char* panelClass, WUXParent* parent, TYRNObject* o
 void ShowPanel(TYRNObject* panel) {
   if (auto* editor = dynamic_cast<CRERepEditorPanel*>(panel))
     editor->Show(0);
+  else if (auto* symbols = dynamic_cast<SYMEdit*>(panel))
+    symbols->Show();
   else if (auto* shown = dynamic_cast<Panel*>(panel))
     shown->Popup();
 }
@@ -114,6 +125,7 @@ const TYRNStylePanelHooks kProgramPanels = {CreatePanel, ShowPanel, RaisePanel, 
 }  // namespace
 
 void TYRNInstallStylePanels() {
+  SYMInstallEditor();
   const TYRNStylePanelHooks* former = TYRNSetStylePanelHooks(&kProgramPanels);
   if (former) TYRNSetStylePanelHooks(former);
 }
