@@ -1,0 +1,24 @@
+// The program's own pages of the options window: the makers the window's
+// page table calls, and what the pages share.
+#pragma once
+
+#include <string>
+
+#include "base/low/nls.h"
+
+class AppOptionPage;
+class WUXParent;
+
+// Each makes the page of its element name and title under the parent.
+AppOptionPage* MakeGeneralOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeDDAWarningsOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeSelectionOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakePointSelectionOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeLineSelectionOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakePolygonSelectionOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeTextSelectionOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeRasterSelectionOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeMeasureUnitsOptionArea(WUXParent* parent, const char* name, const char* title);
+
+// A label's text: the looked-up message with a colon after it.
+inline std::string OptionLabelText(const char* key) { return std::string(NLSLookup(key)) + ":"; }
