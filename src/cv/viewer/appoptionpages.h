@@ -18,7 +18,17 @@ AppOptionPage* MakeLineSelectionOptionArea(WUXParent* parent, const char* name, 
 AppOptionPage* MakePolygonSelectionOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeTextSelectionOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeRasterSelectionOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeMemoryCacheOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeVectorEditingOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeImageryOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeMeasureUnitsOptionArea(WUXParent* parent, const char* name, const char* title);
+
+// Writes a setting only when the value differs from what it reads now, so
+// that an unchanged page leaves the preferences as they are.
+template <class T, class S>
+void StoreIfDifferent(T (*get)(), void (*set)(S), T value) {
+  if (get() != value) set(value);
+}
 
 // A label's text: the looked-up message with a colon after it.
 inline std::string OptionLabelText(const char* key) { return std::string(NLSLookup(key)) + ":"; }

@@ -39,10 +39,10 @@ struct PageRow {
 const PageRow kPages[] = {
     {"GeneralOptionA", "@GeneralInterface:General interface", nullptr, MakeGeneralOptionArea},
     {"GeneralDDAWarningA", "@DDAWarnings:Warnings", "GeneralOptionA", MakeDDAWarningsOptionArea},
-    {"ImageryOptionA", "@@Layers", nullptr},
+    {"ImageryOptionA", "@@Layers", nullptr, MakeImageryOptionArea},
     {"AppInitialDisplayA", "@DefaultRepresentation:Default representation", nullptr},
-    {"VectorEditingOptionA", "@VectorEditing:Vector editing", nullptr},
-    {"MemoryCacheOptionA", "@MemoryCache:Memory cache", nullptr},
+    {"VectorEditingOptionA", "@VectorEditing:Vector editing", nullptr, MakeVectorEditingOptionArea},
+    {"MemoryCacheOptionA", "@MemoryCache:Memory cache", nullptr, MakeMemoryCacheOptionArea},
     {"OverviewOptionsA", "@OverviewWindow:Overview window", nullptr},
     {"ZoomOptionsA", "@ZoomWindow:Zoom Window", nullptr},
     {"LayerManagerOptionsA", "@LayerManager:Layer manager", nullptr},

@@ -76,10 +76,8 @@ GeneralOptionArea::GeneralOptionArea(WUXParent* parent, const char* name, const 
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, reload, wuxElement, show, wuxEnd);
 }
 
-// The switch is written only when the box differs from what is stored.
 void StoreSwitch(int (*get)(), void (*set)(int), const WUXCheckBox* box) {
-  const int on = box->GetPressed() ? 1 : 0;
-  if (on != (get() ? 1 : 0)) set(on);
+  StoreIfDifferent(get, set, box->GetPressed() ? 1 : 0);
 }
 
 void GeneralOptionArea::Apply() {
