@@ -21,6 +21,10 @@ AppOptionPage* MakeRasterSelectionOptionArea(WUXParent* parent, const char* name
 AppOptionPage* MakeMemoryCacheOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeVectorEditingOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeImageryOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeOpenGLOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeLayerManagerOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeZoomOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeOverviewOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeMeasureUnitsOptionArea(WUXParent* parent, const char* name, const char* title);
 
 // Writes a setting only when the value differs from what it reads now, so
