@@ -25,6 +25,7 @@ AppOptionPage* MakeOpenGLOptionArea(WUXParent* parent, const char* name, const c
 AppOptionPage* MakeLayerManagerOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeZoomOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeOverviewOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeGPSReceiverOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeMeasureUnitsOptionArea(WUXParent* parent, const char* name, const char* title);
 
 // Writes a setting only when the value differs from what it reads now, so

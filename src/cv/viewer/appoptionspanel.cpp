@@ -54,7 +54,7 @@ const PageRow kPages[] = {
     {"TextSelectionOptionsA", "@@Texts", "SelectionOptionsA", MakeTextSelectionOptionArea},
     {"RastertSelectionOptionsA", "@@Raster", "SelectionOptionsA", MakeRasterSelectionOptionArea},
     {"DIGTabletOptionA", "@DigitizingTablet:Digitizing tablet", nullptr},
-    {"GPSReceiverOptionA", "@GPSReceiver:GPS receiver", nullptr},
+    {"GPSReceiverOptionA", "@GPSReceiver:GPS receiver", nullptr, MakeGPSReceiverOptionArea},
     {"MeasureUnitsOptionsA", "@Measurement:Measurement", nullptr, MakeMeasureUnitsOptionArea},
 };
 
