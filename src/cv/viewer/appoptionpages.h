@@ -26,6 +26,7 @@ AppOptionPage* MakeLayerManagerOptionArea(WUXParent* parent, const char* name, c
 AppOptionPage* MakeZoomOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeOverviewOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeGPSReceiverOptionArea(WUXParent* parent, const char* name, const char* title);
+AppOptionPage* MakeDIGTabletOptionArea(WUXParent* parent, const char* name, const char* title);
 AppOptionPage* MakeMeasureUnitsOptionArea(WUXParent* parent, const char* name, const char* title);
 
 // Writes a setting only when the value differs from what it reads now, so

@@ -53,7 +53,7 @@ const PageRow kPages[] = {
     {"PolygontSelectionOptionsA", "@@Polygons", "SelectionOptionsA", MakePolygonSelectionOptionArea},
     {"TextSelectionOptionsA", "@@Texts", "SelectionOptionsA", MakeTextSelectionOptionArea},
     {"RastertSelectionOptionsA", "@@Raster", "SelectionOptionsA", MakeRasterSelectionOptionArea},
-    {"DIGTabletOptionA", "@DigitizingTablet:Digitizing tablet", nullptr},
+    {"DIGTabletOptionA", "@DigitizingTablet:Digitizing tablet", nullptr, MakeDIGTabletOptionArea},
     {"GPSReceiverOptionA", "@GPSReceiver:GPS receiver", nullptr, MakeGPSReceiverOptionArea},
     {"MeasureUnitsOptionsA", "@Measurement:Measurement", nullptr, MakeMeasureUnitsOptionArea},
 };

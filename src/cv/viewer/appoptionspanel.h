@@ -87,6 +87,12 @@ using AppOptionPageMaker = AppOptionPage* (*)(WUXParent* parent, const char* nam
 // shown empty under its title.
 ZYQ_API void AppOptionsRegisterPage(const char* name, AppOptionPageMaker make);
 
+// The shell gives the rebuild of its tablet digitizer here.
+ZYQ_API void AppOptionsSetTabletReload(void (*reload)());
+// Closes the tablet digitizer, builds it again from the "DIG-" preferences
+// and opens it again when it was open.
+ZYQ_API void ReloadTabletDigitizer();
+
 class ZYQ_API AppOptionsPanel : public TreeOptionsPanel {
  public:
   explicit AppOptionsPanel(WUXParent* parent);
