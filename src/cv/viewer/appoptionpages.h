@@ -7,6 +7,8 @@
 #include "base/low/nls.h"
 
 class AppOptionPage;
+class WUXButton;
+class WUXOptionMenu;
 class WUXParent;
 
 // Each makes the page of its element name and title under the parent.
@@ -34,6 +36,30 @@ AppOptionPage* MakeMeasureUnitsOptionArea(WUXParent* parent, const char* name, c
 template <class T, class S>
 void StoreIfDifferent(T (*get)(), void (*set)(S), T value) {
   if (get() != value) set(value);
+}
+
+// The serial settings both device pages show, in the order of their grid:
+// baud rate and data bits in the first row, parity and stop bits in the
+// second; the area "CommunicationSettingsA" with "RestoreDefaultsB".
+constexpr int kSerialSettings = 4;
+struct SerialSettings {
+  WUXOptionMenu* menus[kSerialSettings] = {};
+  WUXButton* restore = nullptr;
+  WUXParent* area = nullptr;
+};
+SerialSettings BuildSerialSettings(WUXParent* parent);
+// The key of setting i after the prefix ("GPS-", "DIG-").
+std::string SerialSettingKey(const char* prefix, int i);
+// The value of setting i as stored and as shown: parity by its index, the
+// others by their text. A value no item has leaves the menu as it is.
+std::string SerialSettingShown(WUXOptionMenu* menu, int i);
+void ShowSerialSetting(WUXOptionMenu* menu, int i, const std::string& value);
+
+// The "|"-separated list of the texts up to the null entry.
+inline std::string JoinOptionItems(const char* const* items) {
+  std::string list;
+  for (int i = 0; items[i]; ++i) list += (i ? "|" : "") + std::string(items[i]);
+  return list;
 }
 
 // A label's text: the looked-up message with a colon after it.

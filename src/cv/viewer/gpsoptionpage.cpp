@@ -15,26 +15,22 @@
 
 namespace {
 
-constexpr int kSerialMenus = 4;
-// The serial settings, in the order of the grid: baud rate and data bits in
-// the first row, parity and stop bits in the second.
 struct SerialMenu {
   const char* labelName;
   const char* label;
   const char* menuName;
   const char* items;
   const char* key;
-  const char* fallback;
-  // Parity is stored by its index, the others by their text.
   int byIndex;
 };
-const SerialMenu kSerial[kSerialMenus] = {
-    {"BaudRateL", "@BaudRate:Baud rate:", "BaudRateOM", "300|1200|2400|4800|9600|19200|38400", "GPS-BaudRate", "4800",
-     0},
-    {"DataBitsL", "@DataBits:Data bits:", "DataBitsOM", "7|8", "GPS-DataBits", "8", 0},
-    {"ParityL", nullptr, "ParityOM", "None|Odd|Even", "GPS-Parity", "0", 1},
-    {"StopBitsL", "@StopBits:Stop bits:", "StopBitsOM", "1|2", "GPS-StopBits", "1", 0},
+const SerialMenu kSerial[kSerialSettings] = {
+    {"BaudRateL", "@BaudRate:Baud rate:", "BaudRateOM", "300|1200|2400|4800|9600|19200|38400", "BaudRate", 0},
+    {"DataBitsL", "@DataBits:Data bits:", "DataBitsOM", "7|8", "DataBits", 0},
+    {"ParityL", nullptr, "ParityOM", "None|Odd|Even", "Parity", 1},
+    {"StopBitsL", "@StopBits:Stop bits:", "StopBitsOM", "1|2", "StopBits", 0},
 };
+// The receiver's usual settings, as stored.
+const char* const kGPSDefaults[kSerialSettings] = {"4800", "8", "0", "1"};
 constexpr int kMinInterval = 4, kMaxInterval = 300, kIntervalStep = 2;
 
 class GPSReceiverOptionArea : public AppOptionPage {
@@ -54,7 +50,7 @@ class GPSReceiverOptionArea : public AppOptionPage {
   void ShowSetting(int menu, const char* value);
 
   WUXTextField* device = nullptr;
-  WUXOptionMenu* serial[kSerialMenus] = {};
+  WUXOptionMenu* serial[kSerialSettings] = {};
   WUXButton* restore = nullptr;
   WUXTextField* interval = nullptr;
   WUXButton* up = nullptr;
@@ -75,21 +71,9 @@ GPSReceiverOptionArea::GPSReceiverOptionArea(WUXParent* parent, const char* name
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, deviceLabel, wuxElement, device, wuxElement, formatLabel,
                  wuxElement, format, wuxEnd);
 
-  auto* settings =
-      new WUXArea(setup, "CommunicationSettingsA", wuxTitle, "@CommunicationSettings:Communication settings", wuxEnd);
-  auto* grid = new WUXArea(settings, "CommunicationSettingsSubA", wuxEnd);
-  WUXElement* cells[kSerialMenus * 2] = {};
-  for (int i = 0; i < kSerialMenus; ++i) {
-    const std::string label = kSerial[i].label ? NLSLookup(kSerial[i].label) : OptionLabelText("@@Parity");
-    cells[i * 2] = new WUXLabel(grid, kSerial[i].labelName, wuxText, label.c_str(), wuxEnd);
-    serial[i] = new WUXOptionMenu(grid, kSerial[i].menuName, wuxTokenString, kSerial[i].items, wuxEnd);
-    cells[i * 2 + 1] = serial[i];
-  }
-  WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, wuxElement, cells[0], wuxElement, cells[1], wuxElement, cells[2], wuxElement,
-                 cells[3], wuxElement, cells[4], wuxElement, cells[5], wuxElement, cells[6], wuxElement, cells[7],
-                 wuxEnd);
-  restore = new WUXButton(settings, "RestoreDefaultsB", wuxText, "@RestoreDefaults:Restore defaults", wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, grid, wuxElement, restore, wuxEnd);
+  const SerialSettings settings = BuildSerialSettings(setup);
+  for (int i = 0; i < kSerialSettings; ++i) serial[i] = settings.menus[i];
+  restore = settings.restore;
   // The receiver speaks at its one rate: shown, not chosen here.
   serial[0]->SetSelection(3, 0, 0);
   serial[0]->SetSensitive(0);
@@ -103,7 +87,7 @@ GPSReceiverOptionArea::GPSReceiverOptionArea(WUXParent* parent, const char* name
   WUXArrangeGrid(WUXOHorizontal, 5, 0, 0, wuxElement, intervalLabel, wuxElement, interval, wuxElement, up, wuxElement,
                  down, wuxElement, seconds, wuxEnd);
   auto* test = new WUXButton(setup, "TestB", wuxText, "@TestConnection...:Test connection...", wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, deviceArea, wuxElement, settings, wuxElement, intervalArea,
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, deviceArea, wuxElement, settings.area, wuxElement, intervalArea,
                  wuxElement, test, wuxEnd);
 
   // Connected first: the choices loading makes run the user's reactions.
@@ -123,22 +107,15 @@ GPSReceiverOptionArea::~GPSReceiverOptionArea() {
 }
 
 void GPSReceiverOptionArea::ShowSetting(int menu, const char* value) {
-  if (!value) return;
-  if (kSerial[menu].byIndex) {
-    const int index = std::atoi(value);
-    if (index >= 0 && index < 3) serial[menu]->SetSelection(index, 1, 0);
-    return;
-  }
-  // A value no item has leaves the menu as it is.
-  serial[menu]->SetText(value, 1);
+  if (value) ShowSerialSetting(serial[menu], menu, value);
 }
 
 void GPSReceiverOptionArea::Load() {
   const char* stored = WPrefFetch("GPS-Device");
   device->SetText(stored ? stored : "COM1", 0);
-  for (int i = 0; i < kSerialMenus; ++i) {
-    const char* value = WPrefFetch(kSerial[i].key);
-    ShowSetting(i, value ? value : kSerial[i].fallback);
+  for (int i = 0; i < kSerialSettings; ++i) {
+    const char* value = WPrefFetch(SerialSettingKey("GPS-", i).c_str());
+    ShowSetting(i, value ? value : kGPSDefaults[i]);
   }
   stored = WPrefFetch("GPS-Interval");
   interval->SetText(stored ? stored : "20", 0);
@@ -148,13 +125,8 @@ void GPSReceiverOptionArea::Load() {
 
 void GPSReceiverOptionArea::CheckDefaults() {
   int standard = 1;
-  for (int i = 0; i < kSerialMenus; ++i) {
-    const int index = serial[i]->GetSelection();
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", index);
-    const char* shown = kSerial[i].byIndex ? text : serial[i]->GetText();
-    if (!shown || std::strcmp(shown, kSerial[i].fallback) != 0) standard = 0;
-  }
+  for (int i = 0; i < kSerialSettings; ++i)
+    if (SerialSettingShown(serial[i], i) != kGPSDefaults[i]) standard = 0;
   restore->SetSensitive(!standard);
 }
 
@@ -171,7 +143,7 @@ void GPSReceiverOptionArea::SerialCB(XOMEvent* event) {
 
 void GPSReceiverOptionArea::RestoreCB(XOMEvent* event) {
   auto* page = static_cast<GPSReceiverOptionArea*>(event->GetTarget());
-  for (int i = 0; i < kSerialMenus; ++i) page->ShowSetting(i, kSerial[i].fallback);
+  for (int i = 0; i < kSerialSettings; ++i) page->ShowSetting(i, kGPSDefaults[i]);
   page->restore->SetSensitive(0);
 }
 
@@ -193,16 +165,49 @@ void GPSReceiverOptionArea::Apply() {
   CheckInterval();
   WPrefSet("GPS-Device", device->GetText() ? device->GetText() : "");
   WPrefSet("GPS-Mode", "r");
-  for (int i = 0; i < kSerialMenus; ++i) {
-    char index[16];
-    std::snprintf(index, sizeof index, "%d", serial[i]->GetSelection());
-    const char* value = kSerial[i].byIndex ? index : serial[i]->GetText();
-    if (value) WPrefSet(kSerial[i].key, value);
-  }
+  for (int i = 0; i < kSerialSettings; ++i)
+    WPrefSet(SerialSettingKey("GPS-", i).c_str(), SerialSettingShown(serial[i], i).c_str());
   WPrefSet("GPS-Interval", interval->GetText() ? interval->GetText() : "20");
 }
 
 }  // namespace
+
+SerialSettings BuildSerialSettings(WUXParent* parent) {
+  SerialSettings made;
+  auto* settings =
+      new WUXArea(parent, "CommunicationSettingsA", wuxTitle, "@CommunicationSettings:Communication settings", wuxEnd);
+  auto* grid = new WUXArea(settings, "CommunicationSettingsSubA", wuxEnd);
+  WUXElement* cells[kSerialSettings * 2] = {};
+  for (int i = 0; i < kSerialSettings; ++i) {
+    const std::string label = kSerial[i].label ? NLSLookup(kSerial[i].label) : OptionLabelText("@@Parity");
+    cells[i * 2] = new WUXLabel(grid, kSerial[i].labelName, wuxText, label.c_str(), wuxEnd);
+    made.menus[i] = new WUXOptionMenu(grid, kSerial[i].menuName, wuxTokenString, kSerial[i].items, wuxEnd);
+    cells[i * 2 + 1] = made.menus[i];
+  }
+  WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, wuxElement, cells[0], wuxElement, cells[1], wuxElement, cells[2], wuxElement,
+                 cells[3], wuxElement, cells[4], wuxElement, cells[5], wuxElement, cells[6], wuxElement, cells[7],
+                 wuxEnd);
+  made.restore = new WUXButton(settings, "RestoreDefaultsB", wuxText, "@RestoreDefaults:Restore defaults", wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, grid, wuxElement, made.restore, wuxEnd);
+  made.area = settings;
+  return made;
+}
+
+std::string SerialSettingKey(const char* prefix, int i) { return std::string(prefix) + kSerial[i].key; }
+
+std::string SerialSettingShown(WUXOptionMenu* menu, int i) {
+  if (kSerial[i].byIndex) return std::to_string(menu->GetSelection());
+  return menu->GetText() ? menu->GetText() : "";
+}
+
+void ShowSerialSetting(WUXOptionMenu* menu, int i, const std::string& value) {
+  if (!kSerial[i].byIndex) {
+    menu->SetText(value.c_str(), 1);
+    return;
+  }
+  const int index = std::atoi(value.c_str());
+  if (index >= 0 && index < 3) menu->SetSelection(index, 1, 0);
+}
 
 AppOptionPage* MakeGPSReceiverOptionArea(WUXParent* parent, const char* name, const char* title) {
   return new GPSReceiverOptionArea(parent, name, title);

@@ -238,12 +238,6 @@ struct Enhancement {
 const Enhancement kEnhancements[] = {{"@@None", 1},      {"@@Linear", 2},       {"@@Root", 4},
                                      {"@@Adaptive", 11}, {"@@Equalization", 3}, {"@@Infrequency", 5}};
 
-std::string ItemList(const char* const* items) {
-  std::string list;
-  for (int i = 0; items[i]; ++i) list += (i ? "|" : "") + std::string(items[i]);
-  return list;
-}
-
 class ImageryOptionArea : public AppOptionPage {
  public:
   ImageryOptionArea(WUXParent* parent, const char* name, const char* title);
@@ -282,7 +276,7 @@ ImageryOptionArea::ImageryOptionArea(WUXParent* parent, const char* name, const 
   auto* rasters = new WUXArea(this, "RastersA", wuxTitle, "@@Rasters", wuxEnd);
   auto* resampleLabel = new WUXLabel(rasters, "DefaultResamplingMethodL", wuxText,
                                      "@DefaultResamplingMethod:Default resampling method:", wuxEnd);
-  const std::string methods = ItemList(gapszResampleMethods);
+  const std::string methods = JoinOptionItems(gapszResampleMethods);
   resample = new WUXOptionMenu(rasters, "DefaultResamplingMethodOM", wuxTokenString, methods.c_str(), wuxEnd);
   resample->SetSelection(Prefs::GetResampleMethod() - 1, 0, 0);
   auto* enhanceLabel = new WUXLabel(rasters, "DefaultVisualEnhancementL", wuxText,

@@ -26,23 +26,6 @@ namespace {
 
 void (*gReloadTablet)() = nullptr;
 
-constexpr int kTabletSerial = 4;
-struct TabletSerialMenu {
-  const char* labelName;
-  const char* label;
-  const char* menuName;
-  const char* items;
-  const char* key;
-  int byIndex;
-};
-// Baud rate and data bits in the first row, parity and stop bits in the second.
-const TabletSerialMenu kTabletSerial_[kTabletSerial] = {
-    {"BaudRateL", "@BaudRate:Baud rate:", "BaudRateOM", "300|1200|2400|4800|9600|19200|38400", "DIG-BaudRate", 0},
-    {"DataBitsL", "@DataBits:Data bits:", "DataBitsOM", "7|8", "DIG-DataBits", 0},
-    {"ParityL", nullptr, "ParityOM", "None|Odd|Even", "DIG-Parity", 1},
-    {"StopBitsL", "@StopBits:Stop bits:", "StopBitsOM", "1|2", "DIG-StopBits", 0},
-};
-
 const char* const kActions[] = {"None",
                                 "Left Mouse Click",
                                 "Middle Mouse Click",
@@ -92,12 +75,6 @@ const Modifier kModifiers[] = {{"@@None", 0},
 constexpr int kModifierCount = static_cast<int>(sizeof kModifiers / sizeof kModifiers[0]);
 constexpr int kMaxButton = 32;
 
-std::string Joined(const char* const* items) {
-  std::string list;
-  for (int i = 0; items[i]; ++i) list += (i ? "|" : "") + std::string(items[i]);
-  return list;
-}
-
 class DIGTabletOptionArea : public AppOptionPage {
  public:
   DIGTabletOptionArea(WUXParent* parent, const char* name, const char* title);
@@ -133,7 +110,7 @@ class DIGTabletOptionArea : public AppOptionPage {
   // The ports found, one of which a click puts into the device field.
   WUXOptionMenu* portList = nullptr;
   WUXOptionMenu* tablet = nullptr;
-  WUXOptionMenu* serial[kTabletSerial] = {};
+  WUXOptionMenu* serial[kSerialSettings] = {};
   WUXButton* restore = nullptr;
   WUXTextField* button = nullptr;
   WUXOptionMenu* action = nullptr;
@@ -191,23 +168,10 @@ DIGTabletOptionArea::DIGTabletOptionArea(WUXParent* parent, const char* name, co
   tablet = new WUXOptionMenu(deviceArea, "TabletOM", wuxTokenString, names.c_str(), wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, deviceLabel, wuxElement, deviceHolder, wuxElement, tabletLabel,
                  wuxElement, tablet, wuxEnd);
-  auto* settings =
-      new WUXArea(setup, "CommunicationSettingsA", wuxTitle, "@CommunicationSettings:Communication settings", wuxEnd);
-  auto* grid = new WUXArea(settings, "CommunicationSettingsSubA", wuxEnd);
-  WUXElement* cells[kTabletSerial * 2] = {};
-  for (int i = 0; i < kTabletSerial; ++i) {
-    const TabletSerialMenu& row = kTabletSerial_[i];
-    const std::string label = row.label ? NLSLookup(row.label) : OptionLabelText("@@Parity");
-    cells[i * 2] = new WUXLabel(grid, row.labelName, wuxText, label.c_str(), wuxEnd);
-    serial[i] = new WUXOptionMenu(grid, row.menuName, wuxTokenString, row.items, wuxEnd);
-    cells[i * 2 + 1] = serial[i];
-  }
-  WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, wuxElement, cells[0], wuxElement, cells[1], wuxElement, cells[2], wuxElement,
-                 cells[3], wuxElement, cells[4], wuxElement, cells[5], wuxElement, cells[6], wuxElement, cells[7],
-                 wuxEnd);
-  restore = new WUXButton(settings, "RestoreDefaultsB", wuxText, "@RestoreDefaults:Restore defaults", wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, grid, wuxElement, restore, wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, deviceArea, wuxElement, settings, wuxEnd);
+  const SerialSettings settings = BuildSerialSettings(setup);
+  for (int i = 0; i < kSerialSettings; ++i) serial[i] = settings.menus[i];
+  restore = settings.restore;
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, deviceArea, wuxElement, settings.area, wuxEnd);
 
   auto* buttons = new WUXArea(this, "ButtonAssignmentA", wuxTitle, "@ButtonAssignment:Puck button assignment", wuxEnd);
   const std::string buttonText = OptionLabelText("@@Button"), actionText = OptionLabelText("@@Action"),
@@ -215,7 +179,7 @@ DIGTabletOptionArea::DIGTabletOptionArea(WUXParent* parent, const char* name, co
   auto* buttonLabel = new WUXLabel(buttons, "ButtonL", wuxText, buttonText.c_str(), wuxEnd);
   button = new WUXTextField(buttons, "ButtonTF", wuxText, "1", wuxMaxChars, 2, wuxEnd);
   auto* actionLabel = new WUXLabel(buttons, "ActionL", wuxText, actionText.c_str(), wuxEnd);
-  const std::string actions = Joined(kActions);
+  const std::string actions = JoinOptionItems(kActions);
   action = new WUXOptionMenu(buttons, "ButtonOM", wuxTokenString, actions.c_str(), wuxEnd);
   auto* modifierLabel = new WUXLabel(buttons, "ModifierL", wuxText, modifierText.c_str(), wuxEnd);
   std::string modifiers;
@@ -253,37 +217,23 @@ const Tablet* DIGTabletOptionArea::Selected() const {
   return index >= 0 && index < tabletCount ? &tablets[index] : nullptr;
 }
 
-// The value of serial menu i that the tablet gives, as the menu shows it.
+// The value of serial setting i that the tablet gives, as stored.
 std::string TabletSetting(const Tablet* t, int i) {
-  const int values[kTabletSerial] = {t->baud, t->dataBits, t->parity, t->stopBits};
+  const int values[kSerialSettings] = {t->baud, t->dataBits, t->parity, t->stopBits};
   return std::to_string(values[i]);
-}
-
-void SetSerialMenu(WUXOptionMenu* menu, int byIndex, const std::string& value) {
-  if (byIndex) {
-    const int index = std::atoi(value.c_str());
-    if (index >= 0 && index < 3) menu->SetSelection(index, 1, 0);
-  } else {
-    menu->SetText(value.c_str(), 1);
-  }
-}
-
-std::string ShownSetting(WUXOptionMenu* menu, int byIndex) {
-  if (byIndex) return std::to_string(menu->GetSelection());
-  return menu->GetText() ? menu->GetText() : "";
 }
 
 void DIGTabletOptionArea::TakeTabletDefaults() {
   if (const Tablet* t = Selected())
-    for (int i = 0; i < kTabletSerial; ++i) SetSerialMenu(serial[i], kTabletSerial_[i].byIndex, TabletSetting(t, i));
+    for (int i = 0; i < kSerialSettings; ++i) ShowSerialSetting(serial[i], i, TabletSetting(t, i));
   restore->SetSensitive(0);
 }
 
 void DIGTabletOptionArea::CheckDefaults() {
   const Tablet* t = Selected();
   int standard = 1;
-  for (int i = 0; t && i < kTabletSerial; ++i)
-    if (ShownSetting(serial[i], kTabletSerial_[i].byIndex) != TabletSetting(t, i)) standard = 0;
+  for (int i = 0; t && i < kSerialSettings; ++i)
+    if (SerialSettingShown(serial[i], i) != TabletSetting(t, i)) standard = 0;
   restore->SetSensitive(!standard);
 }
 
@@ -326,12 +276,12 @@ void DIGTabletOptionArea::Load() {
   else if (tabletCount > 0)
     tablet->SetSelection(0, 0, 0);
   const Tablet* t = Selected();
-  for (int i = 0; i < kTabletSerial; ++i) {
-    stored = WPrefFetch(kTabletSerial_[i].key);
+  for (int i = 0; i < kSerialSettings; ++i) {
+    stored = WPrefFetch(SerialSettingKey("DIG-", i).c_str());
     if (stored)
-      SetSerialMenu(serial[i], kTabletSerial_[i].byIndex, stored);
+      ShowSerialSetting(serial[i], i, stored);
     else if (t)
-      SetSerialMenu(serial[i], kTabletSerial_[i].byIndex, TabletSetting(t, i));
+      ShowSerialSetting(serial[i], i, TabletSetting(t, i));
   }
   if (api->GetSelection() == 1) CheckDefaults();
   assignments = {{1, {"Left Mouse Click", 0}}, {2, {"Enter", 0}}, {3, {"Escape", 0}}, {4, {"Delete", 0}}};
@@ -389,8 +339,8 @@ std::vector<std::pair<std::string, std::string>> DIGTabletOptionArea::Settings()
   settings.emplace_back("DIG-API", std::to_string(api->GetSelection()));
   settings.emplace_back("DIG-Device", device->GetText() ? device->GetText() : "");
   if (tablet->GetText() && *tablet->GetText()) settings.emplace_back("DIG-Tablet", tablet->GetText());
-  for (int i = 0; i < kTabletSerial; ++i)
-    settings.emplace_back(kTabletSerial_[i].key, ShownSetting(serial[i], kTabletSerial_[i].byIndex));
+  for (int i = 0; i < kSerialSettings; ++i)
+    settings.emplace_back(SerialSettingKey("DIG-", i), SerialSettingShown(serial[i], i));
   // The buttons run without a gap up to the highest assigned one.
   int next = 1;
   for (const auto& [number, assignment] : assignments) {
