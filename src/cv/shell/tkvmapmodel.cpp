@@ -95,6 +95,7 @@
 #include "cv/printing/cubeexport.h"
 #include "cv/rastertools/cubeviewer.h"
 #include "cv/rastertools/vistoolspanel.h"
+#include "cv/shell/tabletdigitizer.h"
 #include "cv/shell/webserverpanel.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/styles/labelfiles.h"
@@ -540,6 +541,8 @@ void TKVAppInstallMapModel() {
       if (!panels.addLayerWizard) panels.addLayerWizard = AddLayerWizard::Open;
       // "Preferences" opens the options window.
       if (!panels.preferences) panels.preferences = AppOptionsPanel::Open;
+      // Its tablet page rebuilds the tablet digitizer after Apply.
+      AppOptionsSetTabletReload(ResetTabletDigitizer);
       // "Properties" on a file or a file's layer opens its properties panel.
       if (!panels.properties) panels.properties = ShowFileOrLayerProperties;
       // "PolygonSeeding" opens the map's seed panel in the viewer's seed mode.

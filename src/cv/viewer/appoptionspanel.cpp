@@ -13,9 +13,11 @@
 #include "base/xom/events.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/project.h"
+#include "cv/viewer/appoptionpages.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/wysiwygpanel.h"
 #include "wux/events.h"
+#include "wux/htmlhelp.h"
 #include "wux/resources.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttree.h"
@@ -31,27 +33,29 @@ struct PageRow {
   const char* title;
   // The element name of the page it stands under, or null.
   const char* parent;
+  // The program's own page; one registered for the name comes first.
+  AppOptionPageMaker own = nullptr;
 };
 const PageRow kPages[] = {
-    {"GeneralOptionA", "@GeneralInterface:General interface", nullptr},
-    {"GeneralDDAWarningA", "@DDAWarnings:Warnings", "GeneralOptionA"},
-    {"ImageryOptionA", "@@Layers", nullptr},
+    {"GeneralOptionA", "@GeneralInterface:General interface", nullptr, MakeGeneralOptionArea},
+    {"GeneralDDAWarningA", "@DDAWarnings:Warnings", "GeneralOptionA", MakeDDAWarningsOptionArea},
+    {"ImageryOptionA", "@@Layers", nullptr, MakeImageryOptionArea},
     {"AppInitialDisplayA", "@DefaultRepresentation:Default representation", nullptr},
-    {"VectorEditingOptionA", "@VectorEditing:Vector editing", nullptr},
-    {"MemoryCacheOptionA", "@MemoryCache:Memory cache", nullptr},
-    {"OverviewOptionsA", "@OverviewWindow:Overview window", nullptr},
-    {"ZoomOptionsA", "@ZoomWindow:Zoom Window", nullptr},
-    {"LayerManagerOptionsA", "@LayerManager:Layer manager", nullptr},
-    {"OpenGLOptionA", "@OpenGLSettings:OpenGL settings", nullptr},
-    {"SelectionOptionsA", "@@Selection", nullptr},
-    {"PointSelectionOptionsA", "@@Points", "SelectionOptionsA"},
-    {"LineSelectionOptionsA", "@@Lines", "SelectionOptionsA"},
-    {"PolygontSelectionOptionsA", "@@Polygons", "SelectionOptionsA"},
-    {"TextSelectionOptionsA", "@@Texts", "SelectionOptionsA"},
-    {"RastertSelectionOptionsA", "@@Raster", "SelectionOptionsA"},
-    {"DIGTabletOptionA", "@DigitizingTablet:Digitizing tablet", nullptr},
-    {"GPSReceiverOptionA", "@GPSReceiver:GPS receiver", nullptr},
-    {"MeasureUnitsOptionsA", "@Measurement:Measurement", nullptr},
+    {"VectorEditingOptionA", "@VectorEditing:Vector editing", nullptr, MakeVectorEditingOptionArea},
+    {"MemoryCacheOptionA", "@MemoryCache:Memory cache", nullptr, MakeMemoryCacheOptionArea},
+    {"OverviewOptionsA", "@OverviewWindow:Overview window", nullptr, MakeOverviewOptionArea},
+    {"ZoomOptionsA", "@ZoomWindow:Zoom Window", nullptr, MakeZoomOptionArea},
+    {"LayerManagerOptionsA", "@LayerManager:Layer manager", nullptr, MakeLayerManagerOptionArea},
+    {"OpenGLOptionA", "@OpenGLSettings:OpenGL settings", nullptr, MakeOpenGLOptionArea},
+    {"SelectionOptionsA", "@@Selection", nullptr, MakeSelectionOptionArea},
+    {"PointSelectionOptionsA", "@@Points", "SelectionOptionsA", MakePointSelectionOptionArea},
+    {"LineSelectionOptionsA", "@@Lines", "SelectionOptionsA", MakeLineSelectionOptionArea},
+    {"PolygontSelectionOptionsA", "@@Polygons", "SelectionOptionsA", MakePolygonSelectionOptionArea},
+    {"TextSelectionOptionsA", "@@Texts", "SelectionOptionsA", MakeTextSelectionOptionArea},
+    {"RastertSelectionOptionsA", "@@Raster", "SelectionOptionsA", MakeRasterSelectionOptionArea},
+    {"DIGTabletOptionA", "@DigitizingTablet:Digitizing tablet", nullptr, MakeDIGTabletOptionArea},
+    {"GPSReceiverOptionA", "@GPSReceiver:GPS receiver", nullptr, MakeGPSReceiverOptionArea},
+    {"MeasureUnitsOptionsA", "@Measurement:Measurement", nullptr, MakeMeasureUnitsOptionArea},
 };
 
 std::vector<std::pair<std::string, AppOptionPageMaker>>& Makers() {
@@ -77,7 +81,14 @@ WUXWindow* ViewerWindowOfProject() {
 // ------------------------------------------------------------ pages
 
 AppOptionPage::AppOptionPage(WUXParent* parent, const char* name, const char* title)
-    : WUXArea(parent, name, WUXResList(wuxKeyFromList, wuxTitle, title ? title : "", wuxEnd)) {}
+    : WUXArea(parent, name,
+              WUXResList(wuxKeyFromList, wuxTitle, title ? title : "", wuxResizable, int(WUXOBoth), wuxEnd)) {}
+
+AppOptionPage::~AppOptionPage() { subPages.clear(); }
+
+void AppOptionPage::ShowHelp() {
+  if (helpTopic) WUXHtmlHelpSetTopic(helpTopic, nullptr);
+}
 
 void AppOptionsRegisterPage(const char* name, AppOptionPageMaker make) {
   if (!name || !*name) return;
@@ -146,8 +157,8 @@ void TreeOptionsPanel::ApplyAll() {
   ForEachPage([](AppOptionPage* page) { page->Apply(); });
 }
 
-void TreeOptionsPanel::CancelAll() {
-  ForEachPage([](AppOptionPage* page) { page->Cancel(); });
+void TreeOptionsPanel::ClosingAll() {
+  ForEachPage([](AppOptionPage* page) { page->Closing(); });
 }
 
 void TreeOptionsPanel::SelectPage(const char* key) {
@@ -177,7 +188,6 @@ void TreeOptionsPanel::ButtonCB(XOMEvent* event) {
       panel->Popdown();
       break;
     case kCancel:
-      panel->CancelAll();
       panel->Popdown();
       break;
     case kApply:
@@ -193,7 +203,7 @@ void TreeOptionsPanel::ButtonCB(XOMEvent* event) {
 
 void TreeOptionsPanel::OnProjectDestroyed(XOMEvent* event) {
   auto* panel = static_cast<TreeOptionsPanel*>(event->GetTarget());
-  panel->CancelAll();
+  panel->ClosingAll();
   panel->Destroy();
 }
 
@@ -205,6 +215,7 @@ AppOptionsPanel::AppOptionsPanel(WUXParent* parent) : TreeOptionsPanel(parent, "
   std::vector<AppOptionPage*> top;
   for (const PageRow& row : kPages) {
     AppOptionPageMaker make = MakerOf(row.name);
+    if (!make) make = row.own;
     AppOptionPage* page = make ? make(GetPageParent(), row.name, row.title) : nullptr;
     if (!page) page = new AppOptionPage(GetPageParent(), row.name, row.title);
     if (!row.parent) {
@@ -257,9 +268,20 @@ void AppOptionsPanel::ProjectGoneCB(XOMEvent* event) {
   // makes a window of its own.
   panel->followed = nullptr;
   if (gPanel == panel) gPanel = nullptr;
+  if (panel->closed) return;
+  panel->closed = 1;
   OnProjectDestroyed(event);
 }
 
 void AppOptionsPanel::OnPopdown(XOMEvent* event) {
-  static_cast<AppOptionsPanel*>(event->GetTarget())->StopFollowingProject();
+  auto* panel = static_cast<AppOptionsPanel*>(event->GetTarget());
+  if (panel->closed) return;
+  panel->closed = 1;
+  panel->StopFollowingProject();
+  // The pages show the stored settings as they were when the window was
+  // made: the next opening makes them afresh, so what was not applied is
+  // gone and what was is shown.
+  panel->ClosingAll();
+  if (gPanel == panel) gPanel = nullptr;
+  panel->Destroy();
 }

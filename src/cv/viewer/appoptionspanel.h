@@ -14,23 +14,34 @@ class XOMEvent;
 class YXTTree;
 class YXTTreeItem;
 
-// One page of an options window: it shows its settings, stores them on
-// Apply and forgets what the user changed on Cancel. A page holds its
-// sub-pages, which the tree shows below it.
+// One page of an options window: it shows the stored settings when it is
+// made, stores them and pushes them to the objects they govern on Apply,
+// and leaves them alone otherwise, so that Cancel stores nothing. A page
+// holds its sub-pages, which the tree shows below it and which are applied
+// right after it.
 class ZYQ_API AppOptionPage : public WUXArea {
  public:
   AppOptionPage(WUXParent* parent, const char* name, const char* title);
+  ~AppOptionPage() override;
   const char* GetClassName() const override { return "AppOptionPage"; }
 
   virtual void Apply() {}
-  virtual void Cancel() {}
-  virtual void ShowHelp() {}
+  // The window is going down (after OK or Cancel), before it destroys
+  // itself.
+  virtual void Closing() {}
+  // Shows the page's help topic, when it has one.
+  virtual void ShowHelp();
 
   void AddSubPage(AppOptionPage* page) { subPages.push_back(page); }
   const std::vector<AppOptionPage*>& GetSubPages() const { return subPages; }
+  const char* GetHelpTopic() const { return helpTopic; }
+
+ protected:
+  void SetHelpTopic(const char* topic) { helpTopic = topic; }
 
  private:
   std::vector<AppOptionPage*> subPages;
+  const char* helpTopic = nullptr;
 };
 
 class ZYQ_API TreeOptionsPanel : public WUXWindow {
@@ -44,7 +55,7 @@ class ZYQ_API TreeOptionsPanel : public WUXWindow {
   // The pages and their sub-pages, into the tree in order; the first shows.
   void AddPages(const std::vector<AppOptionPage*>& pages);
   void ApplyAll();
-  void CancelAll();
+  void ClosingAll();
   // Shows the page whose tree text is the key's text; the last of equals.
   void SelectPage(const char* key);
   AppOptionPage* GetCurrentPage() const { return current; }
@@ -76,6 +87,12 @@ using AppOptionPageMaker = AppOptionPage* (*)(WUXParent* parent, const char* nam
 // shown empty under its title.
 ZYQ_API void AppOptionsRegisterPage(const char* name, AppOptionPageMaker make);
 
+// The shell gives the rebuild of its tablet digitizer here.
+ZYQ_API void AppOptionsSetTabletReload(void (*reload)());
+// Closes the tablet digitizer, builds it again from the "DIG-" preferences
+// and opens it again when it was open.
+ZYQ_API void ReloadTabletDigitizer();
+
 class ZYQ_API AppOptionsPanel : public TreeOptionsPanel {
  public:
   explicit AppOptionsPanel(WUXParent* parent);
@@ -97,4 +114,6 @@ class ZYQ_API AppOptionsPanel : public TreeOptionsPanel {
   void StopFollowingProject();
 
   XOMEvObject* followed = nullptr;
+  // Set once the pages were told the window goes.
+  int closed = 0;
 };

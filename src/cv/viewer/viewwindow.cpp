@@ -460,6 +460,8 @@ void TYRNViewWindow::ShowProjectView(int on) {
   ArrangeWorkingArea();
 }
 
+void TYRNViewWindow::SetToolbarState(int on) { ShowProjectView(on); }
+
 void TYRNViewWindow::ShowMessageBar(int on, int relayout) {
   on = on != 0;
   if (on == hasMessageBar) return;

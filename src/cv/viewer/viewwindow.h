@@ -110,6 +110,8 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   // ---- show flags ----
   void SetButconBarState(int on);
   void ShowProjectView(int on);
+  // The tabs beside the view (the project, maps and layers lists).
+  void SetToolbarState(int on);
   void ShowMessageBar(int on, int relayout = 1);
   void ShowOverview(int on);
   int HasButconBar() const { return hasButconBar; }

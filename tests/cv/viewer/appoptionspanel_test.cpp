@@ -25,7 +25,7 @@ namespace {
 struct CountingPage : AppOptionPage {
   CountingPage(WUXParent* parent, const char* name, const char* title) : AppOptionPage(parent, name, title) {}
   void Apply() override { ++Applied(); }
-  void Cancel() override { ++Cancelled(); }
+  void Closing() override { ++Cancelled(); }
   static int& Applied() {
     static int n = 0;
     return n;
@@ -38,6 +38,20 @@ struct CountingPage : AppOptionPage {
 
 AppOptionPage* MakeCounting(WUXParent* parent, const char* name, const char* title) {
   return new CountingPage(parent, name, title);
+}
+
+// A page that notes its name when it is applied.
+struct RecordingPage : AppOptionPage {
+  RecordingPage(WUXParent* parent, const char* name, const char* title) : AppOptionPage(parent, name, title) {}
+  void Apply() override { Order().push_back(GetName()); }
+  static std::vector<std::string>& Order() {
+    static std::vector<std::string> order;
+    return order;
+  }
+};
+
+AppOptionPage* MakeRecording(WUXParent* parent, const char* name, const char* title) {
+  return new RecordingPage(parent, name, title);
 }
 
 std::string Label(const YXTTreeItem* item) { return item && item->GetText() ? NLSLookup(item->GetText()) : ""; }
@@ -98,6 +112,33 @@ TEST(AppOptionsPanel, ThePreferencesActionShowsTheTreeOfPagesWhichTheProjectsClo
     EXPECT_EQ(CountingPage::Cancelled(), 2);
     EXPECT_EQ(AppOptionsPanel::Current(), nullptr);
     programstart::Settle();
+  });
+}
+
+TEST(AppOptionsPanel, ApplyReachesEachSubPageRightAfterItsPage) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const char* const pages[] = {"GeneralOptionA",
+                                 "GeneralDDAWarningA",
+                                 "ImageryOptionA",
+                                 "SelectionOptionsA",
+                                 "PointSelectionOptionsA",
+                                 "LineSelectionOptionsA",
+                                 "PolygontSelectionOptionsA",
+                                 "TextSelectionOptionsA",
+                                 "RastertSelectionOptionsA",
+                                 "MeasureUnitsOptionsA"};
+    for (const char* name : pages) AppOptionsRegisterPage(name, MakeRecording);
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
+    FindAction("Preferences")->Invoke(nullptr, 0, nullptr);
+    programstart::Settle();
+    AppOptionsPanel* panel = AppOptionsPanel::Current();
+    ASSERT_NE(panel, nullptr);
+    FindBelow(panel, "OkB")->SendEvent(new WUXSelectEvent(nullptr));
+    programstart::Settle();
+    EXPECT_EQ(RecordingPage::Order(), std::vector<std::string>(std::begin(pages), std::end(pages)));
+    // OK takes the window down, and with it its pages.
+    EXPECT_EQ(AppOptionsPanel::Current(), nullptr);
   });
 }
 

@@ -17,6 +17,7 @@
 #include "browserprogram.h"
 #include "cv/viewer/fbselectors.h"
 #include "testsupport.h"
+#include "wux/label.h"
 #include "wux/list.h"
 #include "wux/window.h"
 

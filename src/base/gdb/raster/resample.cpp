@@ -22,6 +22,10 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 
+const char* const gapszResampleMethods[] = {"@NearestNeighbor:Nearest Neighbor",
+                                            "@BilinearInterpolation:Bilinear Interpolation",
+                                            "@CubicConvolution:Cubic Convolution", nullptr};
+
 namespace {
 
 // What differs between the byte, integer and real versions.

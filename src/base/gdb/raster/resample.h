@@ -23,6 +23,10 @@
 #include <cstdint>
 #include <cstdio>
 
+// The item texts of the methods 1, 2 and 3, as choosers list them; ended by
+// a null entry.
+ZYQ_API extern const char* const gapszResampleMethods[];
+
 // Told the progress value: `start`, then after each line, then `end`.
 typedef void (*GDBResampleProgress)(double value);
 
