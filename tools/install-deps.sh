@@ -98,9 +98,9 @@ if [ "${1:-}" = test ]; then packages+=(dbus-daemon systemd libglib2.0-bin poppl
 # (wild-card file lists and the file dialog's listing of a large folder);
 # numpy and scikit-learn (the classifiers and K-means); ImageMagick's
 # composite (the display blend of two frames); grep (counting the heading
-# lines of a large help file).
+# lines of a large help file); pandoc (the HTML emitter's reference).
 if [ "${1:-}" = bench ]; then
-  packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin python3-gdal sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs findutils python3-sklearn imagemagick grep)
+  packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin python3-gdal sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs findutils python3-sklearn imagemagick grep pandoc)
 fi
 
 # Copies files of a Debian package into build/testdata/<folder> without
