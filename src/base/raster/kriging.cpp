@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/raster/chancheck.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
@@ -484,6 +485,9 @@ void KrigingInit(Run& run) {
     run.window[2] = GDBChanXSize(p->outFile);
     run.window[3] = GDBChanYSize(p->outFile);
   }
+  CheckChan(p->outFile, "DBOC", &p->outChannel, 1);
+  if (p->varChannel > 0) CheckChan(p->outFile, "DBOC", &p->varChannel, 1);
+  CheckWin(p->outFile, "DBOW", run.window);
   ProjInfo_t proj{};
   GDBProjectionIO(p->outFile, 0, &proj);
   run.x0 = proj.ul_x;

@@ -1,7 +1,8 @@
 // Ordinary kriging: the defaults and their corrections, the variogram
 // models, the 65th layer, duplicate points, many points at one place, no
-// values, fixed blocks (rounding, counts, the pre-scan, cancel) and pixels
-// against numpy's solution of the same ordinary kriging systems.
+// values, bad channels and windows, fixed blocks (rounding, counts, the
+// pre-scan, cancel) and pixels against numpy's solution of the same
+// ordinary kriging systems.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,7 +90,8 @@ Outcome Krig(const TempDir& dir, const std::vector<Pt>& points, const Grid& g = 
   progressTexts = &o.texts;
   if (setup) setup(k);
   // The error of a run without values unwinds to the caller's trap.
-  if (!IMPTrap([&] { o.result = PointKriging(&k); })) o.error = IMPErrno();
+  IMPSetErrno(0);
+  if (!IMPTrap([&] { o.result = PointKriging(&k); }) || !o.result) o.error = IMPErrno();
   const size_t n = static_cast<size_t>(g.w) * static_cast<size_t>(g.h);
   o.estimate.resize(n);
   o.error2.resize(n);
@@ -266,7 +268,7 @@ TEST(KrigingTest, MatchesNumpyOrdinaryKriging) {
   }
 }
 
-TEST(KrigingTest, DuplicatesManyPointsAtOnePlaceAndNoPoints) {
+TEST(KrigingTest, DuplicatesAndManyPointsAtOnePlace) {
   // A second point at a place is counted and ignored; its trace names the
   // two values only when they differ.
   {
@@ -302,10 +304,38 @@ TEST(KrigingTest, DuplicatesManyPointsAtOnePlaceAndNoPoints) {
     ASSERT_EQ(o.result, 1);
     EXPECT_NEAR(o.estimate[10 * 20 + 10], 40, 1e-4);
   }
+}
+
+TEST(KrigingTest, NoValuesBadChannelsAndWindowsStopTheRun) {
   TempDir dir;
-  const Outcome o = Krig(dir, {});
-  EXPECT_EQ(o.result, 0);
-  EXPECT_EQ(o.error, 70);
+  const Outcome none = Krig(dir, {});
+  EXPECT_EQ(none.result, 0);
+  EXPECT_EQ(none.error, 70);
+  // The checks of the set-up end it with result 0 and nothing written.
+  static int window[4] = {0, 0, 0, 0};
+  const struct {
+    const char* name;
+    int channel, var;
+    const int* window;
+    int error;
+  } cases[] = {
+      {"output channel 3 of 2", 3, 2, nullptr, 21},
+      {"variance channel 5 of 2", 1, 5, nullptr, 21},
+      {"window beyond the channel", 1, 2, window, 133},
+  };
+  for (const auto& c : cases) {
+    window[0] = 5;
+    window[1] = 5;
+    window[2] = window[3] = 30;
+    const Outcome o = Krig(dir, RandomPoints(1, 12, Grid()), Grid(), [&](KRGParams& k) {
+      k.outChannel = c.channel;
+      k.varChannel = c.var;
+      k.window = const_cast<int*>(c.window);
+    });
+    EXPECT_EQ(o.result, 0) << c.name;
+    EXPECT_EQ(o.error, c.error) << c.name;
+    for (float v : o.estimate) ASSERT_EQ(v, 0.0f) << c.name;
+  }
 }
 
 TEST(KrigingTest, FixedBlocksRoundingCountsPreScanAndCancel) {
