@@ -1,12 +1,15 @@
 // The surface process functions: the network's plane sampled over the
 // area raster's grid with the back value outside the hull, the module
-// failing without an output area, and an elevation model gridded from a
-// spot-height layer over the layer's extents.
+// failing without an output area, an elevation model gridded from a
+// spot-height layer over the layer's extents, and a model gridding the
+// contours of an elevation raster back into a DEM.
 #include "model/pf_surface.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/shp/shp.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
@@ -441,6 +445,100 @@ TEST(SurfaceModel, TheShippedNaturalNeighbourAndVectorDemModulesRunInAModelFile)
         EXPECT_NEAR(v[static_cast<size_t>(row * 8 + col)], Plane(4 + col + 0.5, 12 - row - 0.5), c.tolerance)
             << c.module << " " << row << " " << col;
   }
+}
+
+// A model imports the contours gdal_contour draws from elev.tif, grids
+// them with the vector DEM module and exports the DEM; the channel read
+// from the exported file follows the raster the contours came from.
+TEST(SurfaceModel, ContoursOfElevGriddedBackIntoADemByAModel) {
+  if (std::system("which gdal_contour >/dev/null 2>&1") != 0) GTEST_SKIP() << "gdal_contour is not installed";
+  TempDir dir;
+  const std::string shp = dir.file("contours.shp"), out = dir.file("dem.zyq");
+  int status = -1;
+  CommandOutput(
+      "gdal_contour -q -i 50 -a elev " + ShellWord(std::string(ZYQ_TERRA_DIR) + "/elev.tif") + " " + ShellWord(shp),
+      &status);
+  ASSERT_EQ(status, 0);
+  // The raster as GDAL reads it: size, geotransform, then the pixels.
+  if (std::system("/usr/bin/python3 -c 'from osgeo import gdal' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-gdal is not installed";
+  WriteFile(dir.file("elev.py"),
+            "from osgeo import gdal\n"
+            "d = gdal.Open('" +
+                std::string(ZYQ_TERRA_DIR) +
+                "/elev.tif')\n"
+                "print(d.RasterXSize, d.RasterYSize, *[repr(v) for v in d.GetGeoTransform()])\n"
+                "for r in d.GetRasterBand(1).ReadAsArray(): print(' '.join(str(int(v)) for v in r))\n");
+  std::istringstream in(CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("elev.py"))));
+  int tw = 0, th = 0;
+  double g[6];
+  in >> tw >> th >> g[0] >> g[1] >> g[2] >> g[3] >> g[4] >> g[5];
+  std::vector<float> truth(static_cast<size_t>(tw) * static_cast<size_t>(th));
+  for (float& t : truth) in >> t;
+  ASSERT_TRUE(in);
+  ProjInfo_t truthGeo{};
+  truthGeo.ul_x = g[0];
+  truthGeo.pixel_x = g[1];
+  truthGeo.ul_y = g[3];
+  truthGeo.pixel_y = g[5];
+  SHPRegister();
+  FILE* contours = GDBOpen(shp.c_str(), "r");
+  ASSERT_NE(contours, nullptr);
+  const int segment = GDBSegNext(contours, GDB_SEG_VECTOR, 0);
+  GDBClose(contours);
+  std::ostringstream pixel;
+  pixel.precision(17);
+  pixel << std::fabs(truthGeo.pixel_x);
+  const std::string size = pixel.str();
+  const std::string model = pftest::Tree(
+      "Model",
+      pftest::Tree(
+          "DrawOrderedModules",
+          pftest::ModelModule(
+              0, "Import",
+              pftest::ModelArea("OutputPortArea", "Output", "OutputVector1", "Vector") +
+                  pftest::ModelValues({{"Filename", shp}, {"LayerSelection", shp + "|2^" + std::to_string(segment)}})) +
+              pftest::ModelModule(1, "VDEMINT",
+                                  pftest::ModelValues({{"VecType", "0"},
+                                                       {"FieldName", "elev"},
+                                                       {"MAXITER", "20"},
+                                                       {"PixelXSize", size},
+                                                       {"PixelYSize", size}})) +
+              pftest::ModelModule(2, "Export",
+                                  pftest::ModelArea("InputPortArea", "Input", "InputRaster1") +
+                                      pftest::ModelValues({{"Filename", out}, {"OutputFormat", ""}}))) +
+          pftest::Tree("DrawOrderedPipes", pftest::ModelPipe(0, "OutputVector1", 0, "Input", 1, "Vector") +
+                                               pftest::ModelPipe(1, "Output", 1, "InputRaster1", 2)));
+  const std::string output = pftest::RunModelText(dir, model, &status);
+  ASSERT_EQ(status, 0) << output;
+  IDBRegister();
+  FILE* fp = GDBOpen(out.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << output;
+  ProjInfo_t geo{};
+  GDBProjectionIO(fp, 0, &geo);
+  const int w = GDBChanXSize(fp), h = GDBChanYSize(fp);
+  const std::vector<float> dem = pftest::ReadLayer(fp, 1);
+  GDBClose(fp);
+  ASSERT_GT(w, tw / 2);
+  ASSERT_GT(h, th / 2);
+  // Each DEM pixel against the raster's pixel under its centre, away from
+  // the edges where the contours end.
+  double error = 0;
+  int used = 0;
+  for (int r = 2; r < h - 2; ++r)
+    for (int c = 2; c < w - 2; ++c) {
+      const double x = geo.ul_x + (c + 0.5) * geo.pixel_x, y = geo.ul_y + (r + 0.5) * geo.pixel_y;
+      const int tc = static_cast<int>((x - truthGeo.ul_x) / truthGeo.pixel_x);
+      const int tr = static_cast<int>((y - truthGeo.ul_y) / truthGeo.pixel_y);
+      if (tc < 0 || tr < 0 || tc >= tw || tr >= th) continue;
+      const float t = truth[static_cast<size_t>(tr * tw + tc)];
+      if (t <= 0) continue;
+      error += std::fabs(dem[static_cast<size_t>(r * w + c)] - t);
+      ++used;
+    }
+  ASSERT_GT(used, w * h / 3);
+  // Contours every 50 m: well within half an interval on average.
+  EXPECT_LT(error / used, 25.0);
 }
 
 }  // namespace pf_surface_test

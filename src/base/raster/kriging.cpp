@@ -1,7 +1,7 @@
-// Ordinary kriging: the points read into the leaves of a binary tree over
-// the output extent, and for each leaf one system of its own points and
-// the neighbours its octant-balanced search keeps, inverted once and used
-// for every pixel of the leaf.
+// Ordinary kriging: the points read into a fixed grid of blocks or the
+// leaves of a binary tree over the output extent, and for each block one
+// system of its own points and the neighbours its octant-balanced search
+// keeps, inverted once and used for every pixel of the block.
 #include "base/raster/kriging.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/raster/chancheck.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
@@ -19,6 +20,7 @@
 #include "base/low/imperror.h"
 #include "base/low/matrix.h"
 #include "base/low/nls.h"
+#include "base/low/utilities.h"
 #include "base/raster/vtran.h"
 
 namespace {
@@ -38,6 +40,7 @@ struct Node {
   Node* child[2] = {nullptr, nullptr};
   int axis = 0;  // of an inner node: 0 split along x, 1 along y
   double split = 0;
+  int depth = 0;
 };
 
 struct Selected {
@@ -59,7 +62,12 @@ struct Run {
   Node* lastLeaf = nullptr;
   double minimum = 1e300, maximum = -1e300;
   long nodeCount = 0, matrices = 0, matrixPoints = 0, duplicates = 0, singular = 0;
-  int leaves = 0, done = 0;
+  int leaves = 0, branches = 0, levels = 0, done = 0;
+  // Fixed blocks: nx columns by ny rows of xb by yb, block by + bx * ny
+  // created when a point first falls in it.
+  int nx = 0, ny = 0;
+  double xb = 0, yb = 0;
+  std::vector<Node*> grid;
   // The smallest leaf side worth a split: points closer than this stay in
   // one leaf beyond its capacity.
   double minSide = 0;
@@ -93,16 +101,39 @@ struct Run {
         a->r.x1 = b->r.x0 = leaf->split;
       }
       a->parent = b->parent = leaf;
+      a->depth = b->depth = leaf->depth + 1;
+      levels = std::max(levels, a->depth);
       for (const KPoint& k : leaf->points) ((leaf->axis ? k.y : k.x) >= leaf->split ? b : a)->points.push_back(k);
       leaf->points.clear();
       leaf->points.shrink_to_fit();
       leaf->child[0] = a;
       leaf->child[1] = b;
       ++leaves;
+      ++branches;
       leaf = (leaf->axis ? q.y : q.x) >= leaf->split ? b : a;
     }
     leaf->points.push_back(q);
     lastLeaf = leaf;
+  }
+  // The west or south edge of column or row i; the last block reaches to
+  // the extent's edge.
+  double EdgeX(int i) const { return i >= nx ? extent.x1 : extent.x0 + i * xb; }
+  double EdgeY(int i) const { return i >= ny ? extent.y1 : extent.y0 + i * yb; }
+  Rect BlockRect(int bx, int by) const { return {EdgeX(bx), EdgeX(bx + 1), EdgeY(by), EdgeY(by + 1)}; }
+  void InsertFixed(const KPoint& q) {
+    const int bx = std::clamp(static_cast<int>((q.x - extent.x0) / xb), 0, nx - 1);
+    const int by = std::clamp(static_cast<int>((q.y - extent.y0) / yb), 0, ny - 1);
+    Node*& block = grid[static_cast<size_t>(by) + static_cast<size_t>(bx) * static_cast<size_t>(ny)];
+    if (!block) {
+      nodes.push_back(Node{});
+      block = &nodes.back();
+      block->r = BlockRect(bx, by);
+      block->points.reserve(static_cast<size_t>(p->maxPerBlock));
+    }
+    // Grown by a block's worth when full.
+    if (block->points.size() == block->points.capacity())
+      block->points.reserve(block->points.size() + static_cast<size_t>(p->maxPerBlock));
+    block->points.push_back(q);
   }
 };
 
@@ -217,9 +248,43 @@ void OfferSubtree(Node* n, Selection& sel, double cx, double cy) {
   OfferSubtree(n->child[second ? 0 : 1], sel, cx, cy);
 }
 
-bool KrigingBlock(Run& run, Node* leaf) {
+// The points of a block that lie in the search rectangle, edges included.
+void OfferBlock(const Node* block, Selection& sel) {
+  if (!block) return;
+  for (const KPoint& q : block->points) {
+    const Rect& s = sel.Search();
+    if (q.x >= s.x0 && q.x <= s.x1 && q.y >= s.y0 && q.y <= s.y1) sel.Offer(q, false);
+  }
+}
+
+// Rings of blocks around block (bx, by), each side growing by one block a
+// round while the ring's outer edge on that side is still inside the
+// search rectangle.
+void OfferRings(Run& run, Selection& sel, int bx, int by) {
+  int lx = bx, hx = bx, ly = by, hy = by;
+  for (;;) {
+    const Rect& s = sel.Search();
+    const bool west = lx > 0 && run.EdgeX(lx) > s.x0, east = hx < run.nx - 1 && run.EdgeX(hx + 1) < s.x1;
+    const bool south = ly > 0 && run.EdgeY(ly) > s.y0, north = hy < run.ny - 1 && run.EdgeY(hy + 1) < s.y1;
+    if (!west && !east && !south && !north) return;
+    const int nlx = lx - west, nhx = hx + east, nly = ly - south, nhy = hy + north;
+    for (int i = nlx; i <= nhx; ++i)
+      for (int j = nly; j <= nhy; ++j) {
+        if (i >= lx && i <= hx && j >= ly && j <= hy) continue;
+        OfferBlock(run.grid[static_cast<size_t>(j) + static_cast<size_t>(i) * static_cast<size_t>(run.ny)], sel);
+      }
+    lx = nlx;
+    hx = nhx;
+    ly = nly;
+    hy = nhy;
+  }
+}
+
+// KrigingBlock: one system for the block's rectangle from its own points
+// and its neighbours, found through the tree from the leaf, or through the
+// block grid from block (bx, by) when there is no leaf.
+bool KrigingBlock(Run& run, const Rect& b, const std::vector<KPoint>& own, Node* leaf, int bx, int by) {
   KRGParams* p = run.p;
-  const Rect& b = leaf->r;
   const int right = run.window[0] + run.window[2], bottom = run.window[1] + run.window[3];
   const int c0 = std::max(run.window[0], static_cast<int>(run.A1 + run.A2 * b.x0));
   const int c1 = std::min(right, static_cast<int>(run.A1 + run.A2 * b.x1));
@@ -228,11 +293,15 @@ bool KrigingBlock(Run& run, Node* leaf) {
   if (c0 >= c1 || r0 >= r1) return true;
   Selection sel(run, b);
   const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
-  for (Node* n = leaf; n->parent && !Inside(sel.Search(), n->r); n = n->parent) {
-    Node* other = n->parent->child[0] == n ? n->parent->child[1] : n->parent->child[0];
-    OfferSubtree(other, sel, cx, cy);
+  if (leaf) {
+    for (Node* n = leaf; n->parent && !Inside(sel.Search(), n->r); n = n->parent) {
+      Node* other = n->parent->child[0] == n ? n->parent->child[1] : n->parent->child[0];
+      OfferSubtree(other, sel, cx, cy);
+    }
+  } else {
+    OfferRings(run, sel, bx, by);
   }
-  for (const KPoint& q : leaf->points) sel.Offer(q, true);
+  for (const KPoint& q : own) sel.Offer(q, true);
   const std::vector<Selected>& s = sel.Points();
   const int n = static_cast<int>(s.size());
   if (n == 0) return true;
@@ -299,7 +368,111 @@ bool KrigingLeaves(Run& run, Node* n) {
   if (n->child[0]) return KrigingLeaves(run, n->child[0]) && KrigingLeaves(run, n->child[1]);
   if (!run.p->progress(static_cast<double>(run.done) / run.leaves, nullptr, run.p->progressData)) return false;
   ++run.done;
-  return KrigingBlock(run, n);
+  return KrigingBlock(run, n->r, n->points, n, 0, 0);
+}
+
+int LeafPoints(const Node* n) {
+  return n->child[0] ? LeafPoints(n->child[0]) + LeafPoints(n->child[1]) : static_cast<int>(n->points.size());
+}
+
+// KrigingProcess: every block in turn; false when the progress callback
+// cancels.
+bool KrigingProcess(Run& run) {
+  KRGParams* p = run.p;
+  if (p->blockMode == 2) {
+    Debug("\n    Block kriging with r-tree blocks \n");
+    const bool finished = KrigingLeaves(run, run.root);
+    if (finished) Debug("Kriging: r-tree found %d points\n\n", LeafPoints(run.root));
+    return finished;
+  }
+  const int blocks = run.nx * run.ny;
+  Debug("\n    Block kriging with %d blocks \n", blocks);
+  const std::vector<KPoint> none;
+  for (int b = 0; b < blocks; ++b) {
+    const int bx = b / run.ny, by = b % run.ny;
+    // An empty block is estimated from its neighbours alone.
+    const Node* block = run.grid[static_cast<size_t>(b)];
+    if (!p->progress(static_cast<double>(b + 1) / blocks, nullptr, p->progressData)) return false;
+    if (!KrigingBlock(run, block ? block->r : run.BlockRect(bx, by), block ? block->points : none, nullptr, bx, by))
+      return false;
+  }
+  return true;
+}
+
+// Every vertex of the layers that falls in the output extent, in the
+// output's map coordinates, with its value from the field or its z.
+template <typename F>
+void ForEachPoint(Run& run, int layerIndex, F&& take) {
+  KRGParams* p = run.p;
+  GDBLayer_t* layer = p->layers[layerIndex].layer;
+  if (!layer) return;
+  ProjInfo_t image{}, own{};
+  GDBProjectionIO(p->outFile, 0, &image);
+  GDBGetProjectionInfo(layer, &own);
+  VTranInfo tran{};
+  VTranSetup(&image, &own, &tran);
+  const int field = p->layers[layerIndex].field;
+  for (int id = GDBGetFirst(layer); id >= 0; id = GDBGetNext(layer, id)) {
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(layer, id, &count);
+    for (int k = 0; k < count; ++k) {
+      double px = 0, py = 0;
+      VTranToPixel(&tran, v[k].x, v[k].y, &px, &py);
+      const KPoint q{run.x0 + px * run.dx, run.y0 + py * run.dy, field < 0 ? v[k].z : GDBGetValue(layer, id, field)};
+      if (run.Holds(run.extent, q.x, q.y)) take(q);
+    }
+  }
+}
+
+// A block size given in map units, made a whole number of pixels (at
+// least one).
+double WholePixels(double size, double pixel) {
+  int n = static_cast<int>(size / pixel);
+  if (n * pixel < size) ++n;
+  return std::max(n, 1) * pixel;
+}
+
+// The number of blocks of the given size across a length: a rest of more
+// than half a block makes one more, and there is always one.
+int BlockCount(double length, double size) {
+  int n = static_cast<int>(length / size);
+  if (length - n * size > size / 2) ++n;
+  return std::max(n, 1);
+}
+
+void ListSettings(const Run& run) {
+  const KRGParams* p = run.p;
+  Debug("\n    KrigingInit: Listing of KRIGING parameters\n");
+  Debug("\n    Input data layers:");
+  for (int l = 0; l < p->layerCount; ++l) {
+    if (p->layers[l].field < 0)
+      Debug("\n       %d", l);
+    else
+      Debug("\n       %d using attribute %d for the Z coordinate", l, p->layers[l].field);
+  }
+  if (p->layerCount == 0) Debug("\n       *** Warning: no input data specified");
+  Debug("\n    Output file:");
+  Debug("%s", p->outFile ? "\n       Output file provided" : "\n       *** Warning: output file not provided");
+  Debug("\n    Control parameters:\n");
+  Debug("\n       Output channel number: %9d", p->outChannel);
+  Debug("\n       Var channel number   : %9d", p->varChannel);
+  Debug("\n       Output window params.: %9d, %6d, %6d, %6d", run.window[0], run.window[1], run.window[2],
+        run.window[3]);
+  Debug("\n       Background value:      %9.3f", p->backgroundValue);
+  static const char* const models[] = {"Spherical", "Exponential", "Gaussian"};
+  Debug("\n       Variogram:             %s", models[p->model - 1]);
+  Debug("\n       Nugget:                %9.3f", p->nugget);
+  Debug("\n       Sill:                  %9.3f", p->sill);
+  if (p->range > 0) Debug("\n       Range:                 %9.3f", p->range);
+  Debug("\n       Minimum Points Per Octant: %5d", p->minPerOctant);
+  Debug("\n       Maximum Points Per Matrix: %5d", p->maxPerMatrix);
+  Debug("%s",
+        p->blockMode == 1 ? "\n       Block Mode:          Fixed Block" : "\n       Block Mode:               R Tree");
+  Debug("\n       Maximum Points Per Block:  %5d", p->maxPerBlock);
+  if (p->blockMode == 1) {
+    Debug("\n       X Block Size:          %9.3f", p->xBlockSize);
+    Debug("\n       Y Block Size:          %9.3f", p->yBlockSize);
+  }
 }
 
 void KrigingInit(Run& run) {
@@ -312,6 +485,9 @@ void KrigingInit(Run& run) {
     run.window[2] = GDBChanXSize(p->outFile);
     run.window[3] = GDBChanYSize(p->outFile);
   }
+  CheckChan(p->outFile, "DBOC", &p->outChannel, 1);
+  if (p->varChannel > 0) CheckChan(p->outFile, "DBOC", &p->varChannel, 1);
+  CheckWin(p->outFile, "DBOW", run.window);
   ProjInfo_t proj{};
   GDBProjectionIO(p->outFile, 0, &proj);
   run.x0 = proj.ul_x;
@@ -334,38 +510,53 @@ void KrigingInit(Run& run) {
   if (p->maxPerMatrix < 1) p->maxPerMatrix = std::max({3 * p->maxPerBlock, 8 * p->minPerOctant, 10});
   if (!p->progress) p->progress = IMPDummyProgress;
   run.minSide = 1e-9 * std::max(run.extent.x1 - run.extent.x0, run.extent.y1 - run.extent.y0);
+  if (p->blockMode == 1) {
+    const double adx = std::fabs(run.dx), ady = std::fabs(run.dy);
+    if (p->xBlockSize >= 0 && p->yBlockSize >= 0) {
+      p->xBlockSize = WholePixels(p->xBlockSize, adx);
+      p->yBlockSize = WholePixels(p->yBlockSize, ady);
+    } else {
+      // Square blocks of about the capacity's worth of points each, from
+      // a count of the points first.
+      p->progress(0, MkName("Pre-Scanning Data"), p->progressData);
+      long points = 0;
+      for (int l = 0; l < p->layerCount; ++l) ForEachPoint(run, l, [&](const KPoint&) { ++points; });
+      const long pixels = static_cast<long>(run.window[2]) * run.window[3];
+      const long perPoint = points > 0 ? pixels / points : pixels;
+      const int side = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(perPoint) * p->maxPerBlock)));
+      p->xBlockSize = side * adx;
+      p->yBlockSize = side * ady;
+    }
+    run.xb = p->xBlockSize;
+    run.yb = p->yBlockSize;
+    run.nx = BlockCount(run.extent.x1 - run.extent.x0, run.xb);
+    run.ny = BlockCount(run.extent.y1 - run.extent.y0, run.yb);
+  }
+  ListSettings(run);
 }
 
 void KrigingScanInData(Run& run) {
   KRGParams* p = run.p;
-  run.nodes.push_back(Node{});
-  run.root = &run.nodes.back();
-  run.root->r = run.extent;
-  run.leaves = 1;
-  ProjInfo_t image{};
-  GDBProjectionIO(p->outFile, 0, &image);
+  Debug("\n    KrigingScanInData: Setting up the block structure.");
+  if (p->blockMode == 1) {
+    run.grid.assign(static_cast<size_t>(run.nx) * static_cast<size_t>(run.ny), nullptr);
+  } else {
+    run.nodes.push_back(Node{});
+    run.root = &run.nodes.back();
+    run.root->r = run.extent;
+    run.leaves = 1;
+  }
   for (int l = 0; l < p->layerCount; ++l) {
-    GDBLayer_t* layer = p->layers[l].layer;
-    if (!layer) continue;
-    ProjInfo_t own{};
-    GDBGetProjectionInfo(layer, &own);
-    VTranInfo tran{};
-    VTranSetup(&image, &own, &tran);
-    for (int id = GDBGetFirst(layer); id >= 0; id = GDBGetNext(layer, id)) {
-      int count = 0;
-      const GDBVertex* v = GDBGetVerticesRef(layer, id, &count);
-      for (int k = 0; k < count; ++k) {
-        double px = 0, py = 0;
-        VTranToPixel(&tran, v[k].x, v[k].y, &px, &py);
-        const KPoint q{run.x0 + px * run.dx, run.y0 + py * run.dy,
-                       p->layers[l].field < 0 ? v[k].z : GDBGetValue(layer, id, p->layers[l].field)};
-        if (!run.Holds(run.extent, q.x, q.y)) continue;
-        run.minimum = std::min(run.minimum, q.z);
-        run.maximum = std::max(run.maximum, q.z);
+    Debug("\n    KrigingScanInData: Scanning point layer %d.", l);
+    ForEachPoint(run, l, [&](const KPoint& q) {
+      run.minimum = std::min(run.minimum, q.z);
+      run.maximum = std::max(run.maximum, q.z);
+      if (p->blockMode == 1)
+        run.InsertFixed(q);
+      else
         run.Insert(q);
-        ++run.nodeCount;
-      }
-    }
+      ++run.nodeCount;
+    });
   }
 }
 
@@ -426,9 +617,18 @@ int PointKriging(KRGParams* p) {
   }
   Run run;
   run.p = p;
-  if (!IMPTrap([&] { KrigingInit(run); })) return 0;
-  if (p->progress) p->progress(0, "Scanning Data", p->progressData);
+  Debug("\n    KRIGING: Calling KrigingInit.\n");
+  if (!IMPTrap([&] { KrigingInit(run); })) {
+    if (p->outFile) GDBSync(p->outFile);
+    return 0;
+  }
+  Debug("\n    Kriging: Calling KrigingScanInData.");
+  p->progress(0, MkName("Scanning Data"), p->progressData);
   if (!IMPTrap([&] { KrigingScanInData(run); })) return 0;
+  if (p->blockMode == 2)
+    Debug("\n    Kriging: R Tree level %d with %d leaves and %d branches", run.levels, run.leaves, run.branches);
+  Debug("\n    Kriging: Elevation Minimum: %lf", run.minimum);
+  Debug("  Maximum: %lf\n", run.maximum);
   if (run.maximum < run.minimum) {
     GDBSync(p->outFile);
     IMPError(70, IMP_ERROR, "%s",
@@ -437,14 +637,19 @@ int PointKriging(KRGParams* p) {
     return 0;
   }
   const double spacing = std::sqrt((run.extent.x1 - run.extent.x0) * (run.extent.y1 - run.extent.y0) / run.nodeCount);
-  if (p->range <= 0) p->range = 8 * spacing;
   Debug("\n    Kriging: Number of elevation nodes: %ld", run.nodeCount);
+  Debug("\n                       Average node spacing: %f", spacing);
+  if (p->range <= 0) p->range = 8 * spacing;
+  Debug("\n       Range:                 %9.3f", p->range);
+  Debug("\n    Kriging: Calling KrigingProcess.");
   bool finished = false;
-  if (!IMPTrap([&] { finished = KrigingLeaves(run, run.root); })) return 0;
+  if (!IMPTrap([&] { finished = KrigingProcess(run); })) return 0;
+  if (finished) p->progress(1.0, nullptr, p->progressData);
+  Debug("\n  Inverted %ld matrices with average of %f points", run.matrices,
+        run.matrices ? static_cast<double>(run.matrixPoints) / run.matrices : 0.0);
   Debug("\n  Number of duplicate points processed %ld", run.duplicates);
   Debug("\n  Number of singular matrices ignored %ld", run.singular);
+  Debug("\n    Kriging: Calling KrigingCleanup.");
   GDBSync(p->outFile);
-  if (!finished) return 0;
-  p->progress(1.0, nullptr, p->progressData);
-  return 1;
+  return finished ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
@@ -201,6 +202,21 @@ int NNInterpolate(FILE* fp, XYZPoints* points, int channel, const int window[4],
     const size_t a = static_cast<size_t>(t.p[0]), b = static_cast<size_t>(t.p[1]), c = static_cast<size_t>(t.p[2]);
     if ((X[b] - X[a]) * (Y[c] - Y[a]) - (Y[b] - Y[a]) * (X[c] - X[a]) < 0) std::swap(t.p[1], t.p[2]);
   }
+  // Quadrant lists: each triangle is listed for every quadrant around the
+  // channel's centre that its circumcircle reaches (edges included), so a
+  // node tests only the triangles of its own quadrant.
+  const double splitX = GDBChanXSize(fp) / 2.0, splitY = GDBChanYSize(fp) / 2.0;
+  std::vector<const Triangle*> quadrant[4];  // upper-left, upper-right, lower-left, lower-right
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    const Triangle& t = triangles[i];
+    for (int q = 0; q < 4; ++q) {
+      const bool left = q % 2 == 0, upper = q < 2;
+      const double gx = left ? std::max(t.cx - splitX, 0.0) : std::max(splitX - t.cx, 0.0);
+      const double gy = upper ? std::max(t.cy - splitY, 0.0) : std::max(splitY - t.cy, 0.0);
+      if (gx * gx + gy * gy <= t.r2) quadrant[q].push_back(&t);
+    }
+    progress((static_cast<double>(i) / triangles.size() + 1) * 0.33, nullptr, data);
+  }
   progress(0.66, nullptr, data);
 
   const int x0 = window[0], y0 = window[1], w = window[2], h = window[3];
@@ -219,7 +235,8 @@ int NNInterpolate(FILE* fp, XYZPoints* points, int channel, const int window[4],
       const double nx = x0 + j + 0.5;
       touched.clear();
       bool inside = false;
-      for (const Triangle& t : triangles) {
+      for (const Triangle* listed : quadrant[(nx <= splitX ? 0 : 1) + (ny <= splitY ? 0 : 2)]) {
+        const Triangle& t = *listed;
         const double dx = nx - t.cx, dy = ny - t.cy;
         if (dx * dx + dy * dy > t.r2) continue;
         double c[3][2];

@@ -1,11 +1,16 @@
-// Ordinary kriging: the defaults, the variogram models, the 65th layer, a
-// duplicate point ignored, many points at one place, no values, and every
-// pixel against numpy's solution of the same ordinary kriging system.
+// Ordinary kriging: the defaults and their corrections, the variogram
+// models, the 65th layer, duplicate points, many points at one place, no
+// values, bad channels and windows, fixed blocks (rounding, counts, the
+// pre-scan, cancel) and pixels against numpy's solution of the same
+// ordinary kriging systems.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,6 +21,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
@@ -31,16 +37,41 @@ struct Pt {
   double x, y, z;
 };
 
-int lastError = 0;
+// A channel of w x h pixels of size px from (ulx, uly).
+struct Grid {
+  int w = 20, h = 20;
+  double ulx = 0, uly = 20, px = 1;
+};
 
-// Krigs the points into a fresh 20 x 20 channel of one map unit from
-// (0, 20); the pixels, row by row.
-std::vector<float> Krig(const TempDir& dir, const std::vector<Pt>& points, int* result, double range = -1) {
+struct Outcome {
+  int result = 0;
+  int error = 0;
+  KRGParams params{};
+  std::vector<float> estimate, error2;  // the channels, row by row
+  std::vector<double> fractions;        // the progress calls
+  std::vector<std::string> texts;
+};
+
+std::vector<double>* progressFractions = nullptr;
+std::vector<std::string>* progressTexts = nullptr;
+double cancelAbove = 2;
+
+int Progress(double fraction, const char* text, void*) {
+  progressFractions->push_back(fraction);
+  progressTexts->push_back(text ? text : "");
+  return fraction > cancelAbove ? 0 : 1;
+}
+
+std::string traces;
+void Trace(const char* text) { traces += text; }
+
+Outcome Krig(const TempDir& dir, const std::vector<Pt>& points, const Grid& g = Grid(),
+             const std::function<void(KRGParams&)>& setup = nullptr) {
   static int runs = 0;
   IDBRegister();
-  FILE* fp = IDBCreate(dir.file("k" + std::to_string(++runs) + ".zyq").c_str(), 20, 20, 0, 0, 0, 2, "BAND");
+  FILE* fp = IDBCreate(dir.file("k" + std::to_string(++runs) + ".zyq").c_str(), g.w, g.h, 0, 0, 0, 2, "BAND");
   ProjInfo_t p{};
-  Geosys2ProjInfo2(&p, "METRE", 0, 20, 1, -1, 0, 0);
+  Geosys2ProjInfo2(&p, "METRE", g.ulx, g.uly, g.px, -g.px, 0, 0);
   GDBProjectionIO(fp, 1, &p);
   GDBLayer_t* layer = GDBCreateLayer(fp, "Points", "", nullptr);
   GDBSetProjectionInfo(layer, &p);
@@ -48,21 +79,105 @@ std::vector<float> Krig(const TempDir& dir, const std::vector<Pt>& points, int* 
     const GDBVertex v{q.x, q.y, q.z};
     GDBSetVertices(layer, GDBCreateShape(layer, -1), 1, &v);
   }
-  KRGParams k;
+  Outcome o;
+  KRGParams& k = o.params;
   InitKrigingOptions(&k);
   KRGAddLayer(&k, layer, -1);
   k.outFile = fp;
   k.varChannel = 2;
-  k.range = range;
-  *result = 0;
+  k.progress = Progress;
+  progressFractions = &o.fractions;
+  progressTexts = &o.texts;
+  if (setup) setup(k);
   // The error of a run without values unwinds to the caller's trap.
-  if (!IMPTrap([&] { *result = PointKriging(&k); })) lastError = IMPErrno();
-  std::vector<float> out(400);
-  int channel = 1;
-  GDBRealChanIO(fp, 0, 0, 0, 20, 20, out.data(), 20, 20, 1, &channel);
+  IMPSetErrno(0);
+  if (!IMPTrap([&] { o.result = PointKriging(&k); }) || !o.result) o.error = IMPErrno();
+  const size_t n = static_cast<size_t>(g.w) * static_cast<size_t>(g.h);
+  o.estimate.resize(n);
+  o.error2.resize(n);
+  int one = 1, two = 2;
+  GDBRealChanIO(fp, 0, 0, 0, g.w, g.h, o.estimate.data(), g.w, g.h, 1, &one);
+  GDBRealChanIO(fp, 0, 0, 0, g.w, g.h, o.error2.data(), g.w, g.h, 1, &two);
   IDBClose(fp);
+  cancelAbove = 2;
+  return o;
+}
+
+std::vector<Pt> RandomPoints(unsigned seed, int count, const Grid& g) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0.01, 0.99), z(10, 30);
+  std::vector<Pt> points;
+  for (int k = 0; k < count; ++k) points.push_back({g.ulx + u(rng) * g.w * g.px, g.uly - u(rng) * g.h * g.px, z(rng)});
+  return points;
+}
+
+// The oracle: for each pixel the system of its block's own points and the
+// `nearest` other points closest to the block's rectangle (all others when
+// nearest is at least their number), solved by numpy; the estimate and the
+// standard error per pixel.
+std::vector<double> NumpyKriging(const TempDir& dir, const std::vector<Pt>& points, const Grid& g, const KRGParams& k,
+                                 int nearest, const std::vector<int>& pixels) {
+  std::ostringstream s;
+  s.precision(17);
+  s << "import numpy as np\np = np.array([";
+  for (const Pt& q : points) s << "[" << q.x << "," << q.y << "," << q.z << "],";
+  s << "])\nulx, uly, px, W, H = " << g.ulx << "," << g.uly << "," << g.px << "," << g.w << "," << g.h
+    << "\nmodel, c0, c, a, K = " << k.model << "," << k.nugget << "," << k.sill << "," << k.range << "," << nearest
+    << "\nxb, yb = " << k.xBlockSize << "," << k.yBlockSize << "\npixels = [";
+  for (int q : pixels) s << q << ",";
+  s << "]\n"
+       "X0, X1, Y0, Y1 = ulx, ulx + W * px, uly - H * px, uly\n"
+       "def count(L, b):\n"
+       "  n = int(L / b)\n"
+       "  return max(n + (1 if L - n * b > b / 2 else 0), 1)\n"
+       "nx, ny = count(X1 - X0, xb), count(Y1 - Y0, yb)\n"
+       "def g(h):\n"
+       "  if model == 1: return np.where(h >= a, c0 + c, c0 + c * (1.5 * h / a - 0.5 * (h / a) ** 3))\n"
+       "  if model == 2: return c0 + c * (1 - np.exp(-3 * h / a))\n"
+       "  return c0 + c * (1 - np.exp(-3 * h * h / (a * a)))\n"
+       "def block(x, y):\n"
+       "  return (min(max(int((x - X0) / xb), 0), nx - 1), min(max(int((y - Y0) / yb), 0), ny - 1))\n"
+       "def edges(b):\n"
+       "  bx, by = b\n"
+       "  return (X0 + bx * xb, X1 if bx == nx - 1 else X0 + (bx + 1) * xb,\n"
+       "          Y0 + by * yb, Y1 if by == ny - 1 else Y0 + (by + 1) * yb)\n"
+       "home = [block(q[0], q[1]) for q in p]\n"
+       "n = len(p)\n"
+       "for pix in pixels:\n"
+       "  r, col = divmod(pix, W)\n"
+       "  x, y = ulx + (col + 0.5) * px, uly - (r + 0.5) * px\n"
+       "  if K >= n:\n"
+       "    idx = list(range(n))\n"
+       "  else:\n"
+       "    b = block(x, y)\n"
+       "    x0, x1, y0, y1 = edges(b)\n"
+       "    own = [i for i in range(n) if home[i] == b]\n"
+       "    other = [i for i in range(n) if home[i] != b]\n"
+       "    d2 = [max(x0 - p[i, 0], 0, p[i, 0] - x1) ** 2 + max(y0 - p[i, 1], 0, p[i, 1] - y1) ** 2 for i in other]\n"
+       "    idx = own + [other[j] for j in np.argsort(d2, kind='stable')[:K]]\n"
+       "  q = p[idx]\n"
+       "  m = len(q)\n"
+       "  M = np.zeros((m + 1, m + 1)); M[:m, m] = 1; M[m, :m] = 1\n"
+       "  M[:m, :m] = g(np.hypot(q[:, None, 0] - q[None, :, 0], q[:, None, 1] - q[None, :, 1]))\n"
+       "  np.fill_diagonal(M[:m, :m], c0)\n"
+       "  rhs = np.append(g(np.hypot(x - q[:, 0], y - q[:, 1])), 1.0)\n"
+       "  w = np.linalg.solve(M, rhs)\n"
+       "  print(repr(float(w[:m] @ q[:, 2])), repr(float(np.sqrt(max(w[:m] @ rhs[:m], 0)))))\n";
+  WriteFile(dir.file("oracle.py"), s.str());
+  std::istringstream in(CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("oracle.py"))));
+  std::vector<double> out;
+  for (double v = 0; in >> v;) out.push_back(v);
   return out;
 }
+
+// Within 1e-9 of the oracle before the channel's 32-bit rounding.
+void ExpectAsStored(float stored, double expected, const std::string& where) {
+  const float f = static_cast<float>(expected);
+  const double halfUlp = 0.5 * (std::nextafter(f, 1e30f) - f);
+  EXPECT_LE(std::fabs(stored - expected), halfUlp + 1e-9) << where << " expected " << expected;
+}
+
+bool HaveNumpy() { return std::system("/usr/bin/python3 -c 'import numpy' 2>/dev/null") == 0; }
 
 }  // namespace
 
@@ -81,61 +196,102 @@ TEST(KrigingTest, DefaultsVariogramsAndLayerLimit) {
   EXPECT_EQ(KrigingVariogram(1, 0.25, 2, 10, 30), 2.25);
   EXPECT_NEAR(KrigingVariogram(1, 0, 1, 10, 5), 1.5 * 0.5 - 0.5 * 0.125, 1e-15);
   EXPECT_NEAR(KrigingVariogram(2, 0, 1, 10, 5), 1 - std::exp(-1.5), 1e-15);
+  EXPECT_NEAR(KrigingVariogram(3, 0, 1, 10, 5), 1 - std::exp(-0.75), 1e-15);
   EXPECT_EQ(KrigingVariogram(4, 1, 1, 10, 5), 0);
   for (int k = 0; k < KRG_MAX_LAYERS; ++k) EXPECT_EQ(KRGAddLayer(&p, nullptr, -1), k + 1);
   EXPECT_EQ(IMPTrap([&] { KRGAddLayer(&p, nullptr, -1); }), 0);
   EXPECT_NE(std::string(IMPErrString()).find("MAX = 64"), std::string::npos) << IMPErrString();
   EXPECT_EQ(p.layerCount, KRG_MAX_LAYERS);
+
+  // A run writes its corrections back: blocks of 5, 15 per system, the
+  // range 8 times the average spacing of 16 nodes over 20 x 20.
+  TempDir dir;
+  const Outcome o = Krig(dir, RandomPoints(3, 16, Grid()));
+  ASSERT_EQ(o.result, 1);
+  EXPECT_EQ(o.params.maxPerBlock, 5);
+  EXPECT_EQ(o.params.maxPerMatrix, 15);
+  EXPECT_EQ(o.params.minPerOctant, 1);
+  EXPECT_DOUBLE_EQ(o.params.range, 8 * std::sqrt(400.0 / 16));
+  // Tree mode tells its progress per leaf and never pre-scans.
+  EXPECT_EQ(o.texts.front(), "Scanning Data");
+  EXPECT_EQ(std::count(o.texts.begin(), o.texts.end(), "Pre-Scanning Data"), 0);
 }
 
 TEST(KrigingTest, MatchesNumpyOrdinaryKriging) {
-  if (std::system("/usr/bin/python3 -c 'import numpy' 2>/dev/null") != 0)
-    GTEST_SKIP() << "numpy is not installed for /usr/bin/python3";
-  TempDir dir;
-  std::mt19937 rng(9);
-  std::uniform_real_distribution<double> u(0.5, 19.5);
-  std::vector<Pt> points;
-  for (int k = 0; k < 12; ++k) points.push_back({u(rng), u(rng), 10 + u(rng)});
-  int result = 0;
-  const std::vector<float> out = Krig(dir, points, &result);
-  ASSERT_EQ(result, 1) << IMPErrString();
-  // A duplicate of a point with another value changes nothing (the range
-  // given, as the extra node would change the default's spacing).
-  std::vector<Pt> doubled = points;
-  doubled.push_back({points[3].x, points[3].y, 99});
-  const std::vector<float> again = Krig(dir, doubled, &result, 8 * std::sqrt(400.0 / 12));
-  ASSERT_EQ(result, 1);
-  for (size_t k = 0; k < out.size(); ++k) EXPECT_NEAR(again[k], out[k], 1e-4) << k;
-  // Twelve points fit in every system: each block's system is that of all
-  // points, which numpy solves once.
-  std::ostringstream script;
-  script.precision(17);
-  script << "import numpy as np\np = np.array([";
-  for (const Pt& q : points) script << "[" << q.x << "," << q.y << "," << q.z << "],";
-  script << "])\n"
-            "a = 8 * np.sqrt(20 * 20 / len(p))\n"
-            "def g(h): return np.where(h >= a, 1.0, 1.5 * h / a - 0.5 * (h / a) ** 3)\n"
-            "n = len(p)\n"
-            "M = np.zeros((n + 1, n + 1)); M[:n, n] = 1; M[n, :n] = 1\n"
-            "M[:n, :n] = g(np.hypot(p[:, None, 0] - p[None, :, 0], p[:, None, 1] - p[None, :, 1]))\n"
-            "np.fill_diagonal(M[:n, :n], 0)\n"
-            "for r in range(20):\n"
-            "  for c in range(20):\n"
-            "    x, y = c + 0.5, 20 - r - 0.5\n"
-            "    b = np.append(g(np.hypot(x - p[:, 0], y - p[:, 1])), 1.0)\n"
-            "    w = np.linalg.solve(M, b)\n"
-            "    print(repr(float(w[:n] @ p[:, 2])))\n";
-  WriteFile(dir.file("oracle.py"), script.str());
-  std::istringstream in(CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("oracle.py"))));
-  for (size_t k = 0; k < out.size(); ++k) {
-    double expected = 0;
-    in >> expected;
-    ASSERT_TRUE(in) << k;
-    EXPECT_NEAR(out[k], expected, 1e-5 * std::fabs(expected)) << k;
+  if (!HaveNumpy()) GTEST_SKIP() << "numpy is not installed for /usr/bin/python3";
+  const Grid g{40, 40, 1000, 2020, 0.5};
+  std::vector<int> pixels(static_cast<size_t>(g.w * g.h));
+  std::iota(pixels.begin(), pixels.end(), 0);
+  std::shuffle(pixels.begin(), pixels.end(), std::mt19937(5));
+  pixels.resize(1000);
+  struct Case {
+    const char* name;
+    int count, nearest;
+    int model;
+    double nugget, sill, range;
+    int blockMode;
+    double blockSize;
+    int minPerOctant, maxPerMatrix;
+  };
+  const Case cases[] = {
+      // Every system holds all points, so the tree's leaves and searches
+      // cannot change the answer: exponential and Gaussian with nuggets.
+      {"exponential, tree", 30, 1000, 2, 0.1, 2, 15, 2, -1, 1, 64},
+      {"Gaussian, tree", 30, 1000, 3, 0.05, 1, 6, 2, -1, 1, 64},
+      // Fixed blocks of 3.5 (3.3 made whole pixels), with no minimum per
+      // octant: the systems are each block's own points and its 12
+      // nearest others; some blocks are empty.
+      {"spherical, fixed blocks, 12 nearest", 60, 12, 1, 0, 1, -1, 1, 3.3, 0, 12},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::vector<Pt> points = RandomPoints(9, c.count, g);
+    const Outcome o = Krig(dir, points, g, [&](KRGParams& k) {
+      k.model = c.model;
+      k.nugget = c.nugget;
+      k.sill = c.sill;
+      k.range = c.range;
+      k.blockMode = c.blockMode;
+      k.xBlockSize = k.yBlockSize = c.blockSize;
+      k.minPerOctant = c.minPerOctant;
+      k.maxPerMatrix = c.maxPerMatrix;
+    });
+    ASSERT_EQ(o.result, 1) << c.name << " " << IMPErrString();
+    const std::vector<double> expected = NumpyKriging(dir, points, g, o.params, c.nearest, pixels);
+    ASSERT_EQ(expected.size(), 2 * pixels.size()) << c.name;
+    for (size_t k = 0; k < pixels.size(); ++k) {
+      const size_t at = static_cast<size_t>(pixels[k]);
+      const std::string where = std::string(c.name) + " pixel " + std::to_string(at);
+      ExpectAsStored(o.estimate[at], expected[2 * k], where);
+      ExpectAsStored(o.error2[at], expected[2 * k + 1], where + " (standard error)");
+    }
   }
 }
 
-TEST(KrigingTest, ManyPointsAtOnePlaceAndNoPoints) {
+TEST(KrigingTest, DuplicatesAndManyPointsAtOnePlace) {
+  // A second point at a place is counted and ignored; its trace names the
+  // two values only when they differ.
+  {
+    TempDir dir;
+    const std::vector<Pt> points = RandomPoints(4, 12, Grid());
+    const auto range = [](KRGParams& k) { k.range = 20; };
+    const Outcome once = Krig(dir, points, Grid(), range);
+    ASSERT_EQ(once.result, 1);
+    for (double z : {99.0, points[3].z}) {
+      std::vector<Pt> doubled = points;
+      doubled.push_back({points[3].x, points[3].y, z});
+      traces.clear();
+      const DebugHandler old = InstallDebugHandler(Trace);
+      DebugON();
+      const Outcome twice = Krig(dir, doubled, Grid(), range);
+      DebugRESTORE();
+      InstallDebugHandler(old);
+      ASSERT_EQ(twice.result, 1);
+      EXPECT_EQ(twice.estimate, once.estimate) << z;
+      EXPECT_NE(traces.find("Number of duplicate points processed 1"), std::string::npos) << traces;
+      EXPECT_EQ(traces.find("second ignored") != std::string::npos, z == 99.0) << traces;
+    }
+  }
   // More points at one place than a block holds: the tree stops splitting
   // and the run ends, the place taking the first point's value.
   {
@@ -144,17 +300,96 @@ TEST(KrigingTest, ManyPointsAtOnePlaceAndNoPoints) {
     points.push_back({2.5, 2.5, 10});
     points.push_back({17.5, 17.5, 20});
     points.push_back({2.5, 17.5, 30});
-    int result = 0;
-    const std::vector<float> out = Krig(dir, points, &result);
-    ASSERT_EQ(result, 1);
-    EXPECT_NEAR(out[10 * 20 + 10], 40, 1e-4);
+    const Outcome o = Krig(dir, points);
+    ASSERT_EQ(o.result, 1);
+    EXPECT_NEAR(o.estimate[10 * 20 + 10], 40, 1e-4);
   }
+}
+
+TEST(KrigingTest, NoValuesBadChannelsAndWindowsStopTheRun) {
   TempDir dir;
-  int result = -1;
-  lastError = 0;
-  Krig(dir, {}, &result);
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(lastError, 70);
+  const Outcome none = Krig(dir, {});
+  EXPECT_EQ(none.result, 0);
+  EXPECT_EQ(none.error, 70);
+  // The checks of the set-up end it with result 0 and nothing written.
+  static int window[4] = {0, 0, 0, 0};
+  const struct {
+    const char* name;
+    int channel, var;
+    const int* window;
+    int error;
+  } cases[] = {
+      {"output channel 3 of 2", 3, 2, nullptr, 21},
+      {"variance channel 5 of 2", 1, 5, nullptr, 21},
+      {"window beyond the channel", 1, 2, window, 133},
+  };
+  for (const auto& c : cases) {
+    window[0] = 5;
+    window[1] = 5;
+    window[2] = window[3] = 30;
+    const Outcome o = Krig(dir, RandomPoints(1, 12, Grid()), Grid(), [&](KRGParams& k) {
+      k.outChannel = c.channel;
+      k.varChannel = c.var;
+      k.window = const_cast<int*>(c.window);
+    });
+    EXPECT_EQ(o.result, 0) << c.name;
+    EXPECT_EQ(o.error, c.error) << c.name;
+    for (float v : o.estimate) ASSERT_EQ(v, 0.0f) << c.name;
+  }
+}
+
+TEST(KrigingTest, FixedBlocksRoundingCountsPreScanAndCancel) {
+  // Given sizes become whole pixels (4.2 -> 5, 4.01 -> 5); 52 / 5 = 10.4
+  // columns give 10 blocks, 53 / 5 = 10.6 rows give 11. Progress comes
+  // once per block as (b + 1) / blocks.
+  TempDir dir;
+  const Grid wide{52, 53, 0, 53, 1};
+  const Outcome o = Krig(dir, RandomPoints(2, 40, wide), wide, [](KRGParams& k) {
+    k.blockMode = 1;
+    k.xBlockSize = 4.2;
+    k.yBlockSize = 4.01;
+  });
+  ASSERT_EQ(o.result, 1);
+  EXPECT_EQ(o.params.xBlockSize, 5);
+  EXPECT_EQ(o.params.yBlockSize, 5);
+  double smallest = 1;
+  for (double f : o.fractions)
+    if (f > 0) smallest = std::min(smallest, f);
+  EXPECT_NEAR(1 / smallest, 110, 1e-9);
+  EXPECT_EQ(std::count(o.texts.begin(), o.texts.end(), "Pre-Scanning Data"), 0);
+  // Every pixel has an estimate, those of empty blocks too.
+  for (float v : o.estimate) ASSERT_TRUE(v >= 10 && v <= 30) << v;
+
+  // Without sizes the points are counted first: 1,600 pixels for 64
+  // points, 5 a block, give sides of trunc(sqrt(25 x 5)) = 11 pixels of
+  // 0.5, and 20 / 5.5 = 3.6 gives 4 x 4 blocks.
+  const Grid half{40, 40, 1000, 2020, 0.5};
+  const Outcome scanned = Krig(dir, RandomPoints(6, 64, half), half, [](KRGParams& k) { k.blockMode = 1; });
+  ASSERT_EQ(scanned.result, 1);
+  EXPECT_EQ(scanned.params.xBlockSize, 5.5);
+  EXPECT_EQ(scanned.params.yBlockSize, 5.5);
+  ASSERT_GE(scanned.texts.size(), 2u);
+  EXPECT_EQ(scanned.texts[0], "Pre-Scanning Data");
+  EXPECT_EQ(scanned.texts[1], "Scanning Data");
+  smallest = 1;
+  for (double f : scanned.fractions)
+    if (f > 0) smallest = std::min(smallest, f);
+  EXPECT_NEAR(1 / smallest, 16, 1e-9);
+
+  // A 0 from the progress callback before the ninth of 16 blocks: the
+  // result is 0, the first eight blocks (columns 0 and 1, pixels 0 to 21)
+  // stay written and the rest of the fresh channel stays 0.
+  cancelAbove = 8.5 / 16;
+  const Outcome cancelled = Krig(dir, RandomPoints(6, 64, half), half, [](KRGParams& k) { k.blockMode = 1; });
+  EXPECT_EQ(cancelled.result, 0);
+  for (int r = 0; r < half.h; ++r)
+    for (int c = 0; c < half.w; ++c) {
+      const float v = cancelled.estimate[static_cast<size_t>(r * half.w + c)];
+      if (c < 22)
+        EXPECT_EQ(v, scanned.estimate[static_cast<size_t>(r * half.w + c)]) << r << "," << c;
+      else
+        EXPECT_EQ(v, 0) << r << "," << c;
+    }
 }
 
 }  // namespace kriging_test

@@ -1,7 +1,7 @@
 // Natural-neighbour interpolation: a plane reproduced, a pixel on a data
 // point taking its value, equal values giving a flat surface, three points
 // writing nothing, the null value and untouched lines outside the data,
-// and two runs giving the same raster.
+// two runs giving the same raster and a window giving the same pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +29,7 @@ struct Gridded {
 // Interpolates the points (pixel coordinates) into a fresh w x h channel
 // prefilled with 7.
 Gridded Interpolate(const TempDir& dir, int w, int h, std::vector<double> x, std::vector<double> y,
-                    std::vector<double> v, int extrapolate, int writeNull) {
+                    std::vector<double> v, int extrapolate, int writeNull, const int* area = nullptr) {
   IDBRegister();
   static int runs = 0;
   FILE* fp = IDBCreate(dir.file("nn" + std::to_string(++runs) + ".zyq").c_str(), w, h, 0, 0, 0, 1, "BAND");
@@ -42,7 +42,8 @@ Gridded Interpolate(const TempDir& dir, int w, int h, std::vector<double> x, std
   p.value = v.data();
   p.count = static_cast<int>(x.size());
   p.writeNull = writeNull;
-  const int window[4] = {0, 0, w, h};
+  const int whole[4] = {0, 0, w, h};
+  const int* window = area ? area : whole;
   Gridded r;
   r.result = NNInterpolate(fp, &p, channel, window, extrapolate, nullptr, nullptr);
   r.out.resize(fill.size());
@@ -72,15 +73,29 @@ TEST(NNInterpolateTest, APlaneIsReproducedAndRunsRepeat) {
       y.push_back(cy);
       v.push_back(PlaneAt(cx, cy));
     }
-  const Gridded a = Interpolate(dir, 30, 30, x, y, v, 0, 1);
+  // With extrapolation every pixel, inside the data or beyond it where the
+  // enclosing corners carry the fitted plane, is on the plane. It is exact
+  // but for the jitter of the points (at most half of 1e-5 of the range on
+  // each axis, times the gradient) and the channel's 32-bit rounding.
+  const double jitter = 0.5e-5 * 30 * (2 + 3);
+  const Gridded a = Interpolate(dir, 30, 30, x, y, v, 1, 1);
   ASSERT_EQ(a.result, 1);
-  for (int l = 2; l < 28; ++l)
-    for (int j = 2; j < 28; ++j)
-      // Exact for linear data but for the jitter of the points (1e-5 of
-      // the range, times the gradient) and the float channel.
-      EXPECT_NEAR(a.out[size_t(l) * 30 + size_t(j)], PlaneAt(j + 0.5, l + 0.5), 2e-3) << l << " " << j;
-  const Gridded b = Interpolate(dir, 30, 30, x, y, v, 0, 1);
+  for (int l = 0; l < 30; ++l)
+    for (int j = 0; j < 30; ++j) {
+      const double expected = PlaneAt(j + 0.5, l + 0.5);
+      EXPECT_NEAR(a.out[size_t(l) * 30 + size_t(j)], expected, jitter + 4e-6 * std::fabs(expected)) << l << " " << j;
+    }
+  const Gridded b = Interpolate(dir, 30, 30, x, y, v, 1, 1);
   EXPECT_EQ(a.out, b.out);
+  // A window off the channel's centre finds the same neighbours through
+  // the quadrant lists: its pixels equal the full run's, the rest stays.
+  const int window[4] = {3, 5, 20, 17};
+  const Gridded part = Interpolate(dir, 30, 30, x, y, v, 1, 1, window);
+  for (int l = 0; l < 30; ++l)
+    for (int j = 0; j < 30; ++j) {
+      const bool in = j >= 3 && j < 23 && l >= 5 && l < 22;
+      EXPECT_EQ(part.out[size_t(l) * 30 + size_t(j)], in ? a.out[size_t(l) * 30 + size_t(j)] : 7.0f) << l << " " << j;
+    }
 }
 
 TEST(NNInterpolateTest, DataPointsFlatValuesAndTooFewPoints) {

@@ -26,6 +26,7 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/raster/ovrshape.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "testsupport.h"
 
 namespace ovrshape_test {
