@@ -4,6 +4,7 @@
 
 #include "base/render/objects/tyrnfile.h"
 #include "cv/classification/classlabelpanel.h"
+#include "cv/classification/jms_accuracy.h"
 #include "cv/classification/jms_aggregate.h"
 #include "cv/classification/metalayer.h"
 #include "cv/classification/postclasssetup.h"
@@ -41,6 +42,17 @@ void PostClassPanel(const char* command, TYRNObject* metaLayer, TYRNObject* file
     if (chosen)
       PostClassificationSetupPanel::Open(JMSAggregatePanel::Open, PostClassificationSetupPanel::kAggregation, chosen,
                                          meta);
+  } else if (!strcasecmp(command, "ClassAccuracy")) {
+    auto* meta = dynamic_cast<TYRNClassMetaLayer*>(metaLayer);
+    TYRNFile* chosen = meta ? PostClassMetaLayerFile(meta) : PostClassFileOfEntry(file);
+    if (!chosen) return;
+    // An accuracy meta layer brings its samples back; on any other the
+    // classified channel is chosen first.
+    if (meta && meta->GetMetaLayerType() == 2)
+      JMSAccuracyAssessment::Open(chosen, meta);
+    else
+      PostClassificationSetupPanel::Open(JMSAccuracyAssessment::OpenFromSetup, PostClassificationSetupPanel::kLabelling,
+                                         chosen, meta);
   }
 }
 

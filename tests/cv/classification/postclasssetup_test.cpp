@@ -39,6 +39,7 @@
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/display.h"
+#include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/window.h"

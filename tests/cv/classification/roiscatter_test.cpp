@@ -17,6 +17,7 @@
 #include "cv/classification/scatterplotjt.h"
 #include "cv/classification/sigobject.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/rastertools/scatterplotpanel.h"
 #include "roieditorfixture.h"
 #include "testsupport.h"
