@@ -45,6 +45,10 @@ void PostClassPanel(const char* command, TYRNObject* metaLayer, TYRNObject* file
   } else if (!strcasecmp(command, "ClassAccuracy")) {
     auto* meta = dynamic_cast<TYRNClassMetaLayer*>(metaLayer);
     TYRNFile* chosen = meta ? PostClassMetaLayerFile(meta) : PostClassFileOfEntry(file);
+    // A labelling meta layer keeps its one layer under the classified
+    // name, not in the slot its kind reads.
+    TYRNLayer* image = meta && !chosen ? PostClassSourceImage(meta->FindMapLayer("Classified Image")) : nullptr;
+    if (image) chosen = image->GetTYRNFile();
     if (!chosen) return;
     // An accuracy meta layer brings its samples back; on any other the
     // classified channel is chosen first.
