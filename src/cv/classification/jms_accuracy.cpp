@@ -476,9 +476,7 @@ JMSAccuracyAssessment::JMSAccuracyAssessment(TYRNFile* imageFile, TYRNObject* me
   // replaced once a classified image is chosen.
   auto* classMeta = dynamic_cast<TYRNClassMetaLayer*>(meta);
   if (classMeta && classMeta->GetMetaLayerType() == 2) {
-    metaLayer = classMeta;
-    metaLayer->AddCallback(WObjectDestroyEvent::Code, FollowedGoneCB, EvImmediate, this, nullptr);
-    if (TYRNMapLayer* classified = classMeta->FindMapLayer("Classified Image")) SetClassifiedLayer(classified);
+    BindMetaLayer(classMeta);
   } else if (meta) {
     metaLayer = meta;
     metaLayer->AddCallback(WObjectDestroyEvent::Code, FollowedGoneCB, EvImmediate, this, nullptr);
@@ -501,7 +499,12 @@ JMSAccuracyAssessment::~JMSAccuracyAssessment() {
 }
 
 void JMSAccuracyAssessment::DestroyRespond() {
-  if (reportPanel) reportPanel->SendEvent(new WPopdownEvent(reportPanel));
+  // The report window goes first, so that nothing here reaches it after.
+  if (AccuracyReportPanel* report = reportPanel) {
+    reportPanel = nullptr;
+    RemoveChild(report);
+    report->DestroyNow();
+  }
   if (window && window->IsShowing()) window->Popdown();
   TYRNObject::DestroyRespond();
 }
@@ -624,13 +627,73 @@ void JMSAccuracyAssessment::AddMapLayer(TYRNMapLayer* layer, const char* name) {
   meta->SetChannelNames(const_cast<char**>(names.data()));
 }
 
+namespace {
+
+// The member of the meta layer under the name, or null.
+TYRNMapLayer* AccuracyMember(TYRNMetaLayer* meta, const char* name) {
+  TYRNMapArea* area = meta ? meta->GetArea() : nullptr;
+  for (int i = 0; area && i < area->GetChildCount(); ++i) {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(area->GetChild(i));
+    if (layer && layer->GetNameRef() && !strcmp(layer->GetNameRef(), name) && layer->GetMetaLayer() == meta)
+      return layer;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void JMSAccuracyAssessment::TakeSession(TYRNSession* fresh) {
+  if (session) session->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  session = fresh;
+  if (session) session->AddCallback(WObjectDestroyEvent::Code, FollowedGoneCB, EvImmediate, this, nullptr);
+}
+
+void JMSAccuracyAssessment::BindMetaLayer(TYRNObject* object) {
+  auto* meta = dynamic_cast<TYRNClassMetaLayer*>(object);
+  if (!meta || meta->GetMetaLayerType() != 2) return;
+  metaLayer = meta;
+  metaLayer->AddCallback(WObjectDestroyEvent::Code, FollowedGoneCB, EvImmediate, this, nullptr);
+  if (meta->GetArea() && meta->GetArea() != area) {
+    if (area) area->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    area = meta->GetArea();
+    area->AddCallback(WObjectDestroyEvent::Code, FollowedGoneCB, EvImmediate, this, nullptr);
+  }
+  classifiedLayer = AccuracyMember(meta, "Classified Image");
+  TYRNLayer* image = PostClassSourceImage(classifiedLayer);
+  if (image) {
+    classifiedChannel = image->GetIndex();
+    if (image->GetTYRNFile()) {
+      file = image->GetTYRNFile();
+      handle = file->GetFilePointer();
+    }
+    TakeSession(meta->GetSession() ? meta->GetSession() : TYRNSession::OpenForImage(classifiedLayer));
+    if (session) {
+      meta->SetWatchedObject(session);
+      session->SetSupervised(1);
+      session->SetTrainingChannel(classifiedChannel);
+      classList = new TYRNClassInfoList(session, nullptr);
+      if (classTable) classTable->SetClassList(classList);
+    }
+  }
+  sampleMapLayer = AccuracyMember(meta, "Vector Layer");
+  sampleLayer = sampleMapLayer ? sampleMapLayer->GetGDBLayer() : nullptr;
+  if (sampleLayer) {
+    FILE* fp = GDBLayer2fp(sampleLayer);
+    const int segment = GDBLayer2Segment(sampleLayer);
+    if (const char* text = GDBFetchMetaDataEntry(fp, 116, segment, "ACC_Class_Field")) recordedClassField = atoi(text);
+    if (const char* text = GDBFetchMetaDataEntry(fp, 116, segment, "ACC_Reference_Field"))
+      recordedReferenceField = atoi(text);
+    FillTable();
+  }
+  UpdateButtons();
+}
+
 void JMSAccuracyAssessment::SetClassifiedLayer(TYRNMapLayer* classified) {
   TYRNLayer* image = PostClassSourceImage(classified);
   if (!image || !area) return;
   DropClassList();
   ClearSamples();
-  if (session) session->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-  session = nullptr;
+  TakeSession(nullptr);
   classifiedChannel = image->GetIndex();
   if (image->GetTYRNFile()) {
     file = image->GetTYRNFile();
@@ -656,10 +719,9 @@ void JMSAccuracyAssessment::SetClassifiedLayer(TYRNMapLayer* classified) {
   metaLayer->AddCallback(WObjectDestroyEvent::Code, FollowedGoneCB, EvImmediate, this, nullptr);
   classifiedLayer = classified;
   AddMapLayer(classified, "Classified Image");
-  session = TYRNSession::OpenForImage(classified);
+  TakeSession(TYRNSession::OpenForImage(classified));
   meta->SetWatchedObject(session);
   if (session) {
-    session->AddCallback(WObjectDestroyEvent::Code, FollowedGoneCB, EvImmediate, this, nullptr);
     session->SetSupervised(1);
     session->SetTrainingChannel(classifiedChannel);
     classList = new TYRNClassInfoList(session, nullptr);

@@ -130,6 +130,9 @@ class ZYQ_API JMSAccuracyAssessment : public TYRNObject {
   // A PCT layer of a classified channel becomes the "Classified Image" of
   // a new meta layer, with its session and classes.
   void SetClassifiedLayer(TYRNMapLayer* classified);
+  // An accuracy meta layer's layers, session and samples taken up as they
+  // are.
+  void BindMetaLayer(TYRNObject* meta);
   // Adds n samples by the method; a seed other than 0 makes the draw
   // repeatable (0 takes one from the clock).
   void GenerateRandomSample(int n, int method, int withoutNull);
@@ -171,6 +174,7 @@ class ZYQ_API JMSAccuracyAssessment : public TYRNObject {
   int CreateSampleLayer();
   void WriteFieldMetadata();
   void DropClassList();
+  void TakeSession(TYRNSession* fresh);
   void Warn(const char* text);
   static void ButtonCB(XOMEvent* event);
   static void WindowCB(XOMEvent* event);

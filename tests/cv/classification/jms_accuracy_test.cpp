@@ -287,6 +287,26 @@ TEST(JMSAccuracyAssessment, AssignedSamplesReachTheReportsAndTheFile) {
     written << back.rdbuf();
     EXPECT_EQ(written.str(), statistics);
 
+    // Opened again on its meta layer once the panel went: the samples and
+    // their classes come back as they were.
+    TYRNObject* meta = panel->GetMetaLayer();
+    const std::vector<AccuracySample> before = panel->ReadSamples();
+    panel->DestroyNow();
+    Pump();
+    ASSERT_EQ(JMSAccuracyAssessment::GetPanel(), nullptr);
+    TYRNGetClassificationHooks()->classPanel("ClassAccuracy", meta, nullptr);
+    Pump();
+    panel = JMSAccuracyAssessment::GetPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetMetaLayer(), meta);
+    EXPECT_EQ(panel->GetClassifiedChannel(), 2);
+    EXPECT_EQ(panel->GetRowIndex().size(), before.size());
+    const std::vector<AccuracySample> after = panel->ReadSamples();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].classValue, before[i].classValue) << i;
+    window = panel->GetWindow();
+    EXPECT_EQ(Sensitive(window, "OperationButtonsA|AccuracyRepB"), 1);
+
     // Clear drops the samples, their layer and the buttons they need.
     Press(window, "OperationButtonsA|ClearVecB");
     EXPECT_EQ(panel->GetSampleData(), nullptr);
