@@ -20,6 +20,7 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/random.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -32,11 +33,13 @@
 #include "cv/classification/jms_saverep.h"
 #include "cv/classification/metalayer.h"
 #include "cv/classification/postclasssetup.h"
+#include "cv/classification/posteditload.h"
 #include "cv/classification/session.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayerfactory.h"
+#include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "gearkit/compat.h"
@@ -61,6 +64,8 @@ const char kAccuracyWrongVector[] = "@aa_war2:Wrong Vector Segment.\n";
 
 enum AccuracyButton {
   kAccInitial,
+  kAccLoadPCT,
+  kAccVector,
   kAccRandom,
   kAccReport,
   kAccClear,
@@ -488,6 +493,12 @@ JMSAccuracyAssessment::~JMSAccuracyAssessment() {
     if (followed) followed->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (session) session->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   DropClassList();
+  for (PostEditLoadPanel*& chooser : choosers)
+    if (PostEditLoadPanel* gone = chooser) {
+      chooser = nullptr;
+      gone->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+      gone->DestroyNow();
+    }
   delete randomPanel;
   randomPanel = nullptr;
   if (window) {
@@ -543,9 +554,9 @@ void JMSAccuracyAssessment::Build() {
     const char* text;
     int which;
   } kOperations[] = {{"InitialB", "@SelectClassifiedImageLLL:Select Classified Image...", kAccInitial},
-                     {"LoadPCT", "@aa_loadB:Load Reference Image...", -1},
+                     {"LoadPCT", "@aa_loadB:Load Reference Image...", kAccLoadPCT},
                      {"RandomB", "@aa_randomB:Generate Random Sample...", kAccRandom},
-                     {"VectorB", "@aa_vectorB:Samples from Vector Seg...", -1},
+                     {"VectorB", "@aa_vectorB:Samples from Vector Seg...", kAccVector},
                      {"AccuracyRepB", "@aa_accuracyrepB:Produce Accuracy Report...", kAccReport},
                      {"ClearVecB", "@ClearSampleList:Clear Sample List", kAccClear}};
   WUXResList column;
@@ -931,6 +942,109 @@ void JMSAccuracyAssessment::ClearSamples() {
   UpdateButtons();
 }
 
+namespace {
+
+int AccuracyChooserSlot(int mode) {
+  return mode == PostEditLoadPanel::kClassified ? 0 : mode == PostEditLoadPanel::kReferencePCT ? 1 : 2;
+}
+
+}  // namespace
+
+PostEditLoadPanel* JMSAccuracyAssessment::GetChooser(int mode) const { return choosers[AccuracyChooserSlot(mode)]; }
+
+PostEditLoadPanel* JMSAccuracyAssessment::OpenChooser(int mode) {
+  if (!handle) return nullptr;
+  PostEditLoadPanel*& chooser = choosers[AccuracyChooserSlot(mode)];
+  if (!chooser) {
+    chooser = new PostEditLoadPanel(AccuracyDisplay(), handle, mode);
+    chooser->AddCallback(WDataChangeEvent::Code, ChooserCB, EvImmediate, this, nullptr);
+  }
+  chooser->SendEvent(new WPopupEvent(chooser));
+  return chooser;
+}
+
+void JMSAccuracyAssessment::ChooserCB(XOMEvent* event) {
+  auto* self = static_cast<JMSAccuracyAssessment*>(event->GetTarget());
+  auto* chooser = dynamic_cast<PostEditLoadPanel*>(event->GetSource());
+  if (!chooser) return;
+  switch (chooser->GetMode()) {
+    case PostEditLoadPanel::kClassified:
+      self->ChooseClassifiedChannel(chooser->GetFirstChannel());
+      break;
+    case PostEditLoadPanel::kReferencePCT:
+      self->LoadReferenceImage(chooser->GetFirstChannel(), chooser->GetGreenChannel(), chooser->GetBlueChannel());
+      break;
+    default:
+      self->LoadSamplesFromSegment(chooser->GetVectorSegment(), chooser->GetClassField(), chooser->GetReferenceField());
+      break;
+  }
+}
+
+void JMSAccuracyAssessment::ChooseClassifiedChannel(int channel) {
+  auto* image =
+      dynamic_cast<TYRNImageLayer*>(file && channel >= 1 ? file->GetLayerRef(GDB_LAYERTYPE_IMAGE, channel) : nullptr);
+  auto* m = area ? dynamic_cast<TYRNMap*>(area->GetParent()) : nullptr;
+  if (!image || !m) return;
+  auto* classified = new TYRNMapPCTLayer(image);
+  m->AddLayerToArea(classified, area, 0);
+  SetClassifiedLayer(classified);
+}
+
+void JMSAccuracyAssessment::LoadReferenceImage(int red, int green, int blue) {
+  if (!classifiedLayer || !metaLayer || !handle) return;
+  // One channel is shown grey: it stands in all three places.
+  const int first = red ? red : green ? green : blue;
+  TYRNMapLayerFactory* factory = TYRNMapLayerFactory::Instance(TYRNGetCurrentProject());
+  TYRNMapLayer* layer =
+      factory ? factory->CreateRGBLayer(handle, red ? red : first, green ? green : first, blue ? blue : first)
+              : nullptr;
+  if (!layer) return;
+  referenceLayer = layer;
+  AddMapLayer(layer, "Reference Image");
+}
+
+int JMSAccuracyAssessment::LoadSamplesFromSegment(int segment, int classField, int referenceField) {
+  GDBLayer_t* source = nullptr;
+  {
+    IMPFatalScope quiet(0);
+    source = handle && segment > 0 ? GDBGetLayer(handle, segment) : nullptr;
+  }
+  if (!source) {
+    Warn(kAccuracyWrongVector);
+    return 0;
+  }
+  recordedClassField = classField;
+  recordedReferenceField = referenceField;
+  if (!sampleLayer && !CreateSampleLayer()) {
+    Warn(kAccuracyWrongVector);
+    return 0;
+  }
+  if (source != sampleLayer) {
+    for (int id = GDBGetFirst(source); id >= 0; id = GDBGetNext(source, id)) {
+      int made = GDBCreateShape(sampleLayer, id);
+      if (made < 0) made = GDBCreateShape(sampleLayer, -1);
+      if (made < 0) continue;
+      int count = 0;
+      if (GDBVertex* v = GDBGetVerticesRef(source, id, &count); v && count > 0)
+        GDBSetVertices(sampleLayer, made, count, v);
+      GDBSetValue(sampleLayer, made, GetClassField(), classField >= 0 ? GDBGetValue(source, id, classField) : -1);
+      const char* text = referenceField >= 0 ? GDBGetValueString(source, id, referenceField) : nullptr;
+      GDBSetValueString(sampleLayer, made, GetReferenceField(), text ? text : "");
+    }
+  }
+  // The reference text follows the class value wherever a class has it.
+  for (int id = GDBGetFirst(sampleLayer); id >= 0; id = GDBGetNext(sampleLayer, id)) {
+    TYRNClassInfo* c =
+        classList ? classList->FindClass(static_cast<int>(GDBGetValue(sampleLayer, id, GetClassField()))) : nullptr;
+    GDBSetValueString(sampleLayer, id, GetReferenceField(), c && c->GetName() ? c->GetName() : "");
+  }
+  modified = 1;
+  WriteFieldMetadata();
+  FillTable();
+  UpdateButtons();
+  return 1;
+}
+
 void JMSAccuracyAssessment::OpenRandomPanel() {
   if (!classList || classList->GetClassCount() == 0) return;
   if (!randomPanel) {
@@ -954,11 +1068,13 @@ void JMSAccuracyAssessment::ButtonCB(XOMEvent* event) {
   auto* self = static_cast<JMSAccuracyAssessment*>(event->GetTarget());
   switch (AccuracyTagOf(event)) {
     case kAccInitial:
-      // The channel setup picks the classified channel and comes back
-      // with its layer.
-      if (self->file)
-        PostClassificationSetupPanel::Open(OpenFromSetup, PostClassificationSetupPanel::kLabelling, self->file,
-                                           nullptr);
+      self->OpenChooser(PostEditLoadPanel::kClassified);
+      break;
+    case kAccLoadPCT:
+      self->OpenChooser(PostEditLoadPanel::kReferencePCT);
+      break;
+    case kAccVector:
+      self->OpenChooser(PostEditLoadPanel::kVector);
       break;
     case kAccRandom:
       self->OpenRandomPanel();

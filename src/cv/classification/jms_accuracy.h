@@ -12,6 +12,7 @@
 #include "cv/classification/accuracyreport.h"
 #include "platform/export/zyqapi.h"
 
+class PostEditLoadPanel;
 class REPSliderTextField;
 class TYRNClassInfoList;
 class TYRNFile;
@@ -137,6 +138,16 @@ class ZYQ_API JMSAccuracyAssessment : public TYRNObject {
   // repeatable (0 takes one from the clock).
   void GenerateRandomSample(int n, int method, int withoutNull);
   void SetRandomSeed(int seed) { randomSeed = seed; }
+  // The choosers of the classified channel, the reference image and the
+  // vector segment, made on first use and popped up.
+  PostEditLoadPanel* OpenChooser(int mode);
+  PostEditLoadPanel* GetChooser(int mode) const;
+  void ChooseClassifiedChannel(int channel);
+  void LoadReferenceImage(int red, int green, int blue);
+  // Copies the shapes of a vector segment of the image into the sample
+  // layer, with the class and reference values of the fields given (-1
+  // for none); 0 after a warning.
+  int LoadSamplesFromSegment(int segment, int classField, int referenceField);
   // The highlighted sample row gets the first selected class.
   void Transfer();
   void SetCurrentRow(int row) { currentRow = row; }
@@ -182,6 +193,7 @@ class ZYQ_API JMSAccuracyAssessment : public TYRNObject {
   static void RandomAcceptCB(XOMEvent* event);
   static void FollowedGoneCB(XOMEvent* event);
   static void AdoptCB(XOMEvent* event);
+  static void ChooserCB(XOMEvent* event);
 
   TYRNFile* file = nullptr;
   TYRNMapLayer* pendingClassified = nullptr;
@@ -205,6 +217,8 @@ class ZYQ_API JMSAccuracyAssessment : public TYRNObject {
   int randomSeed = 0;
   RandomSamplePanel* randomPanel = nullptr;
   AccuracyReportPanel* reportPanel = nullptr;
+  PostEditLoadPanel* choosers[3] = {};
+  TYRNMapLayer* referenceLayer = nullptr;
   WUXWindow* window = nullptr;
   YXTTable* sampleTable = nullptr;
   TYRNYXTClassListTable* classTable = nullptr;

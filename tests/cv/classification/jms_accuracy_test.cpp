@@ -18,13 +18,16 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/registration.h"
 #include "cv/classification/classinfo.h"
 #include "cv/classification/classlist.h"
 #include "cv/classification/classlisttable.h"
 #include "cv/classification/metalayer.h"
 #include "cv/classification/postclasssetup.h"
+#include "cv/classification/posteditload.h"
 #include "cv/classification/session.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
@@ -38,6 +41,7 @@
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/display.h"
+#include "wux/list.h"
 #include "wux/window.h"
 
 namespace jms_accuracy_test {
@@ -312,6 +316,108 @@ TEST(JMSAccuracyAssessment, AssignedSamplesReachTheReportsAndTheFile) {
     EXPECT_EQ(panel->GetSampleData(), nullptr);
     EXPECT_EQ(Sensitive(window, "OperationButtonsA|AccuracyRepB"), 0);
     EXPECT_EQ(panel->GetSampleMapLayer(), nullptr);
+  });
+}
+
+// The three choosers of the panel: the classified channel by its line,
+// the reference image with the PCT refused for more than one channel,
+// and samples copied from a vector segment with the fields named
+// "Class" and "Reference" chosen for them.
+TEST(JMSAccuracyAssessment, ChoosersPickTheChannelTheReferenceImageAndVectorSamples) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    FMGDBFile* entry = StartOnClassifiedFile(dir);
+    ASSERT_NE(entry, nullptr);
+    JMSAccuracyAssessment* panel = OpenThroughTheCommand(entry);
+    ASSERT_NE(panel, nullptr);
+    AddClasses(panel);
+    Press(panel->GetWindow(), "OperationButtonsA|InitialB");
+    PostEditLoadPanel* channel = panel->GetChooser(PostEditLoadPanel::kClassified);
+    ASSERT_NE(channel, nullptr);
+    WUXWindow* shown = Shown("CEditLoad-PanelLCIW");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->GetText(), "Select Classified Image");
+    auto* lines = dynamic_cast<WUXList*>(channel->GetControl("CEditLoad-ChanArea|CEditLoad-LayerDescLST"));
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(lines->GetList(), nullptr);
+    EXPECT_EQ(std::string(lines->GetList()[2]).substr(0, 11), "   3 [8u]: ");
+    WUXElement* field = channel->GetControl("CEditLoad-ClassImageChanTF");
+    field->SetText("4", 0);
+    EXPECT_EQ(channel->AcceptCB(), 0);
+    EXPECT_EQ(channel->GetLastWarning(), "Invalid channel choice.");
+    TYRNObject* before = panel->GetMetaLayer();
+    channel->ChooseLine(1);
+    EXPECT_STREQ(field->GetText(), "2");
+    EXPECT_EQ(channel->AcceptCB(), 1);
+    Pump();
+    EXPECT_EQ(panel->GetClassifiedChannel(), 2);
+    auto* meta = dynamic_cast<TYRNClassMetaLayer*>(panel->GetMetaLayer());
+    ASSERT_NE(meta, nullptr);
+    EXPECT_NE(meta, before) << "a new meta layer for the new classified image";
+    AddClasses(panel);
+
+    Press(panel->GetWindow(), "OperationButtonsA|LoadPCT");
+    PostEditLoadPanel* reference = panel->GetChooser(PostEditLoadPanel::kReferencePCT);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_NE(Shown("CEditLoad-PanelLRPCTW"), nullptr);
+    const struct {
+      const char *red, *green, *blue, *pct;
+      int accepted;
+      const char* warning;
+    } kCases[] = {{"1", "2", "0", "2", 0, "PCT segment can only be used with one image channel."},
+                  {"1", "9", "0", "", 0, "Invalid channel choice(s)."},
+                  {"3", "0", "0", "", 1, ""}};
+    for (const auto& c : kCases) {
+      reference->GetControl("CEditLoad-RedChanTF")->SetText(c.red, 0);
+      reference->GetControl("CEditLoad-GreenChanTF")->SetText(c.green, 0);
+      reference->GetControl("CEditLoad-BlueChanTF")->SetText(c.blue, 0);
+      reference->GetControl("CEditLoad-PCTArea|CEditLoad-PCTTF")->SetText(c.pct, 0);
+      EXPECT_EQ(reference->AcceptCB(), c.accepted) << c.red << c.green << c.pct;
+      if (!c.accepted) EXPECT_EQ(reference->GetLastWarning(), c.warning);
+    }
+    EXPECT_EQ(reference->GetNonzeroChannels(), 1);
+    Pump();
+    ASSERT_NE(meta->GetChannelNames(), nullptr);
+    EXPECT_STREQ(meta->GetChannelNames()[0], "Reference Image");
+    EXPECT_STREQ(meta->GetChannelNames()[1], "Classified Image");
+
+    // A vector segment of truth points in the image file.
+    FILE* fp = entry->GetGDBFile();
+    GDBLayer_t* truth = GDBCreateLayer(fp, "Truth", "Truth points", "");
+    ASSERT_NE(truth, nullptr);
+    ASSERT_EQ(GDBAddField(truth, "Note", 3, nullptr), 0);
+    ASSERT_EQ(GDBAddField(truth, "Class", 4, nullptr), 1);
+    ASSERT_EQ(GDBAddField(truth, "Reference", 3, nullptr), 2);
+    const struct {
+      double x, y;
+      int value;
+    } kPoints[] = {{2.5, 1.5, 2}, {4.5, 3.5, 1}};
+    for (const auto& point : kPoints) {
+      const int id = GDBCreateShape(truth, -1);
+      GDBVertex v{point.x, point.y, 0};
+      GDBSetVertices(truth, id, 1, &v);
+      GDBSetValue(truth, id, 1, point.value);
+      GDBSetValueString(truth, id, 2, "wrong name");
+    }
+    Press(panel->GetWindow(), "OperationButtonsA|VectorB");
+    PostEditLoadPanel* vector = panel->GetChooser(PostEditLoadPanel::kVector);
+    ASSERT_NE(vector, nullptr);
+    ASSERT_NE(Shown("CEditLoad-PanelLVW"), nullptr);
+    EXPECT_EQ(vector->GetVectorSegment(), GDBLayer2Segment(truth)) << "the first segment is chosen";
+    ASSERT_EQ(vector->AcceptCB(), 1);
+    EXPECT_EQ(vector->GetClassField(), 1);
+    EXPECT_EQ(vector->GetReferenceField(), 2) << "the field named Reference, not the first text field";
+    Pump();
+    const std::vector<AccuracySample> samples = panel->ReadSamples();
+    ASSERT_EQ(samples.size(), 2u);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      EXPECT_DOUBLE_EQ(samples[i].x, kPoints[i].x);
+      EXPECT_EQ(samples[i].classValue, kPoints[i].value);
+      EXPECT_EQ(samples[i].reference, "C" + std::to_string(kPoints[i].value)) << "names follow the class list";
+    }
+    GDBLayer_t* kept = panel->GetSampleData();
+    EXPECT_STREQ(GDBFetchMetaDataEntry(GDBLayer2fp(kept), 116, GDBLayer2Segment(kept), "ACC_Class_Field"), "1");
+    EXPECT_STREQ(GDBFetchMetaDataEntry(GDBLayer2fp(kept), 116, GDBLayer2Segment(kept), "ACC_Reference_Field"), "2");
   });
 }
 
