@@ -2,6 +2,8 @@
 // its draws, and the report panel that lists the samples and prints the error matrix and accuracies.
 #include "cv/classification/jms_accuracy.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -35,6 +38,7 @@
 #include "cv/classification/postclasssetup.h"
 #include "cv/classification/posteditload.h"
 #include "cv/classification/session.h"
+#include "cv/classification/sessionevents.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
@@ -51,6 +55,7 @@
 #include "wux/label.h"
 #include "wux/textblock.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxthelp.h"
 #include "wux/yxt/yxttabcontrol.h"
 #include "wux/yxt/yxttable.h"
@@ -578,6 +583,11 @@ void JMSAccuracyAssessment::Build() {
   sampleTable = new YXTTable(sampleArea, "SampleLst", wuxResizable, 3, YXTResRows, 0, YXTResColumns, 4, wuxXSize, 420,
                              wuxYSize, 240, wuxEnd);
   sampleTable->ShowHeadings(1, 1);
+  sampleTable->AddCallback(WUXSelectEvent::Code, TableCB, EvImmediate, this, nullptr);
+  sampleTable->AddCallback(YXTCellChangeEvent::Code, TableCB, EvLow, this, nullptr);
+  for (int code : {static_cast<int>(WUXSelectEvent::Code), static_cast<int>(JClassChangeEvent::Code),
+                   static_cast<int>(JClassValueChangeEvent::Code)})
+    classTable->AddCallback(code, ClassTableCB, EvImmediate, this, nullptr);
   const char* headings[] = {"@@Class", "@@Name", "Y", "X"};
   for (int c = 0; c < 4; ++c) sampleTable->SetCellValues(c, -1, wuxText, NLSLookup(headings[c]), wuxEnd);
   window->AddCallback(WUXCloseRequestEvent::Code, WindowCB, EvLow, this, nullptr);
@@ -916,14 +926,71 @@ void JMSAccuracyAssessment::FillTable() {
 
 void JMSAccuracyAssessment::Transfer() {
   TYRNClassInfo* chosen = classTable ? classTable->GetFirstSelectedClass() : nullptr;
-  if (!chosen || !sampleLayer || rowIndex.empty()) return;
+  if (!chosen || !sampleLayer || rowIndex.empty() || sorting) return;
   const int target = currentRow >= 0 && currentRow < static_cast<int>(rowIndex.size()) ? currentRow : 0;
   const int id = rowIndex[static_cast<size_t>(target)];
   GDBSetValue(sampleLayer, id, GetClassField(), chosen->GetValue());
   GDBSetValueString(sampleLayer, id, GetReferenceField(), chosen->GetName() ? chosen->GetName() : "");
   FillTable();
-  currentRow = target + 1 < static_cast<int>(rowIndex.size()) ? target + 1 : 0;
+  SelectRow(target + 1 < static_cast<int>(rowIndex.size()) ? target + 1 : 0);
   modified = 1;
+}
+
+void JMSAccuracyAssessment::SelectRow(int row) {
+  if (!sampleLayer || row < 0 || row >= static_cast<int>(rowIndex.size())) return;
+  currentRow = row;
+  const int id = rowIndex[static_cast<size_t>(row)];
+  GDBSetLayerSelection(sampleLayer, &id, 1);
+}
+
+void JMSAccuracyAssessment::EditCell(int column, int row, const char* text) {
+  if (!sampleLayer || row < 0 || row >= static_cast<int>(rowIndex.size()) || !text) return;
+  const int id = rowIndex[static_cast<size_t>(row)];
+  while (*text == ' ') ++text;
+  if (column == 0) {
+    const int value = atoi(text);
+    GDBSetValue(sampleLayer, id, GetClassField(), value);
+    if (TYRNClassInfo* c = classList ? classList->FindClass(value) : nullptr)
+      GDBSetValueString(sampleLayer, id, GetReferenceField(), c->GetName() ? c->GetName() : "");
+  } else if (column == 1) {
+    GDBSetValueString(sampleLayer, id, GetReferenceField(), text);
+    for (int i = 0; classList && i < classList->GetClassCount(); ++i) {
+      TYRNClassInfo* c = classList->GetClass(i);
+      if (c && c->GetName() && !strcasecmp(c->GetName(), text)) {
+        GDBSetValue(sampleLayer, id, GetClassField(), c->GetValue());
+        break;
+      }
+    }
+  }
+  FillTable();
+}
+
+void JMSAccuracyAssessment::TableCB(XOMEvent* event) {
+  auto* self = static_cast<JMSAccuracyAssessment*>(event->GetTarget());
+  if (event->GetCode() == YXTCellChangeEvent::Code) {
+    const XOMRect& cell = static_cast<YXTCellChangeEvent*>(event)->rect;
+    YXTCell_t* changed = self->sampleTable ? self->sampleTable->GetYXTCell(cell.x, cell.y) : nullptr;
+    const std::string text = changed && changed->text ? changed->text : "";
+    self->EditCell(cell.x, cell.y, text.c_str());
+    return;
+  }
+  int count = 0;
+  int* rows = self->sampleTable ? self->sampleTable->GetHighlightedRows(&count) : nullptr;
+  if (rows && count > 0) self->SelectRow(rows[0]);
+  free(rows);
+}
+
+void JMSAccuracyAssessment::ClassTableCB(XOMEvent* event) {
+  auto* self = static_cast<JMSAccuracyAssessment*>(event->GetTarget());
+  // A click on the heading row re-sorts the table: the selection it makes
+  // meanwhile is no choice of a class.
+  if (event->GetCode() == JClassChangeEvent::Code) {
+    self->sorting = 1;
+  } else if (event->GetCode() == JClassValueChangeEvent::Code) {
+    self->sorting = 0;
+  } else if (!self->sorting) {
+    self->Transfer();
+  }
 }
 
 void JMSAccuracyAssessment::ClearSamples() {

@@ -151,6 +151,11 @@ class ZYQ_API JMSAccuracyAssessment : public TYRNObject {
   // The highlighted sample row gets the first selected class.
   void Transfer();
   void SetCurrentRow(int row) { currentRow = row; }
+  // A row of the sample table highlighted: it becomes the Transfer target
+  // and its sample the selected shape.
+  void SelectRow(int row);
+  // Text typed into the Class (0) or Name (1) column of a listed row.
+  void EditCell(int column, int row, const char* text);
   int GetCurrentRow() const { return currentRow; }
   void ClearSamples();
   void OpenRandomPanel();
@@ -194,6 +199,8 @@ class ZYQ_API JMSAccuracyAssessment : public TYRNObject {
   static void FollowedGoneCB(XOMEvent* event);
   static void AdoptCB(XOMEvent* event);
   static void ChooserCB(XOMEvent* event);
+  static void TableCB(XOMEvent* event);
+  static void ClassTableCB(XOMEvent* event);
 
   TYRNFile* file = nullptr;
   TYRNMapLayer* pendingClassified = nullptr;
@@ -215,6 +222,7 @@ class ZYQ_API JMSAccuracyAssessment : public TYRNObject {
   int modified = 0;
   int currentRow = -1;
   int randomSeed = 0;
+  int sorting = 0;
   RandomSamplePanel* randomPanel = nullptr;
   AccuracyReportPanel* reportPanel = nullptr;
   PostEditLoadPanel* choosers[3] = {};

@@ -243,16 +243,17 @@ TEST(JMSAccuracyAssessment, AssignedSamplesReachTheReportsAndTheFile) {
     EXPECT_EQ(Sensitive(window, "OperationButtonsA|AccuracyRepB"), 1);
     EXPECT_EQ(Sensitive(window, "TransferB"), 1);
 
-    // Each listed sample gets, through the class list and Transfer, the
-    // class under it; the highlight walks down and wraps to row 0.
+    // Each listed sample gets the class under it as a person chooses it in
+    // the class list; the highlight walks down and wraps to row 0.
     const std::vector<int> values = ValuesUnder(panel);
     ASSERT_EQ(values.size(), 12u);
     panel->SetCurrentRow(0);
     for (int v : values) {
       TYRNClassInfo* c = panel->GetClassList()->FindClass(v);
       ASSERT_NE(c, nullptr) << v;
+      panel->GetClassTable()->HighlightClass(nullptr, 1, 0);
       panel->GetClassTable()->HighlightClass(c, 1, 1);
-      Press(window, "TransferB");
+      Pump();
     }
     EXPECT_EQ(panel->GetCurrentRow(), 0);
     for (const AccuracySample& s : panel->ReadSamples()) {
@@ -271,6 +272,8 @@ TEST(JMSAccuracyAssessment, AssignedSamplesReachTheReportsAndTheFile) {
     const std::string statistics = report->GetText(AccuracyReportPanel::kStatistics);
     EXPECT_NE(statistics.find("Overall Accuracy       :100.000%"), std::string::npos) << statistics;
     EXPECT_NE(statistics.find("Overall Kappa Statistic:  1.000%"), std::string::npos) << statistics;
+    EXPECT_NE(statistics.find("Producer's  95% Confidence"), std::string::npos) << "one % in the headers";
+    EXPECT_EQ(statistics.find("%%"), std::string::npos);
     Press(shown, "ReportTab|RandomListA|RandomReportA|RandomListB");
     const std::string listing = report->GetText(AccuracyReportPanel::kListing);
     int lines = 0;
@@ -290,6 +293,22 @@ TEST(JMSAccuracyAssessment, AssignedSamplesReachTheReportsAndTheFile) {
     std::stringstream written;
     written << back.rdbuf();
     EXPECT_EQ(written.str(), statistics);
+
+    // Typed cells: a name finds its class without regard to case; a value
+    // no class has leaves the name as it was.
+    const std::string kept = panel->ReadSamples()[static_cast<size_t>(panel->GetRowIndex()[1])].reference;
+    const struct {
+      int column, row;
+      const char* text;
+      int value;
+      std::string reference;
+    } kEdits[] = {{1, 0, "c3", 3, "c3"}, {0, 1, "  77", 77, kept}, {0, 2, "2", 2, "C2"}};
+    for (const auto& e : kEdits) {
+      panel->EditCell(e.column, e.row, e.text);
+      const int id = panel->GetRowIndex()[static_cast<size_t>(e.row)];
+      EXPECT_EQ(panel->ReadSamples()[static_cast<size_t>(id)].classValue, e.value) << e.text;
+      EXPECT_EQ(panel->ReadSamples()[static_cast<size_t>(id)].reference, e.reference) << e.text;
+    }
 
     // Opened again on its meta layer once the panel went: the samples and
     // their classes come back as they were.
