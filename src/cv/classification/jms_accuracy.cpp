@@ -496,6 +496,7 @@ JMSAccuracyAssessment::JMSAccuracyAssessment(TYRNFile* imageFile, TYRNObject* me
 JMSAccuracyAssessment::~JMSAccuracyAssessment() {
   for (TYRNObject* followed : {map, static_cast<TYRNObject*>(area), metaLayer})
     if (followed) followed->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  WatchSampleMapLayer(nullptr);
   if (session) session->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   DropClassList();
   for (PostEditLoadPanel*& chooser : choosers)
@@ -628,7 +629,7 @@ void JMSAccuracyAssessment::AddMapLayer(TYRNMapLayer* layer, const char* name) {
   auto* meta = dynamic_cast<TYRNClassMetaLayer*>(metaLayer);
   if (!layer || !meta || !area) return;
   if (TYRNMapLayer* older = meta->FindMapLayer(name); older && older != layer && older->GetMetaLayer() == meta) {
-    if (older == sampleMapLayer) sampleMapLayer = nullptr;
+    if (older == sampleMapLayer) WatchSampleMapLayer(nullptr);
     if (older == classifiedLayer) classifiedLayer = nullptr;
     if (older->GetParent()) older->GetParent()->RemoveChild(older);
     older->DestroyNow();
@@ -696,7 +697,7 @@ void JMSAccuracyAssessment::BindMetaLayer(TYRNObject* object) {
       if (classTable) classTable->SetClassList(classList);
     }
   }
-  sampleMapLayer = AccuracyMember(meta, "Vector Layer");
+  WatchSampleMapLayer(AccuracyMember(meta, "Vector Layer"));
   sampleLayer = sampleMapLayer ? sampleMapLayer->GetGDBLayer() : nullptr;
   if (sampleLayer) {
     FILE* fp = GDBLayer2fp(sampleLayer);
@@ -766,7 +767,7 @@ int JMSAccuracyAssessment::CreateSampleLayer() {
   TYRNMapLayerFactory* factory = TYRNMapLayerFactory::Instance(project);
   TYRNMapLayer* layer = factory ? factory->CreateVectorLayer(GDBLayer2fp(made), GDBLayer2Segment(made)) : nullptr;
   if (layer) {
-    sampleMapLayer = layer;
+    WatchSampleMapLayer(layer);
     AddMapLayer(layer, "Vector Layer");
   }
   if (reportPanel) reportPanel->SetVecData(sampleLayer);
@@ -993,15 +994,27 @@ void JMSAccuracyAssessment::ClassTableCB(XOMEvent* event) {
   }
 }
 
-void JMSAccuracyAssessment::ClearSamples() {
-  if (!sampleLayer) return;
+void JMSAccuracyAssessment::WatchSampleMapLayer(TYRNMapLayer* layer) {
+  if (sampleMapLayer) sampleMapLayer->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  sampleMapLayer = layer;
+  if (sampleMapLayer)
+    sampleMapLayer->AddCallback(WObjectDestroyEvent::Code, FollowedGoneCB, EvImmediate, this, nullptr);
+}
+
+void JMSAccuracyAssessment::DropSampleData() {
   sampleLayer = nullptr;
   rowIndex.clear();
   currentRow = -1;
   if (reportPanel) reportPanel->SetVecData(nullptr);
   if (sampleTable) sampleTable->SetSize(4, 0);
+  UpdateButtons();
+}
+
+void JMSAccuracyAssessment::ClearSamples() {
+  if (!sampleLayer) return;
+  DropSampleData();
   if (TYRNMapLayer* gone = sampleMapLayer) {
-    sampleMapLayer = nullptr;
+    WatchSampleMapLayer(nullptr);
     if (gone->GetParent()) gone->GetParent()->RemoveChild(gone);
     gone->DestroyNow();
   }
@@ -1212,8 +1225,14 @@ void JMSAccuracyAssessment::FollowedGoneCB(XOMEvent* event) {
   if (source == self->map) self->map = nullptr;
   if (source == self->area) self->area = nullptr;
   if (source == self->metaLayer) self->metaLayer = nullptr;
+  if (source == self->sampleMapLayer) {
+    // The sample layer went from the map: its samples go with it.
+    self->sampleMapLayer = nullptr;
+    self->DropSampleData();
+    return;
+  }
   // The samples' layers went with the area or meta layer.
-  self->sampleMapLayer = nullptr;
+  self->WatchSampleMapLayer(nullptr);
   self->classifiedLayer = nullptr;
   self->sampleLayer = nullptr;
   self->Close();

@@ -191,6 +191,8 @@ class ZYQ_API JMSAccuracyAssessment : public TYRNObject {
   void WriteFieldMetadata();
   void DropClassList();
   void TakeSession(TYRNSession* fresh);
+  void WatchSampleMapLayer(TYRNMapLayer* layer);
+  void DropSampleData();
   void Warn(const char* text);
   static void ButtonCB(XOMEvent* event);
   static void WindowCB(XOMEvent* event);

@@ -226,6 +226,17 @@ TEST(JMSAccuracyAssessment, RandomSamplesByEitherMethodRepeatFromTheirSeed) {
     draw(11, 64, RandomSamplePanel::kStratified, 0);
     const std::vector<int> all = ValuesUnder(panel);
     EXPECT_EQ(std::multiset<int>(all.begin(), all.end()).count(0), 1u);
+
+    // The sample layer removed from the map takes the samples with it.
+    TYRNMapLayer* layer = panel->GetSampleMapLayer();
+    ASSERT_NE(layer, nullptr);
+    if (layer->GetParent()) layer->GetParent()->RemoveChild(layer);
+    layer->DestroyNow();
+    Pump();
+    EXPECT_EQ(panel->GetSampleMapLayer(), nullptr);
+    EXPECT_EQ(panel->GetSampleData(), nullptr);
+    EXPECT_TRUE(panel->GetRowIndex().empty());
+    EXPECT_EQ(Sensitive(panel->GetWindow(), "OperationButtonsA|AccuracyRepB"), 0);
   });
 }
 
