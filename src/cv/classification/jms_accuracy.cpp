@@ -46,6 +46,7 @@
 #include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/layersaveas.h"
 #include "gearkit/compat.h"
 #include "gearkit/vtextfield.h"
 #include "gearkit/wuevents.h"
@@ -497,6 +498,7 @@ JMSAccuracyAssessment::~JMSAccuracyAssessment() {
   for (TYRNObject* followed : {map, static_cast<TYRNObject*>(area), metaLayer})
     if (followed) followed->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   WatchSampleMapLayer(nullptr);
+  if (LYRSaveAsPanel* saving = LYRSaveAsPanel::Current()) saving->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (session) session->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   DropClassList();
   for (PostEditLoadPanel*& chooser : choosers)
@@ -1010,6 +1012,25 @@ void JMSAccuracyAssessment::DropSampleData() {
   UpdateButtons();
 }
 
+void JMSAccuracyAssessment::Save() {
+  WriteFieldMetadata();
+  if (LYRSaveAsPanel* panel = sampleMapLayer ? LYRSaveAsPanel::Instance(sampleMapLayer, 0, 0) : nullptr) {
+    panel->AddCallback(WUXDestroyEvent::Code, SavedCB, EvImmediate, this, nullptr);
+    panel->Popup(1, static_cast<const WUXArray*>(nullptr));
+  }
+  modified = 0;
+}
+
+void JMSAccuracyAssessment::SavedCB(XOMEvent* event) {
+  auto* self = static_cast<JMSAccuracyAssessment*>(event->GetTarget());
+  // A save into another file moves the map layer onto the saved layer.
+  if (!self->sampleMapLayer) return;
+  self->sampleLayer = self->sampleMapLayer->GetGDBLayer();
+  if (self->reportPanel) self->reportPanel->SetVecData(self->sampleLayer);
+  self->FillTable();
+  self->UpdateButtons();
+}
+
 void JMSAccuracyAssessment::ClearSamples() {
   if (!sampleLayer) return;
   DropSampleData();
@@ -1169,8 +1190,7 @@ void JMSAccuracyAssessment::ButtonCB(XOMEvent* event) {
       self->Transfer();
       break;
     case kAccSave:
-      self->WriteFieldMetadata();
-      self->modified = 0;
+      self->Save();
       break;
     case kAccHelp:
       YXTShowHelp("Vezide_Rozezi|Accuracy_Assessment_Panel");

@@ -158,6 +158,9 @@ class ZYQ_API JMSAccuracyAssessment : public TYRNObject {
   void EditCell(int column, int row, const char* text);
   int GetCurrentRow() const { return currentRow; }
   void ClearSamples();
+  // Records the fields with the samples and offers the sample layer's
+  // save-as window.
+  void Save();
   void OpenRandomPanel();
   void OpenReportPanel();
   void Close();
@@ -202,6 +205,7 @@ class ZYQ_API JMSAccuracyAssessment : public TYRNObject {
   static void AdoptCB(XOMEvent* event);
   static void ChooserCB(XOMEvent* event);
   static void TableCB(XOMEvent* event);
+  static void SavedCB(XOMEvent* event);
   static void ClassTableCB(XOMEvent* event);
 
   TYRNFile* file = nullptr;

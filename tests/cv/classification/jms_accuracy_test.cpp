@@ -35,6 +35,7 @@
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/layersaveas.h"
 #include "cv/viewer/analysiscommands.h"
 #include "cv/viewer/viewercommands.h"
 #include "programstart.h"
@@ -304,6 +305,20 @@ TEST(JMSAccuracyAssessment, AssignedSamplesReachTheReportsAndTheFile) {
     std::stringstream written;
     written << back.rdbuf();
     EXPECT_EQ(written.str(), statistics);
+
+    // Save offers the sample layer's save-as window; once it goes the
+    // samples are read through the layer the map layer shows.
+    Press(window, "SaveB");
+    LYRSaveAsPanel* saving = LYRSaveAsPanel::Current();
+    ASSERT_NE(saving, nullptr);
+    EXPECT_TRUE(saving->IsShowing());
+    ASSERT_NE(saving->GetCancelButton(), nullptr);
+    saving->GetCancelButton()->SendEvent(new WUXSelectEvent(saving->GetCancelButton()));
+    Pump();
+    EXPECT_EQ(LYRSaveAsPanel::Current(), nullptr);
+    ASSERT_NE(panel->GetSampleMapLayer(), nullptr);
+    EXPECT_EQ(panel->GetSampleData(), panel->GetSampleMapLayer()->GetGDBLayer());
+    EXPECT_EQ(panel->GetRowIndex().size(), 12u);
 
     // Typed cells: a name finds its class without regard to case; a value
     // no class has leaves the name as it was.
