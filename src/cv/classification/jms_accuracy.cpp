@@ -47,6 +47,8 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/layersaveas.h"
+#include "cv/viewer/imagewindow.h"
+#include "cv/viewer/legacycounter.h"
 #include "gearkit/compat.h"
 #include "gearkit/vtextfield.h"
 #include "gearkit/wuevents.h"
@@ -134,6 +136,30 @@ std::vector<AccuracySample> AccuracySamplesOf(GDBLayer_t* layer, int classField,
   }
   return samples;
 }
+
+// A progress counter for one run, closed and ended with it.
+class AccuracyCounter {
+ public:
+  explicit AccuracyCounter(const char* message)
+      : counter(CreateCounter(nullptr, NLSLookup(message))), previous(GetCurrentCounter()) {
+    SetCurrentCounter(counter);
+    CounterSetValue(0);
+  }
+  AccuracyCounter(const AccuracyCounter&) = delete;
+  AccuracyCounter& operator=(const AccuracyCounter&) = delete;
+  ~AccuracyCounter() {
+    CounterSetValue(1.0);
+    if (counter) counter->SendEvent(new WObjectDestroyEvent(counter));
+    SetCurrentCounter(previous);
+  }
+  void Set(double fraction) const {
+    if (fraction < 1) CounterSetValue(fraction);
+  }
+
+ private:
+  Counter_t* counter;
+  Counter_t* previous;
+};
 
 }  // namespace
 
@@ -357,6 +383,7 @@ void AccuracyReportPanel::Generate(int report) {
   if (report == kListing) {
     texts[report] = AccuracyListingText(classes, sampled, image);
   } else {
+    AccuracyCounter counter("@aa_confusionmatrix:Confusion Matrix");
     const int modeFilter = filters[report] && filters[report]->GetSelection() == 0 ? 1 : 0;
     const AccuracyMatrix matrix = AccuracyFillMatrix(classes, sampled, image, modeFilter);
     texts[report] = report == kMatrix ? AccuracyMatrixText(classes, matrix) : AccuracyStatisticsText(classes, matrix);
@@ -811,6 +838,7 @@ void JMSAccuracyAssessment::GenerateRandomSample(int n, int method, int withoutN
     GDBVertex v{x, y, 0};
     GDBSetVertices(sampleLayer, id, 1, &v);
   };
+  AccuracyCounter counter("@aa_loadcounter:Generate Random Sample");
   std::vector<uint8_t> row(static_cast<size_t>(w));
   const int channel = classifiedChannel;
   const auto readRow = [&](int y) { GDBByteChanIOLow(handle, 0, 0, y, w, 1, row.data(), w, 1, 1, &channel); };
@@ -819,6 +847,7 @@ void JMSAccuracyAssessment::GenerateRandomSample(int n, int method, int withoutN
     // is drawn again, so that every new sample gets a position; a bounded
     // number of tries keeps an image of nothing else from looping.
     for (size_t k = 0; k < made.size(); ++k) {
+      counter.Set(static_cast<double>(k) / static_cast<double>(made.size()));
       for (int attempt = 0; attempt < 1000; ++attempt) {
         const int64_t index = RandomSampleSimpleIndex(IMPRandom(), w, h);
         const int y = static_cast<int>(index / w), x = static_cast<int>(index % w);
@@ -842,14 +871,35 @@ void JMSAccuracyAssessment::GenerateRandomSample(int n, int method, int withoutN
     }
     const std::vector<RandomStratum> strata = RandomSampleStrata(totals, n, withoutNull, IMPRandom);
     const std::vector<int> records = RandomSampleRecords(strata, n);
+    {
+      std::vector<RandomStratum> byValue = strata;
+      std::sort(byValue.begin(), byValue.end(),
+                [](const RandomStratum& a, const RandomStratum& b) { return a.value < b.value; });
+      int64_t pixels = 0;
+      double fractions = 0;
+      int quotas = 0;
+      for (size_t i = 0; i < byValue.size(); ++i) {
+        Debug("i %d, dfPercent %lf, pixel numbers %lld\n", static_cast<int>(i), byValue[i].fraction,
+              static_cast<long long>(byValue[i].count));
+        pixels += byValue[i].count;
+        fractions += byValue[i].fraction;
+        quotas += byValue[i].quota;
+      }
+      Debug("TotalPixelCheck %lld, TotalFractionCheck %f\n", static_cast<long long>(pixels), fractions);
+      Debug("TotalSampleNumber %d\n", quotas);
+      Debug("nSample %d, nCalculatedSampleNum %d\n", n, static_cast<int>(strata.size()));
+      for (const RandomStratum& stratum : strata) Debug("nMaxSample %d\n", stratum.quota);
+    }
     struct Record {
       int row;
       int64_t instance;
       int value;
     };
     std::vector<Record> wanted;
-    for (size_t s = 0; s < strata.size(); ++s)
+    for (size_t s = 0; s < strata.size(); ++s) {
+      counter.Set(0.5 * static_cast<double>(s) / static_cast<double>(strata.size()));
       for (int r = 0; r < records[s]; ++r) {
+        Debug("nCurrentInst %d, iSampleCount %d\n", static_cast<int>(wanted.size()) + 1, r);
         const int64_t t = RandomSampleInstance(IMPRandom(), strata[s].count);
         int64_t above = 0;
         for (int y = 0; y < h; ++y) {
@@ -861,6 +911,7 @@ void JMSAccuracyAssessment::GenerateRandomSample(int n, int method, int withoutN
           above += here;
         }
       }
+    }
     std::stable_sort(wanted.begin(), wanted.end(), [](const Record& a, const Record& b) { return a.row < b.row; });
     size_t next = 0;
     auto* raster = dynamic_cast<TYRNRasterLayer*>(PostClassSourceImage(classifiedLayer));
