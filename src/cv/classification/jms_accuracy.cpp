@@ -13,6 +13,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/fieldvalues.h"
@@ -21,13 +22,16 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/random.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/containers.h"
 #include "cv/app/tkvapp.h"
 #include "cv/classification/classinfo.h"
@@ -792,6 +796,12 @@ int JMSAccuracyAssessment::CreateSampleLayer() {
   GDBLayer_t* made = files ? files->CreateTempVectorLayer("RSam", "Random Sample", "", &tempFileId, 512, 512) : nullptr;
   if (!made) return 0;
   if (GDBAddField(made, "Class", 4, nullptr) != 0 || GDBAddField(made, "Reference", 3, nullptr) != 1) return 0;
+  // The samples lie in the image's coordinates.
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  if (handle && IMPTrapCallHere([&] { GDBProjectionIO(handle, 0, &projection); }))
+    IMPTrapCallHere([&] { GDBSetProjectionInfo(made, &projection); });
+  IMPSetErrno(0);
   sampleLayer = made;
   TYRNMapLayerFactory* factory = TYRNMapLayerFactory::Instance(project);
   TYRNMapLayer* layer = factory ? factory->CreateVectorLayer(GDBLayer2fp(made), GDBLayer2Segment(made)) : nullptr;

@@ -17,11 +17,13 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/proj/projinfo.h"
 #include "cv/classification/classinfo.h"
 #include "cv/classification/classlist.h"
 #include "cv/classification/classlisttable.h"
@@ -211,6 +213,12 @@ TEST(JMSAccuracyAssessment, RandomSamplesByEitherMethodRepeatFromTheirSeed) {
     const int segment = GDBLayer2Segment(panel->GetSampleData());
     EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 116, segment, "ACC_Class_Field"), "0");
     EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 116, segment, "ACC_Reference_Field"), "1");
+    ProjInfo_t image, samples;
+    InitProjInfo(&image, 0);
+    InitProjInfo(&samples, 0);
+    GDBProjectionIO(entry->GetGDBFile(), 0, &image);
+    GDBGetProjectionInfo(panel->GetSampleData(), &samples);
+    EXPECT_STREQ(samples.geosys, image.geosys) << "the samples lie in the image's coordinates";
 
     // Stratified, with the null classes left out: no stratum of 0 or 255,
     // and the one pixel of 9 is its stratum's sample.
