@@ -226,8 +226,13 @@ std::string AccuracyStatisticsText(const std::vector<AccuracyClass>& classes, co
                           "@AccuracyStat-TableHeader3:Name     | Accuracy        Interval     |",
                           "@AccuracyStat-TableHeader4:Accuracy    Interval         |Statistic\n",
                           "@AccuracyStat-TableHeader5:------------------------------------------",
-                          "@AccuracyStat-TableHeader6:--------------------------------------\n"})
-    text += MkName("%s", Text(key));
+                          "@AccuracyStat-TableHeader6:--------------------------------------\n"}) {
+    // The headers are texts, not formats, yet written as formats are:
+    // their "%%" is one "%" on the page.
+    std::string header = Text(key);
+    for (size_t at = header.find("%%"); at != std::string::npos; at = header.find("%%", at + 1)) header.erase(at, 1);
+    text += header;
+  }
   for (size_t i = 0; i < classes.size() && i < f.producers.size(); ++i) {
     text += MkName(Text("@AccuracyStat-TableLine1:%-8s |%7.3f%%  (%7.3f%% %7.3f%%) |"), Cut9(classes[i].name).c_str(),
                    f.producers[i], f.producersLow[i], f.producersHigh[i]);

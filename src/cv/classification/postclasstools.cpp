@@ -4,6 +4,7 @@
 
 #include "base/render/objects/tyrnfile.h"
 #include "cv/classification/classlabelpanel.h"
+#include "cv/classification/jms_accuracy.h"
 #include "cv/classification/jms_aggregate.h"
 #include "cv/classification/metalayer.h"
 #include "cv/classification/postclasssetup.h"
@@ -42,6 +43,21 @@ void PostClassPanel(const char* command, TYRNObject* metaLayer, TYRNObject* file
     if (chosen)
       PostClassificationSetupPanel::Open(JMSAggregatePanel::Open, PostClassificationSetupPanel::kAggregation, chosen,
                                          meta);
+  } else if (!strcasecmp(command, "ClassAccuracy")) {
+    auto* meta = dynamic_cast<TYRNClassMetaLayer*>(metaLayer);
+    TYRNFile* chosen = meta ? PostClassMetaLayerFile(meta) : PostClassFileOfEntry(file);
+    // A labelling meta layer keeps its one layer under the classified
+    // name, not in the slot its kind reads.
+    TYRNLayer* image = meta && !chosen ? PostClassSourceImage(meta->FindMapLayer("Classified Image")) : nullptr;
+    if (image) chosen = image->GetTYRNFile();
+    if (!chosen) return;
+    // An accuracy meta layer brings its samples back; on any other the
+    // classified channel is chosen first.
+    if (meta && meta->GetMetaLayerType() == 2)
+      JMSAccuracyAssessment::Open(chosen, meta);
+    else
+      PostClassificationSetupPanel::Open(JMSAccuracyAssessment::OpenFromSetup, PostClassificationSetupPanel::kLabelling,
+                                         chosen, meta);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "base/gdbfrmts/registration.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/xom/parsetree.h"
 #include "cv/app/mapevents.h"
 #include "cv/mapmodel/maparea.h"
