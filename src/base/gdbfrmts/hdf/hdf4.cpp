@@ -1163,7 +1163,10 @@ int HDF4PctIO(FILE* handle, int write, int segment, uint8_t* table768) {
     const bool planes = r->paletteInterlace != 0;
     if (!write) {
       std::vector<uint8_t> stored;
-      if (!ReadPalette(r, &stored)) return;
+      // A palette that cannot be read is reported, the table left as it was.
+      if (!ReadPalette(r, &stored))
+        IMPError(-1, IMP_ERROR, NLSLookup("@HDF4PaletteOf_FLN_Unreadable:The palette of %s could not be read.\n"),
+                 fp2filename(handle));
       std::memset(table768, 0, 768);
       for (int32_t e = 0; e < entries; ++e)
         for (int c = 0; c < 3; ++c)

@@ -616,6 +616,14 @@ TEST_F(Hdf4Driver, ProjectionsWrittenReadBack) {
     EXPECT_EQ(HDF4SegNext(fp, 214, 0), -1);
     GDBClose(fp);
   }
+  // The georeferencing vdata leaves the file readable by others.
+  if (!HaveGdal()) GTEST_SKIP() << "python3-gdal is not installed";
+  const std::string out = GdalPython(dir_, "d = gdal.Open('" + dir_.file("proj0.hdf") +
+                                               "')\n"
+                                               "s = d.GetSubDatasets()\n"
+                                               "d = gdal.Open(s[0][0]) if s else d\n"
+                                               "print(d.RasterXSize, d.RasterYSize, d.RasterCount)\n");
+  EXPECT_EQ(out, "120 100 1\n");
 }
 
 TEST_F(Hdf4Driver, StepsOfOtherProducersReadAsLongitudeAndLatitude) {
@@ -719,6 +727,10 @@ TEST_F(Hdf4Driver, PalettesOfCreatedFilesAreWrittenOnlyWhenNotEmpty) {
       EXPECT_EQ(table[256 + c.entry], 0);
       EXPECT_EQ(table[512 + c.entry], 9);
       EXPECT_EQ(table[0], 0);
+      // A second read gives the same palette.
+      std::memset(table, 1, sizeof table);
+      ASSERT_EQ(HDF4PctIO(fp, 0, 1, table), 1) << ErrText();
+      EXPECT_EQ(table[c.entry], 200);
     }
     GDBClose(fp);
   }
