@@ -478,7 +478,8 @@ bool ReadSingleValue(int32_t file, const char* name, double* value) {
       char vname[kNameSize] = {};
       Entry<NameFn>("VSgetname")(v.id, vname);
       if (!std::strstr(vname, name)) continue;
-      std::vector<char> fields(4096, '\0');
+      // Room for the library's most fields (256) of its longest names (128).
+      std::vector<char> fields(256 * 129 + 1, '\0');
       Entry<NameFn>("VSgetfields")(v.id, fields.data());
       fields.back() = '\0';
       std::vector<std::string> list;
