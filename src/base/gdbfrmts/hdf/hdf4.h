@@ -11,6 +11,7 @@
 
 typedef char** StringList;
 struct GDBTestInfo;
+struct ProjInfo_t;
 
 enum { HDF4_FORMAT = 124 };
 
@@ -28,5 +29,18 @@ ZYQ_API StringList HDF4ListNames(const char* path, int kind);
 ZYQ_API void HDF4DimRoles(int rank, const int32_t* sizes, const char* const* names, int* x, int* y, int* z);
 ZYQ_API StringList HDF4MetaDataIO(FILE* handle, int write, int objectType, int objectNumber, StringList list);
 ZYQ_API int HDF4ChanDescIO(FILE* handle, int mode, int channel, char* text);
+// Direction 0 reads the georeferencing vdata (or the longitude and latitude
+// steps other producers store, else the .aux side file); 1 writes a new
+// vdata for UTM or longitude/latitude records. Answers the record's
+// projection kind afterwards, 0 after a trapped error.
+ZYQ_API int HDF4ProjectionIO(FILE* handle, int direction, ProjInfo_t* projection);
+// The corner points read at open as control points (at most 256); writing
+// is refused.
+ZYQ_API int HDF4GcpIO(FILE* handle, int mode, int segment, int* count, char* rasterGeosys, char* groundGeosys,
+                      char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel, double* line,
+                      double* rasterElevation, double* groundX, double* groundY, double* groundElevation);
+// The file's palette as 256 red, 256 green and 256 blue bytes; 1 on success.
+ZYQ_API int HDF4PctIO(FILE* handle, int write, int segment, uint8_t* table768);
+ZYQ_API int HDF4SegNext(FILE* handle, int layerType, int previous);
 ZYQ_API int HDF4ReadLine(FILE* handle, intptr_t channel, int line, int pixels, void* buffer);
 ZYQ_API int HDF4WriteLine(FILE* handle, intptr_t channel, int line, int pixels, void* buffer);
