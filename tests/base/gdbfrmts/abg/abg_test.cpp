@@ -285,6 +285,7 @@ TEST_F(ABG, StackOfThreeGridsReadsEachChannelIntoItsOwnPlane) {
     for (int i = 0; i < g.width * g.height; ++i) g.values.push_back(10 * (k + 1) + i);
     WriteGrid(dir_.file("g" + std::to_string(k + 1)), g);
   }
+  WriteFile(dir_.file("g2/vat.adf"), std::string(8, '\0'));
   WriteStack(dir_, {"g1", "g2", "g3"});
   const std::string table = dir_.file("stack/stk.adf");
   GDBTestInfo* probe = GDBTestInfoMarshal(table.c_str(), nullptr);
@@ -311,6 +312,12 @@ TEST_F(ABG, StackOfThreeGridsReadsEachChannelIntoItsOwnPlane) {
   }
   EXPECT_EQ(ReadAll(fp, 2)[4], 24);
   EXPECT_EQ(Metadata(fp, "NO_DATA_VALUE"), "255");
+  // A member's join reference, asked through the stack, names the member's
+  // value table in full: it does not stand beside the stack.
+  HeapList second(GDBMetaDataIO(fp, 0, 2, 2, nullptr));
+  const char* join = second ? FetchAuxEntry(second.get(), "JOIN1_Layer") : nullptr;
+  ASSERT_NE(join, nullptr);
+  EXPECT_NE(std::string(join).find(dir_.file("g2/vat.adf")), std::string::npos) << join;
   GDBClose(fp);
 }
 
