@@ -9,6 +9,7 @@
 
 #include "base/gdb/core/deferredstubs.h"
 #include "base/gdb/core/pluginstubs.h"
+#include "base/gdbfrmts/abg/abg.h"
 #include "base/gdbfrmts/adrg/adrg.h"
 #include "base/gdbfrmts/adri/adri.h"
 #include "base/gdbfrmts/age/age.h"
@@ -298,9 +299,9 @@ const Slot kImageList[] = {
     {"ERSRegister", Run<ERSRegister>},
     {"HIBRRegister", Run<HIBRRegister>},
     {"SDTSRegister", Run<SDTSRegister>},
-    {"ABGRegister", kNotBuilt},
+    {"ABGRegister", Run<ABGRegister>},
     {"ESIRegister", Run<ESIRegister>},
-    {"STKRegister", kNotBuilt},
+    {"STKRegister", Run<STKRegister>},
     {"JP2Register", kNotBuilt},
     {"FAKRegister", Run<FAKRegister>},
     {"RPFRegister", Run<RPFRegister>},

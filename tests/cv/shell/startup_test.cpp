@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../base/gdbfrmts/abg/gridwriter.h"
 #include "../../gdbfrmtsdyn/top/topwriter.h"
 #include "base/low/environment.h"
 #include "base/low/impexit.h"
@@ -1621,6 +1622,70 @@ TEST(BriselStartOnX, ArcInfoFilesAndCoveragesShowInTheView) {
     const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
   }
+  run.End();
+}
+
+// An Arc/Info binary grid opened with File > Open... by its header file in
+// the grid's folder: the view draws it, its two halves (10 and 200) in two
+// greys far apart, and no box says anything.
+TEST(BriselStartOnX, ArcInfoBinaryGridShowsInTheView) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  FreshUser user;
+  abg_fixture::Grid grid;
+  grid.width = 64;
+  grid.height = 48;
+  for (int r = 0; r < grid.height; ++r)
+    for (int c = 0; c < grid.width; ++c) grid.values.push_back(c < 32 ? 10 : 200);
+  const std::string folder = user.dir.file("binary grid");
+  abg_fixture::WriteGrid(folder, grid);
+
+  SampleRun run(user);
+  Display* display = run.display;
+  ASSERT_TRUE(run.up);
+  run.viewer = NewProject(display, run.viewer);
+  ASSERT_NE(run.viewer.xid, 0u);
+  const Picture before = SettledPicture(display, run.viewer.xid);
+  const size_t traced = ReadFile(user.log).size();
+  ASSERT_TRUE(ChooseAndTypePath(display, run.viewer, 5, folder + "/hdr.adf")) << "Open... showed no file selector";
+  Picture seen;
+  const bool drawn = WaitFor(
+      [&] {
+        run.viewer = FindViewer(display);
+        seen = SettledPicture(display, run.viewer.xid);
+        return seen.w > 0 && !(seen == before);
+      },
+      std::chrono::seconds(30));
+  EXPECT_TRUE(drawn) << "the view did not change";
+  // The grid is what changed in long runs along the lines of the view pane
+  // (right of the tree list; a button's text changes in short ones): in
+  // each such run the left half draws darker than the right half.
+  double left = 0, right = 0;
+  int rows = 0;
+  const bool sameSize = seen.w == before.w && seen.h == before.h;
+  for (int y = 0; sameSize && y < seen.h; ++y) {
+    const uint32_t* now = seen.px.data() + static_cast<size_t>(y) * static_cast<size_t>(seen.w);
+    const uint32_t* was = before.px.data() + static_cast<size_t>(y) * static_cast<size_t>(seen.w);
+    int from = 0, to = 0;
+    for (int x = seen.w / 3, start = -1; x <= seen.w; ++x) {
+      const bool changed = x < seen.w && now[x] != was[x];
+      if (changed && start < 0) start = x;
+      if (!changed && start >= 0) {
+        if (x - start > to - from) from = start, to = x;
+        start = -1;
+      }
+    }
+    if (to - from < 40) continue;
+    const int middle = (from + to) / 2;
+    for (int x = from; x < to; ++x) (x < middle ? left : right) += (now[x] & 0xFF) / ((to - from) / 2.0);
+    ++rows;
+  }
+  if (rows) left /= rows, right /= rows;
+  if (!drawn || rows < 20 || right < left + 100) KeepPicture(seen, TestPicturePath(user.dir, "opened-binary-grid.ppm"));
+  EXPECT_GE(rows, 20) << "the grid's lines were not drawn in the view";
+  EXPECT_GT(right, left + 100) << "the grid's two halves do not show apart";
+  const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
   run.End();
 }
 
