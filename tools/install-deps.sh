@@ -33,7 +33,8 @@
 # (systemd) and gdbus (libglib2.0-bin). The URL fetcher "update" speaks
 # HTTP through libcurl (libcurl4-gnutls-dev). The OGDI plug-in (ogdilink)
 # alone links the OGDI client library (libogdi-dev), whose ADRG, RPF and
-# VRF drivers come with its runtime.
+# VRF drivers come with its runtime. The Arc/Info binary grid driver
+# decodes grid tiles through GDAL's public library (libgdal-dev).
 set -euo pipefail
 
 packages=(
@@ -50,6 +51,7 @@ packages=(
   libosmesa6 libosmesa6-dev
   libsystemd-dev
   libcurl4-gnutls-dev libogdi-dev
+  libgdal-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Oracles that only the tests use, never linked into the program (the EPS
