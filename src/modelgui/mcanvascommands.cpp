@@ -4,6 +4,7 @@
 // a pipe's cached layers and the keys of the pixmap.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,9 @@
 #include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
+#include "wux/yxt/yxtevents.h"
 
 enum MCanvasCommand {
   kNoCommand,
@@ -92,7 +96,8 @@ enum MCanvasCommand {
   kCommonViewBWCmd,
   kCommonViewRGBCmd,
   kCommonMergeCmd,
-  kCommonSplitCmd
+  kCommonSplitCmd,
+  kCloseCanvasCmd
 };
 
 // One entry of a menu: a plain item, a check box, a separator, or a
@@ -190,6 +195,32 @@ const E kPopupMenu[] = {
     {E::kEnd, nullptr, nullptr, 0, 0, 0},
     {E::kItem, "SelectAllPI", "@SelectAll:Select All", 0, 0, kSelectAllCmd},
     {E::kItem, "HelpPI", "@@Help", 0, 0, kHelpCmd}};
+
+// The tool buttons, in the bar's order; the last two are made but not
+// shown.
+struct MCanvasTool {
+  const char* name;
+  const char* icon;
+  const char* hint;
+  int command;
+  int shown;
+};
+
+const MCanvasTool kTools[] = {
+    {"NewModelBCD", "cv_newfolder.bmp", "@Modeller-NewModelBCD:New Model ...", kNewCmd, 1},
+    {"OpenModelBCD", "cv_openfolder.bmp", "@OpenModel_LLL:Open Model ...", kOpenCmd, 1},
+    {"CloseModelBCD", "cv_closefolder.bmp", "@Modeller-CloseModelMI:Close Model ...", kCloseCmd, 1},
+    {"SaveModelBCD", "cv_save.bmp", "@Modeller-SaveModelBCD:Save Model ...", kSaveCmd, 1},
+    {"CopyBCD", "cv_copy.bmp", "@@Copy", kCopyCmd, 1},
+    {"PasteBCD", "cv_paste.bmp", "@@Paste", kPasteCmd, 1},
+    {"DeleteBCD", "cv_delete.bmp", "@@Delete", kDeleteCmd, 1},
+    {"RotateBCD", "iw_flicker.bmp", "@@Rotate", kRotateCmd, 1},
+    {"LibrarianBCD", "cv_library.bmp", "@Modeller-LibrarianMI:Module Librarian...", kLibrarianCmd, 1},
+    {"ActivateBCD", "cv_run.bmp", "@Modeller-ActivateBCD:Run Model", kActivateCmd, 1},
+    {"AbortBCD", "ve_stop.bmp", "@Modeller-AbortBCD:Abort Model", kAbortCmd, 1},
+    {"HelpBCD", "cv_help.bmp", "@@Help", kHelpGeneralCmd, 1},
+    {"CloseCanvasBCD", "cv_closefolder.bmp", "@Modeller-CloseCanvasBCD:Close Canvas ...", kCloseCanvasCmd, 0},
+    {"SaveModelAsBCD", "cv_save.bmp", "@SaveModelAs_LLL:Save Model As ...", kSaveAsCmd, 0}};
 
 const char* CommonModuleName(int command) {
   switch (command) {
@@ -323,6 +354,39 @@ void MCanvas::SetPopupMenuState() {
   if (model_ && ChosenPipe(model_) && pipeMenu_) CreatePipeContentsPopupMenu(static_cast<WUXParent*>(pipeMenu_));
 }
 
+void MCanvas::CreateButtonBar() {
+  if (!window_ || buttonBar_) return;
+  const XOMColor cyan(0, 255, 255);
+  const XOMColor background = window_->GetBackground();
+  buttonBar_ = new YXTButconBar(window_, "ModellerButtonBarBCB", wuxButtonStyle, 5, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  for (const MCanvasTool& t : kTools) {
+    // Without its icon a tool button shows its text.
+    WUXImage* icon = PrepareIconRecolored(t.icon, &cyan, &background);
+    YXTButconDefn* tool = icon ? new YXTButconDefn(window_, t.name, wuxText, t.hint, wuxHintText, t.hint, YXTResGroup,
+                                                   "Modeller", wuxImage, icon, wuxEnd)
+                               : new YXTButconDefn(window_, t.name, wuxText, t.hint, wuxHintText, t.hint, YXTResGroup,
+                                                   "Modeller", wuxEnd);
+    tool->AddCallback(YXTButconSelectEvent::Code, CommandCB, EvNormal, this,
+                      reinterpret_cast<void*>(static_cast<intptr_t>(t.command)));
+    entries_[t.name] = tool;
+    if (t.shown) buttonBar_->AddButcon(tool, 0);
+  }
+  int width = 0, height = 0;
+  buttonBar_->CalculateNeededSize(&width, &height, nullptr, nullptr, 0, 0);
+  buttonBar_->Resize(std::max(width, int(kMinWidth)), height > 0 ? height : 1);
+  buttonBar_->SetVisible(buttonBarShown_);
+  // The bar settles its height once it is shown; the canvas then lays out
+  // again so that the pixmap starts below it.
+  buttonBar_->AddCallback(WUXGeometryEvent::Code, ButtonBarGeometryCB, EvNormal, this, this);
+}
+
+void MCanvas::ButtonBarGeometryCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  if (canvas->drawingArea_ && canvas->drawingArea_->GetYOff() != canvas->ButtonBarHeight()) canvas->Geometry();
+}
+
+int MCanvas::ButtonBarHeight() const { return buttonBar_ && buttonBarShown_ ? buttonBar_->GetYSize() : 0; }
+
 void MCanvas::CommandCB(XOMEvent* event) {
   auto* canvas = static_cast<MCanvas*>(event->GetTarget());
   canvas->RunCommand(static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData())));
@@ -451,6 +515,9 @@ void MCanvas::RunCommand(int command) {
     case kHelpCmd:
       ModuleHelp();
       break;
+    case kCloseCanvasCmd:
+      HandleCloseCanvasCB();
+      break;
     default:
       break;
   }
@@ -531,7 +598,19 @@ void MCanvas::SetMenuBarItems() {
 }
 
 void MCanvas::SetButtonBarItems() {
-  // The canvas has no button bar of tool buttons: nothing to set.
+  if (!buttonBar_ || !buttonBarShown_ || !model_) return;
+  const ModelState s = StateOf(model_, app_);
+  const int R = s.running || running_, W = s.writable, K = s.pipeChosen;
+  SetSensitive("NewModelBCD", *model_->GetFileName() != 0);
+  SetSensitive("OpenModelBCD", 1);
+  SetSensitive("CloseModelBCD", !R && s.models != 1);
+  SetSensitive("SaveModelBCD", W && s.modified);
+  SetSensitive("CopyBCD", W && s.selected > 0);
+  SetSensitive("PasteBCD", !R && W && s.copied);
+  SetSensitive("DeleteBCD", !R && W && (s.selected > 0 || K));
+  SetSensitive("RotateBCD", W && s.selected > 0);
+  SetSensitive("ActivateBCD", !R);
+  SetSensitive("AbortBCD", R);
 }
 
 void MCanvas::SetPopupMenuItems() {
