@@ -236,6 +236,12 @@ namespace {
 
 bool IsTextLayer(int type) { return type == 121 || type == 140 || type == 150 || type == 180; }
 
+void WarnNotShown() {
+  DebugOver(1, "<Attempt to view a non-raster cache not supported yet.>\n");
+  IMPError(-1, IMP_WARNING, "%s",
+           NLSLookup("@MCanvas-NonRasterCache:Attempt to view a non-raster cache not supported yet."));
+}
+
 // A break-point table read whole into the table view; the read's array is
 // the caller's to free.
 template <class Point>
@@ -327,9 +333,7 @@ void ViewDetailPanel::ShowTable() {
       break;
     }
     default:
-      DebugOver(1, "<Attempt to view a non-raster cache not supported yet.>\n");
-      IMPError(-1, IMP_WARNING, "%s",
-               NLSLookup("@MCanvas-NonRasterCache:Attempt to view a non-raster cache not supported yet."));
+      WarnNotShown();
       break;
   }
   table_->FitToSize();
@@ -371,9 +375,7 @@ void ViewDetailPanel::Fill() {
       break;
     }
     default:
-      DebugOver(1, "<Attempt to view a non-raster cache not supported yet.>\n");
-      IMPError(-1, IMP_WARNING, "%s",
-               NLSLookup("@MCanvas-NonRasterCache:Attempt to view a non-raster cache not supported yet."));
+      WarnNotShown();
       break;
   }
   if (window_) window_->SendEvent(new WUXGeometryEvent(window_));
