@@ -20,7 +20,10 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/paths.h"
 #include "base/xom/dispatcher.h"
+#include "cv/shell/commandpanel.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/viewer/viewercommands.h"
+#include "cv/viewer/viewerpanels.h"
 #include "gearkit/compat.h"
 #include "gearkit/iconmanager.h"
 #include "gearkit/wpref.h"
@@ -45,6 +48,7 @@
 #include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtaboutpanel.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
 #include "wux/yxt/yxtevents.h"
@@ -97,7 +101,10 @@ enum MCanvasCommand {
   kCommonViewRGBCmd,
   kCommonMergeCmd,
   kCommonSplitCmd,
-  kCloseCanvasCmd
+  kCloseCanvasCmd,
+  kBrowseCmd,
+  kScriptCommandsCmd,
+  kAboutCmd
 };
 
 // One entry of a menu: a plain item, a check box, a separator, or a
@@ -126,6 +133,7 @@ const E kFileMenu[] = {{E::kMenu, "FileMI", "@@File", 'F', 0, 0},
                        {E::kItem, "SaveModelMI", "@Modeller-SaveModelMI:Save Model", 'S', 'S', kSaveCmd},
                        {E::kItem, "SaveModelAsMI", "@SaveModelAs_LLL:Save Model As ...", 'A', 0, kSaveAsCmd},
                        {E::kCheck, "ReadWriteCB", "@Modeller-ReadWriteMI:ReadOnly", 0, 0, kReadWriteCmd},
+                       {E::kItem, "BrowseMI", "@Modeller-BrowseMI:Utility...", 0, 0, kBrowseCmd},
                        {E::kSeparator, "SEPARATOR", nullptr, 0, 0, 0},
                        {E::kEnd, nullptr, nullptr, 0, 0, 0}};
 
@@ -176,6 +184,8 @@ const E kHelpMenu[] = {
     {E::kItem, "CommandLineMI", "@Modeller-CommandLineBCD:Command Line...", 0, 0, kHelpCommandLineCmd},
     {E::kItem, "PreferenceMI", "@@Preferences...", 0, 0, kHelpPreferenceCmd},
     {E::kItem, "GeneralMI", "@GeneralLLL:General...", 0, 0, kHelpGeneralCmd},
+    {E::kSeparator, "SEPARATOR", nullptr, 0, 0, 0},
+    {E::kItem, "AboutMI", "@Modeller-AboutMI:About Terravane Modeler...", 'C', 0, kAboutCmd},
     {E::kEnd, nullptr, nullptr, 0, 0, 0}};
 
 const E kPopupMenu[] = {
@@ -312,6 +322,12 @@ void MCanvas::CreateMenuBar() {
   auto* file = static_cast<WUXParent*>(FindEntry("FileMI"));
   if (!recentFiles_) recentFiles_ = AddRecentFileList(file, app_);
   WUAddDebugMenu(file);
+  if (GetDebugMode() != 0) {
+    WUXElement* commands = new WUXMenuItem(file, "CommandMI", wuxText, "VORN Commands...", wuxEnd);
+    commands->AddCallback(WUXSelectEvent::Code, CommandCB, EvNormal, this,
+                          reinterpret_cast<void*>(intptr_t(kScriptCommandsCmd)));
+    entries_[commands->GetName()] = commands;
+  }
   // The editor run alone ends the program; inside the workbench it only
   // closes its window.
   const bool alone = app_ && app_->IsStandalone();
@@ -517,6 +533,18 @@ void MCanvas::RunCommand(int command) {
       break;
     case kCloseCanvasCmd:
       HandleCloseCanvasCB();
+      break;
+    case kBrowseCmd:
+      if (TYRNViewerPanels().fileUtility) TYRNViewerPanels().fileUtility("FileUtility", ViewerProject(), nullptr);
+      break;
+    case kScriptCommandsCmd:
+      OpenCommandPanel();
+      break;
+    case kAboutCmd:
+      // A new panel each time; it goes with its OK or its close box.
+      if (window_)
+        new YXTAboutPanel(window_, "MAboutPanel", "Terravane Modeler", nullptr, nullptr, wuxTitle,
+                          "@MainControl-AboutPanel: About Terravane Modeler", wuxEnd);
       break;
     default:
       break;

@@ -26,7 +26,9 @@
 #include "base/low/impexit.h"
 #include "base/xom/dispatcher.h"
 #include "cv/mapmodel/fmowner.h"
+#include "cv/shell/commandpanel.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/viewer/viewerpanels.h"
 #include "gearkit/wpref.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
@@ -57,6 +59,7 @@
 #include "wux/region.h"
 #include "wux/scrollbar.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtaboutpanel.h"
 #include "wux/yxt/yxtbutcon.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
@@ -1721,6 +1724,67 @@ TEST_F(CanvasMenuTest, TheToolButtonsStandInOrderRunTheirCommandsAndFollowTheRun
   EXPECT_FALSE(canvas_->IsButtonBarShown());
   Choose("ButtonBarCB");
   EXPECT_TRUE(bar->IsVisible());
+}
+
+TEST_F(CanvasMenuTest, UtilityAboutAndTheScriptCommandsAreReachedFromTheMenus) {
+  // "Utility..." opens the file utilities without a chosen file.
+  static std::string asked;
+  static FILE* given;
+  asked.clear();
+  given = reinterpret_cast<FILE*>(1);
+  TYRNViewerPanelHooks hooks{};
+  hooks.fileUtility = [](const char* command, TYRNProject*, FILE* file) {
+    asked = command;
+    given = file;
+  };
+  const TYRNViewerPanelHooks* former = TYRNSetViewerPanelHooks(&hooks);
+  WUXWindow* w = canvas_->GetWindow();
+  EXPECT_NE(w->FindElement("FileMI|BrowseMI"), nullptr);
+  Choose("BrowseMI");
+  EXPECT_EQ(asked, "FileUtility");
+  EXPECT_EQ(given, nullptr);
+  TYRNSetViewerPanelHooks(former);
+
+  // About makes a new panel on each choice, after a line in the Help menu.
+  auto* help = dynamic_cast<WUXParent*>(canvas_->FindEntry("HelpMI"));
+  ASSERT_NE(help, nullptr);
+  const WUXArray& items = help->GetChildren();
+  ASSERT_GE(items.GetCount(), 2);
+  EXPECT_STREQ(static_cast<WUXElement*>(items[items.GetCount() - 1])->GetName(), "AboutMI");
+  EXPECT_STREQ(static_cast<WUXElement*>(items[items.GetCount() - 2])->GetName(), "SEPARATOR");
+  auto abouts = [&] {
+    int n = 0;
+    for (int i = 0; i < w->GetChildren().GetCount(); ++i)
+      if (auto* panel = dynamic_cast<YXTAboutPanel*>(static_cast<WUXElement*>(w->GetChildren()[i]))) {
+        EXPECT_STREQ(panel->GetName(), "MAboutPanel");
+        EXPECT_NE(std::string(panel->GetText()).find("About Terravane Modeler"), std::string::npos) << panel->GetText();
+        ++n;
+      }
+    return n;
+  };
+  Choose("AboutMI");
+  EXPECT_EQ(abouts(), 1);
+  Choose("AboutMI");
+  EXPECT_EQ(abouts(), 2);
+
+  // The script commands entry is there only while debugging.
+  EXPECT_EQ(canvas_->FindEntry("CommandMI"), nullptr);
+  DebugON();
+  auto* second = new MCanvas(app_);
+  second->OpenWindow();
+  Pump();
+  WUXElement* commands = second->FindEntry("CommandMI");
+  ASSERT_NE(commands, nullptr);
+  EXPECT_STREQ(commands->GetText(), "VORN Commands...");
+  EXPECT_NE(second->GetWindow()->FindElement("FileMI|CommandMI"), nullptr);
+  commands->SendEvent(new WUXSelectEvent(commands));
+  Pump();
+  ASSERT_NE(GetCommandPanel(), nullptr);
+  EXPECT_NE(GetCommandPanel()->GetWindow(), nullptr);
+  DestroyCommandPanel();
+  DebugRESTORE();
+  second->DestroyNow();
+  Pump();
 }
 
 TEST_F(CanvasMenuTest, TheButtonBarPreferenceHidesTheBarOnlyWhenOff) {
