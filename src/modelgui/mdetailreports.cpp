@@ -12,15 +12,25 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdb/core/textaccess.h"
 #include "base/gdb/core/textread.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/sensor/segdata.h"
 #include "base/gdbfrmts/common/sigrecord.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_signatures.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/angles.h"
+#include "base/proj/gctptran.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
+#include "base/proj/projprm.h"
 #include "gearkit/yxttviewtable.h"
 #include "modelgui/modelapp.h"
 #include "wux/display.h"
@@ -230,6 +240,133 @@ StringList SignatureReport(FILE* fp, int layer) {
   return list;
 }
 
+namespace {
+
+// A head line of the projection description: its label padded or cut to
+// 36 characters with a ':' in column 31, then the value after the first
+// ':' without the colons and blanks before it.
+std::string HeadLine(const std::string& line) {
+  const size_t colon = line.find(':');
+  std::string label = line.substr(0, colon);
+  if (label.size() < 32) {
+    label.resize(36, ' ');
+    label[31] = ':';
+  } else {
+    label.resize(36, ' ');
+  }
+  std::string value;
+  if (colon != std::string::npos) {
+    size_t at = colon + 1;
+    while (at < line.size() && (line[at] == ':' || line[at] == ' ')) ++at;
+    value = line.substr(at);
+  }
+  return label + value;
+}
+
+const char* const kCornerLabels[5] = {
+    " Upper Left  Corner             :", " Upper Right Corner             :", " Image Centre                   :",
+    " Lower Left  Corner             :", " Lower Right Corner             :"};
+
+std::string Dms(double value, int form) {
+  char text[64] = {};
+  DecToDMS(value, form, text);
+  return text;
+}
+
+}  // namespace
+
+StringList GeoreferenceReport(FILE* fp, int layer) {
+  if (!fp) return nullptr;
+  ProjInfo_t info{};
+  InitProjInfo(&info, 0);
+  int read = 0;
+  IMPTrapCallHere([&] {
+    read = fp2type(fp) == GDB_FORMAT_NATIVE ? IDBProjectionIO(fp, 0, layer, &info) : GDBProjectionIO(fp, 0, &info);
+  });
+  int width = 0, height = 0;
+  IMPTrapCallHere([&] {
+    width = GDBChanXSize(fp);
+    height = GDBChanYSize(fp);
+  });
+  const char* xLabel = " E  ";
+  const char* yLabel = " N  ";
+  const int kind = DecodeGeosys(info.geosys, nullptr);
+  const bool longLat = kind == 3;
+  if (longLat) {
+    xLabel = " Lon";
+    yLabel = " Lat";
+  } else if (kind == 4) {
+    xLabel = "m X ";
+    yLabel = "m Y ";
+  } else if (kind == 5) {
+    xLabel = " X  ";
+    yLabel = " Y  ";
+  } else if (kind == 6 || kind == 43 || kind == 44) {
+    xLabel = "ft X";
+    yLabel = "ft Y";
+  }
+  const double ulx = info.ul_x, uly = info.ul_y;
+  const double lrx = width * info.pixel_x + ulx, lry = height * info.pixel_y + uly;
+
+  std::vector<std::string> description;
+  StringList proj = nullptr;
+  IMPTrapCallHere([&] { proj = ProjReport(&info); });
+  for (StringList l = proj; l && *l; ++l) description.push_back(*l);
+  DestroyStringList(proj);
+  int head = -1;
+  const std::string markers[3] = {NLSLookup("@ge_ellipsoid:Datum - Ellipsoid"), NLSLookup("@@Projection"),
+                                  NLSLookup("@ge_units:Georeference Units")};
+  for (int i = static_cast<int>(description.size()) - 1; i >= 0 && head < 0; --i)
+    for (const std::string& m : markers)
+      if (!m.empty() && description[i].find(m) != std::string::npos) head = i;
+
+  StringList list = nullptr;
+  auto add = [&](const std::string& line) { list = AddStringToList(list, line.c_str()); };
+  for (int i = 0; i <= head; ++i) add(HeadLine(description[i]));
+  add("\n");
+  const bool identity = ulx == 0 && info.pixel_x == 1 && uly == 0 && info.pixel_y == 1;
+  const bool projectable = read && IsProjectable(info.geosys, &info);
+  if (!projectable || !identity) {
+    const double cx = (lrx + ulx) / 2, cy = (lry + uly) / 2;
+    const double xs[5] = {ulx, lrx, cx, ulx, lrx}, ys[5] = {uly, uly, cy, lry, lry};
+    if (longLat) {
+      for (int i = 0; i < 5; ++i)
+        add(Format("%s    %16s%4s  %16s%4s\n", kCornerLabels[i], Dms(xs[i], 5).c_str(), xLabel, Dms(ys[i], 2).c_str(),
+                   yLabel));
+      // The sizes in degrees, minutes and seconds without a hemisphere.
+      std::string dx = Dms(std::fabs(info.pixel_x), 5), dy = Dms(std::fabs(info.pixel_y), 2);
+      for (std::string* d : {&dx, &dy})
+        if (d->size() > 14) (*d)[14] = ' ';
+      add(Format(
+          " Pixel Size (in Degrees)        :    %16.5f%4s  %16.5f%4s\n   (Equivalent Deg,Min,Sec)     :      %16s "
+          "     %16s\n",
+          std::fabs(info.pixel_x), xLabel, std::fabs(info.pixel_y), yLabel, dx.c_str(), dy.c_str()));
+    } else {
+      for (int i = 0; i < 5; ++i)
+        add(Format("%s    %16.3f%4s  %16.3f%4s%s", kCornerLabels[i], xs[i], xLabel, ys[i], yLabel, i == 4 ? "\n" : ""));
+      add(Format(" Pixel Size                     :    %16.3f%4s  %16.3f%4s\n", std::fabs(info.pixel_x), xLabel,
+                 std::fabs(info.pixel_y), yLabel));
+      if (projectable) {
+        ProjInfo_t lonLat{};
+        const bool target = LongLatProjInfo(info.geosys, &info, &lonLat) != 0;
+        for (int i = 0; i < 5; ++i) {
+          double lon = 0, lat = 0;
+          int done = 0;
+          if (target) IMPTrapCallHere([&] { done = GCTPTransform(&info, xs[i], ys[i], &lonLat, &lon, &lat); });
+          const char* end = i == 4 ? "\n" : "";
+          if (done)
+            add(Format("%s    %16s%4s  %16s%4s%s", kCornerLabels[i], Dms(lon, 5).c_str(), " Lon", Dms(lat, 2).c_str(),
+                       " Lat", end));
+          else
+            add(std::string(kCornerLabels[i]) + end);
+        }
+      }
+    }
+  }
+  for (size_t i = head + 1; i < description.size(); ++i) add(Format(" %s\n", description[i].c_str()));
+  return list;
+}
+
 // ------------------------------------------------------------------ panel
 
 namespace {
@@ -366,6 +503,12 @@ void ViewDetailPanel::Fill() {
         }
       });
       text_->SetText(text.c_str(), 0);
+      break;
+    }
+    case 150: {
+      StringList lines = GeoreferenceReport(fp_, layer_);
+      ShowText(lines);
+      DestroyStringList(lines);
       break;
     }
     case 180: {

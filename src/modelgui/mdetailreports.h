@@ -45,6 +45,9 @@ StringList NeuralNetReport(FILE* fp, int layer);
 // The class signature's name, description, statistics and channel rows;
 // null when the layer holds no signature.
 StringList SignatureReport(FILE* fp, int layer);
+// The georeferencing's projection description and, unless it is the
+// identity of a projectable system, the image's corners and pixel size.
+StringList GeoreferenceReport(FILE* fp, int layer);
 
 // The window that shows a cached layer which is no picture as a report
 // text; it goes when its window is closed.

@@ -15,10 +15,12 @@
 #include "base/gdb/core/textaccess.h"
 #include "base/gdbfrmts/common/sigrecord.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_signatures.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
 #include "gearkit/yxttviewtable.h"
 #include "modelgui/modelapp.h"
 #include "testsupport.h"
@@ -281,6 +283,56 @@ TEST(ViewDetailPanel, ASignatureIsReportedAsTextAndTablesFillTheTableView) {
       }
       shown->DestroyNow();
     }
+    GDBClose(fp);
+  });
+}
+
+TEST(ViewDetailPanel, ALongLatFilesReportGivesItsCornersAndPixelSizeInDegrees) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string path = dir.file("lonlat.zyq");
+    pftest::WriteRaster(path, 100, 50, 1, 1, [](int, int x, int y) { return x + y; });
+    FILE* fp = GDBOpen(path.c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    char geosys[17] = "LONG/LAT D000";
+    double x0 = -120, x1 = 0.5, y0 = 50, y2 = -0.25;
+    IDBGeorefIO(fp, 1, geosys, &x0, &x1, &y0, &y2);
+    // The native file's georeferencing is its first segment.
+    const int segment = 1;
+    ProjInfo_t back{};
+    IDBProjectionIO(fp, 0, segment, &back);
+    ASSERT_EQ(back.ul_x, -120);
+    GetModelApp()->SetDisplay(new WUXDisplay("Screen", wuxEnd));
+    auto* panel = new ViewDetailPanel(fp, segment, "Georef", 150, 500, 500);
+    ASSERT_NE(panel->GetTextBlock(), nullptr);
+    const std::string text = panel->GetTextBlock()->GetText();
+    for (const char* label : {" Upper Left  Corner             :    ", " Upper Right Corner             :    ",
+                              " Image Centre                   :    ", " Lower Left  Corner             :    ",
+                              " Lower Right Corner             :    "}) {
+      const size_t at = text.find(label);
+      ASSERT_NE(at, std::string::npos) << label << "\n" << text;
+      const std::string line = text.substr(at, text.find('\n', at) - at);
+      EXPECT_EQ(line.substr(line.size() - 4), " Lat") << line;
+      EXPECT_NE(line.find(" Lon  "), std::string::npos) << line;
+    }
+    // Upper left at 120 W, 50 N; the far corner 100 pixels of 0.5 east and
+    // 50 lines of 0.25 south.
+    const size_t ul = text.find(" Upper Left");
+    EXPECT_NE(text.substr(ul, 80).find("120"), std::string::npos) << text.substr(ul, 80);
+    const size_t lr = text.find(" Lower Right");
+    EXPECT_NE(text.substr(lr, 80).find("70"), std::string::npos) << text.substr(lr, 80);
+    EXPECT_NE(text.substr(lr, 80).find("37"), std::string::npos) << text.substr(lr, 80);
+    const size_t size = text.find(" Pixel Size (in Degrees)        :    ");
+    ASSERT_NE(size, std::string::npos) << text;
+    EXPECT_NE(text.find("0.50000 Lon", size), std::string::npos) << text.substr(size, 200);
+    EXPECT_NE(text.find("0.25000 Lat", size), std::string::npos) << text.substr(size, 200);
+    const size_t dms = text.find("   (Equivalent Deg,Min,Sec)     :      ", size);
+    ASSERT_NE(dms, std::string::npos) << text;
+    const std::string sizes = text.substr(dms, text.find('\n', dms) - dms);
+    EXPECT_EQ(sizes.find_first_of("NSEW", 30), std::string::npos) << sizes;
+    // The projection's description follows the blank line.
+    EXPECT_NE(text.find("\n\n"), std::string::npos) << text;
+    panel->DestroyNow();
     GDBClose(fp);
   });
 }
