@@ -48,6 +48,7 @@
 #include "wux/scrollbar.h"
 #include "wux/textblock.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbutconbar.h"
 
 namespace {
 
@@ -205,6 +206,7 @@ MCanvas::MCanvas(ModelApp* app) : app_(app) {
     MSetDetailPanel(MOpenViewDetailPanel);
   AddCallback(MRepaintEvent::Code, RepaintCB, EvLow, this, this);
   AddCallback(MPartialRepaintEvent::Code, PartialRepaintCB, EvLow, this, this);
+  AddCallback(MHoverTimerEvent::Code, HoverTimerCB, EvLow, this, this);
   if (app_) app_->SetCurrentCanvas(this);
 }
 
@@ -258,6 +260,7 @@ void MCanvas::OpenWindow() {
   LoadPreferenceFile();
   CreateMenuBar();
   CreatePopupMenu();
+  CreateButtonBar();
   const char* wx = WPrefFetch("WindowX");
   const char* wy = WPrefFetch("WindowY");
   const int ownWidth = window_->GetClientXSize(), ownHeight = window_->GetClientYSize();
@@ -301,12 +304,15 @@ int MCanvas::StatusHeight() const { return status_ && statusShown_ ? status_->Ge
 void MCanvas::Resize(int width, int height) {
   clientWidth_ = width;
   clientHeight_ = height;
-  // The button bar is not built by this canvas; it takes no room.
-  const int S = StatusHeight(), B = 0;
+  const int S = StatusHeight(), B = ButtonBarHeight();
   const int areaHeight = std::max(1, height - B - S);
   if (drawingArea_) {
     drawingArea_->Move(0, B);
     drawingArea_->Resize(width, areaHeight);
+  }
+  if (buttonBar_ && B > 0) {
+    buttonBar_->Move(0, 0);
+    buttonBar_->Resize(width, B);
   }
   if (status_) {
     status_->Move(0, height - S);
@@ -332,7 +338,7 @@ void MCanvas::ResizeToModelBounds() {
   if (!model_) return;
   const MBBox& box = model_->GetBBox();
   const int w = box.x + box.width + BarThickness(vBar_, 0);
-  const int h = box.y + box.height + BarThickness(hBar_, 1) + StatusHeight();
+  const int h = box.y + box.height + BarThickness(hBar_, 1) + StatusHeight() + ButtonBarHeight();
   // Through the window, so that its least size still holds.
   if (window_)
     window_->ResizeClientRegion(w, h);
@@ -417,6 +423,7 @@ void MCanvas::ModelBBoxChangedCB(XOMEvent* event) {
 
 void MCanvas::HandleShowButtonBarCB() {
   buttonBarShown_ = !buttonBarShown_;
+  if (buttonBar_) buttonBar_->SetVisible(buttonBarShown_);
   Geometry();
   SendEvent(new MCanvasChangedEvent(this));
 }
@@ -593,6 +600,9 @@ void MCanvas::DetachModel() {
   if (mode_ == kPlacementMode) EndPlacingModuleMode(0);
   DestroyModuleToPlace();
   HandleArrowPortDisplay(nullptr);
+  hoveredModule_ = nullptr;
+  if (hoveredPort_) hoveredPort_->RemoveCallback(MPortDestroyEvent::Code, HoveredPortDestroyCB, EvAny, this, this);
+  hoveredPort_ = nullptr;
   resizing_ = nullptr;
   resizeDrawn_ = bandDrawn_ = dragDrawn_ = placeDrawn_ = 0;
   dragOutlines_.clear();

@@ -32,6 +32,7 @@ class WUXPixmap;
 class WUXPopupItem;
 class WUXScrollBar;
 class WUXWindow;
+class YXTButconBar;
 class YXTMessageBar1;
 
 // Partial repaint request: clear first, update the scroll bars.
@@ -50,6 +51,15 @@ class MConsoleEvent : public MPlainEvent<2227> {
   using MPlainEvent::MPlainEvent;
   const char* GetClassName() const override { return "MConsoleEvent"; }
   XOMEvent* Duplicate() const override { return new MConsoleEvent(*this); }
+};
+
+// The delayed check whether the pointer stayed long enough over a module
+// or port for its name label.
+class MHoverTimerEvent : public MPlainEvent<2228> {
+ public:
+  using MPlainEvent::MPlainEvent;
+  const char* GetClassName() const override { return "MHoverTimerEvent"; }
+  XOMEvent* Duplicate() const override { return new MHoverTimerEvent(*this); }
 };
 
 class MCanvas;
@@ -156,6 +166,13 @@ class MCanvas : public XOMEvObject {
   void ConnectToPipe(MPipe* pipe);
   void HandleArrowPortDisplay(MPort* port);
   MPort* GetHighlightedPort() const { return highlightedPort_; }
+  // The name label of a module or port the pointer rests on for two
+  // seconds; null ends the hover, erasing a label shown.
+  void HandleModuleNameDisplay(MModule* module);
+  void HandlePortInfoDisplay(MPort* port);
+  static void HoverTimerCB(XOMEvent* event);
+  MModule* GetHoveredModule() const { return hoveredModule_; }
+  MPort* GetHoveredPort() const { return hoveredPort_; }
 
   // Bars and menus, built once with the window; the canvas keeps the
   // entries whose state it changes.
@@ -163,6 +180,9 @@ class MCanvas : public XOMEvObject {
   // The File menu's recent model files, made with the menu bar.
   RMFLManager* GetRecentFiles() const { return recentFiles_; }
   void CreatePopupMenu();
+  // The tool buttons "ModellerButtonBarBCB" at the top of the window.
+  void CreateButtonBar();
+  YXTButconBar* GetButtonBar() const { return buttonBar_; }
   WUXPopupItem* GetPopupMenu() const { return popup_; }
   void SetPopupMenuState();
   // Sensitivities and check states from the model's and canvas's state.
@@ -361,6 +381,10 @@ class MCanvas : public XOMEvObject {
   // The size of a bar across its length, 0 for an absent or hidden one.
   int BarThickness(WUXScrollBar* bar, int horizontal) const;
   int StatusHeight() const;
+  int ButtonBarHeight() const;
+  static void ButtonBarGeometryCB(XOMEvent* event);
+  static void HoveredPortDestroyCB(XOMEvent* event);
+  void EraseHoverLabel(const MBBox& label);
   void ScrollViewTransform(int horizontal);
   static void RepaintCB(XOMEvent* event);
   static void PartialRepaintCB(XOMEvent* event);
@@ -436,12 +460,16 @@ class MCanvas : public XOMEvObject {
   MModule* resizing_ = nullptr;
   int resizeDrawn_ = 0;
   MPort* highlightedPort_ = nullptr;
+  MModule* hoveredModule_ = nullptr;
+  MPort* hoveredPort_ = nullptr;
+  double moduleEnterTime_ = 0, portEnterTime_ = 0;
 
   int menusPresent_ = 0;
   RMFLManager* recentFiles_ = nullptr;
   std::map<std::string, WUXElement*> entries_;
   int retainPrevious_ = 1;
   WUXPopupItem* popup_ = nullptr;
+  YXTButconBar* buttonBar_ = nullptr;
   WUXElement* pipeMenu_ = nullptr;
   std::vector<WUXElement*> pipeItems_;
   MPipe* pipeItemsPipe_ = nullptr;
@@ -450,6 +478,10 @@ class MCanvas : public XOMEvObject {
   std::string slideBackground_;
   XOMEvObject* slideImage_ = nullptr;
 };
+
+// The way the highlight arrow of a port points: 0 up, 1 down, 2 left,
+// 3 right; outward from its module for an output, inward for an input.
+int MPortArrowDirection(MPort* port);
 
 // The link through which the application object makes and drives canvases.
 const struct ModelAppCanvasLink* MCanvasLink();

@@ -4,6 +4,7 @@
 // a pipe's cached layers and the keys of the pixmap.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,10 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/paths.h"
 #include "base/xom/dispatcher.h"
+#include "cv/shell/commandpanel.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/viewer/viewercommands.h"
+#include "cv/viewer/viewerpanels.h"
 #include "gearkit/compat.h"
 #include "gearkit/iconmanager.h"
 #include "gearkit/wpref.h"
@@ -44,6 +48,10 @@
 #include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtaboutpanel.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
+#include "wux/yxt/yxtevents.h"
 
 enum MCanvasCommand {
   kNoCommand,
@@ -92,7 +100,11 @@ enum MCanvasCommand {
   kCommonViewBWCmd,
   kCommonViewRGBCmd,
   kCommonMergeCmd,
-  kCommonSplitCmd
+  kCommonSplitCmd,
+  kCloseCanvasCmd,
+  kBrowseCmd,
+  kScriptCommandsCmd,
+  kAboutCmd
 };
 
 // One entry of a menu: a plain item, a check box, a separator, or a
@@ -121,6 +133,7 @@ const E kFileMenu[] = {{E::kMenu, "FileMI", "@@File", 'F', 0, 0},
                        {E::kItem, "SaveModelMI", "@Modeller-SaveModelMI:Save Model", 'S', 'S', kSaveCmd},
                        {E::kItem, "SaveModelAsMI", "@SaveModelAs_LLL:Save Model As ...", 'A', 0, kSaveAsCmd},
                        {E::kCheck, "ReadWriteCB", "@Modeller-ReadWriteMI:ReadOnly", 0, 0, kReadWriteCmd},
+                       {E::kItem, "BrowseMI", "@Modeller-BrowseMI:Utility...", 0, 0, kBrowseCmd},
                        {E::kSeparator, "SEPARATOR", nullptr, 0, 0, 0},
                        {E::kEnd, nullptr, nullptr, 0, 0, 0}};
 
@@ -171,6 +184,8 @@ const E kHelpMenu[] = {
     {E::kItem, "CommandLineMI", "@Modeller-CommandLineBCD:Command Line...", 0, 0, kHelpCommandLineCmd},
     {E::kItem, "PreferenceMI", "@@Preferences...", 0, 0, kHelpPreferenceCmd},
     {E::kItem, "GeneralMI", "@GeneralLLL:General...", 0, 0, kHelpGeneralCmd},
+    {E::kSeparator, "SEPARATOR", nullptr, 0, 0, 0},
+    {E::kItem, "AboutMI", "@Modeller-AboutMI:About Terravane Modeler...", 'C', 0, kAboutCmd},
     {E::kEnd, nullptr, nullptr, 0, 0, 0}};
 
 const E kPopupMenu[] = {
@@ -190,6 +205,32 @@ const E kPopupMenu[] = {
     {E::kEnd, nullptr, nullptr, 0, 0, 0},
     {E::kItem, "SelectAllPI", "@SelectAll:Select All", 0, 0, kSelectAllCmd},
     {E::kItem, "HelpPI", "@@Help", 0, 0, kHelpCmd}};
+
+// The tool buttons, in the bar's order; the last two are made but not
+// shown.
+struct MCanvasTool {
+  const char* name;
+  const char* icon;
+  const char* hint;
+  int command;
+  int shown;
+};
+
+const MCanvasTool kTools[] = {
+    {"NewModelBCD", "cv_newfolder.bmp", "@Modeller-NewModelBCD:New Model ...", kNewCmd, 1},
+    {"OpenModelBCD", "cv_openfolder.bmp", "@OpenModel_LLL:Open Model ...", kOpenCmd, 1},
+    {"CloseModelBCD", "cv_closefolder.bmp", "@Modeller-CloseModelMI:Close Model ...", kCloseCmd, 1},
+    {"SaveModelBCD", "cv_save.bmp", "@Modeller-SaveModelBCD:Save Model ...", kSaveCmd, 1},
+    {"CopyBCD", "cv_copy.bmp", "@@Copy", kCopyCmd, 1},
+    {"PasteBCD", "cv_paste.bmp", "@@Paste", kPasteCmd, 1},
+    {"DeleteBCD", "cv_delete.bmp", "@@Delete", kDeleteCmd, 1},
+    {"RotateBCD", "iw_flicker.bmp", "@@Rotate", kRotateCmd, 1},
+    {"LibrarianBCD", "cv_library.bmp", "@Modeller-LibrarianMI:Module Librarian...", kLibrarianCmd, 1},
+    {"ActivateBCD", "cv_run.bmp", "@Modeller-ActivateBCD:Run Model", kActivateCmd, 1},
+    {"AbortBCD", "ve_stop.bmp", "@Modeller-AbortBCD:Abort Model", kAbortCmd, 1},
+    {"HelpBCD", "cv_help.bmp", "@@Help", kHelpGeneralCmd, 1},
+    {"CloseCanvasBCD", "cv_closefolder.bmp", "@Modeller-CloseCanvasBCD:Close Canvas ...", kCloseCanvasCmd, 0},
+    {"SaveModelAsBCD", "cv_save.bmp", "@SaveModelAs_LLL:Save Model As ...", kSaveAsCmd, 0}};
 
 const char* CommonModuleName(int command) {
   switch (command) {
@@ -281,6 +322,12 @@ void MCanvas::CreateMenuBar() {
   auto* file = static_cast<WUXParent*>(FindEntry("FileMI"));
   if (!recentFiles_) recentFiles_ = AddRecentFileList(file, app_);
   WUAddDebugMenu(file);
+  if (GetDebugMode() != 0) {
+    WUXElement* commands = new WUXMenuItem(file, "CommandMI", wuxText, "VORN Commands...", wuxEnd);
+    commands->AddCallback(WUXSelectEvent::Code, CommandCB, EvNormal, this,
+                          reinterpret_cast<void*>(intptr_t(kScriptCommandsCmd)));
+    entries_[commands->GetName()] = commands;
+  }
   // The editor run alone ends the program; inside the workbench it only
   // closes its window.
   const bool alone = app_ && app_->IsStandalone();
@@ -322,6 +369,39 @@ void MCanvas::CreatePopupMenu() {
 void MCanvas::SetPopupMenuState() {
   if (model_ && ChosenPipe(model_) && pipeMenu_) CreatePipeContentsPopupMenu(static_cast<WUXParent*>(pipeMenu_));
 }
+
+void MCanvas::CreateButtonBar() {
+  if (!window_ || buttonBar_) return;
+  const XOMColor cyan(0, 255, 255);
+  const XOMColor background = window_->GetBackground();
+  buttonBar_ = new YXTButconBar(window_, "ModellerButtonBarBCB", wuxButtonStyle, 5, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  for (const MCanvasTool& t : kTools) {
+    // Without its icon a tool button shows its text.
+    WUXImage* icon = PrepareIconRecolored(t.icon, &cyan, &background);
+    YXTButconDefn* tool = icon ? new YXTButconDefn(window_, t.name, wuxText, t.hint, wuxHintText, t.hint, YXTResGroup,
+                                                   "Modeller", wuxImage, icon, wuxEnd)
+                               : new YXTButconDefn(window_, t.name, wuxText, t.hint, wuxHintText, t.hint, YXTResGroup,
+                                                   "Modeller", wuxEnd);
+    tool->AddCallback(YXTButconSelectEvent::Code, CommandCB, EvNormal, this,
+                      reinterpret_cast<void*>(static_cast<intptr_t>(t.command)));
+    entries_[t.name] = tool;
+    if (t.shown) buttonBar_->AddButcon(tool, 0);
+  }
+  int width = 0, height = 0;
+  buttonBar_->CalculateNeededSize(&width, &height, nullptr, nullptr, 0, 0);
+  buttonBar_->Resize(std::max(width, int(kMinWidth)), height > 0 ? height : 1);
+  buttonBar_->SetVisible(buttonBarShown_);
+  // The bar settles its height once it is shown; the canvas then lays out
+  // again so that the pixmap starts below it.
+  buttonBar_->AddCallback(WUXGeometryEvent::Code, ButtonBarGeometryCB, EvNormal, this, this);
+}
+
+void MCanvas::ButtonBarGeometryCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  if (canvas->drawingArea_ && canvas->drawingArea_->GetYOff() != canvas->ButtonBarHeight()) canvas->Geometry();
+}
+
+int MCanvas::ButtonBarHeight() const { return buttonBar_ && buttonBarShown_ ? buttonBar_->GetYSize() : 0; }
 
 void MCanvas::CommandCB(XOMEvent* event) {
   auto* canvas = static_cast<MCanvas*>(event->GetTarget());
@@ -451,6 +531,21 @@ void MCanvas::RunCommand(int command) {
     case kHelpCmd:
       ModuleHelp();
       break;
+    case kCloseCanvasCmd:
+      HandleCloseCanvasCB();
+      break;
+    case kBrowseCmd:
+      if (TYRNViewerPanels().fileUtility) TYRNViewerPanels().fileUtility("FileUtility", ViewerProject(), nullptr);
+      break;
+    case kScriptCommandsCmd:
+      OpenCommandPanel();
+      break;
+    case kAboutCmd:
+      // A new panel each time; it goes with its OK or its close box.
+      if (window_)
+        new YXTAboutPanel(window_, "MAboutPanel", "Terravane Modeler", nullptr, nullptr, wuxTitle,
+                          "@MainControl-AboutPanel: About Terravane Modeler", wuxEnd);
+      break;
     default:
       break;
   }
@@ -531,7 +626,19 @@ void MCanvas::SetMenuBarItems() {
 }
 
 void MCanvas::SetButtonBarItems() {
-  // The canvas has no button bar of tool buttons: nothing to set.
+  if (!buttonBar_ || !buttonBarShown_ || !model_) return;
+  const ModelState s = StateOf(model_, app_);
+  const int R = s.running || running_, W = s.writable, K = s.pipeChosen;
+  SetSensitive("NewModelBCD", *model_->GetFileName() != 0);
+  SetSensitive("OpenModelBCD", 1);
+  SetSensitive("CloseModelBCD", !R && s.models != 1);
+  SetSensitive("SaveModelBCD", W && s.modified);
+  SetSensitive("CopyBCD", W && s.selected > 0);
+  SetSensitive("PasteBCD", !R && W && s.copied);
+  SetSensitive("DeleteBCD", !R && W && (s.selected > 0 || K));
+  SetSensitive("RotateBCD", W && s.selected > 0);
+  SetSensitive("ActivateBCD", !R);
+  SetSensitive("AbortBCD", R);
 }
 
 void MCanvas::SetPopupMenuItems() {

@@ -3,6 +3,7 @@
 // with the outlines drawn inverted on the window only.
 #include <strings.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "base/low/debug.h"
@@ -17,7 +18,9 @@
 #include "model/m_staticport.h"
 #include "modelgui/mcanvas.h"
 #include "modelgui/mdrawprims.h"
+#include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
+#include "modelgui/mportview.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
@@ -179,6 +182,7 @@ void MCanvas::HoverStep(const MPoint& q) {
   int wanted = kArrowCursor;
   char text[512];
   if (module) {
+    HandleModuleNameDisplay(module->ContainsPoint(q) ? module : nullptr);
     if (module->IsOnCommentResizeHandle(q)) {
       wanted = kResizeCursor;
     } else if (module->ContainsPoint(q)) {
@@ -186,6 +190,10 @@ void MCanvas::HoverStep(const MPoint& q) {
       SetStatusHint(text);
     }
   } else {
+    HandleModuleNameDisplay(nullptr);
+    // Off every module no port is under the pointer either: a port label
+    // shown goes with the module's.
+    HandlePortInfoDisplay(nullptr);
     SetStatusHint("");
   }
   if (pipe && pipe->GetIncomingPort()) {
@@ -203,7 +211,9 @@ void MCanvas::HoverStep(const MPoint& q) {
     SetStatusHint(text);
   }
   if (module) {
-    if (MPort* port = module->GetCurrentModule()->GetPort(q)) HandleArrowPortDisplay(port);
+    MPort* port = module->GetCurrentModule()->GetPort(q);
+    if (port) HandleArrowPortDisplay(port);
+    HandlePortInfoDisplay(port);
   }
   if (wanted != cursor_) SetCursor(wanted);
 }
@@ -687,6 +697,23 @@ void MCanvas::ConnectToPipe(MPipe* pipe) {
   model_->SetAllSensitive();
 }
 
+int MPortArrowDirection(MPort* port) {
+  MModule* module = port ? port->GetModule() : nullptr;
+  if (!module) return 3;
+  const MPortArea* area = port->GetArea();
+  const bool secondary = area && area->IsSecondary();
+  int side;
+  if (port->IsOutput())
+    side = secondary ? module->GetSecOutputAreaAttachment() : module->GetOutputAreaAttachment();
+  else
+    side = secondary ? 3 : module->GetInputAreaAttachment();
+  // Sides: 0 left, 1 right, 2 top, 3 bottom. An output points away from
+  // the module, an input towards it.
+  static const int kAway[4] = {2, 3, 0, 1}, kToward[4] = {3, 2, 1, 0};
+  if (side < 0 || side > 3) side = 1;
+  return port->IsOutput() ? kAway[side] : kToward[side];
+}
+
 void MCanvas::HighlightedPortDestroyCB(XOMEvent* event) {
   auto* canvas = static_cast<MCanvas*>(event->GetUserData());
   if (event->GetSource() == canvas->highlightedPort_) canvas->highlightedPort_ = nullptr;
@@ -710,8 +737,21 @@ void MCanvas::HandleArrowPortDisplay(MPort* port) {
     XOMColor colour;
     MPaletteColour(warn ? 8 : 7, &colour);
     dc_->Change(wuxDrawColor, &colour, wuxLineWidth, 2, wuxDrawBuffer, WUXDrawFront, wuxEnd);
-    const int cy = b.y + b.height / 2;
-    dc_->DrawLine(b.x, cy, b.x + b.width - 1, cy);
+    const XOMRect r(b.x, b.y, b.width, b.height);
+    switch (MPortArrowDirection(port)) {
+      case 0:
+        DrawArrowUp(dc_, r);
+        break;
+      case 1:
+        DrawArrowDown(dc_, r);
+        break;
+      case 2:
+        DrawArrowLeft(dc_, r);
+        break;
+      default:
+        DrawArrowRight(dc_, r);
+        break;
+    }
     dc_->Change(wuxLineWidth, 0, wuxDrawBuffer, WUXDrawBack, wuxEnd);
   }
   char text[512];
@@ -724,4 +764,104 @@ void MCanvas::HandleArrowPortDisplay(MPort* port) {
   else
     std::snprintf(text, sizeof text, "%s Port", typeName);
   SetStatusHint(text);
+}
+
+// ------------------------------------------------------------ hover labels
+
+namespace {
+
+double HoverNow() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 1000.0;
+}
+
+// The label waits this long; the timer may come a little early.
+constexpr double kHoverDelay = 2.0, kHoverSlack = 0.05;
+
+}  // namespace
+
+// A module pointer that may have gone with a deletion is only compared,
+// never followed, until it is found among the model's modules.
+static bool ModuleInModel(MModel* model, MModule* module) {
+  if (!model || !module) return false;
+  for (int i = 0; i < model->GetModuleCount(); ++i)
+    if (model->GetModuleAt(i, 0) == module) return true;
+  return false;
+}
+
+void MCanvas::EraseHoverLabel(const MBBox& label) {
+  if (label.width <= 0 || label.height <= 0) return;
+  MBBox b = label;
+  transform_.Inverse(b);
+  if (view_) view_->AddEraseArea(b);
+  SendEvent(new MPartialRepaintEvent(this));
+}
+
+void MCanvas::HandleModuleNameDisplay(MModule* module) {
+  MModule* last = hoveredModule_;
+  if (last && module != last) {
+    const bool present = ModuleInModel(model_, last);
+    DebugOver(2, "Should not be in module (poModule %d  poLastModule %d\n", module ? module->GetModuleId() : 0,
+              present ? last->GetModuleId() : 0);
+    if (present) {
+      EraseHoverLabel(last->GetLabelBox());
+      last->SetLabelBox(MBBox(0, 0, 0, 0));
+    }
+    hoveredModule_ = nullptr;
+    moduleEnterTime_ = HoverNow();
+  }
+  if (!module || module == hoveredModule_) return;
+  DebugOver(2, "Enter or leave module (poModule %d poModulePort %d )\n", module->GetModuleId(),
+            hoveredPort_ ? hoveredPort_->GetPortId() : 0);
+  hoveredModule_ = module;
+  moduleEnterTime_ = HoverNow();
+  SendDelayedEvent(new MHoverTimerEvent(this), kHoverDelay);
+}
+
+void MCanvas::HoveredPortDestroyCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  if (event->GetSource() == canvas->hoveredPort_) canvas->hoveredPort_ = nullptr;
+}
+
+void MCanvas::HandlePortInfoDisplay(MPort* port) {
+  MPort* last = hoveredPort_;
+  if (last && port != last) {
+    DebugOver(2, "Should not be in port (poPort %d  poLastPort %d\n", port ? port->GetPortId() : 0, last->GetPortId());
+    last->RemoveCallback(MPortDestroyEvent::Code, HoveredPortDestroyCB, EvAny, this, this);
+    EraseHoverLabel(last->GetLabelRect());
+    last->SetLabelRect(MBBox(0, 0, 0, 0));
+    hoveredPort_ = nullptr;
+    portEnterTime_ = HoverNow();
+  }
+  if (!port || port == hoveredPort_) return;
+  DebugOver(2, "Enter or leave port (poPort %d poLastPort %d )\n", port->GetPortId(), last ? last->GetPortId() : 0);
+  hoveredPort_ = port;
+  port->AddCallback(MPortDestroyEvent::Code, HoveredPortDestroyCB, EvImmediate, this, this);
+  portEnterTime_ = HoverNow();
+  SendDelayedEvent(new MHoverTimerEvent(this), kHoverDelay);
+}
+
+void MCanvas::HoverTimerCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  if (!canvas->model_ || !canvas->view_ || !canvas->dc_) return;
+  MModuleView* modules = canvas->view_->GetModuleView();
+  // The labels go on the window only: a repaint from the pixmap takes them.
+  canvas->dc_->Change(wuxDrawBuffer, WUXDrawFront, wuxEnd);
+  if (MModule* module = canvas->hoveredModule_; ModuleInModel(canvas->model_, module)) {
+    const double now = HoverNow();
+    DebugOver(2, "1a dCurrent = %f, dPrevious = %f\n", now, canvas->moduleEnterTime_);
+    if (now - canvas->moduleEnterTime_ >= kHoverDelay - kHoverSlack) {
+      DebugOver(2, "<poLastModule %d>\n", module->GetModuleId());
+      if (modules) modules->DrawNameLabel(module);
+    }
+  }
+  if (MPort* port = canvas->hoveredPort_) {
+    const double now = HoverNow();
+    DebugOver(2, "1a dCurrent = %f, dPrevious = %f\n", now, canvas->portEnterTime_);
+    if (now - canvas->portEnterTime_ >= kHoverDelay - kHoverSlack) {
+      DebugOver(2, "<poLastPort %d>\n", port->GetPortId());
+      if (modules && modules->GetPortView()) modules->GetPortView()->DrawPortLabel(port);
+    }
+  }
+  canvas->dc_->Change(wuxDrawBuffer, WUXDrawBack, wuxEnd);
 }

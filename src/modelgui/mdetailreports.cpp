@@ -1,19 +1,37 @@
-// The neural-network segment's fields and the lines of its report.
+// The neural-network segment's fields and the lines of its report, the
+// signature report, and the panel that shows a report or a table.
 #include "modelgui/mdetailreports.h"
 
 #include <strings.h>
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/core/textaccess.h"
 #include "base/gdb/core/textread.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/sensor/segdata.h"
+#include "base/gdbfrmts/common/sigrecord.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_signatures.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/angles.h"
+#include "base/proj/gctptran.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
+#include "base/proj/projprm.h"
+#include "gearkit/yxttviewtable.h"
 #include "modelgui/modelapp.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -198,7 +216,182 @@ StringList NeuralNetReport(FILE* fp, int layer) {
   return list;
 }
 
+StringList SignatureReport(FILE* fp, int layer) {
+  SigRecord* signature = SigCreate();
+  if (!signature) return nullptr;
+  int read = 0;
+  IMPTrapCallHere([&] { read = IDBSignatureIO(fp, 0, layer, signature); });
+  StringList list = nullptr;
+  if (read) {
+    const SigRecord& g = *signature;
+    list = AddStringToList(list, Format("Name: %s", g.Name ? g.Name : "").c_str());
+    list = AddStringToList(list, Format("Description: %s", g.Description ? g.Description : "").c_str());
+    list = AddStringToList(list, Format("Sample Size:%d  Encoding:%d  Threshold:%7.2f   Bias:%8.2f ", g.Samples,
+                                        g.Encoding, g.Threshold, g.Bias)
+                                     .c_str());
+    list = AddStringToList(list, "Channel      Mean           Deviation       Lo-Limit     Up-Limit");
+    const int channels = g.Channels < 0 ? 0 : (g.Channels > SIG_MAX_CHANNELS ? SIG_MAX_CHANNELS : g.Channels);
+    for (int c = 0; c < channels; ++c)
+      list = AddStringToList(list, Format(" %d  %15.7f  %15.7f  %12.3f  %12.3f", g.ChannelList[c], g.Mean[c],
+                                          g.StdDev[c], g.LowerPP[c], g.UpperPP[c])
+                                       .c_str());
+  }
+  SigFree(signature);
+  return list;
+}
+
+namespace {
+
+// A head line of the projection description: its label padded or cut to
+// 36 characters with a ':' in column 31, then the value after the first
+// ':' without the colons and blanks before it.
+std::string HeadLine(const std::string& line) {
+  const size_t colon = line.find(':');
+  std::string label = line.substr(0, colon);
+  if (label.size() < 32) {
+    label.resize(36, ' ');
+    label[31] = ':';
+  } else {
+    label.resize(36, ' ');
+  }
+  std::string value;
+  if (colon != std::string::npos) {
+    size_t at = colon + 1;
+    while (at < line.size() && (line[at] == ':' || line[at] == ' ')) ++at;
+    value = line.substr(at);
+  }
+  return label + value;
+}
+
+const char* const kCornerLabels[5] = {
+    " Upper Left  Corner             :", " Upper Right Corner             :", " Image Centre                   :",
+    " Lower Left  Corner             :", " Lower Right Corner             :"};
+
+std::string Dms(double value, int form) {
+  char text[64] = {};
+  DecToDMS(value, form, text);
+  return text;
+}
+
+}  // namespace
+
+StringList GeoreferenceReport(FILE* fp, int layer) {
+  if (!fp) return nullptr;
+  ProjInfo_t info{};
+  InitProjInfo(&info, 0);
+  int read = 0;
+  IMPTrapCallHere([&] {
+    read = fp2type(fp) == GDB_FORMAT_NATIVE ? IDBProjectionIO(fp, 0, layer, &info) : GDBProjectionIO(fp, 0, &info);
+  });
+  int width = 0, height = 0;
+  IMPTrapCallHere([&] {
+    width = GDBChanXSize(fp);
+    height = GDBChanYSize(fp);
+  });
+  const char* xLabel = " E  ";
+  const char* yLabel = " N  ";
+  const int kind = DecodeGeosys(info.geosys, nullptr);
+  const bool longLat = kind == 3;
+  if (longLat) {
+    xLabel = " Lon";
+    yLabel = " Lat";
+  } else if (kind == 4) {
+    xLabel = "m X ";
+    yLabel = "m Y ";
+  } else if (kind == 5) {
+    xLabel = " X  ";
+    yLabel = " Y  ";
+  } else if (kind == 6 || kind == 43 || kind == 44) {
+    xLabel = "ft X";
+    yLabel = "ft Y";
+  }
+  const double ulx = info.ul_x, uly = info.ul_y;
+  const double lrx = width * info.pixel_x + ulx, lry = height * info.pixel_y + uly;
+
+  std::vector<std::string> description;
+  StringList proj = nullptr;
+  IMPTrapCallHere([&] { proj = ProjReport(&info); });
+  for (StringList l = proj; l && *l; ++l) description.push_back(*l);
+  DestroyStringList(proj);
+  int head = -1;
+  const std::string markers[3] = {NLSLookup("@ge_ellipsoid:Datum - Ellipsoid"), NLSLookup("@@Projection"),
+                                  NLSLookup("@ge_units:Georeference Units")};
+  for (int i = static_cast<int>(description.size()) - 1; i >= 0 && head < 0; --i)
+    for (const std::string& m : markers)
+      if (!m.empty() && description[i].find(m) != std::string::npos) head = i;
+
+  StringList list = nullptr;
+  auto add = [&](const std::string& line) { list = AddStringToList(list, line.c_str()); };
+  for (int i = 0; i <= head; ++i) add(HeadLine(description[i]));
+  add("\n");
+  const bool identity = ulx == 0 && info.pixel_x == 1 && uly == 0 && info.pixel_y == 1;
+  const bool projectable = read && IsProjectable(info.geosys, &info);
+  if (!projectable || !identity) {
+    const double cx = (lrx + ulx) / 2, cy = (lry + uly) / 2;
+    const double xs[5] = {ulx, lrx, cx, ulx, lrx}, ys[5] = {uly, uly, cy, lry, lry};
+    if (longLat) {
+      for (int i = 0; i < 5; ++i)
+        add(Format("%s    %16s%4s  %16s%4s\n", kCornerLabels[i], Dms(xs[i], 5).c_str(), xLabel, Dms(ys[i], 2).c_str(),
+                   yLabel));
+      // The sizes in degrees, minutes and seconds without a hemisphere.
+      std::string dx = Dms(std::fabs(info.pixel_x), 5), dy = Dms(std::fabs(info.pixel_y), 2);
+      for (std::string* d : {&dx, &dy})
+        if (d->size() > 14) (*d)[14] = ' ';
+      add(Format(
+          " Pixel Size (in Degrees)        :    %16.5f%4s  %16.5f%4s\n   (Equivalent Deg,Min,Sec)     :      %16s "
+          "     %16s\n",
+          std::fabs(info.pixel_x), xLabel, std::fabs(info.pixel_y), yLabel, dx.c_str(), dy.c_str()));
+    } else {
+      for (int i = 0; i < 5; ++i)
+        add(Format("%s    %16.3f%4s  %16.3f%4s%s", kCornerLabels[i], xs[i], xLabel, ys[i], yLabel, i == 4 ? "\n" : ""));
+      add(Format(" Pixel Size                     :    %16.3f%4s  %16.3f%4s\n", std::fabs(info.pixel_x), xLabel,
+                 std::fabs(info.pixel_y), yLabel));
+      if (projectable) {
+        ProjInfo_t lonLat{};
+        const bool target = LongLatProjInfo(info.geosys, &info, &lonLat) != 0;
+        for (int i = 0; i < 5; ++i) {
+          double lon = 0, lat = 0;
+          int done = 0;
+          if (target) IMPTrapCallHere([&] { done = GCTPTransform(&info, xs[i], ys[i], &lonLat, &lon, &lat); });
+          const char* end = i == 4 ? "\n" : "";
+          if (done)
+            add(Format("%s    %16s%4s  %16s%4s%s", kCornerLabels[i], Dms(lon, 5).c_str(), " Lon", Dms(lat, 2).c_str(),
+                       " Lat", end));
+          else
+            add(std::string(kCornerLabels[i]) + end);
+        }
+      }
+    }
+  }
+  for (size_t i = head + 1; i < description.size(); ++i) add(Format(" %s\n", description[i].c_str()));
+  return list;
+}
+
 // ------------------------------------------------------------------ panel
+
+namespace {
+
+bool IsTextLayer(int type) { return type == 121 || type == 140 || type == 150 || type == 180; }
+
+void WarnNotShown() {
+  DebugOver(1, "<Attempt to view a non-raster cache not supported yet.>\n");
+  IMPError(-1, IMP_WARNING, "%s",
+           NLSLookup("@MCanvas-NonRasterCache:Attempt to view a non-raster cache not supported yet."));
+}
+
+// A break-point table read whole into the table view; the read's array is
+// the caller's to free.
+template <class Point>
+void ShowBreakPoints(FILE* fp, int layer, int (*read)(FILE*, int, int, int*, int*, Point**), YXTTViewTable* table,
+                     void (YXTTViewTable::*setup)(const Point*, int, int)) {
+  int kind = 0, count = 0;
+  Point* points = nullptr;
+  IMPTrapCallHere([&] { read(fp, 0, layer, &kind, &count, &points); });
+  if (points && count > 0) (table->*setup)(points, count, 0);
+  std::free(points);
+}
+
+}  // namespace
 
 ViewDetailPanel::ViewDetailPanel(FILE* fp, int layer, const char* title, int type, int width, int height)
     : fp_(fp), layer_(layer), type_(type) {
@@ -208,7 +401,14 @@ ViewDetailPanel::ViewDetailPanel(FILE* fp, int layer, const char* title, int typ
   window_ = new WUXWindow(display, name.c_str(), wuxTitle, title ? title : "", wuxXSize, width, wuxYSize, height,
                           wuxResizable, WUXOBoth, wuxEnd);
   area_ = new WUXArea(window_, "ViewDetailA", wuxResizable, WUXOBoth, wuxEnd);
-  text_ = new WUXTextBlock(area_, "ViewTextTB", wuxXSize, 60, wuxYSize, 20, wuxResizable, WUXOBoth, wuxEnd);
+  if (IsTextLayer(type_)) {
+    text_ = new WUXTextBlock(area_, "ViewTextTB", wuxXSize, 60, wuxYSize, 20, wuxResizable, WUXOBoth, wuxEnd);
+  } else {
+    table_ =
+        new YXTTViewTable(area_, "FBMainTViewT",
+                          WUXResList(wuxKeyFromList, wuxXSize, width, wuxYSize, height, wuxResizable, 3, wuxEnd), 0);
+    table_->Reset();
+  }
   window_->AddCallback(WUXCloseRequestEvent::Code, ManagerCB, EvImmediate, this, this);
   window_->AddCallback(WUXGeometryEvent::Code, GeometryCB, EvNormal, this, this);
   window_->Popup(0, static_cast<const WUXArray*>(nullptr));
@@ -228,9 +428,69 @@ void ViewDetailPanel::ShowText(StringList lines) {
   if (text_) text_->SetText(text.c_str(), 0);
 }
 
-void ViewDetailPanel::Fill() {
-  if (!fp_ || !text_) return;
+void ViewDetailPanel::ShowTable() {
+  if (!table_ || !fp_) return;
   switch (type_) {
+    case 170: {
+      uint8_t lut[256] = {};
+      IMPTrapCallHere([&] { GDBLutIO(fp_, 0, layer_, lut); });
+      table_->SetupLUT(lut, 0);
+      break;
+    }
+    case 171: {
+      uint8_t pct[768] = {};
+      IMPTrapCallHere([&] { GDBPctIO(fp_, 0, layer_, pct); });
+      table_->SetupPCT(pct, 0);
+      break;
+    }
+    case 172:
+      ShowBreakPoints(fp_, layer_, GDBBreakPointLutIO, table_, &YXTTViewTable::SetupBreakPointLUT);
+      break;
+    case 173:
+      ShowBreakPoints(fp_, layer_, GDBBreakPointPctIO, table_, &YXTTViewTable::SetupBreakPointPCT);
+      break;
+    case 214: {
+      // Room for 256 points; a segment that says it holds more shows its
+      // first 256.
+      constexpr int kRoom = 256;
+      int count = kRoom;
+      std::vector<int> ids(kRoom, 0);
+      std::vector<double> v[6];
+      for (auto& column : v) column.assign(kRoom, 0.0);
+      char units[4][64] = {{0}};
+      if (!IMPTrapCallHere([&] {
+            GDBGcpIO(fp_, 0, 0, layer_, &count, units[0], units[1], units[2], units[3], ids.data(), v[0].data(),
+                     v[1].data(), v[2].data(), v[3].data(), v[4].data(), v[5].data());
+          }))
+        count = 0;
+      count = count < 0 ? 0 : (count > kRoom ? kRoom : count);
+      if (count > 0)
+        table_->SetupGCPTable(0, units[0], units[2], units[1], units[3], count, ids.data(), v[0].data(), v[1].data(),
+                              v[2].data(), v[3].data(), v[4].data(), v[5].data());
+      break;
+    }
+    default:
+      WarnNotShown();
+      break;
+  }
+  table_->FitToSize();
+}
+
+void ViewDetailPanel::Fill() {
+  if (!fp_) return;
+  if (table_) {
+    ShowTable();
+    if (window_) window_->SendEvent(new WUXGeometryEvent(window_));
+    return;
+  }
+  if (!text_) return;
+  switch (type_) {
+    case 121: {
+      StringList lines = SignatureReport(fp_, layer_);
+      ShowText(lines);
+      DestroyStringList(lines);
+      break;
+    }
     case 140: {
       std::string text;
       IMPTrapCallHere([&] {
@@ -245,6 +505,12 @@ void ViewDetailPanel::Fill() {
       text_->SetText(text.c_str(), 0);
       break;
     }
+    case 150: {
+      StringList lines = GeoreferenceReport(fp_, layer_);
+      ShowText(lines);
+      DestroyStringList(lines);
+      break;
+    }
     case 180: {
       StringList lines = NeuralNetReport(fp_, layer_);
       ShowText(lines);
@@ -252,9 +518,7 @@ void ViewDetailPanel::Fill() {
       break;
     }
     default:
-      DebugOver(1, "<Attempt to view a non-raster cache not supported yet.>\n");
-      IMPError(-1, IMP_WARNING, "%s",
-               NLSLookup("@MCanvas-NonRasterCache:Attempt to view a non-raster cache not supported yet."));
+      WarnNotShown();
       break;
   }
   if (window_) window_->SendEvent(new WUXGeometryEvent(window_));
@@ -275,6 +539,7 @@ void ViewDetailPanel::GeometryCB(XOMEvent* event) {
   const int w = panel->window_->GetClientXSize(), h = panel->window_->GetClientYSize();
   panel->area_->Resize(w > 4 ? w - 4 : 1, h > 4 ? h - 4 : 1);
   if (panel->text_) panel->text_->Resize(w > 8 ? w - 8 : 1, h > 8 ? h - 8 : 1);
+  if (panel->table_) panel->table_->Resize(w > 8 ? w - 8 : 1, h > 8 ? h - 8 : 1);
 }
 
 XOMEvObject* MOpenViewDetailPanel(FILE* fp, int layer, const char* title, int type, int width, int height) {

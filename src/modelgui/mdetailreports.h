@@ -1,5 +1,6 @@
 // The layer detail reports of cached layers that are no picture: the
-// neural-network segment, read within the report's bounds, and its report.
+// neural-network segment, read within the report's bounds, and its report;
+// the signature report; and the window that shows a report or a table.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 class WUXArea;
 class WUXElement;
 class WUXWindow;
+class YXTTViewTable;
 
 struct MNeuralNet {
   struct Channel {
@@ -40,6 +42,12 @@ int ReadNeuralNetSegment(FILE* fp, int layer, MNeuralNet* net);
 std::vector<std::string> MNeuralNetReportLines(const MNeuralNet& net);
 // The report's lines, null when the segment is no neural network.
 StringList NeuralNetReport(FILE* fp, int layer);
+// The class signature's name, description, statistics and channel rows;
+// null when the layer holds no signature.
+StringList SignatureReport(FILE* fp, int layer);
+// The georeferencing's projection description and, unless it is the
+// identity of a projectable system, the image's corners and pixel size.
+StringList GeoreferenceReport(FILE* fp, int layer);
 
 // The window that shows a cached layer which is no picture as a report
 // text; it goes when its window is closed.
@@ -52,8 +60,12 @@ class ViewDetailPanel : public XOMEvObject {
   const char* GetClassName() const override { return "ViewDetailPanel"; }
   void Fill();
   void ShowText(StringList lines);
+  // Reads a lookup, colour, break-point or control-point table into the
+  // table view.
+  void ShowTable();
   WUXWindow* GetWindow() const { return window_; }
   WUXElement* GetTextBlock() const { return text_; }
+  YXTTViewTable* GetTable() const { return table_; }
 
  private:
   static void ManagerCB(XOMEvent* event);
@@ -63,6 +75,7 @@ class ViewDetailPanel : public XOMEvObject {
   WUXWindow* window_ = nullptr;
   WUXArea* area_ = nullptr;
   WUXElement* text_ = nullptr;
+  YXTTViewTable* table_ = nullptr;
 };
 
 // The detail panel the cache viewers open.

@@ -48,6 +48,7 @@ class MModuleView : public XOMEvObject {
   // The hover label under the module; its box (pixels) is kept in the
   // module so that the canvas can erase it.
   void DrawNameLabel(MModule* module);
+  MPortView* GetPortView() const { return ports_; }
 
  private:
   double Scale() const;

@@ -26,7 +26,9 @@
 #include "base/low/impexit.h"
 #include "base/xom/dispatcher.h"
 #include "cv/mapmodel/fmowner.h"
+#include "cv/shell/commandpanel.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/viewer/viewerpanels.h"
 #include "gearkit/wpref.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
@@ -57,6 +59,11 @@
 #include "wux/region.h"
 #include "wux/scrollbar.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtaboutpanel.h"
+#include "wux/yxt/yxtbutcon.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
+#include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttabcontrol.h"
 
 namespace mcanvas_test {
@@ -282,20 +289,30 @@ TEST_F(CanvasTest, AWindowMadeTooSmallSpringsBack) {
   EXPECT_EQ(w->GetClientYSize(), 500);
   w->ResizeClientRegion(640, 480);
   Pump();
-  // The pixmap leaves room for the bars at its right and foot and for the
-  // status bar under them; hiding the status area gives its room to the
-  // pixmap.
+  // The pixmap leaves room for the tool buttons above it, the bars at its
+  // right and foot and the status bar under them; hiding the status area
+  // or the tool buttons gives their room to the pixmap.
   const int v = canvas_->GetVerticalBar()->GetXSize(), h = canvas_->GetHorizontalBar()->GetYSize();
   const int status = canvas_->GetStatusBar()->GetYSize();
+  ASSERT_NE(canvas_->GetButtonBar(), nullptr);
+  const int tools = canvas_->GetButtonBar()->GetYSize();
   ASSERT_GT(v, 0);
   ASSERT_GT(status, 0);
+  ASSERT_GT(tools, 0);
   EXPECT_EQ(canvas_->GetPixmapBBox().width, 640 - v);
-  EXPECT_EQ(canvas_->GetPixmapBBox().height, 480 - status - h);
+  EXPECT_EQ(canvas_->GetPixmapBBox().height, 480 - tools - status - h);
+  EXPECT_EQ(canvas_->GetDrawingArea()->GetYOff(), tools);
+  EXPECT_EQ(canvas_->GetButtonBar()->GetYOff(), 0);
+  EXPECT_EQ(canvas_->GetButtonBar()->GetXSize(), 640);
   EXPECT_EQ(canvas_->GetVerticalBar()->GetXOff(), 640 - v);
-  EXPECT_EQ(canvas_->GetHorizontalBar()->GetYOff(), 480 - status - h);
+  EXPECT_EQ(canvas_->GetHorizontalBar()->GetYOff(), 480 - tools - status - h);
   EXPECT_EQ(canvas_->GetStatusBar()->GetYOff(), 480 - status);
   canvas_->HandleShowStatusAreaCB();
   Pump();
+  EXPECT_EQ(canvas_->GetPixmapBBox().height, 480 - tools - h);
+  canvas_->HandleShowButtonBarCB();
+  Pump();
+  EXPECT_FALSE(canvas_->GetButtonBar()->IsVisible());
   EXPECT_EQ(canvas_->GetPixmapBBox().height, 480 - h);
   EXPECT_EQ(canvas_->GetPixmap()->GetYSize(), 480 - h);
   EXPECT_EQ(canvas_->GetDrawingArea()->GetYOff(), 0);
@@ -1639,6 +1656,246 @@ TEST_F(CanvasMenuTest, EntriesFollowTheSelectionAndTheRun) {
   EXPECT_EQ(abortDuring, 1);
   EXPECT_EQ(Sensitive("ActivateMI"), 1);
   EXPECT_EQ(Sensitive("AbortMI"), 0);
+}
+
+TEST_F(CanvasMenuTest, TheToolButtonsStandInOrderRunTheirCommandsAndFollowTheRun) {
+  YXTButconBar* bar = canvas_->GetButtonBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_STREQ(bar->GetName(), "ModellerButtonBarBCB");
+  EXPECT_TRUE(bar->IsVisible());
+  const char* const shown[] = {"NewModelBCD", "OpenModelBCD", "CloseModelBCD", "SaveModelBCD", "CopyBCD",  "PasteBCD",
+                               "DeleteBCD",   "RotateBCD",    "LibrarianBCD",  "ActivateBCD",  "AbortBCD", "HelpBCD"};
+  const XOMArray& buttons = bar->GetButcons();
+  ASSERT_EQ(buttons.GetCount(), 12);
+  for (int i = 0; i < 12; ++i) {
+    auto* button = static_cast<YXTButcon*>(buttons[i]);
+    EXPECT_STREQ(button->GetDefinition()->GetName(), shown[i]) << i;
+  }
+  // Made with the others, not on the bar.
+  for (const char* spare : {"CloseCanvasBCD", "SaveModelAsBCD"}) {
+    auto* tool = dynamic_cast<YXTButconDefn*>(canvas_->FindEntry(spare));
+    ASSERT_NE(tool, nullptr) << spare;
+    EXPECT_EQ(tool->FindButcon(bar), nullptr) << spare;
+    EXPECT_TRUE(tool->BelongsToGroup("Modeller"));
+  }
+  auto press = [&](const char* name) {
+    WUXElement* tool = canvas_->FindEntry(name);
+    ASSERT_NE(tool, nullptr) << name;
+    tool->SendEvent(new YXTButconSelectEvent(tool));
+    Pump();
+  };
+
+  MModule* a = Add(source_.get(), MPoint(40, 40));
+  Select({});
+  EXPECT_EQ(Sensitive("CopyBCD"), 0);
+  EXPECT_EQ(Sensitive("RotateBCD"), 0);
+  EXPECT_EQ(Sensitive("DeleteBCD"), 0);
+  Select({a});
+  EXPECT_EQ(Sensitive("CopyBCD"), 1);
+  EXPECT_EQ(Sensitive("DeleteBCD"), 1);
+  EXPECT_EQ(Sensitive("PasteBCD"), 0);
+  // A read-only model copies from the menu but not from the bar.
+  Model()->SetPermissions(0);
+  canvas_->SetMenuBar();
+  EXPECT_EQ(Sensitive("CopyMI"), 1);
+  EXPECT_EQ(Sensitive("CopyBCD"), 0);
+  Model()->SetPermissions(1);
+  press("CopyBCD");
+  EXPECT_EQ(Sensitive("PasteBCD"), 1);
+  EXPECT_GT(app_->GetNumCopiedModules(), 0);
+
+  WatchedKind kind;
+  int runDuring = -1, abortDuring = -1;
+  kind.during = [&] {
+    canvas_->SetMenuBar();
+    runDuring = Sensitive("ActivateBCD");
+    abortDuring = Sensitive("AbortBCD");
+  };
+  Add(&kind, MPoint(300, 200));
+  press("ActivateBCD");
+  EXPECT_EQ(runDuring, 0);
+  EXPECT_EQ(abortDuring, 1);
+  EXPECT_EQ(Sensitive("ActivateBCD"), 1);
+  EXPECT_EQ(Sensitive("AbortBCD"), 0);
+
+  // The View menu's check box hides and shows the bar.
+  Choose("ButtonBarCB");
+  EXPECT_FALSE(bar->IsVisible());
+  EXPECT_FALSE(canvas_->IsButtonBarShown());
+  Choose("ButtonBarCB");
+  EXPECT_TRUE(bar->IsVisible());
+}
+
+TEST_F(CanvasMenuTest, UtilityAboutAndTheScriptCommandsAreReachedFromTheMenus) {
+  // "Utility..." opens the file utilities without a chosen file.
+  static std::string asked;
+  static FILE* given;
+  asked.clear();
+  given = reinterpret_cast<FILE*>(1);
+  TYRNViewerPanelHooks hooks{};
+  hooks.fileUtility = [](const char* command, TYRNProject*, FILE* file) {
+    asked = command;
+    given = file;
+  };
+  const TYRNViewerPanelHooks* former = TYRNSetViewerPanelHooks(&hooks);
+  WUXWindow* w = canvas_->GetWindow();
+  EXPECT_NE(w->FindElement("FileMI|BrowseMI"), nullptr);
+  Choose("BrowseMI");
+  EXPECT_EQ(asked, "FileUtility");
+  EXPECT_EQ(given, nullptr);
+  TYRNSetViewerPanelHooks(former);
+
+  // About makes a new panel on each choice, after a line in the Help menu.
+  auto* help = dynamic_cast<WUXParent*>(canvas_->FindEntry("HelpMI"));
+  ASSERT_NE(help, nullptr);
+  const WUXArray& items = help->GetChildren();
+  ASSERT_GE(items.GetCount(), 2);
+  EXPECT_STREQ(static_cast<WUXElement*>(items[items.GetCount() - 1])->GetName(), "AboutMI");
+  EXPECT_STREQ(static_cast<WUXElement*>(items[items.GetCount() - 2])->GetName(), "SEPARATOR");
+  auto abouts = [&] {
+    int n = 0;
+    for (int i = 0; i < w->GetChildren().GetCount(); ++i)
+      if (auto* panel = dynamic_cast<YXTAboutPanel*>(static_cast<WUXElement*>(w->GetChildren()[i]))) {
+        EXPECT_STREQ(panel->GetName(), "MAboutPanel");
+        EXPECT_NE(std::string(panel->GetText()).find("About Terravane Modeler"), std::string::npos) << panel->GetText();
+        ++n;
+      }
+    return n;
+  };
+  Choose("AboutMI");
+  EXPECT_EQ(abouts(), 1);
+  Choose("AboutMI");
+  EXPECT_EQ(abouts(), 2);
+
+  // The script commands entry is there only while debugging.
+  EXPECT_EQ(canvas_->FindEntry("CommandMI"), nullptr);
+  DebugON();
+  auto* second = new MCanvas(app_);
+  second->OpenWindow();
+  Pump();
+  WUXElement* commands = second->FindEntry("CommandMI");
+  ASSERT_NE(commands, nullptr);
+  EXPECT_STREQ(commands->GetText(), "VORN Commands...");
+  EXPECT_NE(second->GetWindow()->FindElement("FileMI|CommandMI"), nullptr);
+  commands->SendEvent(new WUXSelectEvent(commands));
+  Pump();
+  ASSERT_NE(GetCommandPanel(), nullptr);
+  EXPECT_NE(GetCommandPanel()->GetWindow(), nullptr);
+  DestroyCommandPanel();
+  DebugRESTORE();
+  second->DestroyNow();
+  Pump();
+}
+
+TEST_F(CanvasMenuTest, TheButtonBarPreferenceHidesTheBarOnlyWhenOff) {
+  struct Case {
+    const char* value;
+    bool shown;
+  } cases[] = {{"no", true}, {"OFF", false}, {"on", true}};
+  for (const Case& c : cases) {
+    WPrefSet("ButtonBar", c.value);
+    auto* second = new MCanvas(app_);
+    second->OpenWindow();
+    Pump();
+    ASSERT_NE(second->GetButtonBar(), nullptr) << c.value;
+    EXPECT_EQ(second->GetButtonBar()->IsVisible() != 0, c.shown) << c.value;
+    EXPECT_EQ(second->GetDrawingArea()->GetYOff(), c.shown ? second->GetButtonBar()->GetYSize() : 0) << c.value;
+    second->DestroyNow();
+    Pump();
+  }
+  WPrefSet("ButtonBar", "on");
+}
+
+TEST_F(CanvasMenuTest, APortsArrowPointsOutOfItsModuleForAnOutputAndIntoItForAnInput) {
+  MModule* a = Add(source_.get(), MPoint(40, 40));
+  MModule* b = Add(sink_.get(), MPoint(200, 60));
+  MPort* out = PortOf(a, 1);
+  MPort* in = PortOf(b, 0);
+  // Outputs on the right and inputs on the left: both point right. In the
+  // compact look inputs stand on top and outputs below: both point down.
+  EXPECT_EQ(MPortArrowDirection(out), 3);
+  EXPECT_EQ(MPortArrowDirection(in), 3);
+  canvas_->HandleCompactModeCB();
+  Pump();
+  ASSERT_TRUE(a->IsCompactLook());
+  EXPECT_EQ(MPortArrowDirection(out), 1);
+  EXPECT_EQ(MPortArrowDirection(in), 1);
+  canvas_->HandleCompactModeCB();
+  Pump();
+
+  // The arrow is drawn on the window in palette colour 8 for a mandatory
+  // input without a pipe.
+  Pump();
+  const MBBox box = in->GetBBox();
+  canvas_->HandleArrowPortDisplay(in);
+  ASSERT_EQ(canvas_->GetHighlightedPort(), in);
+  XOMColor warn;
+  MPaletteColour(8, &warn);
+  int hits = 0;
+  for (int y = box.y; y < box.y + box.height; ++y)
+    for (int x = box.x; x < box.x + box.width; ++x) hits += Front(canvas_->GetPixmap(), x, y) == Rgb(warn);
+  EXPECT_GT(hits, 3);
+}
+
+TEST_F(CanvasMenuTest, AModuleOrPortLabelShowsAfterTwoSecondsOfHoverAndGoesWhenThePointerLeaves) {
+  MModule* a = Add(source_.get(), MPoint(60, 60));
+  Pump();
+  auto waitFor = [&](double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+      Pump();
+      usleep(20000);
+    }
+  };
+  XOMColor pale;
+  MPaletteColour(12, &pale);
+  const MBBox body = a->GetBody();
+  Move(Centre(body));
+  EXPECT_EQ(canvas_->GetHoveredModule(), a);
+  waitFor(1.0);
+  EXPECT_LE(a->GetLabelBox().width, 1) << "a label before two seconds";
+  waitFor(1.4);
+  const MBBox label = a->GetLabelBox();
+  ASSERT_GT(label.width, 2);
+  // Under the module, pale yellow inside a black frame, on the window only.
+  EXPECT_GE(label.y, body.y + body.height);
+  const int lx = label.x + 2, ly = label.y + 2;
+  EXPECT_EQ(Front(canvas_->GetPixmap(), lx, ly), Rgb(pale));
+  EXPECT_EQ(Front(canvas_->GetPixmap(), label.x, label.y), 0u);
+  EXPECT_NE(Back(canvas_->GetPixmap(), lx, ly), Rgb(pale));
+
+  // Off the module the label goes at once.
+  Move(MPoint(body.x + body.width + 150, body.y + body.height + 150));
+  EXPECT_EQ(canvas_->GetHoveredModule(), nullptr);
+  Pump();
+  EXPECT_NE(Front(canvas_->GetPixmap(), lx, ly), Rgb(pale));
+  waitFor(2.3);
+  EXPECT_LE(a->GetLabelBox().width, 1);
+
+  // A port's label likewise; a pointer that left and came back within the
+  // two seconds waits again.
+  MPort* out = PortOf(a, 1);
+  const MBBox pb = out->GetBBox();
+  Move(Centre(pb));
+  EXPECT_EQ(canvas_->GetHoveredPort(), out);
+  waitFor(2.4);
+  const MBBox portLabel = out->GetLabelRect();
+  ASSERT_GT(portLabel.width, 2);
+  EXPECT_EQ(Front(canvas_->GetPixmap(), portLabel.x + 2, portLabel.y + 2), Rgb(pale));
+  Move(MPoint(pb.x + 200, pb.y + 200));
+  EXPECT_EQ(canvas_->GetHoveredPort(), nullptr);
+  EXPECT_LE(out->GetLabelRect().width, 1);
+  Pump();
+  EXPECT_NE(Front(canvas_->GetPixmap(), portLabel.x + 2, portLabel.y + 2), Rgb(pale));
+
+  // A hovered module deleted before its time draws nothing.
+  Move(Centre(body));
+  ASSERT_EQ(canvas_->GetHoveredModule(), a);
+  Select({a});
+  canvas_->Delete();
+  Pump();
+  waitFor(2.3);
+  EXPECT_EQ(Model()->GetModuleCount(), 0);
 }
 
 TEST_F(CanvasMenuTest, ViewCommandsChangeTheModelsLooksAndRotateLeavesAComment) {

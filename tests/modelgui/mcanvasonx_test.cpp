@@ -4,7 +4,8 @@
 // clicked, a drag moves it, and a click on its output port and then on
 // another module's input connects them with a pipe; the View menu's
 // "Module Librarian..." lists the library's categories and its search
-// finds modules by name.
+// finds modules by name; a tool button of the bar above the canvas opens
+// the librarian, and a pointer resting on a module shows its name label.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,6 +32,9 @@
 #include "wux/list.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbutcon.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
 
 // Last: Xlib's macros would clash with the names above.
 #include "../cv/panels/onscreen.h"
@@ -142,6 +146,78 @@ TEST(CanvasOnX, TheConsoleOpensFromTheMenuAndModulesArePlacedMovedAndConnectedBy
       p.Click(to.x, to.y);
       EXPECT_TRUE(Person::WaitUntil([] { return OnProgram([] { return Canvas()->GetModel()->GetPipeCount(); }) == 1; },
                                     std::chrono::seconds(5)));
+    });
+  });
+}
+
+TEST(CanvasOnX, TheButtonBarOpensTheLibrarianAndAModuleRestedOnShowsItsNameLabel) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 1), nullptr);
+    WriteFile(dir.file("lib.def"), kLibrary);
+    MStaticModule::ReadModuleDefinitions(dir.file("lib.def").c_str());
+    VORNSession* session = VORNGetRunnerHooks()->currentSession();
+    RunMacro("CALL LaunchModeller()", session);
+    ASSERT_TRUE(programstart::PumpUntil([] { return Canvas() && Canvas()->GetWindow(); }));
+
+    screenperson::WithPerson([&](const Person& p) {
+      // The bar stands above the pixmap, the whole width of the window.
+      EXPECT_TRUE(OnProgram([] { return Canvas()->GetButtonBar() && Canvas()->GetButtonBar()->IsVisible(); }));
+      auto librarianButton = [] {
+        auto* definition = dynamic_cast<YXTButconDefn*>(Canvas()->FindEntry("LibrarianBCD"));
+        return definition ? definition->FindButcon(Canvas()->GetButtonBar()) : nullptr;
+      };
+      // The tool buttons are drawn on the bar's pixmap; the middle of one.
+      auto onBar = [&](NWPoint* at) {
+        WUXElement* b = librarianButton();
+        return b &&
+               screenperson::ElementOnScreen(Canvas()->GetButtonBar()->GetPixmap(), b->GetXOff() + b->GetXSize() / 2,
+                                             b->GetYOff() + b->GetYSize() / 2, at);
+      };
+      NWPoint button{}, pixmap{};
+      ASSERT_TRUE(OnProgram([&] { return onBar(&button); }));
+      ASSERT_TRUE(OnProgram([&] { return screenperson::ElementOnScreen(Canvas()->GetPixmap(), 0, 0, &pixmap); }));
+      EXPECT_GT(pixmap.y, button.y);
+
+      OnProgram([] {
+        Canvas()->StartPlacingModule("Import");
+        return 0;
+      });
+      const NWPoint click = OnScreen(160, 120);
+      p.MoveTo(click.x - 5, click.y - 5);
+      p.MoveTo(click.x, click.y);
+      p.Click(click.x, click.y);
+      ASSERT_TRUE(
+          Person::WaitUntil([] { return OnProgram([] { return Canvas()->GetModel()->GetModuleCount(); }) == 1; },
+                            std::chrono::seconds(5)));
+      const MBBox body = OnProgram([] { return Canvas()->GetModel()->GetModuleAt(0, 0)->GetBody(); });
+      const NWPoint middle = CentreOf(body);
+      p.MoveTo(middle.x + 1, middle.y + 1);
+      p.MoveTo(middle.x, middle.y);
+      ASSERT_TRUE(Person::WaitUntil(
+          [] { return OnProgram([] { return Canvas()->GetModel()->GetModuleAt(0, 0)->GetLabelBox().width; }) > 2; },
+          std::chrono::seconds(6)))
+          << "no name label after resting on the module";
+      const MBBox label = OnProgram([] { return Canvas()->GetModel()->GetModuleAt(0, 0)->GetLabelBox(); });
+      const NWPoint inside = OnScreen(label.x + 2, label.y + 2);
+      XOMColor pale;
+      MPaletteColour(12, &pale);
+      const uint32_t yellow = (uint32_t(pale.GetRed()) << 16) | (uint32_t(pale.GetGreen()) << 8) | pale.GetBlue();
+      EXPECT_TRUE(Person::WaitUntil([&] { return p.Pixels(inside.x, inside.y, 1, 1).at(0) == yellow; },
+                                    std::chrono::seconds(3)))
+          << std::hex << p.Pixels(inside.x, inside.y, 1, 1).at(0);
+      // Away from the module the label goes.
+      const NWPoint away = OnScreen(body.x + body.width + 200, body.y + body.height + 150);
+      p.MoveTo(away.x, away.y);
+      EXPECT_TRUE(Person::WaitUntil([&] { return p.Pixels(inside.x, inside.y, 1, 1).at(0) != yellow; },
+                                    std::chrono::seconds(3)));
+
+      // A person's click on the bar's librarian button opens the librarian.
+      NWPoint tool{};
+      ASSERT_TRUE(OnProgram([&] { return onBar(&tool); }));
+      p.Click(tool.x, tool.y);
+      ASSERT_NE(p.WaitForWindow("Module Librarian").xid, 0u) << "the librarian's tool button did nothing";
     });
   });
 }
