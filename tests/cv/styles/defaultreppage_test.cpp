@@ -20,6 +20,7 @@
 #include "cv/mapmodel/rstdefault.h"
 #include "cv/styles/chooserpanels.h"
 #include "cv/styles/defaultreppage.h"
+#include "defaultsettings.h"
 #include "testsupport.h"
 #include "wux/button.h"
 
@@ -70,11 +71,15 @@ DefaultRepPreviewArea* OpenPage(AppOptionsPanel** panel) {
 TEST(DefaultRepPreviewArea, ApplySavesTheDefaultsOnlyAfterAStyleChanged) {
   IN_FRESH_PROCESS([] {
     TempDir dir;
+    defaultsettings::KeepIn(dir.file("initialdisplay"));
     ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
     AppOptionsPanel* panel = nullptr;
     DefaultRepPreviewArea* page = OpenPage(&panel);
     ASSERT_NE(page, nullptr);
+    // The file as a first start writes it.
+    ASSERT_TRUE(TYRNInitialDisplay::GetInitialDisplay()->Save("initialdisplay"));
     const SavedFile before = ReadSaved();
+    ASSERT_FALSE(before.text.empty());
     EXPECT_EQ(page->ApplyDefaults(), 0);
     Press(panel, "ApplyB");
     const SavedFile untouched = ReadSaved();
@@ -115,6 +120,7 @@ TEST(DefaultRepPreviewArea, ApplySavesTheDefaultsOnlyAfterAStyleChanged) {
 TEST(DefaultRepPreviewArea, OneChooserPerStyleAndCyclingLeavesTheStoredStyle) {
   IN_FRESH_PROCESS([] {
     TempDir dir;
+    defaultsettings::KeepIn(dir.file("initialdisplay"));
     ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
     AppOptionsPanel* panel = nullptr;
     DefaultRepPreviewArea* page = OpenPage(&panel);
