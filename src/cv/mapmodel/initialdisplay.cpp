@@ -17,6 +17,7 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/stringlist.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "base/xom/parsetree.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/rstdefault.h"
@@ -288,4 +289,17 @@ ARTStyle_t* TYRNInitialDisplay::GetWorkingPolygonStyle() {
 
 void TYRNInitialDisplay::GetColour(OMXColor2_t* out) const {
   if (out) *out = colour;
+}
+
+void TYRNInitialDisplay::SetCycleColour(int kind, int flag) {
+  int* switches[3] = {&pointCycleColour, &lineCycleColour, &areaCycleColour};
+  if (kind >= 0 && kind < 3) *switches[kind] = flag ? 1 : 0;
+}
+
+int TYRNInitialDisplay::GetNextCycleColour(OMXColor2_t* out) const {
+  const int size = GetPoolSize();
+  TYRNColor* next = size > 0 ? GetPoolColour(colourCycle.next < 0 ? 0 : colourCycle.next % size) : nullptr;
+  if (!next || !out) return 0;
+  next->ConvertToOMXColor2(out);
+  return 1;
 }

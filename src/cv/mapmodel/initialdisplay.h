@@ -7,6 +7,7 @@
 
 #include "base/render/objects/tyrnobject.h"
 #include "base/xom/omxcolor.h"
+#include "cv/mapmodel/defaultcolour.h"
 #include "platform/export/zyqapi.h"
 
 struct ARTStyle_t;
@@ -52,6 +53,11 @@ class ZYQ_API TYRNInitialDisplay : public TYRNObject {
   int GetPointCycleColour() const { return pointCycleColour; }
   int GetLineCycleColour() const { return lineCycleColour; }
   int GetAreaCycleColour() const { return areaCycleColour; }
+  // Kind 0 points, 1 lines, 2 polygons.
+  void SetCycleColour(int kind, int flag);
+  // The colour the cycle gives next, without moving on; 0 without a
+  // colour pool.
+  int GetNextCycleColour(OMXColor2_t* out) const;
   const char* GetFileName() const { return fileName; }
   char** GetHeaderLines() const { return headerLines; }
 
@@ -63,6 +69,7 @@ class ZYQ_API TYRNInitialDisplay : public TYRNObject {
   int pointCycleColour = 1;
   int lineCycleColour = 1;
   int areaCycleColour = 1;
+  TYRNIndex colourCycle;
   char* fileName = nullptr;
   OMXColor2_t colour{};
   char** headerLines = nullptr;

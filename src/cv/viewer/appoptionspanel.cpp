@@ -13,6 +13,7 @@
 #include "base/xom/events.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/project.h"
+#include "cv/styles/defaultreppage.h"
 #include "cv/viewer/appoptionpages.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/wysiwygpanel.h"
@@ -40,7 +41,7 @@ const PageRow kPages[] = {
     {"GeneralOptionA", "@GeneralInterface:General interface", nullptr, MakeGeneralOptionArea},
     {"GeneralDDAWarningA", "@DDAWarnings:Warnings", "GeneralOptionA", MakeDDAWarningsOptionArea},
     {"ImageryOptionA", "@@Layers", nullptr, MakeImageryOptionArea},
-    {"AppInitialDisplayA", "@DefaultRepresentation:Default representation", nullptr},
+    {"AppInitialDisplayA", "@DefaultRepresentation:Default representation", nullptr, MakeAppInitialDisplayArea},
     {"VectorEditingOptionA", "@VectorEditing:Vector editing", nullptr, MakeVectorEditingOptionArea},
     {"MemoryCacheOptionA", "@MemoryCache:Memory cache", nullptr, MakeMemoryCacheOptionArea},
     {"OverviewOptionsA", "@OverviewWindow:Overview window", nullptr, MakeOverviewOptionArea},
