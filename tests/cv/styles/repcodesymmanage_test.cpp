@@ -14,6 +14,7 @@
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/repbuilders.h"
+#include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
