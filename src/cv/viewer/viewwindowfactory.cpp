@@ -33,6 +33,7 @@
 #include "cv/rastertools/scatterplotpanel.h"
 #include "cv/rastertools/spectralpanel.h"
 #include "cv/rastertools/tileview.h"
+#include "cv/styles/savefilterpanel.h"
 #include "cv/styles/stylepanels.h"
 #include "cv/viewer/cursormap.h"
 #include "cv/viewer/filetreeitems.h"
@@ -286,6 +287,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallDataMergeWizard();
   TYRNInstallTileView();
   TYRNInstallDEMPanel();
+  TYRNInstallSaveFilterPanel();
   TYRNInstallAtcorPanels();
   TYRNInstallSpectralPanel();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);

@@ -4,7 +4,8 @@
 // mask of two regions are chosen, "Fill each polygon
 // with its average" fills each region with its own average, one undo
 // step gives the DEM back, and "New Mask Layer" binds an empty mask of the
-// DEM's size.
+// DEM's size. "Erode Holes" opens the save-filter panel: closed, the mask
+// is given back; accepted with a new channel's name, the filter writes it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,14 +16,18 @@
 #include "../panels/onscreen.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/bitmapio.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/stringlist.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrnundo.h"
+#include "cv/classification/vornfilter.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
@@ -32,7 +37,10 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/fmcombos.h"
+#include "cv/panels/layerchooser.h"
 #include "cv/rastertools/dempanel.h"
+#include "cv/styles/savefilterpanel.h"
 #include "cv/viewer/viewercommands.h"
 #include "programstart.h"
 #include "screenperson.h"
@@ -229,6 +237,124 @@ TEST(DEMPanelOnX, FillsTwoMaskRegionsWithTheirAveragesAndOneUndoGivesTheDEMBack)
       EXPECT_EQ(made.active, 1);
       EXPECT_EQ(made.useMask, 1) << "Use Mask";
 
+      ClickOn(p, "CloseB");
+      EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("2D DEM Editing"); }, std::chrono::seconds(10)));
+    });
+  });
+}
+
+TYRNSaveFilterPanel* FilterPanel() {
+  TYRNMapLayer* layer = ShownLayer();
+  return layer ? dynamic_cast<TYRNSaveFilterPanel*>(layer->GetNamedChild("TYRNSaveFilterPanel")) : nullptr;
+}
+
+void ClickOnFilterPanel(const Person& p, const char* name) {
+  NWPoint at{};
+  ASSERT_TRUE(screenperson::OnProgramOr(
+      [&] { return FilterPanel() && onscreen::Middle(FilterPanel()->GetWindow()->FindElement(name), &at); }, false))
+      << name;
+  p.Click(at.x, at.y);
+}
+
+bool JobRunning() {
+  return screenperson::OnProgramOr([] { return TYRNVornFilter::IsRunning() != 0; }, true);
+}
+
+TEST(DEMPanelOnX, ErodeHolesAsksWhereToSaveThenWritesANewChannel) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();  // the program keeps its files for the process
+    ALLRegister();
+    gPath = dir->file("dem.zyq");
+    MakeDEM(gPath);
+    ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {gPath}));
+    ASSERT_TRUE(programstart::PumpUntil([] { return ShownLayer() != nullptr; }));
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    gMayChoose = true;
+    gMasksOffered = 1;  // the DEM file's own bitmap
+    TYRNSetDEMLayerChooser(Choose);
+    TYRNAction* action = FindAction("DEMEdit");
+    ASSERT_NE(action, nullptr);
+    action->Invoke(nullptr, 0, nullptr);
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow("2D DEM Editing").xid, 0u);
+      ASSERT_TRUE(Person::WaitUntil([] { return Sensitive("OpenMaskB") == 1; }, std::chrono::seconds(10)));
+      ClickOn(p, "OpenMaskB");
+      ASSERT_TRUE(Person::WaitUntil([] { return Sensitive("ErodeHolesFilterB") == 1; }, std::chrono::seconds(10)));
+      ClickOn(p, "UseMaskRB");
+      ASSERT_TRUE(Person::WaitUntil(
+          [] {
+            return screenperson::OnProgramOr([] { return Panel()->GetControl("ChooseMaskRM")->GetSelection(); }, -1) ==
+                   1;
+          },
+          std::chrono::seconds(10)));
+      auto maskBits = [] {
+        return screenperson::OnProgramOr(
+            [] {
+              int set = 0;
+              TYRNLayerMaskSet* mask = Panel()->GetMaskCursor();
+              for (int y = 0; mask && y < kH; ++y)
+                for (int x = 0; x < kW; ++x) set += mask->Get(x, y) != 0;
+              return set;
+            },
+            -1);
+      };
+      const int before = maskBits();
+
+      // Closed without accepting: no job is left and the mask is as it was.
+      ClickOn(p, "ErodeHolesFilterB");
+      ASSERT_NE(p.WaitForWindow("Save New Filtered Image Layer").xid, 0u);
+      struct Shown {
+        int sources = -1;
+        std::string file, channel;
+      };
+      const Shown shown = screenperson::OnProgramOr(
+          [] {
+            Shown s;
+            TYRNSaveFilterPanel* panel = FilterPanel();
+            if (!panel) return s;
+            s.sources = panel->GetSourceCount();
+            s.file = panel->GetFileSelector(0)->GetText();
+            s.channel = panel->GetChannelCombo(0)->GetText();
+            return s;
+          },
+          Shown());
+      EXPECT_EQ(shown.sources, 1) << "a grey layer has one destination";
+      EXPECT_EQ(shown.file, gPath);
+      EXPECT_EQ(shown.channel.rfind("  1 [", 0), 0u) << shown.channel;
+      ClickOnFilterPanel(p, "CancelB");
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return !p.Showing("Save New Filtered Image Layer"); }, std::chrono::seconds(10)));
+      EXPECT_TRUE(Person::WaitUntil([] { return !JobRunning(); }, std::chrono::seconds(10)));
+      EXPECT_EQ(maskBits(), before);
+
+      // Accepted with the name of a new channel: the file gains it.
+      ClickOn(p, "ErodeHolesFilterB");
+      ASSERT_NE(p.WaitForWindow("Save New Filtered Image Layer").xid, 0u);
+      screenperson::OnProgram([] { FilterPanel()->GetChannelCombo(0)->SetText("Eroded holes", 1); });
+      ClickOnFilterPanel(p, "OKB");
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return !p.Showing("Save New Filtered Image Layer"); }, std::chrono::seconds(10)));
+      ASSERT_TRUE(Person::WaitUntil([] { return !JobRunning(); }, std::chrono::seconds(20)));
+      struct Written {
+        int channels = -1;
+        std::string description;
+      };
+      const Written written = screenperson::OnProgramOr(
+          [] {
+            Written w;
+            FILE* fp = GDBOpen(gPath.c_str(), "r");
+            if (!fp) return w;
+            w.channels = GDBChanNum(fp);
+            char text[81] = "";
+            GDBChanDescIO(fp, 0, 2, text);
+            w.description = text;
+            GDBClose(fp);
+            return w;
+          },
+          Written());
+      EXPECT_EQ(written.channels, 2);
+      EXPECT_EQ(written.description.rfind("Eroded holes", 0), 0u) << written.description;
       ClickOn(p, "CloseB");
       EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("2D DEM Editing"); }, std::chrono::seconds(10)));
     });
