@@ -759,8 +759,25 @@ ProcImageError RATProcessingImage::CheckPlace(int pixel, int line) const {
   return PIE_NO_ERROR;
 }
 
+void RATProcessingImage::MarkAsSpilled(int number, bool same) {
+  if (number < 0) return;
+  if (static_cast<size_t>(number) >= asSpilled_.size()) {
+    if (!same) return;
+    asSpilled_.resize(static_cast<size_t>(number) + 1, 0);
+  }
+  asSpilled_[static_cast<size_t>(number)] = same ? 1 : 0;
+}
+
 void RATProcessingImage::Evict(ImageBlockStruct& evicted) {
   if (!RATCashe::ValidBlock(evicted)) return;
+  const size_t n = static_cast<size_t>(evicted.number);
+  if (!writeThrough && n < asSpilled_.size() && asSpilled_[n]) {
+    // The spill cache holds these very pixels already: only the buffer
+    // goes back, unwritten.
+    evicted.state = 2;
+    cache_->DestroyBlock(evicted);
+    return;
+  }
   if (writeThrough)
     WriteBlockToGDBFile(evicted);
   else
@@ -781,7 +798,9 @@ ImageBlockStruct* RATProcessingImage::FetchMissing(int number, bool forWrite) {
   ImageBlockStruct fresh;
   cache_->CreateBlock(fresh);
   fresh.number = number;
-  if (cache_->GetBlock(fresh)) {
+  const bool spilled = cache_->GetBlock(fresh);
+  MarkAsSpilled(number, spilled);
+  if (spilled) {
   } else if (newImage) {
     if (!forWrite) {
       // A block never stored reads as zeros; its buffer only goes back.
@@ -828,6 +847,7 @@ ProcImageError RATProcessingImage::SetValue(int pixel, int line, double value) {
   if (Stored(*block, position) != stored) {
     Store(*block, position, stored);
     block->state = 1;
+    MarkAsSpilled(number, false);
   }
   return PIE_NO_ERROR;
 }
@@ -913,6 +933,7 @@ ProcImageError RATProcessingImage::PutBlock(int pixel, int line, const std::vect
   const int n = std::min(pixelsPerBlock_, static_cast<int>(values.size()));
   for (int k = 0; k < n; ++k) Store(*block, k, (values[static_cast<size_t>(k)] - offset_) / scale_);
   block->state = 1;
+  MarkAsSpilled(number, false);
   return PIE_NO_ERROR;
 }
 

@@ -318,6 +318,9 @@ class ZYQ_API RATProcessingImage : public RATImage {
   // when reading.
   ZYQ_LOCAL ImageBlockStruct* Fetch(int number, bool forWrite);
   ZYQ_LOCAL ImageBlockStruct* FetchMissing(int number, bool forWrite);
+  // Records whether the buffered block of the number still equals its copy
+  // in the spill cache (it was brought back from there and not changed).
+  ZYQ_LOCAL void MarkAsSpilled(int number, bool same);
   void Evict(ImageBlockStruct& evicted);
   void ReadBlockFromGDBFile(ImageBlockStruct& block);
   void WriteBlockToGDBFile(ImageBlockStruct& block);
@@ -339,6 +342,7 @@ class ZYQ_API RATProcessingImage : public RATImage {
   RATBuffer* buffer_ = nullptr;
   RATCashe* cache_ = nullptr;
   ImageBlockStruct working_;
+  std::vector<uint8_t> asSpilled_;
   std::vector<int32_t> intScratch_;
   std::vector<float> floatScratch_;
   ImageRectStruct area_;
