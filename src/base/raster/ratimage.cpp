@@ -3,6 +3,7 @@
 // buffer, spill cache, file I/O, line walks and whole-image operations.
 #include "base/raster/ratimage.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -291,79 +292,119 @@ int RATImage::RefreshProgress() {
 RATBuffer::RATBuffer(int16_t slots, TYRNObject* parent, const char* name)
     : TYRNObject(parent, name), slots_(slots < 0 ? 0 : slots), array_(static_cast<size_t>(slots_)) {
   mcRegisterTYRNClass("RATBuffer", "TYRNObject", nullptr);
+  for (int k = 0; k < slots_; ++k) free_.insert(free_.end(), k);
+}
+
+int32_t RATBuffer::SlotOf(int number) const {
+  if (number < 0 || static_cast<size_t>(number) >= slotOf_.size()) return -1;
+  return slotOf_[static_cast<size_t>(number)];
+}
+
+void RATBuffer::Hold(int number, int32_t slot) {
+  if (number < 0) return;
+  if (static_cast<size_t>(number) >= slotOf_.size()) slotOf_.resize(static_cast<size_t>(number) + 1, -1);
+  slotOf_[static_cast<size_t>(number)] = slot;
+}
+
+void RATBuffer::Release(int number) {
+  if (number >= 0 && static_cast<size_t>(number) < slotOf_.size()) slotOf_[static_cast<size_t>(number)] = -1;
+}
+
+void RATBuffer::SetSlot(int k, const ImageBlockStruct& record) {
+  ImageBlockStruct& slot = array_[static_cast<size_t>(k)];
+  if (slot.data) {
+    Release(slot.number);
+    held_.erase(slot.number);
+  }
+  slot = record;
+  if (slot.data) {
+    Hold(slot.number, k);
+    held_.insert(slot.number);
+    free_.erase(k);
+  } else {
+    free_.insert(k);
+  }
 }
 
 int RATBuffer::PositionOfBlockInArray(int number) const {
-  for (int k = slots_ - 1; k >= 0; --k)
-    if (array_[k].data && array_[k].number == number) return k;
-  return -1;
+  const int32_t k = SlotOf(number);
+  return k >= 0 && array_[static_cast<size_t>(k)].data && array_[static_cast<size_t>(k)].number == number ? k : -1;
 }
 
 int RATBuffer::GetBlock(ImageBlockStruct& block) {
   if (RATCashe::ValidBlock(recent_) && recent_.number == block.number) {
     block = recent_;
+    Release(recent_.number);
     recent_ = ImageBlockStruct{};
     return 1;
   }
   const int k = PositionOfBlockInArray(block.number);
   if (k < 0) return 0;
-  block = array_[k];
-  array_[k] = ImageBlockStruct{};
+  block = array_[static_cast<size_t>(k)];
+  SetSlot(k, ImageBlockStruct{});
   return 1;
 }
 
-int RATBuffer::PeekBlock(ImageBlockStruct& block) {
+ImageBlockStruct* RATBuffer::Touch(int number) {
+  const int32_t k = SlotOf(number);
   ImageBlockStruct* slot = nullptr;
-  if (RATCashe::ValidBlock(recent_) && recent_.number == block.number) {
+  if (k == kRecent)
     slot = &recent_;
-  } else {
-    const int k = PositionOfBlockInArray(block.number);
-    if (k < 0) return 0;
-    slot = &array_[k];
-  }
-  slot->state = 1;
+  else if (k >= 0)
+    slot = &array_[static_cast<size_t>(k)];
+  if (!slot || !slot->data || slot->number != number) return nullptr;
+  // Stored only when it changes: a store into the record just before it is
+  // read back would stall that read on every pixel.
+  if (slot->state != 1) slot->state = 1;
+  return slot;
+}
+
+int RATBuffer::PeekBlock(ImageBlockStruct& block) {
+  const ImageBlockStruct* slot = Touch(block.number);
+  if (!slot) return 0;
   block = *slot;
   return 1;
 }
 
 int RATBuffer::PutNewBlockHere(int number) const {
-  int farthest = -1;
-  long long distance = -1;
-  for (int k = 0; k < slots_; ++k) {
-    if (!array_[k].data) return k;
-    const long long d = std::llabs(static_cast<long long>(array_[k].number) - number);
-    if (d > distance) {
-      distance = d;
-      farthest = k;
-    }
-  }
-  return farthest;
+  // The lowest empty slot, else the one holding the block farthest from
+  // the number (the lower slot of two as far).
+  if (!free_.empty()) return *free_.begin();
+  if (held_.empty()) return -1;
+  const int low = *held_.begin(), high = *held_.rbegin();
+  const long long toLow = std::llabs(static_cast<long long>(low) - number);
+  const long long toHigh = std::llabs(static_cast<long long>(high) - number);
+  if (toLow != toHigh) return SlotOf(toLow > toHigh ? low : high);
+  return std::min(SlotOf(low), SlotOf(high));
 }
 
 void RATBuffer::PutBlock(ImageBlockStruct& block, ImageBlockStruct& evicted) {
   evicted = ImageBlockStruct{};
   if (!RATCashe::ValidBlock(block)) return;
+  if (RATCashe::ValidBlock(recent_)) Release(recent_.number);
   if (slots_ != 0) {
     const int k = PutNewBlockHere(block.number);
-    evicted = array_[k];
-    array_[k] = recent_;
+    evicted = array_[static_cast<size_t>(k)];
+    SetSlot(k, recent_);
   } else {
     evicted = recent_;
   }
   recent_ = block;
+  Hold(recent_.number, kRecent);
   block = ImageBlockStruct{};
 }
 
 int RATBuffer::RemoveBlock(ImageBlockStruct& block) {
   if (RATCashe::ValidBlock(recent_)) {
     block = recent_;
+    Release(recent_.number);
     recent_ = ImageBlockStruct{};
     return 1;
   }
-  for (auto& slot : array_)
-    if (RATCashe::ValidBlock(slot)) {
-      block = slot;
-      slot = ImageBlockStruct{};
+  for (int k = 0; k < slots_; ++k)
+    if (RATCashe::ValidBlock(array_[static_cast<size_t>(k)])) {
+      block = array_[static_cast<size_t>(k)];
+      SetSlot(k, ImageBlockStruct{});
       return 1;
     }
   return 0;
@@ -619,14 +660,16 @@ RATProcessingImage::~RATProcessingImage() {
   }
 }
 
-int RATProcessingImage::IsInitialized() const { return constantImage || (initialized_ && buffer_ && cache_); }
-
 int RATProcessingImage::SizeOfBufferedArea() const {
   if (buffer_) return buffer_->GetMaxBlocks();
   return method_ == RAT_BUFFER_LINES ? height_ : 1;
 }
 
 void RATProcessingImage::LocatePixel(int pixel, int line, int& block, int& position) const {
+  Locate(pixel, line, block, position);
+}
+
+void RATProcessingImage::Locate(int pixel, int line, int& block, int& position) const {
   if (method_ == RAT_BUFFER_LINES) {
     block = line;
     position = pixel;
@@ -654,7 +697,7 @@ void RATProcessingImage::BlockNumberToRasterArea(int block, int& x, int& y, int&
   }
 }
 
-double RATProcessingImage::Stored(const ImageBlockStruct& block, int k) const {
+inline double RATProcessingImage::Stored(const ImageBlockStruct& block, int k) const {
   const uint8_t* d = block.data;
   switch (dataType_) {
     case 1:
@@ -716,8 +759,25 @@ ProcImageError RATProcessingImage::CheckPlace(int pixel, int line) const {
   return PIE_NO_ERROR;
 }
 
+void RATProcessingImage::MarkAsSpilled(int number, bool same) {
+  if (number < 0) return;
+  if (static_cast<size_t>(number) >= asSpilled_.size()) {
+    if (!same) return;
+    asSpilled_.resize(static_cast<size_t>(number) + 1, 0);
+  }
+  asSpilled_[static_cast<size_t>(number)] = same ? 1 : 0;
+}
+
 void RATProcessingImage::Evict(ImageBlockStruct& evicted) {
   if (!RATCashe::ValidBlock(evicted)) return;
+  const size_t n = static_cast<size_t>(evicted.number);
+  if (!writeThrough && n < asSpilled_.size() && asSpilled_[n]) {
+    // The spill cache holds these very pixels already: only the buffer
+    // goes back, unwritten.
+    evicted.state = 2;
+    cache_->DestroyBlock(evicted);
+    return;
+  }
   if (writeThrough)
     WriteBlockToGDBFile(evicted);
   else
@@ -726,13 +786,21 @@ void RATProcessingImage::Evict(ImageBlockStruct& evicted) {
 }
 
 ImageBlockStruct* RATProcessingImage::Fetch(int number, bool forWrite) {
+  // A held record is already marked touched, so callers may use it as it
+  // stands rather than a copy.
+  if (ImageBlockStruct* held = buffer_->Touch(number)) return held;
+  return FetchMissing(number, forWrite);
+}
+
+ImageBlockStruct* RATProcessingImage::FetchMissing(int number, bool forWrite) {
   working_ = ImageBlockStruct{};
   working_.number = number;
-  if (buffer_->PeekBlock(working_)) return &working_;
   ImageBlockStruct fresh;
   cache_->CreateBlock(fresh);
   fresh.number = number;
-  if (cache_->GetBlock(fresh)) {
+  const bool spilled = cache_->GetBlock(fresh);
+  MarkAsSpilled(number, spilled);
+  if (spilled) {
   } else if (newImage) {
     if (!forWrite) {
       // A block never stored reads as zeros; its buffer only goes back.
@@ -763,7 +831,7 @@ ProcImageError RATProcessingImage::GetValue(int pixel, int line, double& value) 
     return PIE_NO_ERROR;
   }
   int number = 0, position = 0;
-  LocatePixel(pixel, line, number, position);
+  Locate(pixel, line, number, position);
   const ImageBlockStruct* block = Fetch(number, false);
   value = block ? Stored(*block, position) * scale_ + offset_ : 0.0;
   return PIE_NO_ERROR;
@@ -774,11 +842,12 @@ ProcImageError RATProcessingImage::SetValue(int pixel, int line, double value) {
   if ((access_ == RAT_READ_ONLY && !noWriteBack) || constantImage) return PIE_ACCESS_DENIED;
   const double stored = (value - offset_) / scale_;
   int number = 0, position = 0;
-  LocatePixel(pixel, line, number, position);
+  Locate(pixel, line, number, position);
   ImageBlockStruct* block = Fetch(number, true);
   if (Stored(*block, position) != stored) {
     Store(*block, position, stored);
     block->state = 1;
+    MarkAsSpilled(number, false);
   }
   return PIE_NO_ERROR;
 }
@@ -845,7 +914,7 @@ ProcImageError RATProcessingImage::GetBlock(int pixel, int line, std::vector<dou
     return PIE_NO_ERROR;
   }
   int number = 0, position = 0;
-  LocatePixel(pixel, line, number, position);
+  Locate(pixel, line, number, position);
   int x, y, w, h;
   BlockNumberToRasterArea(number, x, y, w, h);
   values.assign(static_cast<size_t>(pixelsPerBlock_), 0.0);
@@ -859,11 +928,12 @@ ProcImageError RATProcessingImage::PutBlock(int pixel, int line, const std::vect
   if (values.empty()) return PIE_NO_ERROR;
   if (const ProcImageError e = SetValue(pixel, line, values[0])) return e;
   int number = 0, position = 0;
-  LocatePixel(pixel, line, number, position);
+  Locate(pixel, line, number, position);
   ImageBlockStruct* block = Fetch(number, true);
   const int n = std::min(pixelsPerBlock_, static_cast<int>(values.size()));
   for (int k = 0; k < n; ++k) Store(*block, k, (values[static_cast<size_t>(k)] - offset_) / scale_);
   block->state = 1;
+  MarkAsSpilled(number, false);
   return PIE_NO_ERROR;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "base/low/progress.h"
@@ -158,7 +159,9 @@ class ZYQ_API RATImage : public TYRNObject {
 };
 
 // A buffer of slots + 1 block records (the last the most recent one); it
-// owns no pixel memory.
+// owns no pixel memory. Every pixel access looks its block up here, so the
+// records are indexed by block number and finding one costs the same
+// however many slots there are.
 class ZYQ_API RATBuffer : public TYRNObject {
  public:
   RATBuffer(int16_t slots, TYRNObject* parent, const char* name);
@@ -170,12 +173,29 @@ class ZYQ_API RATBuffer : public TYRNObject {
   int GetMaxBlocks() const { return slots_; }
 
  private:
-  int PositionOfBlockInArray(int number) const;
-  int PutNewBlockHere(int number) const;
+  friend class RATProcessingImage;
+  // The slot of a held block number, kRecent for the most recent record,
+  // -1 for a number not held.
+  static constexpr int32_t kRecent = -2;
+  ZYQ_LOCAL int32_t SlotOf(int number) const;
+  // The held record of the number marked touched, null when not held.
+  ZYQ_LOCAL ImageBlockStruct* Touch(int number);
+  ZYQ_LOCAL void Hold(int number, int32_t slot);
+  ZYQ_LOCAL void Release(int number);
+  ZYQ_LOCAL int PositionOfBlockInArray(int number) const;
+  ZYQ_LOCAL int PutNewBlockHere(int number) const;
+  // Fills slot k with the record (an empty one frees it), keeping the
+  // index in step.
+  ZYQ_LOCAL void SetSlot(int k, const ImageBlockStruct& record);
 
   int16_t slots_;
   std::vector<ImageBlockStruct> array_;
   ImageBlockStruct recent_;
+  std::vector<int32_t> slotOf_;
+  // The numbers in the slots (the farthest from a new block is the least
+  // or the greatest) and the empty slots (the lowest is filled first).
+  std::set<int> held_;
+  std::set<int> free_;
 };
 
 // The spill file of the blocks pushed out of a buffer, in whole 512-byte
@@ -221,7 +241,7 @@ class ZYQ_API RATProcessingImage : public RATImage {
   ~RATProcessingImage() override;
   const char* GetClassName() const override { return "RATProcessingImage"; }
 
-  int IsInitialized() const;
+  int IsInitialized() const { return constantImage || (initialized_ && buffer_ && cache_); }
   int ConstantImage() const { return constantImage; }
   int GetDataType() const { return dataType_; }
   FileOpenType GetFileAccessPermisions() const { return access_; }
@@ -287,13 +307,20 @@ class ZYQ_API RATProcessingImage : public RATImage {
   void SetUpBlocks(int count);
   int LayerType() const { return dataType_ == 10 ? 101 : 2; }
   int BlockCount() const;
-  double Stored(const ImageBlockStruct& block, int position) const;
-  void Store(ImageBlockStruct& block, int position, double stored);
-  ProcImageError CheckPlace(int pixel, int line) const;
+  // The pixel path (kept out of the exported interface so that the
+  // compiler may inline it into GetValue and SetValue).
+  ZYQ_LOCAL double Stored(const ImageBlockStruct& block, int position) const;
+  ZYQ_LOCAL void Store(ImageBlockStruct& block, int position, double stored);
+  ZYQ_LOCAL ProcImageError CheckPlace(int pixel, int line) const;
+  ZYQ_LOCAL void Locate(int pixel, int line, int& block, int& position) const;
   // The block of the number in the buffer, fetched from cache, file or
   // zeros when it is not; null for a never-stored block of a new image
   // when reading.
-  ImageBlockStruct* Fetch(int number, bool forWrite);
+  ZYQ_LOCAL ImageBlockStruct* Fetch(int number, bool forWrite);
+  ZYQ_LOCAL ImageBlockStruct* FetchMissing(int number, bool forWrite);
+  // Records whether the buffered block of the number still equals its copy
+  // in the spill cache (it was brought back from there and not changed).
+  ZYQ_LOCAL void MarkAsSpilled(int number, bool same);
   void Evict(ImageBlockStruct& evicted);
   void ReadBlockFromGDBFile(ImageBlockStruct& block);
   void WriteBlockToGDBFile(ImageBlockStruct& block);
@@ -315,6 +342,7 @@ class ZYQ_API RATProcessingImage : public RATImage {
   RATBuffer* buffer_ = nullptr;
   RATCashe* cache_ = nullptr;
   ImageBlockStruct working_;
+  std::vector<uint8_t> asSpilled_;
   std::vector<int32_t> intScratch_;
   std::vector<float> floatScratch_;
   ImageRectStruct area_;

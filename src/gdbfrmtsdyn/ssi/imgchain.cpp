@@ -1,5 +1,6 @@
 // The image chain between the pixels read from a file and the caller's buffer: its links, their preparation
 // and application, and the contrast stretch that maps 2-byte images down to 1-byte pixels window by window.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,15 @@ int RemapThroughTable(const img_lut_desc* lut, const void* in, const img_buffer_
   for (int i = 0; i < inDef->lines; ++i) {
     const unsigned char* src = static_cast<const unsigned char*>(in) + int64_t{i} * inDef->stride * inDef->bytes;
     unsigned char* dst = static_cast<unsigned char*>(out) + int64_t{i} * outDef->stride * outDef->bytes;
+    if (inDef->bytes == 2 && outDef->bytes == 1) {
+      // The mapdown's own case, without the per-pixel choices below.
+      for (int j = 0; j < inDef->samples; ++j) {
+        uint16_t v;
+        std::memcpy(&v, src + int64_t{j} * 2, 2);
+        dst[j] = static_cast<unsigned char>(lut->table[v > last ? last : v] & 0xff);
+      }
+      continue;
+    }
     for (int j = 0; j < inDef->samples; ++j) {
       unsigned v = Sample(src + int64_t{j} * inDef->bytes, inDef->bytes);
       const uint16_t entry = lut->table[v > last ? last : v];
@@ -70,6 +80,61 @@ void RemoveLink(img_image* img, int position) {
   }
   Recompute(img);
 }
+
+// The bins the stretch counts and cuts between, of a histogram of n bins.
+void StretchBins(int n, int& lo, int& hi) {
+  lo = static_cast<int>((n * 0.005 * 10 + 0.5) * 0.1);
+  hi = static_cast<int>((n * 0.99 * 10 + 0.5) * 0.1);
+}
+
+// The table of a histogram whose count from bin lo up to bin hi is total.
+void FillStretch(const uint32_t* histogram, int bitsIn, int bitsOut, uint64_t total, uint16_t* table) {
+  const int n = 1 << bitsIn;
+  int lo = 0, hi = 0;
+  StretchBins(n, lo, hi);
+  const uint64_t lowCut = static_cast<uint64_t>(static_cast<double>(total) * 0.005);
+  const uint64_t highCut = static_cast<uint64_t>(static_cast<double>(total) * 0.99);
+  // The first step counts bin lo a second time; the sums reach the cuts by bin hi at the latest.
+  uint64_t f = histogram[lo];
+  int i = lo;
+  while (f < lowCut && i < n) f += histogram[i++];
+  int j = i;
+  while (f < highCut && j < n) f += histogram[j++];
+  const double gain = j == i ? 1.0 : static_cast<double>(n) / (j - i);
+  const int shift = bitsIn - bitsOut;
+  const int64_t top = (int64_t{1} << bitsOut) - 1;
+  // The entries never fall as k grows (the gain is positive): 0 up to bin i, then a ramp, and once the ramp
+  // reaches the top, the top to the end; only the ramp is worked out entry by entry.
+  int k = std::min(n, i + 1);
+  std::fill(table, table + k, uint16_t{0});
+  for (; k < n; ++k) {
+    int64_t v = static_cast<int64_t>((k - i) * gain);
+    v = shift >= 0 ? v >> shift : v << -shift;
+    v = v < 0 ? 0 : v > top ? top : v;
+    table[k] = static_cast<uint16_t>(v);
+    if (v == top) {
+      ++k;
+      break;
+    }
+  }
+  std::fill(table + k, table + n, static_cast<uint16_t>(top));
+}
+
+// A histogram of 2^16 zero bins kept for the windows a thread maps down, with the bins a window counted in:
+// a window's samples are far fewer than the bins, so clearing only those is cheaper than a fresh histogram.
+struct WindowHistogram {
+  uint32_t* bins = nullptr;
+  int* counted = nullptr;
+  ~WindowHistogram() {
+    std::free(bins);
+    std::free(counted);
+  }
+  bool Ready() {
+    if (!bins) bins = static_cast<uint32_t*>(std::calloc(size_t{1} << 16, sizeof(uint32_t)));
+    if (!counted) counted = static_cast<int*>(std::malloc((size_t{1} << 16) * sizeof(int)));
+    return bins && counted;
+  }
+};
 
 }  // namespace
 
@@ -268,25 +333,37 @@ int img_chain_create_16to8_lut(const void* buffer, const img_buffer_def* def, ui
     std::fprintf(stderr, "img_chain_create_16to8_lut:image resolution overflow\n");
     return -1;
   }
-  const int entries = 1 << bits;
-  uint32_t* histogram = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(entries), sizeof(uint32_t)));
-  if (!histogram) {
+  if (bits < 1) {
+    const uint32_t none = 0;
+    return img_chain_compute_stretch_lut(&none, bits, nullptr, table);
+  }
+  thread_local WindowHistogram histogram;
+  if (!histogram.Ready()) {
     std::perror("img_chain_create_stretch_lut_from_buffer:calloc");
     return -1;
   }
-  const unsigned last = static_cast<unsigned>(entries - 1);
+  uint32_t* bins = histogram.bins;
+  int counted = 0;
+  const unsigned last = static_cast<unsigned>((1 << bits) - 1);
   for (int i = 0; i < def->lines; ++i) {
     const unsigned char* line = static_cast<const unsigned char*>(buffer) + int64_t{i} * def->stride * def->bytes;
     for (int j = 0; j < def->samples; j += 4) {
       const unsigned v = Sample(line + int64_t{j} * def->bytes, def->bytes);
-      ++histogram[v > last ? last : v];
+      const unsigned bin = v > last ? last : v;
+      if (bins[bin]++ == 0) histogram.counted[counted++] = static_cast<int>(bin);
     }
   }
-  histogram[def->fill > last ? last : def->fill] = 0;
-  const img_lut_desc desc{bits, bitsOut, entries, table, 0};
-  const int result = img_chain_compute_stretch_lut(histogram, bits, &desc, table);
-  std::free(histogram);
-  return result;
+  bins[def->fill > last ? last : def->fill] = 0;
+  int lo = 0, hi = 0;
+  StretchBins(1 << bits, lo, hi);
+  uint64_t total = 0;
+  for (int c = 0; c < counted; ++c) {
+    const int bin = histogram.counted[c];
+    if (bin >= lo && bin < hi) total += bins[bin];
+  }
+  FillStretch(bins, bits, bitsOut, total, table);
+  for (int c = 0; c < counted; ++c) bins[histogram.counted[c]] = 0;
+  return 0;
 }
 
 int img_chain_compute_stretch_lut(const uint32_t* histogram, int bitsIn, const img_lut_desc* lut, uint16_t* table) {
@@ -298,27 +375,10 @@ int img_chain_compute_stretch_lut(const uint32_t* histogram, int bitsIn, const i
     std::fprintf(stderr, "img_chain_compute_stretch_lut: histogram doesnt match lut bits_in\n");
     return -1;
   }
-  const int bitsOut = lut ? lut->bitsOut : bitsIn;
-  const int n = 1 << bitsIn;
-  const int lo = static_cast<int>((n * 0.005 * 10 + 0.5) * 0.1);
-  const int hi = static_cast<int>((n * 0.99 * 10 + 0.5) * 0.1);
+  int lo = 0, hi = 0;
+  StretchBins(1 << bitsIn, lo, hi);
   uint64_t total = 0;
   for (int k = lo; k < hi; ++k) total += histogram[k];
-  const uint64_t lowCut = static_cast<uint64_t>(static_cast<double>(total) * 0.005);
-  const uint64_t highCut = static_cast<uint64_t>(static_cast<double>(total) * 0.99);
-  // The first step counts bin lo a second time; the sums reach the cuts by bin hi at the latest.
-  uint64_t f = histogram[lo];
-  int i = lo;
-  while (f < lowCut && i < n) f += histogram[i++];
-  int j = i;
-  while (f < highCut && j < n) f += histogram[j++];
-  const double gain = j == i ? 1.0 : static_cast<double>(n) / (j - i);
-  const int shift = bitsIn - bitsOut;
-  const int64_t top = (int64_t{1} << bitsOut) - 1;
-  for (int k = 0; k < n; ++k) {
-    int64_t v = static_cast<int64_t>((k - i) * gain);
-    v = shift >= 0 ? v >> shift : v << -shift;
-    table[k] = static_cast<uint16_t>(v < 0 ? 0 : v > top ? top : v);
-  }
+  FillStretch(histogram, bitsIn, lut ? lut->bitsOut : bitsIn, total, table);
   return 0;
 }

@@ -1,11 +1,15 @@
 // The raster analysis images: direction and angle helpers, stores of each
 // data type, scale and offset, read-only and constant images, the spill
 // cache, tiles, buffered areas, the perimeter mask, metadata written on
-// destruction and line walks against skimage.
+// destruction, line walks against skimage, and the block buffer's
+// lookups through evictions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -363,6 +367,119 @@ TEST(RATImageTest, LineWalksEqualSkimageLines) {
               return PIE_NO_ERROR;
             }));
   EXPECT_EQ(3, visited) << "the default window holds lines 0 to 2";
+}
+
+// The buffer's eviction order, written out slot by slot: the lowest empty
+// slot, else the block farthest from the new one (the lower slot of two as
+// far), the most recent record moving into the chosen slot.
+struct LinearBuffer {
+  std::vector<ImageBlockStruct> slots;
+  ImageBlockStruct recent;
+  ImageBlockStruct* Find(int number) {
+    if (recent.data && recent.number == number) return &recent;
+    for (auto& s : slots)
+      if (s.data && s.number == number) return &s;
+    return nullptr;
+  }
+  ImageBlockStruct Put(const ImageBlockStruct& block) {
+    ImageBlockStruct evicted = recent;
+    if (!slots.empty()) {
+      int chosen = -1;
+      long long farthest = -1;
+      for (int k = 0; k < static_cast<int>(slots.size()) && chosen < 0; ++k)
+        if (!slots[static_cast<size_t>(k)].data) chosen = k;
+      for (int k = 0; k < static_cast<int>(slots.size()) && chosen < 0; ++k)
+        farthest = std::max<long long>(farthest, std::llabs(slots[static_cast<size_t>(k)].number - block.number));
+      for (int k = 0; k < static_cast<int>(slots.size()) && chosen < 0; ++k)
+        if (std::llabs(slots[static_cast<size_t>(k)].number - block.number) == farthest) chosen = k;
+      evicted = slots[static_cast<size_t>(chosen)];
+      slots[static_cast<size_t>(chosen)] = recent;
+    }
+    recent = block;
+    return evicted;
+  }
+};
+
+TEST(RATImageTest, BufferFindsEachBlockThroughEvictionsAndRemovals) {
+  std::vector<uint8_t> memory(64);
+  for (int slots : {0, 1, 2, 5, 16}) {
+    SCOPED_TRACE("slots " + std::to_string(slots));
+    RATBuffer buffer(static_cast<int16_t>(slots), nullptr, "buffer");
+    LinearBuffer model;
+    model.slots.resize(static_cast<size_t>(slots));
+    std::mt19937 random(static_cast<unsigned>(slots) + 1);
+    std::uniform_int_distribution<int> number(0, 40), action(0, 9);
+    for (int step = 0; step < 4000; ++step) {
+      const int n = number(random);
+      ImageBlockStruct got;
+      got.number = n;
+      ImageBlockStruct* want = model.Find(n);
+      if (action(random) == 0) {
+        // Taken out: the record leaves the buffer and its slot is free.
+        ASSERT_EQ(want != nullptr, buffer.GetBlock(got) == 1) << "step " << step;
+        if (!want) continue;
+        EXPECT_EQ(want->data, got.data);
+        *want = ImageBlockStruct{};
+        continue;
+      }
+      ASSERT_EQ(want != nullptr, buffer.PeekBlock(got) == 1) << "step " << step << " block " << n;
+      if (want) {
+        EXPECT_EQ(want->data, got.data);
+        EXPECT_EQ(1, got.state);
+        continue;
+      }
+      ImageBlockStruct fresh;
+      fresh.number = n;
+      fresh.data = memory.data() + n;
+      ImageBlockStruct evicted;
+      const ImageBlockStruct expected = model.Put(fresh);
+      buffer.PutBlock(fresh, evicted);
+      ASSERT_EQ(expected.data, evicted.data) << "step " << step;
+      if (expected.data) EXPECT_EQ(expected.number, evicted.number);
+    }
+    int left = 0;
+    for (ImageBlockStruct gone; buffer.RemoveBlock(gone); ++left) {
+      ASSERT_NE(nullptr, model.Find(gone.number));
+      *model.Find(gone.number) = ImageBlockStruct{};
+      ImageBlockStruct again;
+      again.number = gone.number;
+      EXPECT_EQ(0, buffer.PeekBlock(again));
+    }
+    EXPECT_EQ(nullptr, model.recent.data);
+    for (const auto& s : model.slots) EXPECT_EQ(nullptr, s.data);
+    EXPECT_LE(left, slots + 1);
+  }
+}
+
+TEST(RATImageTest, RandomAccessThroughAFewSlotsKeepsEveryValue) {
+  // 40 lines, or 10 tiles, through three slots: most accesses miss, evict
+  // a block to the spill file and bring another back.
+  for (BufferingMethodType method : {RAT_BUFFER_LINES, RAT_BUFFER_TILES}) {
+    const int side = method == RAT_BUFFER_LINES ? 40 : 256 * 2;
+    const int width = method == RAT_BUFFER_LINES ? 40 : 256 * 5;
+    RATProcessingImage image(4, width, side, 1, 1, method, 3, nullptr, "image");
+    ASSERT_TRUE(image.IsInitialized());
+    std::vector<float> want(static_cast<size_t>(width) * side, 0.0f);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pixel(0, width - 1), line(0, side - 1);
+    for (int step = 0; step < 20000; ++step) {
+      const int p = pixel(random), l = line(random);
+      if (step % 3 == 0) {
+        double v = -1;
+        ASSERT_EQ(PIE_NO_ERROR, image.GetValue(p, l, v));
+        ASSERT_EQ(want[static_cast<size_t>(l) * width + p], v) << p << "," << l;
+      } else {
+        want[static_cast<size_t>(l) * width + p] = static_cast<float>(step);
+        ASSERT_EQ(PIE_NO_ERROR, image.SetValue(p, l, step));
+      }
+    }
+    for (int l = 0; l < side; l += 7)
+      for (int p = 0; p < width; p += 5) {
+        double v = -1;
+        image.GetValue(p, l, v);
+        ASSERT_EQ(want[static_cast<size_t>(l) * width + p], v) << p << "," << l;
+      }
+  }
 }
 
 }  // namespace ratimage_test

@@ -1,5 +1,8 @@
 // The contrast stretch that maps 2-byte images down to 1-byte pixels: its table from a window's histogram, its
-// refusals, and windows of a 2-byte image loaded through it.
+// refusals, each window's table equal to the stretch worked out entry by entry, and windows of a 2-byte image
+// loaded through it.
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,64 @@ TEST(StretchTable, Refusals) {
     EXPECT_EQ(Complaints([&] { result = cases[i].call(); }), cases[i].message) << i;
     EXPECT_EQ(result, -1) << i;
   }
+}
+
+// The stretch worked out entry by entry from a full histogram of the window: what each table must equal.
+std::vector<uint16_t> StretchByEntry(const std::vector<uint16_t>& pixels, const img_buffer_def& def, int bitsOut) {
+  const int n = 1 << def.bits;
+  std::vector<uint64_t> histogram(static_cast<size_t>(n), 0);
+  for (int l = 0; l < def.lines; ++l)
+    for (int s = 0; s < def.samples; s += 4) ++histogram[std::min<int>(pixels[l * def.stride + s], n - 1)];
+  histogram[std::min<int>(def.fill, n - 1)] = 0;
+  const int lo = static_cast<int>((n * 0.005 * 10 + 0.5) * 0.1), hi = static_cast<int>((n * 0.99 * 10 + 0.5) * 0.1);
+  uint64_t total = 0;
+  for (int k = lo; k < hi; ++k) total += histogram[k];
+  uint64_t f = histogram[lo];
+  int i = lo;
+  while (f < static_cast<uint64_t>(total * 0.005) && i < n) f += histogram[i++];
+  int j = i;
+  while (f < static_cast<uint64_t>(total * 0.99) && j < n) f += histogram[j++];
+  const double gain = j == i ? 1.0 : static_cast<double>(n) / (j - i);
+  const int shift = def.bits - bitsOut;
+  const int64_t top = (int64_t{1} << bitsOut) - 1;
+  std::vector<uint16_t> table(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    int64_t v = static_cast<int64_t>((k - i) * gain);
+    if (v < 0) v = 0;
+    v = shift >= 0 ? v >> shift : v * (int64_t{1} << -shift);
+    table[k] = static_cast<uint16_t>(std::min(v, top));
+  }
+  return table;
+}
+
+TEST(StretchTable, EachWindowInTurnGivesItsOwnTable) {
+  // Windows one after another, so that no count of an earlier window may reach a later table.
+  std::mt19937 random(3);
+  const struct Case {
+    const char* what;
+    int bits, lines, samples, bitsOut;
+    uint16_t low, high, fill;
+  } cases[] = {
+      {"12 bits, a wide spread", 12, 2, 500, 8, 0, 4095, 0},
+      {"12 bits, a narrow spread, the fill inside it", 12, 1, 4096, 8, 1000, 1200, 1100},
+      {"12 bits, samples past the table", 12, 3, 64, 8, 3000, 65535, 7},
+      {"16 bits, a wide spread", 16, 1, 4096, 8, 0, 65535, 0},
+      {"16 bits, a narrow spread", 16, 4, 300, 8, 30000, 30100, 0},
+      {"12 bits to 16 bits", 12, 2, 700, 16, 200, 3900, 0},
+      {"12 bits, one sample", 12, 1, 1, 8, 5, 5, 0},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      img_buffer_def def = Window(c.lines, c.samples, c.fill);
+      def.bits = c.bits;
+      std::uniform_int_distribution<int> value(c.low, c.high);
+      std::vector<uint16_t> pixels(static_cast<size_t>(c.lines) * c.samples);
+      for (uint16_t& v : pixels) v = static_cast<uint16_t>(value(random));
+      std::vector<uint16_t> table(static_cast<size_t>(1) << c.bits, 0xABCD);
+      ASSERT_EQ(img_chain_create_16to8_lut(pixels.data(), &def, table.data(), c.bitsOut), 0);
+      EXPECT_EQ(table, StretchByEntry(pixels, def, c.bitsOut));
+    }
 }
 
 // A 2-byte image whose line l holds base[l] + s on sample s, and samples past 4095 on its last line.
