@@ -550,8 +550,8 @@ void GUIMGZModEdgeMatch::BuildEdgeTab() {
   }
   WUXArrangeGrid(WUXOHorizontal, 4, 0, 1, grid);
   auto* area = new WUXArea(page, "MGZEdgeMatchPreviewA", wuxText, NLSLookup("@@Preview"), wuxFrameStyle, 1, wuxEnd);
-  preview =
-      new WUXPixmap(area, "MGZEdgeMatchPreviewP", wuxXSize, int{kPreviewSize}, wuxYSize, int{kPreviewSize}, wuxEnd);
+  preview = new WUXPixmap(area, "MGZEdgeMatchPreviewP", wuxXSize, int{kPreviewSize}, wuxYSize, int{kPreviewSize},
+                          wuxBackingStore, 1, wuxEnd);
 }
 
 void GUIMGZModEdgeMatch::BuildAttributesTab() {
@@ -581,8 +581,9 @@ void GUIMGZModEdgeMatch::Show() {
   Build();
   if (!pWindow) return;
   FillTable();
-  Refresh();
+  // Shown first, so that the preview is drawn on a realized pixmap.
   Panel::Popup();
+  Refresh();
 }
 
 void GUIMGZModEdgeMatch::FillTable() {
