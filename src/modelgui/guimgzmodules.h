@@ -3,23 +3,33 @@
 // to the module and run.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "base/gdb/vector/gdbvertex.h"
 #include "base/low/stringlist.h"
 #include "cv/mapmodel/panel.h"
 #include "platform/export/zyqapi.h"
 
+class MGZModEdgeMatch;
 class MGZModSimpleModule;
 class MGZModule;
 class RSTSelector;
+class TYRNMapArea;
+class TYRNMapVectorLayer;
 class TYRNProject;
 class WUXArea;
 class WUXButton;
 class WUXCheckBox;
 class WUXElement;
+class WUXDrawContext;
 class WUXList;
+class WUXOptionMenu;
+class WUXPixmap;
+class WUXTextField;
 class XOMEvent;
 class YXTTabControl;
+class YXTTable;
 
 // A module's window: the module it edits and the project whose active
 // object is the input.
@@ -115,6 +125,98 @@ GUIMGZ_DECLARE_PANEL(GUIMGZModJoinning);
 GUIMGZ_DECLARE_PANEL(GUIMGZModAreaClosure);
 GUIMGZ_DECLARE_PANEL(GUIMGZModOverUnderShoot);
 GUIMGZ_DECLARE_PANEL(GUIMGZModCollapse);
+
+// The edge-matching window: the vector layers of the active map area in a
+// table of used and fixed layers, their extents, the seam with its preview,
+// the attributes the used layers share, and the tolerances.
+class ZYQ_API GUIMGZModEdgeMatch : public GUIMGZModule {
+ public:
+  // Per vector layer of the area.
+  struct LayerRecord {
+    TYRNMapVectorLayer* layer = nullptr;
+    int used = 0;
+    int fixed = 0;
+    GDBVertex min{1.7976931348623157e308, 1.7976931348623157e308, 0.0};
+    GDBVertex max{-1.7976931348623157e308, -1.7976931348623157e308, 0.0};
+  };
+  enum { kPreviewSize = 150 };
+
+  GUIMGZModEdgeMatch(MGZModule* module, TYRNProject* context);
+  ~GUIMGZModEdgeMatch() override;
+  const char* GetClassName() const override { return "GUIMGZModEdgeMatch"; }
+
+  // Builds on first use, fills the table from the active map area and
+  // pops up.
+  virtual void Show();
+  // The window and its tabs, once.
+  void Build();
+  void Popup() override { Show(); }
+  void Ok() override;
+  void Apply() override;
+  void Cancel() override;
+
+  // A click on a cell of the used or fixed column.
+  void ToggleCell(int column, int row);
+  // Table, extents, seam, preview and attributes brought up to date.
+  void Refresh();
+  // A seam field was edited: 0..3 for x1, y1, x2, y2.
+  void SeamFieldChanged(int field);
+
+  YXTTabControl* GetTabControl() const { return tabControl; }
+  YXTTable* GetTable() const { return table; }
+  WUXCheckBox* GetUseREPCodeBox() const { return useREPCodeBox; }
+  WUXList* GetAttributeList() const { return attributeList; }
+  WUXTextField* GetEdgeToleranceField() const { return edgeToleranceField; }
+  WUXTextField* GetMatchToleranceField() const { return matchToleranceField; }
+  WUXOptionMenu* GetEdgeTypeMenu() const { return edgeTypeMenu; }
+  // xmin, ymin, xmax, ymax.
+  WUXTextField* GetFixedExtentField(int i) const { return fixedFields[i]; }
+  WUXTextField* GetVariableExtentField(int i) const { return variableFields[i]; }
+  // x1, y1, x2, y2.
+  WUXTextField* GetSeamField(int i) const { return seamFields[i]; }
+  WUXPixmap* GetPreview() const { return preview; }
+  const std::vector<LayerRecord>& GetLayers() const { return layers; }
+  const std::vector<std::string>& GetAvailableAttributes() const { return attributes; }
+  const GDBVertex& GetSeamStart() const { return seamStart; }
+  const GDBVertex& GetSeamEnd() const { return seamEnd; }
+
+ private:
+  MGZModEdgeMatch* EdgeMatch() const;
+  TYRNMapArea* Area() const;
+  void BuildDataTab();
+  void BuildEdgeTab();
+  void BuildAttributesTab();
+  void BuildParametersTab();
+  void FillTable();
+  void ReadTable();
+  void ShowFields();
+  void DrawPreview();
+  void UpdateAttributes();
+  static void ButtonCB(XOMEvent* event);
+  static void PressCB(XOMEvent* event);
+  static void SeamCB(XOMEvent* event);
+
+  YXTTabControl* tabControl = nullptr;
+  YXTTable* table = nullptr;
+  WUXCheckBox* useREPCodeBox = nullptr;
+  WUXList* attributeList = nullptr;
+  WUXTextField* edgeToleranceField = nullptr;
+  WUXTextField* matchToleranceField = nullptr;
+  WUXOptionMenu* edgeTypeMenu = nullptr;
+  WUXTextField* fixedFields[4] = {};
+  WUXTextField* variableFields[4] = {};
+  WUXTextField* seamFields[4] = {};
+  WUXPixmap* preview = nullptr;
+  WUXDrawContext* previewContext = nullptr;
+  std::vector<LayerRecord> layers;
+  GDBVertex fixedMin{1.7976931348623157e308, 1.7976931348623157e308, 0.0};
+  GDBVertex fixedMax{-1.7976931348623157e308, -1.7976931348623157e308, 0.0};
+  GDBVertex variableMin{1.7976931348623157e308, 1.7976931348623157e308, 0.0};
+  GDBVertex variableMax{-1.7976931348623157e308, -1.7976931348623157e308, 0.0};
+  GDBVertex seamStart{0.0, 0.0, 0.0};
+  GDBVertex seamEnd{0.0, 0.0, 0.0};
+  std::vector<std::string> attributes;
+};
 
 // Registers the window classes by kind, once; the module manager calls it
 // before it looks a module's window up.

@@ -1,10 +1,12 @@
 // The clean-up modules' windows as the module manager opens them: the tabs
 // a kind shows, the parameter fields with their defaults, the exclusive
-// selection and code filters, and Apply handing the fields to the module.
+// selection and code filters, and Apply handing the fields to the module;
+// the edge-matching window with its layer table, extents and seam.
 #include "modelgui/guimgzmodules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "wux/list.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttabcontrol.h"
+#include "wux/yxt/yxttable.h"
 #include "wux/yxt/yxttree.h"
 
 namespace guimgzmodules_test {
@@ -62,7 +65,8 @@ class ModulePanelTest : public HeadlessAppTest {
   }
   // The window of a kind, as a user opens it: the kind is activated in the
   // manager and the active entry double-clicked.
-  GUIMGZModSimple* Open(const char* kindName) {
+  template <class T = GUIMGZModSimple>
+  T* Open(const char* kindName) {
     int count = 0;
     YXTTreeItem** all = manager->GetAvailableRoot()->GetAllChildrenUnderneath(&count);
     for (int i = 0; i < count; ++i)
@@ -74,7 +78,7 @@ class ModulePanelTest : public HeadlessAppTest {
     active->ActionWhenDoubleClicked();
     module = active->GetModule();
     for (int i = 0; i < module->GetChildCount(); ++i)
-      if (auto* panel = dynamic_cast<GUIMGZModSimple*>(module->GetChild(i))) return panel;
+      if (auto* panel = dynamic_cast<T*>(module->GetChild(i))) return panel;
     return nullptr;
   }
   // A vector layer of a new map's area, made the project's active object.
@@ -274,6 +278,158 @@ TEST_F(ModulePanelTest, AWindowOutlivingItsProjectNoLongerReachesIt) {
   EXPECT_EQ(panel->GetContext(), nullptr);
   EXPECT_EQ(panel->GetActiveObject(), nullptr);
   panel->DestroyNow();
+}
+
+// Two line layers of one area meeting at x = 10: "West" fixed (not
+// writable) over x 0..10, "East" variable over x 10..20; both have "NAME",
+// only the west one "CODE".
+class EdgeMatchPanelTest : public ModulePanelTest {
+ protected:
+  void SetUp() override {
+    ModulePanelTest::SetUp();
+    TYRNInstallVectorLayerHooks();
+    auto* map = new TYRNMap(current, "Map");
+    area = new TYRNMapArea(map, 0, 0, 0, 0, 0, 0, 20, 10, 1000, "Metric", 1);
+    west = Layer(map, "West", 0, 0);
+    east = Layer(map, "East", 10, 1);
+    ASSERT_TRUE(west && east);
+    GDBAddField(west->GetGDBLayer(), "CODE", GDB_FIELD_INTEGER, nullptr);
+    current->SetActiveObject(area);
+    panel = Open<GUIMGZModEdgeMatch>("Edge Matching");
+    ASSERT_NE(panel, nullptr);
+    edge = dynamic_cast<MGZModEdgeMatch*>(module);
+    ASSERT_NE(edge, nullptr);
+  }
+  TYRNMapVectorLayer* Layer(TYRNMap* map, const char* name, double x0, int writable) {
+    auto* layer = dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(map->NewVectorLayer(area, nullptr, name)));
+    if (!layer) return nullptr;
+    GDBLayer_t* data = layer->GetGDBLayer();
+    const GDBVertex line[] = {{x0, 0, 0}, {x0 + 10, 5, 0}};
+    GDBSetVertices(data, GDBCreateShape(data, -1), 2, line);
+    GDBAddField(data, "NAME", GDB_FIELD_STRING, nullptr);
+    layer->SetWritable(writable);
+    return layer;
+  }
+  std::vector<std::string> Texts(WUXTextField* (GUIMGZModEdgeMatch::*field)(int) const) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 4; ++i) texts.emplace_back((panel->*field)(i)->GetText() ? (panel->*field)(i)->GetText() : "");
+    return texts;
+  }
+  void TypeSeam(const char* const (&values)[4]) {
+    for (int i = 0; i < 4; ++i) {
+      panel->GetSeamField(i)->SetText(values[i], 0);
+      panel->GetSeamField(i)->SendEvent(new WUXValueChangedEvent(panel->GetSeamField(i)));
+    }
+    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+  }
+  static bool Ticked(YXTTable* table, int column, int row) {
+    return table->GetCellValue(column, row, YXTResCellDrawFunction) != nullptr;
+  }
+
+  TYRNMapVectorLayer* west = nullptr;
+  TYRNMapVectorLayer* east = nullptr;
+  GUIMGZModEdgeMatch* panel = nullptr;
+  MGZModEdgeMatch* edge = nullptr;
+};
+
+TEST_F(EdgeMatchPanelTest, TheWindowShowsTheAreasLayersTheirExtentsTheSeamAndTheSharedAttributes) {
+  ASSERT_NE(panel->GetWindow(), nullptr);
+  EXPECT_STREQ(panel->GetWindow()->GetText(), "Edge Matching");
+  EXPECT_TRUE(panel->GetWindow()->IsShowing());
+  std::vector<std::string> tabs;
+  for (int i = 0; i < panel->GetTabControl()->GetNumTabs(); ++i)
+    tabs.push_back(panel->GetTabControl()->GetTabElement(i)->GetText());
+  EXPECT_EQ(tabs, (std::vector<std::string>{NLSLookup("@@Data"), NLSLookup("@GUIEdgeControl:Edge Control"),
+                                            NLSLookup("@@Attributes"), NLSLookup("@@Parameters")}));
+  YXTTable* table = panel->GetTable();
+  ASSERT_EQ(panel->GetLayers().size(), 2u);
+  EXPECT_STREQ(static_cast<const char*>(table->GetCellValue(1, 0, wuxText)), "West");
+  EXPECT_STREQ(static_cast<const char*>(table->GetCellValue(1, 1, wuxText)), "East");
+  EXPECT_TRUE(Ticked(table, 0, 0) && Ticked(table, 0, 1)) << "visible layers start used";
+  EXPECT_TRUE(Ticked(table, 2, 0)) << "a layer that is not writable starts fixed";
+  EXPECT_FALSE(Ticked(table, 2, 1));
+  EXPECT_EQ(Texts(&GUIMGZModEdgeMatch::GetFixedExtentField),
+            (std::vector<std::string>{"0.000000", "0.000000", "10.000000", "5.000000"}));
+  EXPECT_EQ(Texts(&GUIMGZModEdgeMatch::GetVariableExtentField),
+            (std::vector<std::string>{"10.000000", "0.000000", "20.000000", "5.000000"}));
+  const GDBVertex& a = panel->GetSeamStart();
+  const GDBVertex& b = panel->GetSeamEnd();
+  EXPECT_EQ(a.x, 10.0) << "the default seam lies where the layers meet";
+  EXPECT_EQ(b.x, 10.0);
+  EXPECT_NE(a.y, b.y);
+  EXPECT_EQ(Texts(&GUIMGZModEdgeMatch::GetSeamField)[0], "10.000000");
+  const std::vector<std::string>& shared = panel->GetAvailableAttributes();
+  EXPECT_NE(std::find(shared.begin(), shared.end(), "NAME"), shared.end());
+  EXPECT_EQ(std::find(shared.begin(), shared.end(), "CODE"), shared.end()) << "only the fields both layers have";
+  EXPECT_EQ(CountStringList(panel->GetAttributeList()->GetList()), static_cast<int>(shared.size()));
+
+  // Without the only fixed layer the fixed extents are empty and so is the
+  // seam; one used layer shares no attributes.
+  panel->ToggleCell(0, 0);
+  EXPECT_FALSE(Ticked(table, 0, 0));
+  EXPECT_EQ(Texts(&GUIMGZModEdgeMatch::GetFixedExtentField), (std::vector<std::string>(4, "")));
+  EXPECT_EQ(Texts(&GUIMGZModEdgeMatch::GetSeamField), (std::vector<std::string>(4, "")));
+  EXPECT_EQ(Texts(&GUIMGZModEdgeMatch::GetVariableExtentField)[2], "20.000000");
+  EXPECT_EQ(CountStringList(panel->GetAttributeList()->GetList()), 0);
+  panel->ToggleCell(1, 0);
+  EXPECT_FALSE(Ticked(table, 0, 0)) << "the description column does not toggle";
+}
+
+TEST_F(EdgeMatchPanelTest, ApplyRefusesASlantedSeamAndHandsAStraightOneWithTheFieldsToTheModule) {
+  panel->GetEdgeToleranceField()->SetText("0.5", 0);
+  panel->GetMatchToleranceField()->SetText("0.25", 0);
+  panel->GetEdgeTypeMenu()->SetSelection(1, 0, 0);
+  Click(panel->GetUseREPCodeBox());
+  const std::vector<std::string>& shared = panel->GetAvailableAttributes();
+  const auto name = std::find(shared.begin(), shared.end(), "NAME");
+  ASSERT_NE(name, shared.end());
+  panel->GetAttributeList()->SetSelection(static_cast<int>(name - shared.begin()), 0, 0);
+
+  const struct {
+    const char* seam[4];
+    int valid;
+  } cases[] = {{{"0", "0", "10", "5"}, 0}, {{"0", "0", "0", "5"}, 1}};
+  for (const auto& c : cases) {
+    TypeSeam(c.seam);
+    Click(panel->GetWindow()->FindElement("PropApplyB"));
+    EXPECT_EQ(edge->GetSeamEnd().x, std::strtod(c.seam[2], nullptr));
+    EXPECT_EQ(edge->GetSeamEnd().y, 5.0);
+    EXPECT_EQ(edge->IsValid(), c.valid) << c.seam[2];
+  }
+  ASSERT_EQ(edge->GetFixedLayers().size(), 1u);
+  EXPECT_EQ(edge->GetFixedLayers()[0], west);
+  ASSERT_EQ(edge->GetVariableLayers().size(), 1u);
+  EXPECT_EQ(edge->GetVariableLayers()[0], east);
+  EXPECT_EQ(edge->GetEdgeTolerance(), 0.5);
+  EXPECT_EQ(edge->GetMatchTolerance(), 0.25);
+  EXPECT_EQ(edge->GetEdgeType(), 1) << "Move End";
+  EXPECT_EQ(edge->GetUseREPCode(), 1);
+  ASSERT_EQ(CountStringList(edge->GetAttributeNames()), 1);
+  EXPECT_STREQ(edge->GetAttributeNames()[0], "NAME");
+}
+
+TEST_F(EdgeMatchPanelTest, OkAppliesAndClosesCancelClosesAndASecondRequestRaisesTheSameWindow) {
+  int poppedDown = 0;
+  panel->AddCallback(
+      WUXPopdownEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate, nullptr,
+      &poppedDown);
+  panel->GetEdgeToleranceField()->SetText("2", 0);
+  Click(panel->GetWindow()->FindElement("PropCancelB"));
+  EXPECT_EQ(poppedDown, 1);
+  EXPECT_EQ(edge->GetEdgeTolerance(), 0.0) << "Cancel applies nothing";
+
+  YXTTreeItem* root = manager->GetActiveRoot();
+  dynamic_cast<GUIMGZActiveModule*>(root->GetItem(root->GetCount() - 1))->ActionWhenDoubleClicked();
+  EXPECT_TRUE(panel->GetWindow()->IsShowing()) << "the same window comes back";
+  int windows = 0;
+  for (int i = 0; i < module->GetChildCount(); ++i)
+    windows += dynamic_cast<GUIMGZModEdgeMatch*>(module->GetChild(i)) != nullptr;
+  EXPECT_EQ(windows, 1);
+
+  Click(panel->GetWindow()->FindElement("PropOkB"));
+  EXPECT_EQ(edge->GetEdgeTolerance(), 2.0) << "OK applies first";
+  EXPECT_EQ(poppedDown, 2);
 }
 
 }  // namespace
