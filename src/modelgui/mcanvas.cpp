@@ -30,6 +30,7 @@
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_pipe.h"
+#include "model/m_port.h"
 #include "model/m_staticmodule.h"
 #include "modelgui/mcacheview.h"
 #include "modelgui/mdetailreports.h"

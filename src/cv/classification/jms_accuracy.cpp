@@ -16,6 +16,7 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
