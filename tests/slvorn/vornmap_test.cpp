@@ -133,6 +133,23 @@ TEST_F(Maps, ScriptBuildsAMapAndTheSavedProjectReadsBack) {
   });
 }
 
+// Scripts see the application's current project as theProject, and the
+// variable follows the application when a new project replaces it.
+TEST_F(Maps, TheProjectIsTheApplicationsCurrentProject) {
+  IN_FRESH_PROCESS([&] {
+    Start();
+    project->SetName("First", nullptr);
+    const Case first[] = {{"PRINT theProject.GetName()", "First\n", ""}};
+    CheckIn(first, 1);
+    // A project made under the application becomes its current one.
+    auto* second = new TYRNProject(app, "Second");
+    ASSERT_EQ(app->GetProject(0), second);
+    const Case next[] = {{"PRINT theProject.GetName()", "Second\n", ""}};
+    CheckIn(next, 1);
+    Stop();
+  });
+}
+
 // The area's methods and their error returns.
 TEST_F(Maps, AreaCoordinatesAnchorsAndTheirErrors) {
   IN_FRESH_PROCESS([&] {
