@@ -990,6 +990,32 @@ TEST(BriselBatch, AScriptBuildsAMapWithALayerAndSavesTheProject) {
   EXPECT_NE(saved.find("(Filename String \"grey.pgm\")", layer), std::string::npos) << saved;
 }
 
+// A script reads a project saved with its viewer window, first as the only
+// project, then while another one is open, then twice over: the project
+// read is the current one with its own window, and the program ends
+// cleanly, without a window left to nobody or taken from its project.
+TEST(BriselBatch, AProjectReadWithItsWindowBecomesCurrentAndTheProgramEndsCleanly) {
+  if (!OnXServer()) GTEST_SKIP() << "a project has its viewer window on an X server only";
+  FreshUser user;
+  const BatchResult saved = RunBatch(
+      user,
+      {"-batch", "-cmd", "LOCAL TYRNProject PTR pj; pj = theApp.NewProject(); CALL pj.WriteToFile(\"held.gpr\")"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  ASSERT_NE(ReadFile(user.work + "/held.gpr").find("(TYRNMainView SubTree"), std::string::npos);
+  const std::string shown =
+      "PRINT theProject.GetName(), \" \", theProject.GetCurrentViewWindow().GetNameRef(), \" \", "
+      "theProject.GetCurrentViewWindow().GetProject().GetName()";
+  const std::string read = "LOCAL TYRNProject PTR q; q = ReadTYRNProjectFile(\"held.gpr\"); ";
+  const std::string expected = user.work + "/held.gpr CommonViewer " + user.work + "/held.gpr\n";
+  for (const std::string& before : {std::string(), std::string("CALL theApp.NewProject(); "), read}) {
+    SCOPED_TRACE(before);
+    const BatchResult r = RunBatch(user, {"-batch", "-cmd", before + read + shown});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, ErrorPreamble());
+  }
+}
+
 // Ctrl-C stops the script that runs, wherever its endless loop is: at the
 // top, inside a called procedure, inside a procedure of a loaded file. The
 // batch then goes on with its next command; SIGTERM ends the program
