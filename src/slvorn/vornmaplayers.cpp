@@ -9,10 +9,15 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/renderers/tyrnenhancement.h"
+#include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/wuxview.h"
@@ -85,6 +90,19 @@ VORNNode* PortSetObject(int, VORNNode** argv) {
   return nullptr;
 }
 
+// The port's "Uses" link to its object, taken and released by scripts
+// that keep the object while the port changes.
+VORNNode* PortReference(int, VORNNode** argv) {
+  TYRNMapLayerPort* port = Port(argv[0]);
+  if (port && port->GetObject()) port->MakeLink(port->GetObject(), "Uses", 1);
+  return nullptr;
+}
+VORNNode* PortDereference(int, VORNNode** argv) {
+  TYRNMapLayerPort* port = Port(argv[0]);
+  if (port && port->GetObject()) port->BreakLink(port->GetObject(), "Uses");
+  return nullptr;
+}
+
 struct EnhancementWord {
   const char* word;
   int type;
@@ -120,9 +138,9 @@ VORNNode* RGBIsGreyLayer(int, VORNNode** argv) {
   return NewNumberValue(layer ? layer->IsGreyLayer() : 0);
 }
 
-// The channels named by the arguments from first on, red, green and blue
-// in turn; false after reporting the first that the file lacks.
-bool FindChannels(int argc, VORNNode** argv, int first, int count, TYRNRasterLayer** channels) {
+// The file a layer-making call names (argument 1); null after reporting
+// that it names none.
+TYRNFile* LayerFile(VORNNode** argv, FILE** handle) {
   FILE* file = EvalFileSpecifier(argv[1], -1);
   TYRNFile* tyrnFile = file ? fp2TYRNFile(file) : nullptr;
   if (!tyrnFile) {
@@ -130,17 +148,33 @@ bool FindChannels(int argc, VORNNode** argv, int first, int count, TYRNRasterLay
     char number[32];
     std::snprintf(number, sizeof number, "%d", named ? 0 : static_cast<int>(argv[1]->value.number));
     ScriptError(609, "%s is not\na valid Lanthry file.", named ? LayerText(argv[1]) : number);
-    return false;
   }
+  if (handle) *handle = file;
+  return tyrnFile;
+}
+
+// The layers of a kind named by the arguments from first on (red, green
+// and blue in turn for channels); false after reporting the first that the
+// file lacks.
+bool FindLayers(int argc, VORNNode** argv, int kind, int first, int count, TYRNObject** layers) {
+  TYRNFile* tyrnFile = LayerFile(argv, nullptr);
+  if (!tyrnFile) return false;
   for (int i = 0; i < count; ++i) {
-    const int channel = first + i < argc ? static_cast<int>(argv[first + i]->value.number) : 0;
-    channels[i] = dynamic_cast<TYRNRasterLayer*>(tyrnFile->GetLayerRef(2, channel));
-    if (!channels[i]) {
+    const int number = first + i < argc ? static_cast<int>(argv[first + i]->value.number) : 0;
+    layers[i] = tyrnFile->GetLayerRef(kind, number);
+    if (!layers[i]) {
       const char* name = tyrnFile->GetNameRef();
-      ScriptError(609, "Channel %d is not a valid channel on\n%s.\n", channel, name ? name : "");
+      ScriptError(609, "Channel %d is not a valid channel on\n%s.\n", number, name ? name : "");
       return false;
     }
   }
+  return true;
+}
+
+bool FindChannels(int argc, VORNNode** argv, int first, int count, TYRNRasterLayer** channels) {
+  TYRNObject* found[3] = {nullptr, nullptr, nullptr};
+  if (!FindLayers(argc, argv, 2, first, count, found)) return false;
+  for (int i = 0; i < count; ++i) channels[i] = dynamic_cast<TYRNRasterLayer*>(found[i]);
   return true;
 }
 
@@ -162,6 +196,37 @@ VORNNode* CreateRGBLayer(int argc, VORNNode** argv) {
   if (argc >= 2 && !FindChannels(argc, argv, 2, 3, channels)) return nullptr;
   auto* layer = channels[0] ? new TYRNMapRGBLayer(channels[0], channels[1], channels[2], -1) : new TYRNMapRGBLayer();
   return Named(layer, argv[0]);
+}
+
+VORNNode* CreatePCTLayer(int argc, VORNNode** argv) {
+  TYRNRasterLayer* channel = nullptr;
+  if (argc >= 2 && !FindChannels(argc, argv, 2, 1, &channel)) return nullptr;
+  return Named(channel ? new TYRNMapPCTLayer(channel) : new TYRNMapPCTLayer(), argv[0]);
+}
+VORNNode* CreateBitmapLayer(int argc, VORNNode** argv) {
+  TYRNObject* bitmap = nullptr;
+  if (argc >= 2 && !FindLayers(argc, argv, 101, 2, 1, &bitmap)) return nullptr;
+  return Named(bitmap ? new TYRNMapBitmapLayer(bitmap) : new TYRNMapBitmapLayer(), argv[0]);
+}
+// A vector layer reads its segment through the project's file manager,
+// which learns the file here when it did not know it.
+VORNNode* CreateVectorLayer(int argc, VORNNode** argv) {
+  int fileId = -1, segment = 0;
+  if (argc >= 2) {
+    FILE* handle = nullptr;
+    TYRNFile* tyrnFile = LayerFile(argv, &handle);
+    if (!tyrnFile) return nullptr;
+    segment = argc >= 3 ? static_cast<int>(argv[2]->value.number) : 0;
+    if (!tyrnFile->GetLayerRef(116, segment)) {
+      const char* name = tyrnFile->GetNameRef();
+      ScriptError(609, "Segment %d is not a valid vector layer on\n%s.\n", segment, name ? name : "");
+      return nullptr;
+    }
+    TYRNProject* project = TYRNGetCurrentProject();
+    FMFileManager* manager = project ? project->GetFileManager() : nullptr;
+    fileId = manager ? manager->GetFileIdOfHandle(handle) : -1;
+  }
+  return Named(new TYRNMapVectorLayer(fileId, segment, nullptr, 0), argv[0]);
 }
 
 TYRNViewWindow* Window(VORNNode* value) {
@@ -235,13 +300,20 @@ void RegisterMapLayerIntrinsics() {
                    {"SetEditable", LayerSetEditable, "JN"},
                    {"GetPortRef", LayerGetPortRef, "JS"}});
   DefineTYRNClass("TYRNMapLayerPort", "TYRNObject", 16,
-                  {{"IsSet", PortIsSet, "J"}, {"GetObject", PortGetObject, "J"}, {"SetObject", PortSetObject, "JJ"}});
+                  {{"IsSet", PortIsSet, "J"},
+                   {"GetObject", PortGetObject, "J"},
+                   {"SetObject", PortSetObject, "JJ"},
+                   {"Reference", PortReference, "J"},
+                   {"Dereference", PortDereference, "J"}});
   for (const char* name : {"TYRNMapVectorLayer", "TYRNMapPCTLayer", "TYRNMapBitmapLayer"})
     DefineTYRNClass(name, "TYRNMapLayer", 16, {});
   DefineTYRNClass("TYRNMapRGBLayer", "TYRNMapLayer", 16,
                   {{"Enhance", RGBEnhance, "JS"}, {"IsGreyLayer", RGBIsGreyLayer, "J"}});
   AddIntrinsic("CreateTYRNMapGreyLayer", CreateGreyLayer, "S!FN");
   AddIntrinsic("CreateTYRNMapRGBLayer", CreateRGBLayer, "S!FNNN");
+  AddIntrinsic("CreateTYRNMapVectorLayer", CreateVectorLayer, "S!FN");
+  AddIntrinsic("CreateTYRNMapPCTLayer", CreatePCTLayer, "S!FN");
+  AddIntrinsic("CreateTYRNMapBitmapLayer", CreateBitmapLayer, "S!FN");
 }
 
 void RegisterViewIntrinsics() {

@@ -282,6 +282,37 @@ TEST_F(Maps, LayerMethodsEnhancementsAndMissingChannels) {
   });
 }
 
+// The PCT, bitmap and vector layers a script makes over a file's layers,
+// the empty ones made by name alone, and the layers the file lacks.
+TEST_F(Maps, PCTBitmapAndVectorLayersAndTheirMissingLayers) {
+  IN_FRESH_PROCESS([&] {
+    Start();
+    const std::string p = "LOCAL TYRNMapLayer PTR ly\nLOCAL f\nf = DBOpen(\"@/img.zyq\", \"r\")\n";
+    std::vector<std::string> texts;
+    texts.reserve(8);
+    auto T = [&texts](std::string text) { return texts.emplace_back(std::move(text)).c_str(); };
+    const Case cases[] = {
+        {T(p + "PRINT zzTyped(CreateTYRNMapPCTLayer(\"Classes\", f, 3))\nly = CreateTYRNMapPCTLayer(\"Classes\", f, "
+               "3)\nPRINT ly.GetName(), \" \", ly.GetDescription()"),
+         "TYRNMapPCTLayer/1\nClasses Classes\n", ""},
+        {T(p + "ly = CreateTYRNMapPCTLayer(\"Classes\", f, 4)"), "",
+         "E609:Channel 4 is not a valid channel on\n@/img.zyq.\n"},
+        {T(p + "ly = CreateTYRNMapBitmapLayer(\"Mask\", f, 1)"), "",
+         "E609:Channel 1 is not a valid channel on\n@/img.zyq.\n"},
+        {T(p + "ly = CreateTYRNMapVectorLayer(\"Roads\", f, 2)"), "",
+         "E609:Segment 2 is not a valid vector layer on\n@/img.zyq.\n"},
+        {T(p + "PRINT zzTyped(CreateTYRNMapVectorLayer(\"Roads\"))\nPRINT zzTyped(CreateTYRNMapBitmapLayer(\"Mask\"))\n"
+               "PRINT zzTyped(CreateTYRNMapPCTLayer(\"Classes\"))\nly = CreateTYRNMapVectorLayer(\"Roads\")\nPRINT "
+               "ly.GetName()"),
+         "TYRNMapVectorLayer/1\nTYRNMapBitmapLayer/1\nTYRNMapPCTLayer/1\nRoads\n", ""},
+        {T(p + "ly = CreateTYRNMapVectorLayer(\"Roads\", 99, 1)"), "",
+         "E608:Expecting file specifier as argument 2 of CreateTYRNMapVectorLayer().\n"},
+    };
+    CheckIn(cases, sizeof cases / sizeof cases[0]);
+    Stop();
+  });
+}
+
 // Tree items: their text, children and the modifier words of Select.
 TEST_F(Maps, TreeItemsAndSelectWords) {
   IN_FRESH_PROCESS([&] {
