@@ -1,6 +1,6 @@
 // Script classes of map layers and their ports, with the intrinsics that
-// make grey and RGB layers over image channels, and the viewer windows and
-// views scripts are handed.
+// make grey, RGB, PCT, bitmap and vector layers over a file's layers, and
+// the viewer windows, their message bars and the views scripts are handed.
 #include <strings.h>
 
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/messagebar.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/wuxview.h"
 #include "slvorn/vorndeclare.h"
@@ -26,6 +27,8 @@
 #include "slvorn/vornmap.h"
 #include "slvorn/vornsymbols.h"
 #include "slvorn/vorntyrn.h"
+#include "wux/pixmap.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -277,6 +280,70 @@ VORNNode* WindowPopdown(int, VORNNode** argv) {
   return nullptr;
 }
 
+// The window's flags and parts; its toolkit elements go to scripts as
+// element references.
+VORNNode* ElementRef(XOMEvObject* element) { return NewPointerValue(FindSymbolId("WUXElement"), 1, element); }
+VORNNode* WindowHasButconBar(int, VORNNode** argv) {
+  return NewNumberValue(Window(argv[0]) ? Window(argv[0])->HasButconBar() : 0);
+}
+VORNNode* WindowHasTreeList(int, VORNNode** argv) {
+  return NewNumberValue(Window(argv[0]) ? Window(argv[0])->HasProjectView() : 0);
+}
+VORNNode* WindowHasMessageBar(int, VORNNode** argv) {
+  return NewNumberValue(Window(argv[0]) ? Window(argv[0])->HasMessageBar() : 0);
+}
+VORNNode* WindowShowButconBar(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->SetButconBarState(LayerNumber(argv[1]) != 0);
+  return nullptr;
+}
+VORNNode* WindowShowTreeList(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->ShowProjectView(LayerNumber(argv[1]) != 0);
+  return nullptr;
+}
+VORNNode* WindowShowMessageBar(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->ShowMessageBar(LayerNumber(argv[1]) != 0, 1);
+  return nullptr;
+}
+VORNNode* WindowGetPixmapRef(int, VORNNode** argv) {
+  return ElementRef(Window(argv[0]) ? Window(argv[0])->GetPixmap() : nullptr);
+}
+VORNNode* WindowGetMessageBarRef(int, VORNNode** argv) {
+  return ElementRef(Window(argv[0]) ? Window(argv[0])->GetMessageBar() : nullptr);
+}
+VORNNode* WindowGetWindowRef(int, VORNNode** argv) {
+  return ElementRef(Window(argv[0]) ? Window(argv[0])->GetToolkitWindow() : nullptr);
+}
+VORNNode* WindowPopup(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->Activate();
+  return nullptr;
+}
+
+// The message bar's panes by the names scripts know them by.
+MessageBar* Bar(VORNNode* value) {
+  void* address = value && value->kind == VORN_POINTER ? value->value.pointer.address : nullptr;
+  return dynamic_cast<MessageBar*>(static_cast<XOMEvObject*>(address));
+}
+VORNNode* PaneVisible(VORNNode* bar, const char* pane) {
+  return NewNumberValue(Bar(bar) ? Bar(bar)->IsPaneVisible(pane) : 0);
+}
+VORNNode* ShowPane(VORNNode** argv, const char* pane) {
+  if (MessageBar* bar = Bar(argv[0])) bar->SetPaneVisible(pane, LayerNumber(argv[1]) != 0);
+  return nullptr;
+}
+VORNNode* BarIsMessageVisible(int, VORNNode** argv) { return PaneVisible(argv[0], "Messages"); }
+VORNNode* BarIsCursorMessageVisible(int, VORNNode** argv) { return PaneVisible(argv[0], "Cursor Position"); }
+VORNNode* BarIsValueMessageVisible(int, VORNNode** argv) { return PaneVisible(argv[0], "Selection Value"); }
+VORNNode* BarShowMessage(int, VORNNode** argv) { return ShowPane(argv, "Messages"); }
+VORNNode* BarShowCursorMessage(int, VORNNode** argv) { return ShowPane(argv, "Cursor Position"); }
+VORNNode* BarShowValueMessage(int, VORNNode** argv) { return ShowPane(argv, "Selection Value"); }
+// The number, when given, is passed on as the pane's notify flag.
+VORNNode* BarSetMessage(int argc, VORNNode** argv) {
+  MessageBar* bar = Bar(argv[0]);
+  MessageBarPane* pane = bar ? bar->FindPane("Messages") : nullptr;
+  if (pane) pane->SetText(LayerText(argv[1]), argc >= 3 ? LayerNumber(argv[2]) : 0);
+  return nullptr;
+}
+
 bool FirstRun(int* done) {
   if (*done == VORNStartNumber()) return false;
   *done = VORNStartNumber();
@@ -329,6 +396,24 @@ void RegisterViewIntrinsics() {
                    {"GetCurrentMap", WindowGetCurrentMap, "J"},
                    {"GetNameRef", WindowGetNameRef, "J"},
                    {"SetOffset", WindowSetOffset, "JNN"},
-                   {"Popdown", WindowPopdown, "J"}});
-  if (VORNClassFlags(FindSymbolId("WUXElement")) >= 0) DefineTYRNClass("TYRNMessageBar", "WUXElement", 16, {});
+                   {"Popdown", WindowPopdown, "J"},
+                   {"Popup", WindowPopup, "J"},
+                   {"HasButconBar", WindowHasButconBar, "J"},
+                   {"HasTreeList", WindowHasTreeList, "J"},
+                   {"HasMessageBar", WindowHasMessageBar, "J"},
+                   {"ShowButconBar", WindowShowButconBar, "JN"},
+                   {"ShowTreeList", WindowShowTreeList, "JN"},
+                   {"ShowMessageBar", WindowShowMessageBar, "JN"},
+                   {"GetPixmapRef", WindowGetPixmapRef, "J"},
+                   {"GetMessageBarRef", WindowGetMessageBarRef, "J"},
+                   {"GetWindowRef", WindowGetWindowRef, "J"}});
+  if (VORNClassFlags(FindSymbolId("WUXElement")) >= 0)
+    DefineTYRNClass("TYRNMessageBar", "WUXElement", 16,
+                    {{"IsMessageVisible", BarIsMessageVisible, "R"},
+                     {"IsCursorMessageVisible", BarIsCursorMessageVisible, "R"},
+                     {"IsValueMessageVisible", BarIsValueMessageVisible, "R"},
+                     {"ShowMessage", BarShowMessage, "RN"},
+                     {"ShowCursorMessage", BarShowCursorMessage, "RN"},
+                     {"ShowValueMessage", BarShowValueMessage, "RN"},
+                     {"SetMessage", BarSetMessage, "RS!N"}});
 }

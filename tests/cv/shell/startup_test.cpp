@@ -1016,6 +1016,24 @@ TEST(BriselBatch, AProjectReadWithItsWindowBecomesCurrentAndTheProgramEndsCleanl
   }
 }
 
+// A script reads and sets what the viewer window shows: its tool bar, tree
+// list and message bar, and the panes of the message bar.
+TEST(BriselBatch, AScriptShowsAndHidesTheViewerWindowsBarsAndPanes) {
+  if (!OnXServer()) GTEST_SKIP() << "a project has its viewer window on an X server only";
+  FreshUser user;
+  const BatchResult r = RunBatch(
+      user, {"-batch", "-cmd",
+             "LOCAL TYRNViewWindow PTR w; LOCAL TYRNMessageBar PTR b; w = theApp.NewProject().GetCurrentViewWindow(); "
+             "b = w.GetMessageBarRef(); PRINT w.HasButconBar(), w.HasTreeList(), w.HasMessageBar(), \" \", "
+             "b.IsMessageVisible(), b.IsCursorMessageVisible(), b.IsValueMessageVisible(); CALL "
+             "b.ShowCursorMessage(0); CALL b.SetMessage(\"hello\"); PRINT b.IsMessageVisible(), "
+             "b.IsCursorMessageVisible(); CALL w.ShowMessageBar(0); CALL w.ShowTreeList(0); CALL w.ShowButconBar(0); "
+             "PRINT w.HasButconBar(), w.HasTreeList(), w.HasMessageBar()"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "111 111\n10\n000\n");
+  EXPECT_EQ(r.err, ErrorPreamble());
+}
+
 // Ctrl-C stops the script that runs, wherever its endless loop is: at the
 // top, inside a called procedure, inside a procedure of a loaded file. The
 // batch then goes on with its next command; SIGTERM ends the program
