@@ -344,6 +344,30 @@ VORNNode* BarSetMessage(int argc, VORNNode** argv) {
   return nullptr;
 }
 
+// A viewer window of its own under the project, as a script lays it out.
+VORNNode* CreateViewWindow(int argc, VORNNode** argv) {
+  auto* project = ObjectArg<TYRNProject>(argv[0]);
+  if (!project) return CreateTYRNPtrNode(nullptr);
+  auto* window = new TYRNViewWindow(project, "Intre_CommonViewer");
+  window->Build(project, ObjectArg<TYRNMap>(argv[2]), nullptr, LayerText(argv[3]),
+                argc >= 7 ? LayerNumber(argv[6]) : -1, argc >= 8 ? LayerNumber(argv[7]) : -1, LayerNumber(argv[4]),
+                LayerNumber(argv[5]));
+  return CreateTYRNPtrNode(window);
+}
+
+// A view of the map on a pixmap the script gives, sized to the map's paper.
+VORNNode* CreateWUXView(int, VORNNode** argv) {
+  void* parent = argv[0]->kind == VORN_POINTER ? argv[0]->value.pointer.address : nullptr;
+  void* pixmap = argv[3]->kind == VORN_POINTER ? argv[3]->value.pointer.address : nullptr;
+  auto* view = new TYRNWUXView(static_cast<TYRNObject*>(parent), LayerText(argv[1]), ObjectArg<TYRNMap>(argv[2]),
+                               nullptr, dynamic_cast<WUXPixmap*>(static_cast<XOMEvObject*>(pixmap)), 0, 0);
+  return CreateTYRNPtrNode(view);
+}
+VORNNode* ViewGetPixmapRef(int, VORNNode** argv) {
+  auto* view = ObjectArg<TYRNWUXView>(argv[0]);
+  return ElementRef(view ? view->GetPixmap() : nullptr);
+}
+
 bool FirstRun(int* done) {
   if (*done == VORNStartNumber()) return false;
   *done = VORNStartNumber();
@@ -386,7 +410,9 @@ void RegisterMapLayerIntrinsics() {
 void RegisterViewIntrinsics() {
   static int done = -1;
   if (!FirstRun(&done)) return;
-  DefineTYRNClass("TYRNWUXView", "TYRNRasterView", 16, {});
+  DefineTYRNClass("TYRNWUXView", "TYRNRasterView", 16, {{"GetPixmapRef", ViewGetPixmapRef, "J"}});
+  AddIntrinsic("CreateTYRNWUXView", CreateWUXView, "JSJ(TYRNAbstractMap)R");
+  AddIntrinsic("CreateViewWindow", CreateViewWindow, "J(TYRNProject)SJ(TYRNMap)SNN!NN");
   DefineTYRNClass("TYRNViewWindow", "TYRNObject", 16,
                   {{"GetProject", WindowGetProject, "J"},
                    {"GetViewRef", WindowGetViewRef, "J"},

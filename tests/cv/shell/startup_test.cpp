@@ -1034,6 +1034,24 @@ TEST(BriselBatch, AScriptShowsAndHidesTheViewerWindowsBarsAndPanes) {
   EXPECT_EQ(r.err, ErrorPreamble());
 }
 
+// A script opens a second viewer window on a map of the project, with and
+// without its size, and a view of the map on the window's pixmap.
+TEST(BriselBatch, AScriptOpensAViewerWindowAndAViewOnItsPixmap) {
+  if (!OnXServer()) GTEST_SKIP() << "a viewer window needs an X server";
+  FreshUser user;
+  const BatchResult r = RunBatch(
+      user, {"-batch", "-cmd",
+             "LOCAL TYRNProject PTR pj; LOCAL TYRNMap PTR mp; LOCAL TYRNViewWindow PTR w; LOCAL TYRNWUXView PTR v; "
+             "pj = theApp.NewProject(); mp = pj.CreateMap(\"Sheet\"); CALL mp.SetPaperSize(200, 100); w = "
+             "CreateViewWindow(pj, \"Second\", mp, \"Side view\", 300, 200); PRINT w.GetNameRef(), \" \", "
+             "w.GetProject().GetName(), \" \", w.GetCurrentMap().GetName(); v = CreateTYRNWUXView(w, \"Extra\", mp, "
+             "w.GetPixmapRef()); PRINT v.GetName(), \" \", v.GetParent().GetName(); w = CreateViewWindow(pj, "
+             "\"Third\", mp, \"T\", 10, 10, 320, 240); PRINT w.GetCurrentMap().GetName()"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Intre_CommonViewer <unnamed project> Sheet\nExtra Intre_CommonViewer\nSheet\n");
+  EXPECT_EQ(r.err, ErrorPreamble());
+}
+
 // Ctrl-C stops the script that runs, wherever its endless loop is: at the
 // top, inside a called procedure, inside a procedure of a loaded file. The
 // batch then goes on with its next command; SIGTERM ends the program
