@@ -581,6 +581,23 @@ bool FirstSince(int* done) {
   return true;
 }
 
+// Points a global object variable of the scripts at the value; the
+// application calls it whenever its current project changes.
+int SetScriptObjectVariable(const char* name, TYRNObject* value) {
+  const int id = name ? FindSymbolId(name) : 0;
+  VORNNode* entry = id > 0 ? FindInList(7, id) : nullptr;
+  if (!entry || entry->kind != 532) return 0;
+  reinterpret_cast<VORNVariable*>(entry)->address = value;
+  return 1;
+}
+
+void InstallProjectVariable() {
+  static TKVAppHooks links;
+  links = TKVGetAppHooks() ? *TKVGetAppHooks() : TKVAppHooks{};
+  links.setScriptObjectVariable = SetScriptObjectVariable;
+  TKVSetAppHooks(&links);
+}
+
 }  // namespace
 
 void RegisterAppEventGlobals() {
@@ -652,6 +669,8 @@ void RegisterMapIntrinsics() {
 
   AddGlobalVariable("theApp", NewPointerValue(Id("TKVApp"), 1, static_cast<TYRNObject*>(GetTKVApp())));
   AddGlobalVariable("theProject", NewPointerValue(Id("TYRNProject"), 1, nullptr));
+  InstallProjectVariable();
+  if (TKVApp* app = GetTKVApp()) SetScriptObjectVariable("theProject", app->GetProject(0));
 
   RegisterMapLayerIntrinsics();
   RegisterViewIntrinsics();

@@ -1,6 +1,6 @@
 // Script classes of map layers and their ports, with the intrinsics that
-// make grey and RGB layers over image channels, and the viewer windows and
-// views scripts are handed.
+// make grey, RGB, PCT, bitmap and vector layers over a file's layers, and
+// the viewer windows, their message bars and the views scripts are handed.
 #include <strings.h>
 
 #include <cstdio>
@@ -9,11 +9,17 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/renderers/tyrnenhancement.h"
+#include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/messagebar.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/wuxview.h"
 #include "slvorn/vorndeclare.h"
@@ -21,6 +27,8 @@
 #include "slvorn/vornmap.h"
 #include "slvorn/vornsymbols.h"
 #include "slvorn/vorntyrn.h"
+#include "wux/pixmap.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -85,6 +93,19 @@ VORNNode* PortSetObject(int, VORNNode** argv) {
   return nullptr;
 }
 
+// The port's "Uses" link to its object, taken and released by scripts
+// that keep the object while the port changes.
+VORNNode* PortReference(int, VORNNode** argv) {
+  TYRNMapLayerPort* port = Port(argv[0]);
+  if (port && port->GetObject()) port->MakeLink(port->GetObject(), "Uses", 1);
+  return nullptr;
+}
+VORNNode* PortDereference(int, VORNNode** argv) {
+  TYRNMapLayerPort* port = Port(argv[0]);
+  if (port && port->GetObject()) port->BreakLink(port->GetObject(), "Uses");
+  return nullptr;
+}
+
 struct EnhancementWord {
   const char* word;
   int type;
@@ -120,9 +141,9 @@ VORNNode* RGBIsGreyLayer(int, VORNNode** argv) {
   return NewNumberValue(layer ? layer->IsGreyLayer() : 0);
 }
 
-// The channels named by the arguments from first on, red, green and blue
-// in turn; false after reporting the first that the file lacks.
-bool FindChannels(int argc, VORNNode** argv, int first, int count, TYRNRasterLayer** channels) {
+// The file a layer-making call names (argument 1); null after reporting
+// that it names none.
+TYRNFile* LayerFile(VORNNode** argv, FILE** handle) {
   FILE* file = EvalFileSpecifier(argv[1], -1);
   TYRNFile* tyrnFile = file ? fp2TYRNFile(file) : nullptr;
   if (!tyrnFile) {
@@ -130,17 +151,33 @@ bool FindChannels(int argc, VORNNode** argv, int first, int count, TYRNRasterLay
     char number[32];
     std::snprintf(number, sizeof number, "%d", named ? 0 : static_cast<int>(argv[1]->value.number));
     ScriptError(609, "%s is not\na valid Lanthry file.", named ? LayerText(argv[1]) : number);
-    return false;
   }
+  if (handle) *handle = file;
+  return tyrnFile;
+}
+
+// The layers of a kind named by the arguments from first on (red, green
+// and blue in turn for channels); false after reporting the first that the
+// file lacks.
+bool FindLayers(int argc, VORNNode** argv, int kind, int first, int count, TYRNObject** layers) {
+  TYRNFile* tyrnFile = LayerFile(argv, nullptr);
+  if (!tyrnFile) return false;
   for (int i = 0; i < count; ++i) {
-    const int channel = first + i < argc ? static_cast<int>(argv[first + i]->value.number) : 0;
-    channels[i] = dynamic_cast<TYRNRasterLayer*>(tyrnFile->GetLayerRef(2, channel));
-    if (!channels[i]) {
+    const int number = first + i < argc ? static_cast<int>(argv[first + i]->value.number) : 0;
+    layers[i] = tyrnFile->GetLayerRef(kind, number);
+    if (!layers[i]) {
       const char* name = tyrnFile->GetNameRef();
-      ScriptError(609, "Channel %d is not a valid channel on\n%s.\n", channel, name ? name : "");
+      ScriptError(609, "Channel %d is not a valid channel on\n%s.\n", number, name ? name : "");
       return false;
     }
   }
+  return true;
+}
+
+bool FindChannels(int argc, VORNNode** argv, int first, int count, TYRNRasterLayer** channels) {
+  TYRNObject* found[3] = {nullptr, nullptr, nullptr};
+  if (!FindLayers(argc, argv, 2, first, count, found)) return false;
+  for (int i = 0; i < count; ++i) channels[i] = dynamic_cast<TYRNRasterLayer*>(found[i]);
   return true;
 }
 
@@ -162,6 +199,37 @@ VORNNode* CreateRGBLayer(int argc, VORNNode** argv) {
   if (argc >= 2 && !FindChannels(argc, argv, 2, 3, channels)) return nullptr;
   auto* layer = channels[0] ? new TYRNMapRGBLayer(channels[0], channels[1], channels[2], -1) : new TYRNMapRGBLayer();
   return Named(layer, argv[0]);
+}
+
+VORNNode* CreatePCTLayer(int argc, VORNNode** argv) {
+  TYRNRasterLayer* channel = nullptr;
+  if (argc >= 2 && !FindChannels(argc, argv, 2, 1, &channel)) return nullptr;
+  return Named(channel ? new TYRNMapPCTLayer(channel) : new TYRNMapPCTLayer(), argv[0]);
+}
+VORNNode* CreateBitmapLayer(int argc, VORNNode** argv) {
+  TYRNObject* bitmap = nullptr;
+  if (argc >= 2 && !FindLayers(argc, argv, 101, 2, 1, &bitmap)) return nullptr;
+  return Named(bitmap ? new TYRNMapBitmapLayer(bitmap) : new TYRNMapBitmapLayer(), argv[0]);
+}
+// A vector layer reads its segment through the project's file manager,
+// which learns the file here when it did not know it.
+VORNNode* CreateVectorLayer(int argc, VORNNode** argv) {
+  int fileId = -1, segment = 0;
+  if (argc >= 2) {
+    FILE* handle = nullptr;
+    TYRNFile* tyrnFile = LayerFile(argv, &handle);
+    if (!tyrnFile) return nullptr;
+    segment = argc >= 3 ? static_cast<int>(argv[2]->value.number) : 0;
+    if (!tyrnFile->GetLayerRef(116, segment)) {
+      const char* name = tyrnFile->GetNameRef();
+      ScriptError(609, "Segment %d is not a valid vector layer on\n%s.\n", segment, name ? name : "");
+      return nullptr;
+    }
+    TYRNProject* project = TYRNGetCurrentProject();
+    FMFileManager* manager = project ? project->GetFileManager() : nullptr;
+    fileId = manager ? manager->GetFileIdOfHandle(handle) : -1;
+  }
+  return Named(new TYRNMapVectorLayer(fileId, segment, nullptr, 0), argv[0]);
 }
 
 TYRNViewWindow* Window(VORNNode* value) {
@@ -212,6 +280,94 @@ VORNNode* WindowPopdown(int, VORNNode** argv) {
   return nullptr;
 }
 
+// The window's flags and parts; its toolkit elements go to scripts as
+// element references.
+VORNNode* ElementRef(XOMEvObject* element) { return NewPointerValue(FindSymbolId("WUXElement"), 1, element); }
+VORNNode* WindowHasButconBar(int, VORNNode** argv) {
+  return NewNumberValue(Window(argv[0]) ? Window(argv[0])->HasButconBar() : 0);
+}
+VORNNode* WindowHasTreeList(int, VORNNode** argv) {
+  return NewNumberValue(Window(argv[0]) ? Window(argv[0])->HasProjectView() : 0);
+}
+VORNNode* WindowHasMessageBar(int, VORNNode** argv) {
+  return NewNumberValue(Window(argv[0]) ? Window(argv[0])->HasMessageBar() : 0);
+}
+VORNNode* WindowShowButconBar(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->SetButconBarState(LayerNumber(argv[1]) != 0);
+  return nullptr;
+}
+VORNNode* WindowShowTreeList(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->ShowProjectView(LayerNumber(argv[1]) != 0);
+  return nullptr;
+}
+VORNNode* WindowShowMessageBar(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->ShowMessageBar(LayerNumber(argv[1]) != 0, 1);
+  return nullptr;
+}
+VORNNode* WindowGetPixmapRef(int, VORNNode** argv) {
+  return ElementRef(Window(argv[0]) ? Window(argv[0])->GetPixmap() : nullptr);
+}
+VORNNode* WindowGetMessageBarRef(int, VORNNode** argv) {
+  return ElementRef(Window(argv[0]) ? Window(argv[0])->GetMessageBar() : nullptr);
+}
+VORNNode* WindowGetWindowRef(int, VORNNode** argv) {
+  return ElementRef(Window(argv[0]) ? Window(argv[0])->GetToolkitWindow() : nullptr);
+}
+VORNNode* WindowPopup(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) window->Activate();
+  return nullptr;
+}
+
+// The message bar's panes by the names scripts know them by.
+MessageBar* Bar(VORNNode* value) {
+  void* address = value && value->kind == VORN_POINTER ? value->value.pointer.address : nullptr;
+  return dynamic_cast<MessageBar*>(static_cast<XOMEvObject*>(address));
+}
+VORNNode* PaneVisible(VORNNode* bar, const char* pane) {
+  return NewNumberValue(Bar(bar) ? Bar(bar)->IsPaneVisible(pane) : 0);
+}
+VORNNode* ShowPane(VORNNode** argv, const char* pane) {
+  if (MessageBar* bar = Bar(argv[0])) bar->SetPaneVisible(pane, LayerNumber(argv[1]) != 0);
+  return nullptr;
+}
+VORNNode* BarIsMessageVisible(int, VORNNode** argv) { return PaneVisible(argv[0], "Messages"); }
+VORNNode* BarIsCursorMessageVisible(int, VORNNode** argv) { return PaneVisible(argv[0], "Cursor Position"); }
+VORNNode* BarIsValueMessageVisible(int, VORNNode** argv) { return PaneVisible(argv[0], "Selection Value"); }
+VORNNode* BarShowMessage(int, VORNNode** argv) { return ShowPane(argv, "Messages"); }
+VORNNode* BarShowCursorMessage(int, VORNNode** argv) { return ShowPane(argv, "Cursor Position"); }
+VORNNode* BarShowValueMessage(int, VORNNode** argv) { return ShowPane(argv, "Selection Value"); }
+// The number, when given, is passed on as the pane's notify flag.
+VORNNode* BarSetMessage(int argc, VORNNode** argv) {
+  MessageBar* bar = Bar(argv[0]);
+  MessageBarPane* pane = bar ? bar->FindPane("Messages") : nullptr;
+  if (pane) pane->SetText(LayerText(argv[1]), argc >= 3 ? LayerNumber(argv[2]) : 0);
+  return nullptr;
+}
+
+// A viewer window of its own under the project, as a script lays it out.
+VORNNode* CreateViewWindow(int argc, VORNNode** argv) {
+  auto* project = ObjectArg<TYRNProject>(argv[0]);
+  if (!project) return CreateTYRNPtrNode(nullptr);
+  auto* window = new TYRNViewWindow(project, "Intre_CommonViewer");
+  window->Build(project, ObjectArg<TYRNMap>(argv[2]), nullptr, LayerText(argv[3]),
+                argc >= 7 ? LayerNumber(argv[6]) : -1, argc >= 8 ? LayerNumber(argv[7]) : -1, LayerNumber(argv[4]),
+                LayerNumber(argv[5]));
+  return CreateTYRNPtrNode(window);
+}
+
+// A view of the map on a pixmap the script gives, sized to the map's paper.
+VORNNode* CreateWUXView(int, VORNNode** argv) {
+  void* parent = argv[0]->kind == VORN_POINTER ? argv[0]->value.pointer.address : nullptr;
+  void* pixmap = argv[3]->kind == VORN_POINTER ? argv[3]->value.pointer.address : nullptr;
+  auto* view = new TYRNWUXView(static_cast<TYRNObject*>(parent), LayerText(argv[1]), ObjectArg<TYRNMap>(argv[2]),
+                               nullptr, dynamic_cast<WUXPixmap*>(static_cast<XOMEvObject*>(pixmap)), 0, 0);
+  return CreateTYRNPtrNode(view);
+}
+VORNNode* ViewGetPixmapRef(int, VORNNode** argv) {
+  auto* view = ObjectArg<TYRNWUXView>(argv[0]);
+  return ElementRef(view ? view->GetPixmap() : nullptr);
+}
+
 bool FirstRun(int* done) {
   if (*done == VORNStartNumber()) return false;
   *done = VORNStartNumber();
@@ -235,19 +391,28 @@ void RegisterMapLayerIntrinsics() {
                    {"SetEditable", LayerSetEditable, "JN"},
                    {"GetPortRef", LayerGetPortRef, "JS"}});
   DefineTYRNClass("TYRNMapLayerPort", "TYRNObject", 16,
-                  {{"IsSet", PortIsSet, "J"}, {"GetObject", PortGetObject, "J"}, {"SetObject", PortSetObject, "JJ"}});
+                  {{"IsSet", PortIsSet, "J"},
+                   {"GetObject", PortGetObject, "J"},
+                   {"SetObject", PortSetObject, "JJ"},
+                   {"Reference", PortReference, "J"},
+                   {"Dereference", PortDereference, "J"}});
   for (const char* name : {"TYRNMapVectorLayer", "TYRNMapPCTLayer", "TYRNMapBitmapLayer"})
     DefineTYRNClass(name, "TYRNMapLayer", 16, {});
   DefineTYRNClass("TYRNMapRGBLayer", "TYRNMapLayer", 16,
                   {{"Enhance", RGBEnhance, "JS"}, {"IsGreyLayer", RGBIsGreyLayer, "J"}});
   AddIntrinsic("CreateTYRNMapGreyLayer", CreateGreyLayer, "S!FN");
   AddIntrinsic("CreateTYRNMapRGBLayer", CreateRGBLayer, "S!FNNN");
+  AddIntrinsic("CreateTYRNMapVectorLayer", CreateVectorLayer, "S!FN");
+  AddIntrinsic("CreateTYRNMapPCTLayer", CreatePCTLayer, "S!FN");
+  AddIntrinsic("CreateTYRNMapBitmapLayer", CreateBitmapLayer, "S!FN");
 }
 
 void RegisterViewIntrinsics() {
   static int done = -1;
   if (!FirstRun(&done)) return;
-  DefineTYRNClass("TYRNWUXView", "TYRNRasterView", 16, {});
+  DefineTYRNClass("TYRNWUXView", "TYRNRasterView", 16, {{"GetPixmapRef", ViewGetPixmapRef, "J"}});
+  AddIntrinsic("CreateTYRNWUXView", CreateWUXView, "JSJ(TYRNAbstractMap)R");
+  AddIntrinsic("CreateViewWindow", CreateViewWindow, "J(TYRNProject)SJ(TYRNMap)SNN!NN");
   DefineTYRNClass("TYRNViewWindow", "TYRNObject", 16,
                   {{"GetProject", WindowGetProject, "J"},
                    {"GetViewRef", WindowGetViewRef, "J"},
@@ -257,6 +422,24 @@ void RegisterViewIntrinsics() {
                    {"GetCurrentMap", WindowGetCurrentMap, "J"},
                    {"GetNameRef", WindowGetNameRef, "J"},
                    {"SetOffset", WindowSetOffset, "JNN"},
-                   {"Popdown", WindowPopdown, "J"}});
-  if (VORNClassFlags(FindSymbolId("WUXElement")) >= 0) DefineTYRNClass("TYRNMessageBar", "WUXElement", 16, {});
+                   {"Popdown", WindowPopdown, "J"},
+                   {"Popup", WindowPopup, "J"},
+                   {"HasButconBar", WindowHasButconBar, "J"},
+                   {"HasTreeList", WindowHasTreeList, "J"},
+                   {"HasMessageBar", WindowHasMessageBar, "J"},
+                   {"ShowButconBar", WindowShowButconBar, "JN"},
+                   {"ShowTreeList", WindowShowTreeList, "JN"},
+                   {"ShowMessageBar", WindowShowMessageBar, "JN"},
+                   {"GetPixmapRef", WindowGetPixmapRef, "J"},
+                   {"GetMessageBarRef", WindowGetMessageBarRef, "J"},
+                   {"GetWindowRef", WindowGetWindowRef, "J"}});
+  if (VORNClassFlags(FindSymbolId("WUXElement")) >= 0)
+    DefineTYRNClass("TYRNMessageBar", "WUXElement", 16,
+                    {{"IsMessageVisible", BarIsMessageVisible, "R"},
+                     {"IsCursorMessageVisible", BarIsCursorMessageVisible, "R"},
+                     {"IsValueMessageVisible", BarIsValueMessageVisible, "R"},
+                     {"ShowMessage", BarShowMessage, "RN"},
+                     {"ShowCursorMessage", BarShowCursorMessage, "RN"},
+                     {"ShowValueMessage", BarShowValueMessage, "RN"},
+                     {"SetMessage", BarSetMessage, "RS!N"}});
 }

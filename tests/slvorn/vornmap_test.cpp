@@ -133,6 +133,23 @@ TEST_F(Maps, ScriptBuildsAMapAndTheSavedProjectReadsBack) {
   });
 }
 
+// Scripts see the application's current project as theProject, and the
+// variable follows the application when a new project replaces it.
+TEST_F(Maps, TheProjectIsTheApplicationsCurrentProject) {
+  IN_FRESH_PROCESS([&] {
+    Start();
+    project->SetName("First", nullptr);
+    const Case first[] = {{"PRINT theProject.GetName()", "First\n", ""}};
+    CheckIn(first, 1);
+    // A project made under the application becomes its current one.
+    auto* second = new TYRNProject(app, "Second");
+    ASSERT_EQ(app->GetProject(0), second);
+    const Case next[] = {{"PRINT theProject.GetName()", "Second\n", ""}};
+    CheckIn(next, 1);
+    Stop();
+  });
+}
+
 // The area's methods and their error returns.
 TEST_F(Maps, AreaCoordinatesAnchorsAndTheirErrors) {
   IN_FRESH_PROCESS([&] {
@@ -259,6 +276,37 @@ TEST_F(Maps, LayerMethodsEnhancementsAndMissingChannels) {
          "E608:TYRNMapRGBLayer.Enhance() called with unknown enhancement\ntype `glow'.  Should be one of LINEAR, "
          "EQUALIZATION, ROOT,\nINVERSION, SQUARE, ADAPTIVE, NORMALIZATION, DEFAULT,\nLESSCONTRAST, MORECONTRAST, "
          "BRIGHTEN, DARKEN.\n"},
+    };
+    CheckIn(cases, sizeof cases / sizeof cases[0]);
+    Stop();
+  });
+}
+
+// The PCT, bitmap and vector layers a script makes over a file's layers,
+// the empty ones made by name alone, and the layers the file lacks.
+TEST_F(Maps, PCTBitmapAndVectorLayersAndTheirMissingLayers) {
+  IN_FRESH_PROCESS([&] {
+    Start();
+    const std::string p = "LOCAL TYRNMapLayer PTR ly\nLOCAL f\nf = DBOpen(\"@/img.zyq\", \"r\")\n";
+    std::vector<std::string> texts;
+    texts.reserve(8);
+    auto T = [&texts](std::string text) { return texts.emplace_back(std::move(text)).c_str(); };
+    const Case cases[] = {
+        {T(p + "PRINT zzTyped(CreateTYRNMapPCTLayer(\"Classes\", f, 3))\nly = CreateTYRNMapPCTLayer(\"Classes\", f, "
+               "3)\nPRINT ly.GetName(), \" \", ly.GetDescription()"),
+         "TYRNMapPCTLayer/1\nClasses Classes\n", ""},
+        {T(p + "ly = CreateTYRNMapPCTLayer(\"Classes\", f, 4)"), "",
+         "E609:Channel 4 is not a valid channel on\n@/img.zyq.\n"},
+        {T(p + "ly = CreateTYRNMapBitmapLayer(\"Mask\", f, 1)"), "",
+         "E609:Channel 1 is not a valid channel on\n@/img.zyq.\n"},
+        {T(p + "ly = CreateTYRNMapVectorLayer(\"Roads\", f, 2)"), "",
+         "E609:Segment 2 is not a valid vector layer on\n@/img.zyq.\n"},
+        {T(p + "PRINT zzTyped(CreateTYRNMapVectorLayer(\"Roads\"))\nPRINT zzTyped(CreateTYRNMapBitmapLayer(\"Mask\"))\n"
+               "PRINT zzTyped(CreateTYRNMapPCTLayer(\"Classes\"))\nly = CreateTYRNMapVectorLayer(\"Roads\")\nPRINT "
+               "ly.GetName()"),
+         "TYRNMapVectorLayer/1\nTYRNMapBitmapLayer/1\nTYRNMapPCTLayer/1\nRoads\n", ""},
+        {T(p + "ly = CreateTYRNMapVectorLayer(\"Roads\", 99, 1)"), "",
+         "E608:Expecting file specifier as argument 2 of CreateTYRNMapVectorLayer().\n"},
     };
     CheckIn(cases, sizeof cases / sizeof cases[0]);
     Stop();

@@ -54,6 +54,14 @@ TYRNObject* OpenViewWindow(TYRNProject* project, int showTreeList) {
   return links->openProjectViewWindow(project, project->GetCurrentMap(), showTreeList, 0);
 }
 
+// Whether the project holds a main window of its own, as one read from a
+// file with its window does.
+int HasMainViewOtherThan(const TYRNProject* project, const TYRNObject* window) {
+  for (int i = 0; project && i < project->GetChildCount(); ++i)
+    if (project->GetChild(i) != window && project->GetChild(i)->IsA("TYRNMainView")) return 1;
+  return 0;
+}
+
 // How a project made under the application becomes its project.
 const TYRNProjectAppHooks kProjectAppLinks = {
     [](TKVApp* app) { return app->GetProject(0); },
@@ -96,8 +104,15 @@ void TKVApp::SetProject(TYRNProject* newProject) {
   TYRNMapBitmapLayer::ResetColourCycle();
   TYRNMapVectorLayer::ResetColourCycle();
   if (TYRNProject* former = project) {
-    if (TYRNObject* viewer = former->GetViewWindow())
-      if (viewer->GetParent()) viewer->ChangeParent(nullptr);
+    TYRNObject* viewer = former->GetViewWindow();
+    // The former's window is handed on to the next project, unless that
+    // one was read with a window of its own: then nobody would own it, and
+    // it goes now, while its project and maps are still there.
+    if (viewer && HasMainViewOtherThan(newProject, viewer)) {
+      viewer->DestroyNow();
+      viewer = nullptr;
+    }
+    if (viewer && viewer->GetParent()) viewer->ChangeParent(nullptr);
     former->SetViewWindow(nullptr);
     former->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     // The style-file list follows its project: it is saved and destroyed

@@ -102,8 +102,10 @@ TYRNViewWindow* TYRNMainViewWindowFactory::Create(TYRNObject* object) {
   if (!project) return nullptr;
   // The current window is handed on: a project that replaces another takes
   // over the window the other left (detached as it went), which then shows
-  // the new project's maps; a second window would stand over it.
-  if (TYRNViewWindow* window = GetCurrentWindow()) return window;
+  // the new project's maps; a second window would stand over it. A window
+  // another project still holds stays with that project.
+  if (TYRNViewWindow* window = GetCurrentWindow())
+    if (!window->GetParent() || window->GetParent() == project) return window;
   return new TYRNMainView(project, "CommonViewer");
 }
 

@@ -991,6 +991,68 @@ TEST(BriselBatch, AScriptBuildsAMapWithALayerAndSavesTheProject) {
   EXPECT_NE(saved.find("(Filename String \"grey.pgm\")", layer), std::string::npos) << saved;
 }
 
+// A script reads a project saved with its viewer window, first as the only
+// project, then while another one is open, then twice over: the project
+// read is the current one with its own window, and the program ends
+// cleanly, without a window left to nobody or taken from its project.
+TEST(BriselBatch, AProjectReadWithItsWindowBecomesCurrentAndTheProgramEndsCleanly) {
+  if (!OnXServer()) GTEST_SKIP() << "a project has its viewer window on an X server only";
+  FreshUser user;
+  const BatchResult saved = RunBatch(
+      user,
+      {"-batch", "-cmd", "LOCAL TYRNProject PTR pj; pj = theApp.NewProject(); CALL pj.WriteToFile(\"held.gpr\")"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  ASSERT_NE(ReadFile(user.work + "/held.gpr").find("(TYRNMainView SubTree"), std::string::npos);
+  const std::string shown =
+      "PRINT theProject.GetName(), \" \", theProject.GetCurrentViewWindow().GetNameRef(), \" \", "
+      "theProject.GetCurrentViewWindow().GetProject().GetName()";
+  const std::string read = "LOCAL TYRNProject PTR q; q = ReadTYRNProjectFile(\"held.gpr\"); ";
+  const std::string expected = user.work + "/held.gpr CommonViewer " + user.work + "/held.gpr\n";
+  for (const std::string& before : {std::string(), std::string("CALL theApp.NewProject(); "), read}) {
+    SCOPED_TRACE(before);
+    const BatchResult r = RunBatch(user, {"-batch", "-cmd", before + read + shown});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, ErrorPreamble());
+  }
+}
+
+// A script reads and sets what the viewer window shows: its tool bar, tree
+// list and message bar, and the panes of the message bar.
+TEST(BriselBatch, AScriptShowsAndHidesTheViewerWindowsBarsAndPanes) {
+  if (!OnXServer()) GTEST_SKIP() << "a project has its viewer window on an X server only";
+  FreshUser user;
+  const BatchResult r = RunBatch(
+      user, {"-batch", "-cmd",
+             "LOCAL TYRNViewWindow PTR w; LOCAL TYRNMessageBar PTR b; w = theApp.NewProject().GetCurrentViewWindow(); "
+             "b = w.GetMessageBarRef(); PRINT w.HasButconBar(), w.HasTreeList(), w.HasMessageBar(), \" \", "
+             "b.IsMessageVisible(), b.IsCursorMessageVisible(), b.IsValueMessageVisible(); CALL "
+             "b.ShowCursorMessage(0); CALL b.SetMessage(\"hello\"); PRINT b.IsMessageVisible(), "
+             "b.IsCursorMessageVisible(); CALL w.ShowMessageBar(0); CALL w.ShowTreeList(0); CALL w.ShowButconBar(0); "
+             "PRINT w.HasButconBar(), w.HasTreeList(), w.HasMessageBar()"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "111 111\n10\n000\n");
+  EXPECT_EQ(r.err, ErrorPreamble());
+}
+
+// A script opens a second viewer window on a map of the project, with and
+// without its size, and a view of the map on the window's pixmap.
+TEST(BriselBatch, AScriptOpensAViewerWindowAndAViewOnItsPixmap) {
+  if (!OnXServer()) GTEST_SKIP() << "a viewer window needs an X server";
+  FreshUser user;
+  const BatchResult r = RunBatch(
+      user, {"-batch", "-cmd",
+             "LOCAL TYRNProject PTR pj; LOCAL TYRNMap PTR mp; LOCAL TYRNViewWindow PTR w; LOCAL TYRNWUXView PTR v; "
+             "pj = theApp.NewProject(); mp = pj.CreateMap(\"Sheet\"); CALL mp.SetPaperSize(200, 100); w = "
+             "CreateViewWindow(pj, \"Second\", mp, \"Side view\", 300, 200); PRINT w.GetNameRef(), \" \", "
+             "w.GetProject().GetName(), \" \", w.GetCurrentMap().GetName(); v = CreateTYRNWUXView(w, \"Extra\", mp, "
+             "w.GetPixmapRef()); PRINT v.GetName(), \" \", v.GetParent().GetName(); w = CreateViewWindow(pj, "
+             "\"Third\", mp, \"T\", 10, 10, 320, 240); PRINT w.GetCurrentMap().GetName()"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Intre_CommonViewer <unnamed project> Sheet\nExtra Intre_CommonViewer\nSheet\n");
+  EXPECT_EQ(r.err, ErrorPreamble());
+}
+
 // Ctrl-C stops the script that runs, wherever its endless loop is: at the
 // top, inside a called procedure, inside a procedure of a loaded file. The
 // batch then goes on with its next command; SIGTERM ends the program
