@@ -276,7 +276,7 @@ ImageryOptionArea::ImageryOptionArea(WUXParent* parent, const char* name, const 
   auto* rasters = new WUXArea(this, "RastersA", wuxTitle, "@@Rasters", wuxEnd);
   auto* resampleLabel = new WUXLabel(rasters, "DefaultResamplingMethodL", wuxText,
                                      "@DefaultResamplingMethod:Default resampling method:", wuxEnd);
-  const std::string methods = JoinOptionItems(gapszResampleMethods);
+  const std::string methods = JoinOptionItems(GDBResampleMethodNames());
   resample = new WUXOptionMenu(rasters, "DefaultResamplingMethodOM", wuxTokenString, methods.c_str(), wuxEnd);
   resample->SetSelection(Prefs::GetResampleMethod() - 1, 0, 0);
   auto* enhanceLabel = new WUXLabel(rasters, "DefaultVisualEnhancementL", wuxText,

@@ -26,6 +26,8 @@ const char* const gapszResampleMethods[] = {"@NearestNeighbor:Nearest Neighbor",
                                             "@BilinearInterpolation:Bilinear Interpolation",
                                             "@CubicConvolution:Cubic Convolution", nullptr};
 
+const char* const* GDBResampleMethodNames() { return gapszResampleMethods; }
+
 namespace {
 
 // What differs between the byte, integer and real versions.

@@ -24,8 +24,10 @@
 #include <cstdio>
 
 // The item texts of the methods 1, 2 and 3, as choosers list them; ended by
-// a null entry.
-ZYQ_API extern const char* const gapszResampleMethods[];
+// a null entry. The table stays inside the library; other libraries reach it
+// through GDBResampleMethodNames, so that it can change without them.
+extern const char* const gapszResampleMethods[];
+ZYQ_API const char* const* GDBResampleMethodNames();
 
 // Told the progress value: `start`, then after each line, then `end`.
 typedef void (*GDBResampleProgress)(double value);
