@@ -660,6 +660,13 @@ int SVLStagedOutput::Commit() {
   return moved;
 }
 
+std::string SVLStagedOutput::Placed(const std::string& name) const {
+  if (name == written) return target;
+  if (!folder.empty() && name.compare(0, folder.size() + 1, folder + "/") == 0)
+    return directory + name.substr(folder.size());
+  return name;
+}
+
 void SVLStagedOutput::Discard() {
   done = 1;
   if (written.empty()) return;
@@ -798,8 +805,18 @@ int SVLNewLayersSaver::Write(SVLLayerSaveCriteria* criteria, const char* target,
   }
   if (type == 1) {
     // The complete file is closed, put in place and opened there again.
+    // A format may keep its data set under a name of its own (a folder of
+    // section files named after the target) and may open it for reading
+    // only: the set is opened again as it was made.
+    const char* madeName = files->GetFileName(destination->GetFileId());
+    const std::string made = madeName ? madeName : target;
     files->CloseFile(destination->GetFileId(), 1);
-    destination = staging.Commit() ? files->FindById(files->OpenFileRelative(target, "r+")) : nullptr;
+    destination = nullptr;
+    if (staging.Commit()) {
+      const std::string placed = DKCheck(target) ? std::string(target) : staging.Placed(made);
+      const int id = IMPWithoutFatal([&] { return files->OpenFileRelative(placed.c_str(), "r+"); });
+      destination = files->FindById(id >= 0 ? id : files->OpenFileRelative(placed.c_str(), "r"));
+    }
     if (!destination) {
       GDBDestroyTransfer(request);
       return 0;

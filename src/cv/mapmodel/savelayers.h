@@ -231,6 +231,8 @@ class ZYQ_API SVLStagedOutput {
   int Commit();
   // Removes what an unfinished write left.
   void Discard();
+  // Where a name written at Path() (or inside it) lies once committed.
+  std::string Placed(const std::string& name) const;
 
  private:
   std::string target, written, directory, folder;

@@ -10,6 +10,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
@@ -314,6 +315,38 @@ TEST_F(LayerSaveAsTest, ThreeItemsAreSavedInTurnAndAFailureStopsOnItsItem) {
   projectfixture::Deliver();
   EXPECT_EQ(gSaved, (std::vector<std::string>{"One", "Two", "Three"}));
   EXPECT_EQ(LYRSaveAsPanel::Current(), nullptr);
+}
+
+}  // namespace layersaveas_test
+
+namespace layersaveas_test {
+
+// A format that keeps its data set as a folder of section files named
+// after the given file, and opens it for reading only: the save writes the
+// set, says nothing went wrong and shows the layer from the set.
+TEST_F(LayerSaveAsTest, ASetWrittenAsAFolderOfSectionsIsShownFromThere) {
+  TYRNMapVectorLayer* layer = Shown("Roads");
+  LYRSaveAsPanel* panel = LYRSaveAsPanel::Instance(layer, 0, 0);
+  ASSERT_NE(panel, nullptr);
+  LYRSaveAsEntry* item = panel->GetItem(0);
+  item->GetFileSelector()->SetText(dir.file("sheet.dvd").c_str(), 1);
+  projectfixture::Deliver();
+  ASSERT_EQ(item->GetFormatSelector()->GetFormatIndex(), 159) << "the extension chooses the format";
+  DialogLog::texts.clear();
+  EXPECT_EQ(item->Save(), 1);
+  EXPECT_TRUE(DialogLog::texts.empty()) << DialogLog::texts.front();
+  TYRNLayer* shown = GetMainPortLayer(layer);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(std::string(shown->GetFilename()).find("/sheet/"), std::string::npos) << shown->GetFilename();
+
+  FILE* set = GDBOpen(dir.file("sheet").c_str(), "r");
+  ASSERT_NE(set, nullptr) << "the folder opens as the set";
+  int shapes = 0;
+  for (int segment = GDBSegNext(set, GDB_SEG_VECTOR, 0); segment > 0;
+       segment = GDBSegNext(set, GDB_SEG_VECTOR, segment))
+    if (GDBLayer_t* written = GDBGetLayer(set, segment)) shapes += GDBGetNumShapes(written);
+  EXPECT_EQ(shapes, 2);
+  GDBClose(set);
 }
 
 }  // namespace layersaveas_test
