@@ -40,6 +40,7 @@
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mportview.h"
+#include "modelgui/mrecentbuffers.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/element.h"
@@ -223,6 +224,7 @@ MCanvas::~MCanvas() {
     window_->DestroyNow();
   }
   console_->DestroyNow();
+  if (bufferList_) bufferList_->DestroyNow();
 }
 
 void MCanvas::OpenWindow() {

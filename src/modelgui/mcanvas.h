@@ -17,6 +17,8 @@
 
 class MModel;
 class MModule;
+class RBLManager;
+class RBLShowList;
 class RMFLManager;
 class MPipe;
 class MPort;
@@ -179,6 +181,12 @@ class MCanvas : public XOMEvObject {
   void CreateMenuBar();
   // The File menu's recent model files, made with the menu bar.
   RMFLManager* GetRecentFiles() const { return recentFiles_; }
+  RBLManager* GetRecentBuffers() const { return recentBuffers_; }
+  // The "All Open Models" window's object, made on its first opening.
+  RBLShowList* GetBufferList() const { return bufferList_; }
+  void HandleListAllBuffersCB();
+  // While a batch of models runs, the Run entries stay insensitive.
+  void SetBatchRunning(int flag);
   void CreatePopupMenu();
   // The tool buttons "ModellerButtonBarBCB" at the top of the window.
   void CreateButtonBar();
@@ -466,6 +474,9 @@ class MCanvas : public XOMEvObject {
 
   int menusPresent_ = 0;
   RMFLManager* recentFiles_ = nullptr;
+  RBLManager* recentBuffers_ = nullptr;
+  RBLShowList* bufferList_ = nullptr;
+  int batchRunning_ = 0;
   std::map<std::string, WUXElement*> entries_;
   int retainPrevious_ = 1;
   WUXPopupItem* popup_ = nullptr;

@@ -39,6 +39,7 @@
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mpreferences.h"
+#include "modelgui/mrecentbuffers.h"
 #include "modelgui/mrecentfiles.h"
 #include "wux/button.h"
 #include "wux/drawcontext.h"
@@ -71,6 +72,7 @@ enum MCanvasCommand {
   kDeleteMCPsCmd,
   kSelectAllCmd,
   kRotateCmd,
+  kListAllBuffersCmd,
   kLibrarianCmd,
   kModelProfileCmd,
   kConsoleCmd,
@@ -149,6 +151,8 @@ const E kEditMenu[] = {
     {E::kItem, "DeleteMCPsMI", "@Modeller-DeleteAllMCPsMI:Close All Module Control Panels", 0, 0, kDeleteMCPsCmd},
     {E::kItem, "SelectAllMI", "@SelectAll:Select All", 0, 0, kSelectAllCmd},
     {E::kItem, "RotateMI", "@@Rotate", 0, 0, kRotateCmd},
+    {E::kSeparator, "SEPARATOR", nullptr, 0, 0, 0},
+    {E::kItem, "ListAllBuffersMI", "@Modeller-ListAllBuffersMI:All Open Models ...", 0, 0, kListAllBuffersCmd},
     {E::kEnd, nullptr, nullptr, 0, 0, 0}};
 
 const E kViewMenu[] = {
@@ -342,6 +346,7 @@ void MCanvas::CreateMenuBar() {
     while (menu[n].kind != E::kEnd || n == 0) ++n;
     AddMenuEntries(window_, menu, n + 1);
   }
+  if (!recentBuffers_) recentBuffers_ = AddRecentBufferList(static_cast<WUXParent*>(FindEntry("EditMI")), app_);
   for (const char* value = WPrefFetch("disable-menu"); value; value = WPrefFetchNext("disable-menu", value)) {
     // The entry goes; forget it first so that no state reaches it.
     if (WUXElement* target = FindDisableMenuTarget(window_, value)) {
@@ -459,6 +464,9 @@ void MCanvas::RunCommand(int command) {
     case kRotateCmd:
       HandleRotateCB();
       break;
+    case kListAllBuffersCmd:
+      HandleListAllBuffersCB();
+      break;
     case kLibrarianCmd:
       HandleLibrarianCB();
       break;
@@ -554,6 +562,17 @@ void MCanvas::RunCommand(int command) {
 
 // ----------------------------------------------------------- sensitivity
 
+void MCanvas::HandleListAllBuffersCB() {
+  if (!bufferList_) bufferList_ = new RBLShowList(this, app_);
+  bufferList_->OpenWindow();
+}
+
+void MCanvas::SetBatchRunning(int flag) {
+  batchRunning_ = flag ? 1 : 0;
+  SetMenuBarItems();
+  SetButtonBarItems();
+}
+
 void MCanvas::SetSensitive(const char* name, int flag) {
   WUXElement* e = FindEntry(name);
   if (e && (e->IsSensitive() != 0) != (flag != 0)) e->SetSensitive(flag ? 1 : 0);
@@ -601,7 +620,7 @@ ModelState StateOf(MModel* m, ModelApp* app) {
 void MCanvas::SetMenuBarItems() {
   if (!menusPresent_ || !model_) return;
   const ModelState s = StateOf(model_, app_);
-  const int R = s.running || running_, W = s.writable, K = s.pipeChosen;
+  const int R = s.running || running_ || batchRunning_, W = s.writable, K = s.pipeChosen;
   SetSensitive("ClearCacheMI", !R && s.cached);
   SetSensitive("SelectAllMI", s.selected != s.modules);
   SetSensitive("NewModelMI", *model_->GetFileName() != 0);
@@ -628,7 +647,7 @@ void MCanvas::SetMenuBarItems() {
 void MCanvas::SetButtonBarItems() {
   if (!buttonBar_ || !buttonBarShown_ || !model_) return;
   const ModelState s = StateOf(model_, app_);
-  const int R = s.running || running_, W = s.writable, K = s.pipeChosen;
+  const int R = s.running || running_ || batchRunning_, W = s.writable, K = s.pipeChosen;
   SetSensitive("NewModelBCD", *model_->GetFileName() != 0);
   SetSensitive("OpenModelBCD", 1);
   SetSensitive("CloseModelBCD", !R && s.models != 1);
