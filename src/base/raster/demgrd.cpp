@@ -19,18 +19,17 @@
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/gdb/vector/findquery.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
-#include "base/low/imptime.h"
 #include "base/low/nls.h"
 #include "base/low/tempnames.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctptran.h"
+#include "base/raster/gridshare.h"
 
 namespace {
 
@@ -97,15 +96,9 @@ bool DgrAllocBuffer(int64_t cells) {
   return g.buf != nullptr;
 }
 
-double DgrClock() { return std::atof(IMPTime(nullptr, 14)); }
+double DgrClock() { return gridshare::Clock(); }
 
-void DgrTraceTime(const char* what, double seconds) {
-  const int minutes = static_cast<int>(seconds / 60);
-  if (minutes != 0)
-    Debug("\n    DGRFDM: %s: %d min %04.1lf sec\n", what, minutes, seconds - 60.0 * minutes);
-  else
-    Debug("\n    DGRFDM: %s: %4.1lf sec\n", what, seconds);
-}
+void DgrTraceTime(const char* what, double seconds) { gridshare::TraceTime("DGRFDM", what, seconds, "\n"); }
 
 // Fractional window pixel and line of a map position: 0 at the window's
 // upper-left corner.
@@ -707,13 +700,7 @@ void DgrForShapes(DGRParams* p, int k, ProjInfo_t* out, double xmin, double xmax
   if (!layer) return;
   GDBVertex lo{}, hi{};
   DgrSearchBox(p, k, out, xmin, xmax, ymin, ymax, &lo, &hi);
-  GDBSearchCriteria* criteria = GDBSetSearchCriteria(layer, GDB_SEARCH_RECTANGLE, &lo, &hi);
-  if (!criteria) return;
-  struct Release {
-    GDBSearchCriteria* c;
-    ~Release() { GDBReleaseCriteria(c); }
-  } release{criteria};
-  for (int id = GDBFindFirst(criteria, nullptr, 0); id >= 0; id = GDBFindNext(criteria, nullptr, 0)) f(layer, id);
+  gridshare::ForShapesInBox(layer, &lo, &hi, f);
 }
 
 void DgrVertexXY(DGRParams* p, int k, ProjInfo_t* out, const GDBVertex& v, double* x, double* y) {

@@ -21,7 +21,9 @@
 #include "base/low/matrix.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
-#include "base/raster/vtran.h"
+#include "base/proj/gctptran.h"
+#include "base/proj/projinfo.h"
+#include "base/raster/gridshare.h"
 
 namespace {
 
@@ -57,6 +59,11 @@ struct Run {
   double x0 = 0, y0 = 0, dx = 1, dy = 1;
   double A1 = 0, A2 = 1, B1 = 0, B3 = 1;
   Rect extent{};
+  ProjInfo_t outProj{};
+  // Per layer: whether its vertices are carried into the output's system,
+  // and the system they come from.
+  bool reproject[KRG_MAX_LAYERS] = {};
+  std::vector<ProjInfo_t> layerProj = std::vector<ProjInfo_t>(KRG_MAX_LAYERS);
   std::deque<Node> nodes;
   Node* root = nullptr;
   Node* lastLeaf = nullptr;
@@ -399,27 +406,82 @@ bool KrigingProcess(Run& run) {
   return true;
 }
 
-// Every vertex of the layers that falls in the output extent, in the
-// output's map coordinates, with its value from the field or its z.
+double Clock() { return gridshare::Clock(); }
+void TraceTime(const char* what, double seconds) { gridshare::TraceTime("Kriging", what, seconds, ""); }
+
+// KrigingCleanup: the output flushed, the points and blocks let go.
+void KrigingCleanup(Run& run) {
+  if (run.p && run.p->outFile) GDBSync(run.p->outFile);
+  run.grid.clear();
+  run.root = run.lastLeaf = nullptr;
+  run.nodes.clear();
+}
+
+void ConversionError(Run& run) {
+  KrigingCleanup(run);
+  IMPError(35, IMP_ERROR, "%s",
+           NLSLookup("@TroubleWithCoordConverForLayer:Trouble with coordinate conversion for layer.\n"));
+}
+
+// The rectangle to search a layer in: the output extent, or for a layer in
+// another system the box around the extent's four corners carried into it.
+void LayerSearchBox(Run& run, int l, GDBVertex* lo, GDBVertex* hi) {
+  const Rect& e = run.extent;
+  *lo = {e.x0, e.y0, 0};
+  *hi = {e.x1, e.y1, 0};
+  if (!run.reproject[l]) return;
+  const double cornerX[4] = {e.x0, e.x1, e.x1, e.x0}, cornerY[4] = {e.y0, e.y0, e.y1, e.y1};
+  for (int i = 0; i < 4; ++i) {
+    double x = 0, y = 0;
+    if (!GCTPTransform(&run.outProj, cornerX[i], cornerY[i], &run.layerProj[static_cast<size_t>(l)], &x, &y))
+      ConversionError(run);
+    lo->x = i ? std::min(lo->x, x) : x;
+    lo->y = i ? std::min(lo->y, y) : y;
+    hi->x = i ? std::max(hi->x, x) : x;
+    hi->y = i ? std::max(hi->y, y) : y;
+  }
+}
+
+// Every vertex of the shapes the layer's search finds that falls in the
+// output extent, in the output's map coordinates, with its value from the
+// field or its z.
 template <typename F>
-void ForEachPoint(Run& run, int layerIndex, F&& take) {
+void ForEachPoint(Run& run, int l, F&& take) {
   KRGParams* p = run.p;
-  GDBLayer_t* layer = p->layers[layerIndex].layer;
+  GDBLayer_t* layer = p->layers[l].layer;
   if (!layer) return;
-  ProjInfo_t image{}, own{};
-  GDBProjectionIO(p->outFile, 0, &image);
-  GDBGetProjectionInfo(layer, &own);
-  VTranInfo tran{};
-  VTranSetup(&image, &own, &tran);
-  const int field = p->layers[layerIndex].field;
-  for (int id = GDBGetFirst(layer); id >= 0; id = GDBGetNext(layer, id)) {
+  GDBVertex lo{}, hi{};
+  LayerSearchBox(run, l, &lo, &hi);
+  ProjInfo_t* own = &run.layerProj[static_cast<size_t>(l)];
+  const int field = p->layers[l].field;
+  gridshare::ForShapesInBox(layer, &lo, &hi, [&](GDBLayer_t*, int id) {
     int count = 0;
     const GDBVertex* v = GDBGetVerticesRef(layer, id, &count);
     for (int k = 0; k < count; ++k) {
-      double px = 0, py = 0;
-      VTranToPixel(&tran, v[k].x, v[k].y, &px, &py);
-      const KPoint q{run.x0 + px * run.dx, run.y0 + py * run.dy, field < 0 ? v[k].z : GDBGetValue(layer, id, field)};
+      KPoint q{v[k].x, v[k].y, field < 0 ? v[k].z : GDBGetValue(layer, id, field)};
+      if (run.reproject[l] && !GCTPTransform(own, v[k].x, v[k].y, &run.outProj, &q.x, &q.y)) ConversionError(run);
       if (run.Holds(run.extent, q.x, q.y)) take(q);
+    }
+  });
+}
+
+// A layer is read in the output's system when its own is unknown, and
+// carried into it when the two differ.
+void LayerSystems(Run& run) {
+  KRGParams* p = run.p;
+  for (int l = 0; l < p->layerCount; ++l) {
+    GDBLayer_t* layer = p->layers[l].layer;
+    run.reproject[l] = false;
+    if (!layer) continue;
+    ProjInfo_t& own = run.layerProj[static_cast<size_t>(l)];
+    if (!GDBGetProjectionInfo(layer, &own)) {
+      IMPError(32, IMP_WARNING, "%s",
+               NLSLookup("@GeoRefUnknownOutputRasterSystem:Georeferencing unknown, output raster system used.\n"));
+      continue;
+    }
+    if (ProjCompatible(&own, &run.outProj) == 0) {
+      run.reproject[l] = true;
+      Debug("\n    KrigingInit: Layer Projection Units in KRGParams: %s\n", own.geosys);
     }
   }
 }
@@ -488,7 +550,7 @@ void KrigingInit(Run& run) {
   CheckChan(p->outFile, "DBOC", &p->outChannel, 1);
   if (p->varChannel > 0) CheckChan(p->outFile, "DBOC", &p->varChannel, 1);
   CheckWin(p->outFile, "DBOW", run.window);
-  ProjInfo_t proj{};
+  ProjInfo_t& proj = run.outProj;
   GDBProjectionIO(p->outFile, 0, &proj);
   run.x0 = proj.ul_x;
   run.y0 = proj.ul_y;
@@ -510,6 +572,7 @@ void KrigingInit(Run& run) {
   if (p->maxPerMatrix < 1) p->maxPerMatrix = std::max({3 * p->maxPerBlock, 8 * p->minPerOctant, 10});
   if (!p->progress) p->progress = IMPDummyProgress;
   run.minSide = 1e-9 * std::max(run.extent.x1 - run.extent.x0, run.extent.y1 - run.extent.y0);
+  LayerSystems(run);
   if (p->blockMode == 1) {
     const double adx = std::fabs(run.dx), ady = std::fabs(run.dy);
     if (p->xBlockSize >= 0 && p->yBlockSize >= 0) {
@@ -615,22 +678,25 @@ int PointKriging(KRGParams* p) {
              NLSLookup("@NullPointerForKRIGINGParamStruct:Null pointer for the KRIGING parameters structure.\n"));
     return 0;
   }
+  const double t0 = Clock();
   Run run;
   run.p = p;
   Debug("\n    KRIGING: Calling KrigingInit.\n");
   if (!IMPTrap([&] { KrigingInit(run); })) {
-    if (p->outFile) GDBSync(p->outFile);
+    KrigingCleanup(run);
     return 0;
   }
   Debug("\n    Kriging: Calling KrigingScanInData.");
   p->progress(0, MkName("Scanning Data"), p->progressData);
   if (!IMPTrap([&] { KrigingScanInData(run); })) return 0;
+  const double t1 = Clock();
+  TraceTime("Vector scanning time", t1 - t0);
   if (p->blockMode == 2)
     Debug("\n    Kriging: R Tree level %d with %d leaves and %d branches", run.levels, run.leaves, run.branches);
   Debug("\n    Kriging: Elevation Minimum: %lf", run.minimum);
   Debug("  Maximum: %lf\n", run.maximum);
   if (run.maximum < run.minimum) {
-    GDBSync(p->outFile);
+    KrigingCleanup(run);
     IMPError(70, IMP_ERROR, "%s",
              NLSLookup("@ElevationMissingOrNotSuitableForGridding:Elevation values are either missing or not "
                        "suitable for gridding.\n"));
@@ -645,11 +711,13 @@ int PointKriging(KRGParams* p) {
   bool finished = false;
   if (!IMPTrap([&] { finished = KrigingProcess(run); })) return 0;
   if (finished) p->progress(1.0, nullptr, p->progressData);
+  TraceTime("Grid interpolation time", Clock() - t1);
   Debug("\n  Inverted %ld matrices with average of %f points", run.matrices,
         run.matrices ? static_cast<double>(run.matrixPoints) / run.matrices : 0.0);
   Debug("\n  Number of duplicate points processed %ld", run.duplicates);
   Debug("\n  Number of singular matrices ignored %ld", run.singular);
   Debug("\n    Kriging: Calling KrigingCleanup.");
-  GDBSync(p->outFile);
+  KrigingCleanup(run);
+  TraceTime("Total processing time", Clock() - t0);
   return finished ? 1 : 0;
 }

@@ -37,10 +37,13 @@ struct Pt {
   double x, y, z;
 };
 
-// A channel of w x h pixels of size px from (ulx, uly).
+// A channel of w x h pixels of size px from (ulx, uly) in the system
+// geosys, and the system of the points' layer (null: the channel's).
 struct Grid {
   int w = 20, h = 20;
   double ulx = 0, uly = 20, px = 1;
+  const char* geosys = "METRE";
+  const char* layerGeosys = nullptr;
 };
 
 struct Outcome {
@@ -71,10 +74,14 @@ Outcome Krig(const TempDir& dir, const std::vector<Pt>& points, const Grid& g = 
   IDBRegister();
   FILE* fp = IDBCreate(dir.file("k" + std::to_string(++runs) + ".zyq").c_str(), g.w, g.h, 0, 0, 0, 2, "BAND");
   ProjInfo_t p{};
-  Geosys2ProjInfo2(&p, "METRE", g.ulx, g.uly, g.px, -g.px, 0, 0);
+  Geosys2ProjInfo2(&p, g.geosys, g.ulx, g.uly, g.px, -g.px, 0, 0);
   GDBProjectionIO(fp, 1, &p);
   GDBLayer_t* layer = GDBCreateLayer(fp, "Points", "", nullptr);
-  GDBSetProjectionInfo(layer, &p);
+  ProjInfo_t own = p;
+  // An empty system is kept as it is: the layer's system unknown.
+  if (g.layerGeosys && *g.layerGeosys) Geosys2ProjInfo2(&own, g.layerGeosys, 0, 0, 1, 1, 0, 0);
+  if (g.layerGeosys && !*g.layerGeosys) own.geosys[0] = '\0';
+  GDBSetProjectionInfo(layer, &own);
   for (const Pt& q : points) {
     const GDBVertex v{q.x, q.y, q.z};
     GDBSetVertices(layer, GDBCreateShape(layer, -1), 1, &v);
@@ -178,6 +185,39 @@ void ExpectAsStored(float stored, double expected, const std::string& where) {
 }
 
 bool HaveNumpy() { return std::system("/usr/bin/python3 -c 'import numpy' 2>/dev/null") == 0; }
+
+// The points carried from longitude and latitude into UTM zone 11 north
+// by GDAL's own transformation.
+std::vector<Pt> ToUtm11(const TempDir& dir, const std::vector<Pt>& geographic) {
+  std::ostringstream s;
+  s.precision(17);
+  s << "from osgeo import osr\n"
+       "utm = osr.SpatialReference(); utm.ImportFromEPSG(32611)\n"
+       "ll = osr.SpatialReference(); ll.ImportFromEPSG(4326)\n"
+       "for r in (utm, ll): r.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)\n"
+       "t = osr.CoordinateTransformation(ll, utm)\n"
+       "for lon, lat in [";
+  for (const Pt& q : geographic) s << "(" << q.x << "," << q.y << "),";
+  s << "]:\n"
+       "  x, y, _ = t.TransformPoint(lon, lat)\n"
+       "  print(repr(x), repr(y))\n";
+  WriteFile(dir.file("utm.py"), s.str());
+  std::istringstream in(CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("utm.py"))));
+  std::vector<Pt> out;
+  for (const Pt& q : geographic) {
+    double x = 0, y = 0;
+    if (!(in >> x >> y)) break;
+    out.push_back({x, y, q.z});
+  }
+  return out;
+}
+
+bool HaveOsr() { return std::system("/usr/bin/python3 -c 'import osgeo.osr' 2>/dev/null") == 0; }
+
+int Count(const std::vector<std::string>& texts, const std::string& part) {
+  return static_cast<int>(std::count_if(texts.begin(), texts.end(),
+                                        [&](const std::string& t) { return t.find(part) != std::string::npos; }));
+}
 
 }  // namespace
 
@@ -390,6 +430,102 @@ TEST(KrigingTest, FixedBlocksRoundingCountsPreScanAndCancel) {
       else
         EXPECT_EQ(v, 0) << r << "," << c;
     }
+}
+
+TEST(KrigingTest, LayersInOtherSystemsAreCarriedIntoTheOutputs) {
+  if (!HaveOsr()) GTEST_SKIP() << "python3-gdal is not installed";
+  // A geographic grid of 0.0005 degrees near 118 W 34 N; the points once
+  // in degrees and once in UTM 11 (by GDAL), in the tree and in fixed
+  // blocks sized from a first count, the counting searching the layer
+  // through the box of the grid's corners carried into UTM.
+  Grid geo{40, 40, -118.02, 34.02, 0.0005, "LONG/LAT E012"};
+  TempDir dir;
+  const std::vector<Pt> points = RandomPoints(8, 40, geo);
+  const std::vector<Pt> utm = ToUtm11(dir, points);
+  ASSERT_EQ(utm.size(), points.size());
+  Grid inUtm = geo;
+  inUtm.layerGeosys = "UTM 11 S E012";
+  for (int mode : {2, 1}) {
+    const auto setup = [&](KRGParams& k) { k.blockMode = mode; };
+    const Outcome same = Krig(dir, points, geo, setup);
+    ASSERT_EQ(same.result, 1) << mode << " " << IMPErrString();
+    Warnings shown;
+    traces.clear();
+    const DebugHandler old = InstallDebugHandler(Trace);
+    DebugON();
+    const Outcome carried = Krig(dir, utm, inUtm, setup);
+    DebugRESTORE();
+    InstallDebugHandler(old);
+    ASSERT_EQ(carried.result, 1) << mode << " " << IMPErrString();
+    EXPECT_EQ(Count(shown.seen, "Georeferencing unknown"), 0) << mode;
+    EXPECT_NE(traces.find("KrigingInit: Layer Projection Units in KRGParams: UTM"), std::string::npos) << traces;
+    EXPECT_DOUBLE_EQ(carried.params.range, same.params.range) << mode;
+    double worst = 0;
+    for (size_t k = 0; k < same.estimate.size(); ++k)
+      worst = std::max(worst, static_cast<double>(std::fabs(carried.estimate[k] - same.estimate[k])));
+    EXPECT_LT(worst, 1e-4) << mode;
+  }
+}
+
+TEST(KrigingTest, UnknownSystemWarnsOnceAndUnreachableOneStopsTheRun) {
+  // A layer whose system is unknown is read in the channel's: one warning
+  // 32 for the run, the same values as a layer in the channel's system.
+  TempDir dir;
+  const std::vector<Pt> points = RandomPoints(7, 20, Grid());
+  const Outcome same = Krig(dir, points);
+  ASSERT_EQ(same.result, 1);
+  Grid unknown;
+  unknown.layerGeosys = "";
+  {
+    Warnings shown;
+    const Outcome o = Krig(dir, points, unknown);
+    ASSERT_EQ(o.result, 1) << IMPErrString();
+    EXPECT_EQ(Count(shown.seen, "Georeferencing unknown, output raster system used."), 1);
+    EXPECT_EQ(o.estimate, same.estimate);
+  }
+  // A state plane zone that a UTM grid's corners cannot be carried into:
+  // error 35 from the scan (tree) or from the first count (fixed blocks
+  // without sizes), and the channels stay as they were.
+  const Grid far{20, 20, 400000, 5000000, 100, "UTM 11 E000", "SPCS 101 E008"};
+  for (int mode : {2, 1}) {
+    Warnings shown;
+    const Outcome o = Krig(dir, RandomPoints(7, 20, far), far, [&](KRGParams& k) { k.blockMode = mode; });
+    EXPECT_EQ(o.result, 0) << mode;
+    EXPECT_EQ(o.error, 35) << mode << " " << IMPErrString();
+    EXPECT_NE(std::string(IMPErrString()).find("Trouble with coordinate conversion for layer."), std::string::npos)
+        << IMPErrString();
+    for (float v : o.estimate) ASSERT_EQ(v, 0.0f) << mode;
+    for (float v : o.error2) ASSERT_EQ(v, 0.0f) << mode;
+  }
+}
+
+TEST(KrigingTest, TimesAreTracedOnlyWithDebugOn) {
+  const std::vector<Pt> points = RandomPoints(5, 16, Grid());
+  for (bool on : {true, false}) {
+    TempDir dir;
+    traces.clear();
+    const DebugHandler old = InstallDebugHandler(Trace);
+    if (on) DebugON();
+    const Outcome o = Krig(dir, points);
+    if (on) DebugRESTORE();
+    InstallDebugHandler(old);
+    ASSERT_EQ(o.result, 1);
+    size_t at = 0;
+    for (const char* what : {"Vector scanning time", "Grid interpolation time", "Total processing time"}) {
+      // A short run takes well under a minute: the seconds-only form.
+      const std::string line = std::string("\n    Kriging: ") + what + ": ";
+      const size_t found = traces.find(line, at);
+      if (!on) {
+        EXPECT_EQ(found, std::string::npos) << what;
+        continue;
+      }
+      ASSERT_NE(found, std::string::npos) << what << " in\n" << traces;
+      const std::string rest = traces.substr(found + line.size(), 9);
+      EXPECT_EQ(rest.substr(4), " sec\n") << what << ": " << rest;
+      EXPECT_GE(std::atof(rest.c_str()), 0.0) << rest;
+      at = found;
+    }
+  }
 }
 
 }  // namespace kriging_test
