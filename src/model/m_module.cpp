@@ -433,8 +433,8 @@ void MModule::UpdateGeoParameters() {
     if (!parameter) continue;
     parameter->SetValue("");
     parameter->SetValue(parameter->GetDefinition()->GetValue());
-    parameter->SetValidValues("");
-    parameter->SetValidValues(parameter->GetDefinition()->GetValueList());
+    parameter->SetValueList("");
+    parameter->ResetValueList();
   }
 }
 
@@ -476,7 +476,7 @@ void MModule::FillFieldParameters(const GDBLayer_t* attributes) {
       list += entry;
     }
     parameter->SetValue("");
-    parameter->SetValidValues(list.c_str());
+    parameter->SetValueList(list.c_str());
   }
 }
 

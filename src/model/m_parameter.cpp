@@ -52,6 +52,19 @@ const LayerKind kLayerKinds[] = {{2, "@@Imagery"},
                                  {172, "@MFormatSelector-BLUTLayers:BLUT Layers"},
                                  {173, "@MFormatSelector-BPCTLayers:BPCT Layers"}};
 
+// A number read from a value as an int; 0 where it does not fit one.
+int Truncated(double value) {
+  return std::isfinite(value) && std::fabs(value) < 2147483648.0 ? static_cast<int>(value) : 0;
+}
+
+// The items of a list text fitted to the value count; a parameter that is
+// not list-valued counts no values and keeps the items of its text.
+std::vector<double> FitToCount(std::vector<double> values, const MStaticParameter* definition, int count) {
+  const int type = definition->GetValueType();
+  if (type >= kMStringList && type <= kMDoubleList) values.resize(static_cast<size_t>(std::max(count, 0)), 0.0);
+  return values;
+}
+
 }  // namespace
 
 MParameter::MParameter(MModule* module, MStaticParameter* definition)
@@ -101,7 +114,7 @@ float MParameter::GetFloatValue() const { return static_cast<float>(GetDoubleVal
 int MParameter::GetIntValue(double* real) const {
   double value = GetDoubleValue();
   if (real) *real = value;
-  return std::isfinite(value) && std::fabs(value) < 2147483648.0 ? static_cast<int>(value) : 0;
+  return Truncated(value);
 }
 
 short MParameter::GetShortValue(double* real) const {
@@ -134,8 +147,32 @@ std::vector<float> MParameter::GetFloatArrayValue() const {
 
 std::vector<int> MParameter::GetIntArrayValue() const {
   std::vector<int> values;
-  for (double v : GetDoubleArrayValue())
-    values.push_back(std::isfinite(v) && std::fabs(v) < 2147483648.0 ? static_cast<int>(v) : 0);
+  for (double v : GetDoubleArrayValue()) values.push_back(Truncated(v));
+  return values;
+}
+
+double MParameter::GetValueAsInt(int* value) const {
+  double real = 0;
+  const int whole = GetIntValue(&real);
+  if (value) *value = whole;
+  return real;
+}
+
+double MParameter::GetValueAsFloat(float* value) const {
+  const double real = GetDoubleValue();
+  if (value) *value = static_cast<float>(real);
+  return real;
+}
+
+std::vector<int> MParameter::GetValueAsIntList() const {
+  std::vector<int> values;
+  for (double v : FitToCount(GetDoubleArrayValue(), definition_, listItems_)) values.push_back(Truncated(v));
+  return values;
+}
+
+std::vector<float> MParameter::GetValueAsFloatList() const {
+  std::vector<float> values;
+  for (double v : FitToCount(GetDoubleArrayValue(), definition_, listItems_)) values.push_back(static_cast<float>(v));
   return values;
 }
 
@@ -175,7 +212,7 @@ int MParameter::SetValueReal(double x) {
   return ChangeValue(MFormatNumber(format, x), false);
 }
 
-int MParameter::SetValidValues(const char* text) {
+int MParameter::SetValueList(const char* text) {
   std::string list = text ? text : "";
   if (list == validValues_) return 0;
   validValues_ = list;
@@ -184,7 +221,7 @@ int MParameter::SetValidValues(const char* text) {
   return module_ ? module_->SetModuleDirty(1) : 1;
 }
 
-void MParameter::ResetValidValues() { validValues_ = definition_->GetValueList(); }
+int MParameter::ResetValueList() { return SetValueList(definition_->GetValueList()); }
 
 int MParameter::IsReady() const {
   DebugOver(3, "<MParameter::IsReady>\n");

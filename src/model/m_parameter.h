@@ -43,14 +43,28 @@ class MParameter : public XOMEvObject {
   std::vector<float> GetFloatArrayValue() const;
   std::vector<int> GetIntArrayValue() const;
   int GetListItemCount() const { return listItems_; }
+  // The value truncated to an int (0 beyond an int's range) or narrowed to
+  // a float, through the pointer when given; each answers the number read.
+  double GetValueAsInt(int* value) const;
+  double GetValueAsFloat(float* value) const;
+  // One element per value of the list's value count (the items of the
+  // text for a parameter that is not list-valued); values the text lacks
+  // read as 0 and items beyond the count are left out.
+  std::vector<int> GetValueAsIntList() const;
+  std::vector<float> GetValueAsFloatList() const;
 
   // Each answers what marking the module dirty answers, 0 when the value
   // did not change.
   int SetValue(const char* text);
   int SetValueInt(int value);
   int SetValueReal(double value);
-  int SetValidValues(const char* text);
-  void ResetValidValues();
+  // The "|"-separated choices: a change marks the parameter changed,
+  // tells its watchers and answers what marking the module dirty answers;
+  // 0 when the choices are the same.
+  int SetValueList(const char* text);
+  int SetValidValues(const char* text) { return SetValueList(text); }
+  // The choices of the definition again.
+  int ResetValueList();
 
   int IsReady() const;
   int IsValueValid(const char* text) const;

@@ -103,4 +103,4 @@ GDBLayer_t* MPipeLayerWithFields(const MPipe* pipe, int i) {
   return layer && GDBGetNumFields(layer) > 0 ? layer : nullptr;
 }
 
-void MRestoreChoices(MParameter* parameter) { parameter->SetValidValues(parameter->GetDefinition()->GetValueList()); }
+void MRestoreChoices(MParameter* parameter) { parameter->ResetValueList(); }

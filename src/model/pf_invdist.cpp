@@ -32,13 +32,18 @@ int IDINTPF(MModule* module, void*) {
   MPort* input = MRequirePort(module, "Input");
   MPort* output = MRequirePort(module, "Output");
   const std::string field = MRequireParameter(module, "FieldName")->GetValue();
-  const int exponent = MRequireParameter(module, "EXPONEN")->GetIntValue();
-  const int minPoints = MRequireParameter(module, "MINPNT")->GetIntValue();
-  const double maxRadius = MRequireParameter(module, "MAXRD")->GetDoubleValue();
+  int exponent = 0, minPoints = 0;
+  MRequireParameter(module, "EXPONEN")->GetValueAsInt(&exponent);
+  MRequireParameter(module, "MINPNT")->GetValueAsInt(&minPoints);
+  float maxRadius = 0, startRadius = 0, emptyValue = 0;
+  MRequireParameter(module, "MAXRD")->GetValueAsFloat(&maxRadius);
   MParameter* start = MRequireParameter(module, "STARTRD");
-  const double startRadius = start->HasValue() ? start->GetDoubleValue() : maxRadius * 0.125;
+  if (start->HasValue())
+    start->GetValueAsFloat(&startRadius);
+  else
+    startRadius = maxRadius * 0.125f;
   MParameter* empty = MRequireParameter(module, "EMPTYVL");
-  const float emptyValue = empty->HasValue() ? empty->GetFloatValue() : 0.0f;
+  if (empty->HasValue()) empty->GetValueAsFloat(&emptyValue);
   const bool simple = strcasecmp(MRequireParameter(module, "SimpleWeight")->GetValue(), "SIMPLE") == 0;
 
   FILE* points = input->GetLayerFile(0, kMDefaultLayers);
@@ -91,9 +96,9 @@ int IDINTConfigPF(MModule* module, void*) {
     MPort* port = inputs->GetPort(k);
     if (MPipe* pipe = port ? port->GetPipe() : nullptr) {
       for (int i = 0; i < pipe->GetLayerCount(); ++i)
-        if (GDBLayer_t* layer = MPipeLayerWithFields(pipe, i)) field->SetValidValues(MFieldNameList(layer).c_str());
+        if (GDBLayer_t* layer = MPipeLayerWithFields(pipe, i)) field->SetValueList(MFieldNameList(layer).c_str());
     } else {
-      MRestoreChoices(field);
+      field->ResetValueList();
     }
   }
   module->ClearPendingConfigChange();
@@ -120,11 +125,11 @@ int VectorConfigPF(MModule* module, void*) {
     if (!parameter) continue;
     MPipe* pipe = port ? port->GetPipe() : nullptr;
     if (!port || !port->IsConnected() || !pipe) {
-      MRestoreChoices(parameter);
+      parameter->ResetValueList();
       continue;
     }
     if (GDBLayer_t* layer = MPipeLayerWithFields(pipe, position - 1))
-      parameter->SetValidValues(MFieldNameList(layer).c_str());
+      parameter->SetValueList(MFieldNameList(layer).c_str());
   }
   return 1;
 }

@@ -406,9 +406,9 @@ int PolyRefConfigPF(MModule* module, void* context) {
       MParameter* parameter = module->GetNamedParameter(name);
       if (!parameter) continue;
       if (!port || !port->IsConnected() || !pipe) {
-        MRestoreChoices(parameter);
+        parameter->ResetValueList();
       } else if (GDBLayer_t* layer = MPipeLayerWithFields(pipe, 0)) {
-        parameter->SetValidValues(MFieldNameList(layer).c_str());
+        parameter->SetValueList(MFieldNameList(layer).c_str());
       }
     }
   }

@@ -150,16 +150,22 @@ class TolvRun {
   void Real(const char* parameter, const char* key, bool integer = false) {
     MParameter* p = MRequireParameter(module_, parameter);
     if (!p->HasValue()) return;
-    MPutReal(key, {integer ? static_cast<float>(p->GetIntValue()) : p->GetFloatValue()});
+    int whole = 0;
+    float real = 0;
+    if (integer)
+      p->GetValueAsInt(&whole);
+    else
+      p->GetValueAsFloat(&real);
+    MPutReal(key, {integer ? static_cast<float>(whole) : real});
   }
   void Reals(const char* parameter, const char* key, bool integers = false) {
     MParameter* p = MRequireParameter(module_, parameter);
     if (!p->HasValue()) return;
     std::vector<float> values;
     if (integers) {
-      for (int v : p->GetIntArrayValue()) values.push_back(static_cast<float>(v));
+      for (int v : p->GetValueAsIntList()) values.push_back(static_cast<float>(v));
     } else {
-      values = p->GetFloatArrayValue();
+      values = p->GetValueAsFloatList();
     }
     MPutReal(key, values);
   }
@@ -402,10 +408,12 @@ FILE* CreateOutput(MModule* module, const TolvRun& run, FILE* first, int classCh
 void Interval(MModule* module, const char* interval, const char* samples, const char* key) {
   MParameter* list = MRequireParameter(module, interval);
   MParameter* count = MRequireParameter(module, samples);
-  std::vector<float> values = list->GetFloatArrayValue();
+  std::vector<float> values = list->GetValueAsFloatList();
+  int n = 0;
+  count->GetValueAsInt(&n);
   // The samples are the third value; a shorter interval list leaves them
   // out, as many values being written as the list holds.
-  if (values.size() >= 3) values[2] = static_cast<float>(count->GetIntValue());
+  if (values.size() >= 3) values[2] = static_cast<float>(n);
   MPutReal(key, values);
 }
 
@@ -634,7 +642,9 @@ int GENTP5(MModule* module, void*) {
   for (const auto& interval : kIntervals) MResetReal(interval[2]);
   MPutChar("ATMOD", MRequireParameter(module, "AtmosphericModel")->GetValue());
   MPutChar("MSALG", MRequireParameter(module, "MultScatAlg")->GetValue());
-  MPutReal("NSTR", {static_cast<float>(MRequireParameter(module, "NumStreams")->GetIntValue())});
+  int streams = 0;
+  MRequireParameter(module, "NumStreams")->GetValueAsInt(&streams);
+  MPutReal("NSTR", {static_cast<float>(streams)});
   MPutChar("AERMOD", MRequireParameter(module, "AerosolModel")->GetValue());
   MPutChar("PREX", MRequireParameter(module, "Profile")->GetValue());
   for (const auto& interval : kIntervals) {
@@ -659,7 +669,7 @@ int RLUTSP(MModule* module, void*) {
   MPutChar("SPECFILO", MRequireParameter(module, "SpectralLibrary")->GetValue());
   MPutChar("FILOTYPE", MRequireParameter(module, "FileFormat")->GetValue());
   MPutChar("RSTYPE", MRequireParameter(module, "RSType")->GetValue());
-  for (const char* key : lists) MPutReal(key, MRequireParameter(module, key)->GetFloatArrayValue());
+  for (const char* key : lists) MPutReal(key, MRequireParameter(module, key)->GetValueAsFloatList());
   if (!run.Run()) return 0;
   run.Succeeded();
   return 1;

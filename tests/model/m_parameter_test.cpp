@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -137,6 +138,78 @@ TEST(Parameter, IntegerLimitsAndReadiness) {
   EXPECT_EQ(m["L"]->GetIntArrayValue(), (std::vector<int>{1, 2, -3}));
   EXPECT_EQ(m["L"]->GetDoubleArrayValue(), (std::vector<double>{1, 2.7, -3.5}));
   EXPECT_EQ(TakeList(m["L"]->GetStringListValue()), (std::vector<std::string>{"1", "2.7", "-3.5"}));
+}
+
+TEST(Parameter, NumbersAndListsReadFromTheValueText) {
+  ModuleWith m(Parameter("(Name String \"S\")\n(IsMandatory Bool FALSE)\n") +
+               Parameter("(Name String \"L\")\n(ValueType String \"FloatList\")\n"
+                         "(ControlType String \"TextFieldList\")\n(IsMandatory Bool FALSE)\n"));
+  struct Case {
+    const char* name;
+    const char* text;
+    double read;
+    int whole;
+    float real;
+    std::vector<int> ints;
+    std::vector<float> reals;
+  };
+  const Case cases[] = {{"S", "7.9", 7.9, 7, 7.9f, {7}, {7.9f}},
+                        {"S", "-3.5", -3.5, -3, -3.5f, {-3}, {-3.5f}},
+                        {"S", "1e10", 1e10, 0, 1e10f, {0}, {1e10f}},
+                        {"S", "4,5.5", 4, 4, 4, {4, 5}, {4, 5.5f}},
+                        {"S", "", 0, 0, 0, {}, {}},
+                        {"L", "1,2.5,-3", 1, 1, 1, {1, 2, -3}, {1, 2.5f, -3}},
+                        {"L", "", 0, 0, 0, {}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " \"" + c.text + "\"");
+    MParameter* p = m[c.name];
+    p->SetValue(c.text);
+    int whole = -1;
+    float real = -1;
+    EXPECT_EQ(p->GetValueAsInt(&whole), c.read);
+    EXPECT_EQ(whole, c.whole);
+    EXPECT_EQ(p->GetValueAsFloat(&real), c.read);
+    EXPECT_EQ(real, c.real);
+    EXPECT_EQ(p->GetValueAsIntList(), c.ints);
+    EXPECT_EQ(p->GetValueAsFloatList(), c.reals);
+  }
+  // A whole number written over a list keeps the list's value count: the
+  // values the text lacks read as 0, never as whatever memory held.
+  MParameter* list = m["L"];
+  list->SetValue("1,2,3");
+  list->SetValueInt(7);
+  ASSERT_EQ(list->GetListItemCount(), 3);
+  EXPECT_EQ(list->GetValueAsIntList(), (std::vector<int>{7, 0, 0}));
+  EXPECT_EQ(list->GetValueAsFloatList(), (std::vector<float>{7, 0, 0}));
+}
+
+TEST(Parameter, NewChoicesAreToldOnceAndDirtyTheModule) {
+  ModuleWith m(Parameter("(Name String \"F\")\n(ValueList String \"Height|Depth\")\n"));
+  MParameter* f = m["F"];
+  gEvents = 0;
+  f->AddCallback(MValueChangedEvent::Code, CountEvent, EvImmediate, nullptr, nullptr);
+  m.module.SetModuleDirty(0);
+  ASSERT_FALSE(m.module.IsModuleDirty());
+  EXPECT_EQ(f->ResetValueList(), 0) << "the defined choices are no change";
+  EXPECT_EQ(gEvents, 0);
+  EXPECT_FALSE(f->IsModified());
+
+  EXPECT_EQ(f->SetValueList("A|B|C"), 1);
+  EXPECT_STREQ(f->GetValidValues(), "A|B|C");
+  EXPECT_EQ(gEvents, 1);
+  EXPECT_TRUE(f->IsModified());
+  EXPECT_TRUE(m.module.IsModuleDirty());
+  m.module.SetModuleDirty(0);
+  EXPECT_EQ(f->SetValueList("A|B|C"), 0);
+  EXPECT_EQ(gEvents, 1);
+  EXPECT_FALSE(m.module.IsModuleDirty());
+
+  EXPECT_EQ(f->ResetValueList(), 1);
+  EXPECT_STREQ(f->GetValidValues(), "Height|Depth");
+  EXPECT_EQ(gEvents, 2);
+  EXPECT_TRUE(m.module.IsModuleDirty());
+  EXPECT_EQ(f->ResetValueList(), 0);
+  EXPECT_EQ(gEvents, 2);
 }
 
 TEST(Parameter, ADependencyEnablesAndDisables) {

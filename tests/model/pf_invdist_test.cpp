@@ -27,6 +27,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/proj/projinfo.h"
+#include "model/m_event.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
@@ -44,6 +45,9 @@ namespace {
 using pftest::Key;
 using pftest::Port;
 using pftest::Tree;
+
+int gTold = 0;
+void CountTold(XOMEvent*) { ++gTold; }
 
 std::unique_ptr<MSBatchModule> Definition() {
   return pftest::Batch("IDINTPF", Key("Name", "String", "IDINT") + Tree("InputPorts", Port("Input", "Vector")) +
@@ -378,12 +382,16 @@ TEST(FieldChoices, APipedLayersFieldsReplaceTheDefinedChoicesUntilUnpiped) {
     GDBClose(layers);
     configure(to, to);
     EXPECT_STREQ(choices->GetValidValues(), "A|B|C");
+    // Whoever shows the choices hears of the restored ones, once.
+    gTold = 0;
+    choices->AddCallback(MValueChangedEvent::Code, CountTold, EvImmediate, nullptr, nullptr);
     pipe->ClearLayers();
     model.DeletePipe(pipe);
     events.dispatcher.DispatchLoop(EvAllButLowest);
     ASSERT_EQ(to->GetNamedPort("Input")->GetPipe(), nullptr);
     configure(to, to);
     EXPECT_STREQ(choices->GetValidValues(), "Height|Depth") << "unpiped again";
+    EXPECT_EQ(gTold, 1);
     events.dispatcher.DispatchLoop(EvAllButLowest);
   }
 }

@@ -13,8 +13,10 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
+#include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
+#include "model/m_pipe.h"
 #include "model/m_port.h"
 #include "model/pfgroups.h"
 #include "model/pfuncman.h"
@@ -188,6 +190,43 @@ TEST_F(PolyRef, MissingNamesAndEmptySelectionsFail) {
     EXPECT_EQ(Run(module.get()), 0) << c.message;
     EXPECT_NE(std::string(module->GetLog()).find(c.message), std::string::npos) << module->GetLog();
   }
+}
+
+TEST_F(PolyRef, APipedReferenceLayersFieldsAreTheChoicesUntilUnpiped) {
+  definition = pftest::Shipped("PolyRefPF");
+  ASSERT_NE(definition, nullptr);
+  auto source = pftest::Batch("CommentPf", pftest::Key("Name", "String", "Polygons") +
+                                               pftest::Tree("OutputPorts", pftest::Port("Out", "Vector")));
+  MModel model(nullptr, "polyref.mod");
+  auto* from = new MModule(model.GetNewModuleId(), source.get(), nullptr);
+  model.AddModule(from);
+  auto* to = new MModule(model.GetNewModuleId(), definition.get(), nullptr);
+  model.AddModule(to);
+  ProcessFunction configure = FindProcessFunction("PolyRefConfigPF", "");
+  ASSERT_NE(configure, nullptr);
+  const std::vector<const char*> reference = {"POLYID", "ATTRIBUTE1", "ATTRIBUTE2", "ATTRIBUTE3", "ATTRIBUTE4"};
+  auto choices = [&](const char* name) { return std::string(to->GetNamedParameter(name)->GetValidValues()); };
+
+  const std::string refs = dir.file("refs.zyq");
+  const int segment = WriteRecords(refs, {{1, 3, 10, "one"}});
+  ASSERT_TRUE(model.ConnectPorts(from->GetNamedPort("Out"), to->GetNamedPort("InputB")));
+  MPipe* pipe = to->GetNamedPort("InputB")->GetPipe();
+  ASSERT_NE(pipe, nullptr);
+  FILE* fp = GDBOpen(refs.c_str(), "r");
+  pipe->SetLayer(fp, segment, 116, 0);
+  GDBClose(fp);
+  // Choices left from an earlier connection of the overlay port.
+  to->GetNamedParameter("OVERPOLYID")->SetValueList("STALE");
+  EXPECT_EQ(configure(to, to), 1);
+  for (const char* name : reference) EXPECT_EQ(choices(name), "ID|CLASS|AREA|NAME") << name;
+  EXPECT_EQ(choices("OVERPOLYID"), "") << "the unconnected overlay port: the defined choices, none";
+
+  pipe->ClearLayers();
+  model.DeletePipe(pipe);
+  events.dispatcher.DispatchLoop(EvAllButLowest);
+  ASSERT_EQ(to->GetNamedPort("InputB")->GetPipe(), nullptr);
+  EXPECT_EQ(configure(to, to), 1);
+  for (const char* name : reference) EXPECT_EQ(choices(name), "") << name;
 }
 
 }  // namespace pf_polyref_test

@@ -18,15 +18,21 @@
 #include "../model/modeltest.h"
 #include "../model/pftest.h"
 #include "../wux/yxt/panelfixture.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "cv/panels/formatselect.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
+#include "model/m_pipe.h"
 #include "model/m_port.h"
 #include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
 #include "model/m_staticparam.h"
+#include "model/pfgroups.h"
 #include "modelgui/mcombobox.h"
 #include "modelgui/mcontrolpanel.h"
 #include "modelgui/modelapp.h"
@@ -402,6 +408,59 @@ TEST_F(ParamControlsTest, TheComboBoxTakesAChosenItemOrATypedText) {
   EXPECT_STREQ(side->GetText(), "West");
   panel->HandleAccept();
   EXPECT_STREQ(module->GetNamedParameter("Side")->GetValue(), "West");
+}
+
+TEST_F(ParamControlsTest, TheComboBoxOffersAPipedLayersFieldsUntilUnpiped) {
+  RegisterGeophysicsProcessFunctions();
+  IDBRegister();
+  const std::string path = dir_.file("fields.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 4, 4, 1, 0, 0, 0, "BAND");
+  GDBLayer_t* layer = GDBCreateLayer(fp, "Points", "", nullptr);
+  for (const char* name : {"A", "B", "C"}) GDBAddField(layer, name, 2, nullptr);
+  const int segment = GDBLayer2Segment(layer);
+  IDBClose(fp);
+  definitions_.push_back(
+      pftest::Batch("CommentPf", Key("Name", "String", "Points") + Tree("OutputPorts", pftest::Port("Out", "Vector"))));
+  auto* from = new MModule(model_->GetNewModuleId(), definitions_.back().get(), nullptr);
+  model_->AddModule(from);
+  definitions_.push_back(pftest::Batch(
+      "PanelRecordPF", Key("Name", "String", "Surface") + Key("ConfigChangePF", "String", "VectorConfigPF") +
+                           Key("ConfigChangeArgs", "String", "FieldName:Input") +
+                           Tree("InputPorts", pftest::Port("Input", "Vector")) +
+                           Tree("InputParameters",
+                                Param("FieldName", "ComboBox",
+                                      Key("ValueList", "String", "Height|Depth") + Key("Value", "String", "Height")))));
+  auto* to = new MModule(model_->GetNewModuleId(), definitions_.back().get(), nullptr);
+  model_->AddModule(to);
+  MModuleControlPanel* panel = Open(to);
+  ASSERT_NE(panel, nullptr);
+  auto* field = ControlOf<MComboBoxMCPParameter>(panel, "FieldName");
+  ASSERT_NE(field, nullptr);
+  auto items = [&] {
+    std::string list;
+    StringList shown = field->GetComboBox()->GetItems();
+    for (int i = 0; i < CountStringList(shown); ++i) list += (i ? "|" : "") + std::string(shown[i]);
+    return list;
+  };
+  EXPECT_EQ(items(), "Height|Depth");
+
+  ASSERT_TRUE(model_->ConnectPorts(from->GetNamedPort("Out"), to->GetNamedPort("Input")));
+  MPipe* pipe = to->GetNamedPort("Input")->GetPipe();
+  ASSERT_NE(pipe, nullptr);
+  FILE* layers = GDBOpen(path.c_str(), "r");
+  pipe->SetLayer(layers, segment, 116, 0);
+  GDBClose(layers);
+  to->ConfigChange(pipe);
+  Settle();
+  EXPECT_EQ(items(), "A|B|C") << "the open panel follows the new choices";
+
+  pipe->ClearLayers();
+  model_->DeletePipe(pipe);
+  Drain();
+  ASSERT_EQ(to->GetNamedPort("Input")->GetPipe(), nullptr);
+  to->ConfigChange(to);
+  Settle();
+  EXPECT_EQ(items(), "Height|Depth");
 }
 
 class GlobalParamsTest : public ParamControlsTest {
