@@ -246,12 +246,18 @@ void ReadHeader(RNHFile& r, const char* path) {
   (r.storage == 1 ? r.bitmaps : r.bands) = bands;
 }
 
+// Makes the raster record of the path's name current in the open
+// study-area database.
+bool FindRaster(const char* path) {
+  char key[64] = {};
+  std::snprintf(key, sizeof key, "%s", VEMBLObjectName(path).c_str());
+  return *key && VDBKeyFind(VDB_RASTER_KEY, key) == VDB_OK;
+}
+
 // The raster's record in the open study-area database and its band
 // records; false when the database holds no raster of the name.
 bool ReadStudyArea(RNHFile& r, const char* path) {
-  char key[64] = {};
-  std::snprintf(key, sizeof key, "%s", VEMBLObjectName(path).c_str());
-  if (!*key || VDBKeyFind(VDB_RASTER_KEY, key) != VDB_OK) return false;
+  if (!FindRaster(path)) return false;
   uint8_t record[160];
   if (VDBRecRead(record, sizeof record, nullptr) != VDB_OK) return false;
   int8_t code;
@@ -482,9 +488,7 @@ FILE* CreateRaster(const char* path, int pixels, int lines, int count, int type)
 
 bool InStudyArea(const char* path) {
   VEMBLStudyAreaScope area(path);
-  char key[64] = {};
-  std::snprintf(key, sizeof key, "%s", VEMBLObjectName(path).c_str());
-  return area.open && *key && VDBKeyFind(VDB_RASTER_KEY, key) == VDB_OK;
+  return area.open && FindRaster(path);
 }
 
 int Probe(const GDBTestInfo* probe) {

@@ -401,7 +401,8 @@ TEST_F(RNHDriver, BitmapBand) {
   EXPECT_NE(std::string::npos, header.find("BAND_FILE bm.rnl\nBAND_TITLE mask\nBAND_LIMITS 0 1\nCLASSIFICATION 0\n"))
       << header;
 
-  fp = GDBOpen(path.c_str(), "r");
+  WriteFile(dir_.file("bm.rgb"), "1\n1 0 0 255 \"water\"\n");
+  fp = GDBOpen(path.c_str(), "r+");
   ASSERT_NE(nullptr, fp) << IMPErrString();
   EXPECT_EQ((std::vector<int>{10, 3, 0}), Size(fp));
   EXPECT_EQ(1, GDBSegNext(fp, GDB_SEG_BITMAP, 0));
@@ -410,7 +411,15 @@ TEST_F(RNHDriver, BitmapBand) {
   uint8_t read[4] = {};
   GDBBitmapIO(fp, 0, 1, 0, 0, 10, 3, read, 10, 3);
   EXPECT_EQ(0, std::memcmp(bits, read, sizeof bits));
+  const std::string meta = Entries(GDBMetaDataIO(fp, 0, GDB_SEG_BITMAP, 1, nullptr));
+  EXPECT_NE(std::string::npos, meta.find("Class_1_Color: (RGB:0 0 255)")) << meta;
+  char title[] = "water";
+  EXPECT_EQ(1, GDBGetFormatInfo(RNH_FORMAT)->SegDescIO(fp, 1, GDB_SEG_BITMAP, 1, title));
   GDBClose(fp);
+  // The band's title line is rewritten, not added again.
+  const std::string retitled = ReadFile(path);
+  EXPECT_NE(std::string::npos, retitled.find("BAND_FILE bm.rnl\nBAND_TITLE water\n")) << retitled;
+  EXPECT_EQ(retitled.find("BAND_FILE"), retitled.rfind("BAND_FILE")) << retitled;
 }
 
 TEST_F(RNHDriver, TwoBandRasterWithTablesIsCreatedAnewEqual) {
