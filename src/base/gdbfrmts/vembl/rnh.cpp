@@ -1,7 +1,8 @@
 // The VEMBL raster driver: band file names, the header's keyword lines (storage, size, projection,
-// georeferencing, band layout, band files and titles), one raw handle per band file opened when first read,
-// 32-bit integer bands read as reals, creation of header rasters, and the header rewritten when titles or the
-// georeferencing change.
+// georeferencing, band layout, band files and titles) or the raster's records in the study-area database, one raw
+// handle per band file opened when first read, 32-bit integer bands read as reals, bitmap bands, lookup and colour
+// tables beside the bands, creation of header rasters, and the header rewritten when titles or the georeferencing
+// change.
 #include "base/gdbfrmts/vembl/rnh.h"
 
 #include <strings.h>
@@ -19,14 +20,17 @@
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/layerref.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/common/textlines.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/vembl/studyarea.h"
+#include "base/gdbfrmts/vembl/vemblstore.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/paths.h"
 #include "base/low/promote.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
@@ -52,12 +56,16 @@ struct RNHFile {
   int pixels = 0, lines = 0;
   int64_t header = 0;
   int layout = 4, bandHeader = 0, bandTrailer = 0;
-  std::vector<Band> bands;
+  // Image channels, or the bit planes of a raster of storage code 1.
+  std::vector<Band> bands, bitmaps;
   ProjInfo_t projection{};
   bool changed = false;
+  // Known only to the study-area database: there is no header to rewrite.
+  bool inStudyArea = false;
   ~RNHFile() {
-    for (Band& b : bands)
-      if (b.raw) IMPTrapHere([&] { RawClose(b.raw); });
+    for (std::vector<Band>* list : {&bands, &bitmaps})
+      for (Band& b : *list)
+        if (b.raw) IMPTrapHere([&] { RawClose(b.raw); });
   }
 };
 
@@ -95,7 +103,7 @@ std::string Base(const std::string& path) {
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
-  FILE* fp = DKOpen(path.c_str(), RNH_FORMAT, "rt");
+  FILE* fp = DKCheck(path.c_str()) ? DKOpen(path.c_str(), RNH_FORMAT, "rt") : nullptr;
   if (!fp)
     IMPError(3, IMP_ERROR,
              NLSLookup("@VEMBL-RNHfilesDoesntExit_FLN_NorRasterInLIb:VEMBL RNH file does not exist `%s' nor does the "
@@ -131,6 +139,34 @@ void Georeference(RNHFile& r, int kind, const Tokens& t) {
                   (B * r.lines + A * r.pixels) / r.pixels, -(A * r.lines - B * r.pixels) / r.lines);
 }
 
+// The channel type and sample size of a storage code; bit planes (code 1)
+// have no channel type of their own.
+void Storage(RNHFile& r, int code) {
+  r.storage = code;
+  switch (code) {
+    case 1:
+    case 8:
+    case -8:
+      r.type = 1, r.size = 1;
+      break;
+    case 16:
+      r.type = 3, r.size = 2;
+      break;
+    case -16:
+      r.type = 2, r.size = 2;
+      break;
+    case 32:
+    case -32:
+      r.type = 4, r.size = 4;
+      break;
+    default:
+      IMPError(22, IMP_ERROR,
+               NLSLookup("@VEMBL-RNH-STORAGEFormatFo_NUM_NotSupp:VEMBL RNH STORAGE_FORMAT of `%d' is not "
+                         "supported.\n"),
+               code);
+  }
+}
+
 std::string ExistingCase(const std::string& folder, const std::string& name) {
   std::string upper = name, lower = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -164,9 +200,108 @@ void Layout(RNHFile& r) {
   }
 }
 
+void Corrupt(const char* path) {
+  IMPError(19, IMP_ERROR, NLSLookup("@VEMBL-RNHHeaderCorrupt_FLN_:The VEMBL RNH header `%s' is corrupt.\n"), path);
+}
+
+// The header's keyword lines, in the order Create writes them.
+void ReadHeader(RNHFile& r, const char* path) {
+  const std::vector<std::string> lines = ReadLines(path);
+  const std::string folder = Folder(path);
+  int count = 0;
+  std::vector<Band> bands;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const Tokens t = Split(line);
+    if (Keyword(line, "STORAGE_FORMAT")) {
+      const int order = Int(t, 4);
+      r.swapped = order == 21 || order == 4321 ? 0 : 1;
+      r.header = std::max(0, Int(t, 5));
+      Storage(r, Int(t, 3));
+    } else if (Keyword(line, "DIMENSION")) {
+      r.lines = Int(t, 1), r.pixels = Int(t, 2);
+    } else if (Keyword(line, "PROJECTION")) {
+      const ProjInfo_t keep = r.projection;
+      VEMBLToZYQProjection(line.size() > 11 ? line.substr(11).c_str() : "", &r.projection);
+      r.projection.ul_x = keep.ul_x, r.projection.ul_y = keep.ul_y;
+      r.projection.pixel_x = keep.pixel_x, r.projection.pixel_y = keep.pixel_y;
+    } else if (Keyword(line, "GEO_REFERENCE") && i + 1 < lines.size()) {
+      Georeference(r, Int(t, 1), Split(lines[++i]));
+    } else if (Keyword(line, "BANDS")) {
+      count = Int(t, 1), r.layout = Int(t, 2), r.bandHeader = Int(t, 3), r.bandTrailer = Int(t, 4);
+      bands.clear();
+    } else if (Keyword(line, "BAND_FILE")) {
+      Band b;
+      b.file = t.size() > 1 ? ExistingCase(folder, t[1]) : "";
+      bands.push_back(b);
+    } else if (Keyword(line, "BAND_TITLE") && !bands.empty()) {
+      bands.back().title = line.size() > 11 ? line.substr(11, 40) : "";
+    }
+  }
+  if (r.pixels <= 0 || r.lines <= 0 || count < 0 || count > 4096) Corrupt(path);
+  // Interleaved bands share the file named once.
+  while (static_cast<int>(bands.size()) < count && !bands.empty())
+    bands.push_back({bands.back().file, "", nullptr, 0, 0, 0});
+  if (static_cast<int>(bands.size()) != count) Corrupt(path);
+  (r.storage == 1 ? r.bitmaps : r.bands) = bands;
+}
+
+// Makes the raster record of the path's name current in the open
+// study-area database.
+bool FindRaster(const char* path) {
+  char key[64] = {};
+  std::snprintf(key, sizeof key, "%s", VEMBLObjectName(path).c_str());
+  return *key && VDBKeyFind(VDB_RASTER_KEY, key) == VDB_OK;
+}
+
+// The raster's record in the open study-area database and its band
+// records; false when the database holds no raster of the name.
+bool ReadStudyArea(RNHFile& r, const char* path) {
+  if (!FindRaster(path)) return false;
+  uint8_t record[160];
+  if (VDBRecRead(record, sizeof record, nullptr) != VDB_OK) return false;
+  int8_t code;
+  std::memcpy(&code, record + 51, 1);
+  char text[73] = {};
+  std::memcpy(text, record + 52, 72);
+  double width, height, left, bottom;
+  std::memcpy(&width, record + 124, 8);
+  std::memcpy(&height, record + 132, 8);
+  std::memcpy(&left, record + 140, 8);
+  std::memcpy(&bottom, record + 148, 8);
+  int16_t lines, pixels;
+  std::memcpy(&lines, record + 156, 2);
+  std::memcpy(&pixels, record + 158, 2);
+  int64_t count = 0;
+  if (VDBSetOwner(VDB_RASTER_BANDS_SET) != VDB_OK || VDBMemberCount(VDB_RASTER_BANDS_SET, &count) != VDB_OK) count = 0;
+  if (lines <= 0 || pixels <= 0 || count > 4096) Corrupt(path);
+  r.inStudyArea = true;
+  Storage(r, code);
+  r.lines = lines, r.pixels = pixels;
+  r.layout = 4, r.header = 0, r.swapped = 0;
+  VEMBLToZYQProjection(text, &r.projection);
+  Geosys2ProjInfo(&r.projection, r.projection.geosys, left, bottom + height, width / pixels, -height / lines);
+  const std::string folder = Folder(path), base = Base(path);
+  std::vector<Band>& bands = r.storage == 1 ? r.bitmaps : r.bands;
+  int member = count > 0 ? VDBFirstMember(VDB_RASTER_BANDS_SET) : VDB_NOTFOUND;
+  for (int b = 1; b <= count; ++b) {
+    char name[512];
+    ras_file(base.c_str(), static_cast<int>(count), b, name);
+    Band band;
+    band.file = ExistingCase(folder, std::string(name) + ".rnl");
+    char entry[58] = {};
+    if (member == VDB_OK && VDBRecRead(entry, sizeof entry, nullptr) == VDB_OK) {
+      entry[sizeof entry - 1] = 0;
+      band.title = std::string(entry + 9).substr(0, 40);
+    }
+    bands.push_back(band);
+    if (member == VDB_OK) member = VDBNextMember(VDB_RASTER_BANDS_SET);
+  }
+  return true;
+}
+
 FILE* OpenRaster(const char* path, const char* mode) {
   const std::string access = mode && *mode ? mode : "r";
-  const std::vector<std::string> lines = ReadLines(path);
   auto* r = new RNHFile;
   struct Owned {
     RNHFile* r;
@@ -175,73 +310,23 @@ FILE* OpenRaster(const char* path, const char* mode) {
   r->path = path, r->mode = access;
   InitProjInfo(&r->projection, 0);
   Geosys2ProjInfo(&r->projection, "PIXEL", 0, 0, 1, 1);
-  const std::string folder = Folder(path);
-  int count = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    const Tokens t = Split(line);
-    if (Keyword(line, "STORAGE_FORMAT")) {
-      r->storage = Int(t, 3);
-      const int order = Int(t, 4);
-      r->swapped = order == 21 || order == 4321 ? 0 : 1;
-      r->header = std::max(0, Int(t, 5));
-      switch (r->storage) {
-        case 8:
-        case -8:
-          r->type = 1, r->size = 1;
-          break;
-        case 16:
-          r->type = 3, r->size = 2;
-          break;
-        case -16:
-          r->type = 2, r->size = 2;
-          break;
-        case 32:
-        case -32:
-          r->type = 4, r->size = 4;
-          break;
-        default:
-          IMPError(22, IMP_ERROR,
-                   NLSLookup("@VEMBL-RNH-STORAGEFormatFo_NUM_NotSupp:VEMBL RNH STORAGE_FORMAT of `%d' is not "
-                             "supported.\n"),
-                   r->storage);
-      }
-    } else if (Keyword(line, "DIMENSION")) {
-      r->lines = Int(t, 1), r->pixels = Int(t, 2);
-    } else if (Keyword(line, "PROJECTION")) {
-      const ProjInfo_t keep = r->projection;
-      VEMBLToZYQProjection(line.size() > 11 ? line.substr(11).c_str() : "", &r->projection);
-      r->projection.ul_x = keep.ul_x, r->projection.ul_y = keep.ul_y;
-      r->projection.pixel_x = keep.pixel_x, r->projection.pixel_y = keep.pixel_y;
-    } else if (Keyword(line, "GEO_REFERENCE") && i + 1 < lines.size()) {
-      Georeference(*r, Int(t, 1), Split(lines[++i]));
-    } else if (Keyword(line, "BANDS")) {
-      count = Int(t, 1), r->layout = Int(t, 2), r->bandHeader = Int(t, 3), r->bandTrailer = Int(t, 4);
-      r->bands.clear();
-    } else if (Keyword(line, "BAND_FILE")) {
-      Band b;
-      b.file = t.size() > 1 ? ExistingCase(folder, t[1]) : "";
-      r->bands.push_back(b);
-    } else if (Keyword(line, "BAND_TITLE") && !r->bands.empty()) {
-      r->bands.back().title = line.size() > 11 ? line.substr(11, 40) : "";
-    }
+  bool known = false;
+  {
+    VEMBLStudyAreaScope area(path);
+    known = area.open && ReadStudyArea(*r, path);
   }
-  if (r->pixels <= 0 || r->lines <= 0 || count <= 0 || count > 4096)
-    IMPError(19, IMP_ERROR, NLSLookup("@VEMBL-RNHHeaderCorrupt_FLN_:The VEMBL RNH header `%s' is corrupt.\n"), path);
-  // Interleaved bands share the file named once.
-  while (static_cast<int>(r->bands.size()) < count && !r->bands.empty())
-    r->bands.push_back({r->bands.back().file, "", nullptr, 0, 0, 0});
-  if (static_cast<int>(r->bands.size()) != count)
-    IMPError(19, IMP_ERROR, NLSLookup("@VEMBL-RNHHeaderCorrupt_FLN_:The VEMBL RNH header `%s' is corrupt.\n"), path);
-  for (const Band& b : r->bands)
-    if (!DKCheck(b.file.c_str()))
-      IMPError(3, IMP_ERROR, NLSLookup("@VEMBL-RNLfileDoesntExist_EXP_:VEMBL RNL file does not exist `%s' \n"),
-               b.file.c_str());
+  if (!known) ReadHeader(*r, path);
+  for (const std::vector<Band>* list : {&r->bands, &r->bitmaps})
+    for (const Band& b : *list)
+      if (!DKCheck(b.file.c_str()))
+        IMPError(3, IMP_ERROR, NLSLookup("@VEMBL-RNLfileDoesntExist_EXP_:VEMBL RNL file does not exist `%s' \n"),
+                 b.file.c_str());
   Layout(*r);
   FILE* fp = static_cast<FILE*>(fpAlloc(path, RNH_FORMAT, nullptr));
   if (access.find('+') != std::string::npos) fpSETflag(fp, FPF_WRITE);
   r->handle = fp;
-  if (RawDefine(fp, r->pixels, r->lines, count, r->type, RAW_INTERLEAVE_BAND, 0) != 0) {
+  // Bit planes are bitmap segments: the raster then has no channels.
+  if (RawDefine(fp, r->pixels, r->lines, static_cast<int>(r->bands.size()), r->type, RAW_INTERLEAVE_BAND, 0) != 0) {
     fpDealloc(fp);
     IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
   }
@@ -301,11 +386,27 @@ int RealChanIO(FILE* fp, int func, int x, int y, int w, int h, float* buffer, in
   return PerBand(fp, func, x, y, w, h, buffer, bw, bh, n, c, RawRealChanIO);
 }
 
+// The bands whose titles the header holds: the channels, or the bit planes
+// of a raster without channels.
+std::vector<Band>& Titled(RNHFile& r) { return r.bands.empty() ? r.bitmaps : r.bands; }
+
+// What Sync would write has nowhere to go for a raster known only to the
+// study-area database: the change is refused rather than dropped at close.
+void Changeable(const RNHFile& r) {
+  if (r.inStudyArea)
+    IMPError(11, IMP_ERROR,
+             NLSLookup("@VEMBL-RNHStudyAreaRasterUnchanged_FLN_:The VEMBL raster `%s' has no RNH header; it is "
+                       "described by the study-area database and cannot be changed here.\n"),
+             r.path.c_str());
+}
+
 void Sync(RNHFile& r) {
-  if (!r.changed) return;
+  if (!r.changed || r.inStudyArea) return;
   const std::vector<std::string> lines = ReadLines(r.path);
   std::vector<std::string> out;
   size_t title = 0;
+  const std::vector<Band>& titled = Titled(r);
+  bool hadTitles = false;
   const bool longLat = strncasecmp(r.projection.geosys, "LONG", 4) == 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -319,13 +420,29 @@ void Sync(RNHFile& r) {
       char text[512] = "";
       ZYQToVEMBLProjection(&r.projection, text);
       out.push_back(std::string("PROJECTION ") + text);
-    } else if (Keyword(line, "BAND_TITLE") && title < r.bands.size()) {
-      const std::string& t = r.bands[title++].title;
+    } else if (Keyword(line, "BANDS")) {
+      const Tokens t = Split(line);
+      out.push_back(MkName("BANDS %d %d %d %d", static_cast<int>(std::max(r.bitmaps.size(), r.bands.size())), Int(t, 2),
+                           Int(t, 3), Int(t, 4)));
+    } else if (Keyword(line, "STORAGE_FORMAT")) {
+      const Tokens t = Split(line);
+      out.push_back(MkName("STORAGE_FORMAT %d %d %d %d %d", Int(t, 1), Int(t, 2), r.bitmaps.empty() ? Int(t, 3) : 1,
+                           Int(t, 4), Int(t, 5)));
+    } else if (Keyword(line, "BAND_TITLE")) {
+      hadTitles = true;
+      const std::string t = title < titled.size() ? titled[title++].title : "";
       out.push_back(t.empty() ? line : "BAND_TITLE " + t);
     } else {
       out.push_back(line);
     }
   }
+  if (!hadTitles)
+    for (const Band& b : r.bitmaps) {
+      out.push_back("BAND_FILE " + b.file.substr(Folder(b.file).size()));
+      out.push_back("BAND_TITLE " + b.title);
+      out.push_back("BAND_LIMITS 0 1");
+      out.push_back("CLASSIFICATION 0");
+    }
   WriteLines(r.path, out);
   r.changed = false;
 }
@@ -339,7 +456,7 @@ FILE* CreateRaster(const char* path, int pixels, int lines, int count, int type)
              NLSLookup("@VEMBL-RNHfilesMustExtentionRNH_FLN_Illegal:VEMBL RNH files must have the extension .RNH\n`%s' "
                        "is illegal\n"),
              path);
-  if (pixels <= 0 || lines <= 0 || count <= 0 || (type != 1 && type != 2 && type != 3))
+  if (pixels <= 0 || lines <= 0 || count < 0 || (type != 1 && type != 2 && type != 3))
     IMPErrInt(11, IMP_ERROR, "type", type, -1);
   const std::string base = Base(path), folder = Folder(path);
   const int bytes = type == 1 ? 1 : 2;
@@ -369,13 +486,21 @@ FILE* CreateRaster(const char* path, int pixels, int lines, int count, int type)
   return OpenRaster(path, "r+");
 }
 
+bool InStudyArea(const char* path) {
+  VEMBLStudyAreaScope area(path);
+  return area.open && FindRaster(path);
+}
+
 int Probe(const GDBTestInfo* probe) {
-  if (!probe || probe->kind != GDB_PROBE_FILE || !probe->header || !probe->path) return 0;
+  if (!probe || !probe->path) return 0;
   const std::string path = probe->path;
-  return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".rnh") == 0 &&
-                 strncasecmp(probe->header, "VERSION", 7) == 0
-             ? 1
-             : 0;
+  const char* extension = path.size() > 4 ? path.c_str() + path.size() - 4 : "";
+  const bool header = strcasecmp(extension, ".rnh") == 0;
+  if ((header || strcasecmp(extension, ".rnl") == 0) &&
+      (probe->kind == GDB_PROBE_FILE || probe->kind == GDB_PROBE_MISSING) && InStudyArea(probe->path))
+    return 1;
+  return header && probe->kind == GDB_PROBE_FILE && probe->header && strncasecmp(probe->header, "VERSION", 7) == 0 ? 1
+                                                                                                                   : 0;
 }
 
 FILE* Open(const char* path, const char* mode) {
@@ -428,6 +553,7 @@ int ChanDescIO(FILE* fp, int mode, int channel, char* text) {
     if (mode == 0) {
       std::snprintf(text, 81, "%s", b.title.c_str());
     } else {
+      Changeable(*r);
       b.title = std::string(text).substr(0, 40);
       r->changed = true;
     }
@@ -442,6 +568,7 @@ int ProjectionIO(FILE* fp, int func, ProjInfo_t* projection) {
     RNHFile* r = Known(fp);
     if (!projection) return;
     if (func == 1) {
+      Changeable(*r);
       r->projection = *projection;
       r->changed = true;
     } else {
@@ -470,9 +597,9 @@ int GetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* start,
 }
 
 // The side file of band n with the extension: the band file's name with it.
-std::string SideFile(const RNHFile& r, int band, const char* extension) {
-  if (band < 1 || band > static_cast<int>(r.bands.size())) return "";
-  std::string name = r.bands[static_cast<size_t>(band - 1)].file;
+std::string SideFile(const std::vector<Band>& bands, int band, const char* extension) {
+  if (band < 1 || band > static_cast<int>(bands.size())) return "";
+  std::string name = bands[static_cast<size_t>(band - 1)].file;
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > Folder(name).size()) name.resize(dot);
   return ExistingCase(Folder(name), name.substr(Folder(name).size()) + "." + extension);
@@ -483,10 +610,131 @@ int SegNext(FILE* fp, int type, int previous) {
   IMPTrapHere([&] {
     RNHFile* r = Known(fp);
     const int next = previous < 1 ? 1 : previous + 1;
-    if (type == GDB_SEG_LUT && next <= static_cast<int>(r->bands.size()) && DKCheck(SideFile(*r, next, "lut").c_str()))
+    if (type == GDB_SEG_LUT && next <= static_cast<int>(r->bands.size()) &&
+        DKCheck(SideFile(r->bands, next, "lut").c_str()))
       result = next;
+    if (type == GDB_SEG_BITMAP && next <= static_cast<int>(r->bitmaps.size())) result = next;
   });
   return result;
+}
+
+Band& Bitmap(RNHFile& r, int segment) {
+  if (segment < 1 || segment > static_cast<int>(r.bitmaps.size())) IMPErrInt(23, IMP_ERROR, "segment", segment, -1);
+  return r.bitmaps[static_cast<size_t>(segment - 1)];
+}
+
+// A side file's path for a description: shortened for display, or "".
+std::string Shown(const std::string& path) {
+  if (path.empty() || !DKCheck(path.c_str())) return "";
+  GlobPtr glob(IMPFile2Glob(path.c_str(), IMP_PATH_HOST));
+  char* shortened = glob ? IMPAbbreviatePath(glob.get(), IMP_PATH_HOST, 65) : nullptr;
+  std::string shown = shortened ? shortened : path;
+  std::free(shortened);
+  return shown;
+}
+
+int SegDescIO(FILE* fp, int mode, int type, int segment, char* text) {
+  int result = 0;
+  IMPTrapHere([&] {
+    RNHFile* r = Known(fp);
+    if (!text) return;
+    if (mode != 0) {
+      if (type != GDB_SEG_BITMAP) return;
+      Band& b = Bitmap(*r, segment);
+      Changeable(*r);
+      b.title = std::string(text).substr(0, 40);
+      r->changed = true;
+      result = 1;
+      return;
+    }
+    std::string shown;
+    if (type == GDB_SEG_PCT) {
+      shown = Shown(SideFile(Titled(*r), segment, "rgb"));
+      shown = shown.empty() ? "Uninitialized PCT ... no .RGB file." : "VEMBL RGB File:" + shown;
+    } else if (type == GDB_SEG_LUT) {
+      shown = Shown(SideFile(r->bands, segment, "lut"));
+      shown = shown.empty() ? "Uninitialized LUT ... no .lut file." : "VEMBL LUT File:" + shown;
+    } else if (type == GDB_SEG_BITMAP) {
+      shown = Bitmap(*r, segment).title;
+    } else {
+      return;
+    }
+    std::snprintf(text, 81, "%s", shown.c_str());
+    result = 1;
+  });
+  return result;
+}
+
+int BitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer, int bufferWidth,
+             int bufferHeight) {
+  int result = -1;
+  IMPTrapHere([&] {
+    RNHFile* r = Known(fp);
+    Band& b = Bitmap(*r, segment);
+    if (!b.raw) {
+      // Lines of the band file are whole bytes.
+      const char* access = r->mode.find('+') != std::string::npos ? "r+" : "r";
+      b.raw = RawOpen(b.file.c_str(), access, r->pixels, r->lines, 0, 1, RAW_INTERLEAVE_BAND, 0);
+      if (!b.raw) IMPError(IMPErrno() ? IMPErrno() : 3, IMP_ERROR, "%s", IMPErrString());
+      if (RawSetBitmapInfo(b.raw, 1, 0, (r->pixels + 7) / 8 * 8, 0) != 0)
+        IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
+    }
+    result = RawBitmapIO(b.raw, mode, 1, x, y, width, height, buffer, bufferWidth, bufferHeight);
+  });
+  return result;
+}
+
+void WriteTable(const std::string& path, const std::vector<std::string>& lines) {
+  if (path.empty()) IMPErrChar(11, IMP_ERROR, "segment", path.c_str());
+  WriteLines(path, lines);
+}
+
+// The identity lookup table, or the grey ramp of a colour file.
+std::vector<std::string> Identity(bool colours) {
+  std::vector<std::string> lines;
+  if (colours) lines.push_back("256");
+  for (int i = 0; i < 256; ++i)
+    lines.push_back(colours ? MkName("%3d %3d %3d %3d \"\"", i, i, i, i) : MkName("%3d", i));
+  return lines;
+}
+
+int SegCreate(FILE* fp, const char* name, const char* description, int type) {
+  int created = -1;
+  IMPTrapHere([&] {
+    RNHFile* r = Known(fp);
+    if (type == GDB_SEG_BITMAP && r->bitmaps.empty() && r->bands.empty()) {
+      Changeable(*r);
+      // One bit plane of the raster's size, named like the raster.
+      char file[512];
+      ras_file(Base(r->path).c_str(), 1, 1, file);
+      Band b;
+      b.file = Folder(r->path) + file + ".rnl";
+      b.title = std::string(description && *description ? description : name ? name : "").substr(0, 40);
+      const std::vector<char> zeros(static_cast<size_t>((r->pixels + 7) / 8) * static_cast<size_t>(r->lines), 0);
+      FILE* out = DKOpen(b.file.c_str(), RNH_FORMAT, "w");
+      if (!out) IMPErrChar(3, IMP_ERROR, "filename", b.file.c_str());
+      DKCloser closer(out);
+      if (DKWrite(out, zeros.data(), 0, static_cast<int64_t>(zeros.size())) != static_cast<int64_t>(zeros.size()))
+        IMPError(IMPErrno() ? IMPErrno() : 5, IMP_ERROR, "%s", IMPErrString());
+      r->bitmaps.push_back(b);
+      r->changed = true;
+      created = 1;
+    } else if (type == GDB_SEG_LUT) {
+      int n = 1;
+      while (n <= static_cast<int>(r->bands.size()) && DKCheck(SideFile(r->bands, n, "lut").c_str())) ++n;
+      if (n > static_cast<int>(r->bands.size())) IMPErrInt(23, IMP_ERROR, "segment", n, -1);
+      WriteTable(SideFile(r->bands, n, "lut"), Identity(false));
+      created = n;
+    } else if (type == GDB_SEG_PCT) {
+      WriteTable(SideFile(Titled(*r), 1, "rgb"), Identity(true));
+      created = 1;
+    } else {
+      IMPError(11, IMP_ERROR,
+               NLSLookup("@FormatDoNotSupportCreationOf_SEG_:Format doesn't support creation of %s segments.\n"),
+               GDBLayerTypeToShortName(type));
+    }
+  });
+  return created;
 }
 
 int LutIO(FILE* fp, int mode, int segment, uint8_t* table) {
@@ -495,7 +743,7 @@ int LutIO(FILE* fp, int mode, int segment, uint8_t* table) {
     RNHFile* r = Known(fp);
     if (!table || segment < 1 || segment > static_cast<int>(r->bands.size()))
       IMPErrInt(23, IMP_ERROR, "segment", segment, -1);
-    const std::string path = SideFile(*r, segment, "lut");
+    const std::string path = SideFile(r->bands, segment, "lut");
     if (mode == 0) {
       for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
       if (DKCheck(path.c_str())) {
@@ -520,12 +768,12 @@ StringList MetaDataIO(FILE* fp, int mode, int type, int index, StringList) {
   IMPTrapHere([&] {
     RNHFile* r = Known(fp);
     if (mode != 0 || (type != 2 && type != GDB_SEG_BITMAP)) return;
-    if (type == 2 && DKCheck(SideFile(*r, index, "lut").c_str())) {
+    if (type == 2 && DKCheck(SideFile(r->bands, index, "lut").c_str())) {
       char* ref = GDBBuildREF(0, fp2filename(fp), fp2filename(fp), GDB_SEG_LUT, index);
       if (ref) list = SetAuxEntry(list, "DEFAULT_LUT_REF", ref);
       std::free(ref);
     }
-    const std::string rgb = SideFile(*r, index, "rgb");
+    const std::string rgb = SideFile(type == 2 ? r->bands : r->bitmaps, index, "rgb");
     if (!DKCheck(rgb.c_str())) return;
     const std::vector<std::string> lines = ReadLines(rgb);
     const int count = lines.empty() ? 0 : std::atoi(lines[0].c_str());
@@ -581,6 +829,9 @@ void RNHRegister() {
     info->SegNext = SegNext;
     info->LutIO = LutIO;
     info->MetaDataIO = MetaDataIO;
+    info->SegDescIO = SegDescIO;
+    info->BitmapIO = BitmapIO;
+    info->SegCreate = SegCreate;
     std::strcpy(info->ShortName, "RNH");
     info->Description = "VEMBL Raster";
     info->Caps.MaxChannels = 0;

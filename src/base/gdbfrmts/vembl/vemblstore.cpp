@@ -34,9 +34,10 @@ struct KeyDef {
   char kind;
 };
 
-// Windows, maps, class schemes and tables: the key is the record's first
-// field in each.
-const KeyDef kDictionary[] = {{1000, 1, 0, 3, 't'}, {4000, 4, 0, 9, 't'}, {7000, 7, 0, 2, 'i'}, {9000, 9, 0, 9, 't'}};
+// Windows, maps, rasters, class schemes and tables: the key is the record's
+// first field in each.
+const KeyDef kDictionary[] = {
+    {1000, 1, 0, 3, 't'}, {4000, 4, 0, 9, 't'}, {5000, 5, 0, 51, 't'}, {7000, 7, 0, 2, 'i'}, {9000, 9, 0, 9, 't'}};
 
 struct Statement {
   sqlite3_stmt* stmt = nullptr;

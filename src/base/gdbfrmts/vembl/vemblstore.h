@@ -47,6 +47,9 @@ enum {
 // Record types and key fields of the study-area records read here.
 enum { VDB_WINDOW_RECORD = 1, VDB_WINDOW_KEY = 1000, VDB_SCHEME_RECORD = 7, VDB_SCHEME_KEY = 7000 };
 enum { VDB_SCHEME_CLASSES_SET = 20011 };
+// Rasters known to the study area: the record keyed by the raster's name
+// owns its band records.
+enum { VDB_RASTER_RECORD = 5, VDB_RASTER_KEY = 5000, VDB_RASTER_BANDS_SET = 20007 };
 
 // Makes a new empty store with the standard dictionary in the directory;
 // VDB_DUPLICATE when "vembl.dat" exists there already.
