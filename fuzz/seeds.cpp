@@ -59,6 +59,7 @@
 #include "gdbfrmtsdyn/ssi/imglib.h"
 #include "platform/registry/registry.h"
 #include "programseeds.h"
+#include "tbbtables.h"
 
 namespace {
 
@@ -657,6 +658,110 @@ void TextRecords() {
   Seed("ccogif", "points.ccg", ccg);
 }
 
+// VEMBL binaries: quadtree maps of every leaf code in both header forms and
+// byte orders, one deep enough for tiles, overviews and a block index; and
+// internal tables of each study-area table the target's store holds.
+struct LeafBits {
+  std::vector<uint32_t> words;
+  int used = 32;
+  void Put(uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      if (used == 32) words.push_back(0), used = 0;
+      words.back() |= (v >> i & 1u) << (31 - used);
+      ++used;
+    }
+  }
+};
+
+std::string Integer(uint32_t v, int bytes, bool big) {
+  std::string out;
+  for (int k = 0; k < bytes; ++k) out += static_cast<char>(v >> (8 * (big ? bytes - 1 - k : k)));
+  return out;
+}
+
+std::string QuadtreeMap(int depth, const LeafBits& leaves, const std::vector<uint32_t>& index, bool big, bool old) {
+  // Maximum 3: a value width of 2.
+  std::string s = old ? Integer(3, 2, big) : "v05.000" + Integer(3, 4, big);
+  s += Integer(static_cast<uint32_t>(3 << 8 | depth), 2, big) + Integer(static_cast<uint32_t>(index.size()), 4, big);
+  for (uint32_t w : leaves.words) s += Integer(w, 4, big);
+  for (uint32_t e : index) s += Integer(e, 4, big);
+  return s;
+}
+
+void VemblBinaries() {
+  // Depth 3: a quarter of value 1; a quarter of pixels of 2 (one given,
+  // fifteen repeated); a quarter repeating 2; a quarter of level-2 leaves of
+  // 3; the end.
+  LeafBits codes;
+  codes.Put(0, 2), codes.Put(1, 2), codes.Put(1, 4);
+  codes.Put(1, 2), codes.Put(2, 2);
+  for (int k = 0; k < 15; ++k) codes.Put(3, 2);
+  codes.Put(2, 2), codes.Put(1, 4);
+  codes.Put(0, 2), codes.Put(3, 2), codes.Put(2, 4);
+  for (int k = 0; k < 3; ++k) codes.Put(2, 2), codes.Put(2, 4);
+  codes.Put(2, 2), codes.Put(0, 4);
+  Seed("quadtree", "codes.map", QuadtreeMap(3, codes, {}, false, false));
+  Seed("quadtree", "old_big.map", QuadtreeMap(3, codes, {}, true, true));
+  // Depth 11: 1024 explicit level-5 leaves, 200 to a full block of 50
+  // words, and the address of each later block's first leaf in the index.
+  LeafBits deep;
+  std::vector<uint32_t> index;
+  for (uint32_t k = 0; k < 1024; ++k) {
+    if (k > 0 && k % 200 == 0) index.push_back(k << 20);
+    deep.Put(0, 2), deep.Put(k % 3 + 1, 2), deep.Put(5, 4);
+  }
+  deep.Put(2, 2), deep.Put(0, 4);
+  Seed("quadtree", "deep.map", QuadtreeMap(11, deep, index, false, false));
+
+  const auto& tables = fuzz::TBBTables();
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const auto& columns = tables[t].columns;
+    std::string codeList, records;
+    uint32_t size = 0;
+    for (int r = 1; r <= 3; ++r)
+      for (const fuzz::TBBColumn& c : columns) {
+        std::string v;
+        switch (c.dataCode) {
+          case 0: {
+            const float f = 1.5f * static_cast<float>(r);
+            v.assign(reinterpret_cast<const char*>(&f), 4);
+            break;
+          }
+          case 1:
+          case 10: {
+            const double d = 100.25 * r;
+            v.assign(reinterpret_cast<const char*>(&d), 8);
+            break;
+          }
+          case 2:
+          case 7:
+            v = Integer(static_cast<uint32_t>(-r), 2, false);
+            break;
+          case 5:
+            v = Integer(0x00300000u + 0x111u * static_cast<uint32_t>(r), 4, false);
+            break;
+          case 8:
+          case 9:
+            v = std::string(1, static_cast<char>(r));
+            break;
+          default:
+            if (c.dataCode > 10) {
+              v = r == 2 ? "__**MISSING**__" : "v" + std::to_string(r);
+              v.resize(static_cast<size_t>(std::max(c.dataCode - 20, 0) + 1), '\0');
+              v.back() = '\0';
+            } else {
+              v = Integer(1000u * static_cast<uint32_t>(r), 4, false);
+            }
+        }
+        if (r == 1) size += static_cast<uint32_t>(v.size()), codeList += Integer(c.dataCode, 2, false);
+        records += v;
+      }
+    const std::string head = Integer(0x789AFEDC, 4, false) + Integer(size, 2, false) +
+                             Integer(static_cast<uint32_t>(columns.size()), 2, false) + codeList;
+    Seed("tbb", tables[t].name, std::string(1, static_cast<char>(t)) + head + records);
+  }
+}
+
 // Help sources of each kind the parsers read (the first byte chooses).
 void HelpSources() {
   Seed("help", "source",
@@ -734,6 +839,7 @@ int main(int argc, char** argv) {
   HyperspectralImages();
   HelpSources();
   TextRecords();
+  VemblBinaries();
   TiledLibraryImages(work);
   for (const ProgramSeed& seed : ProgramSeeds(work)) Seed(seed.target.c_str(), seed.name.c_str(), seed.bytes);
   std::string clean = std::string("rm -rf ") + work;

@@ -1,9 +1,12 @@
-// The crossing test of each edge against the point, with the boundary answered as the caller asks, and the split
-// of a shape into polygons, largest outer ring first, each taking the holes whose first vertex lies inside it.
+// The crossing test of each edge against the point, with the boundary answered as the caller asks, and the splits
+// of a shape into polygons, largest outer ring first: by orientation, each taking the clockwise rings whose first
+// vertex lies inside it, and by nesting, each taking the holes of which it is the nearest ring around.
 #include "base/gdb/vector/pointinpoly.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/gdb/vector/gdblayer.h"
@@ -30,6 +33,62 @@ Crossing EdgeTest(double ax, double ay, double bx, double by) {
   double c = ax * by - ay * bx;
   if (Near0(c)) return kOn;
   return (c > 0) == (r > 0) ? kCross : kNone;
+}
+
+// A ring of a shape being split: where it lies in the shape, a closed copy
+// for the tests (rings may be stored open) and its unsigned area, 0 for a
+// ring of fewer than three vertices.
+struct Ring {
+  int first = 0, count = 0;
+  std::vector<GDBVertex> closed;
+  double area = 0;
+};
+
+// Whether ring a lies inside ring b. Only a larger ring can hold another,
+// which also keeps two equal rings from holding each other. The first
+// vertex of a off b's boundary decides: a hole may touch its outer ring.
+bool Inside(const Ring& a, const Ring& b) {
+  if (!(b.area > a.area)) return false;
+  for (const GDBVertex& v : a.closed) {
+    const double xy[2] = {v.x, v.y};
+    const int answer = GDBIsPointInsideOrOnVertices(xy, static_cast<int>(b.closed.size()), b.closed.data(), nullptr, 2);
+    if (answer != 2) return answer == 1;
+  }
+  return true;
+}
+
+// A new shape with a copy of the source's record and the given rings in
+// order, its ring starts in the record's RingStart field; null when memory
+// runs out.
+GDBShape* Polygon(const GDBLayer_t* layer, const GDBShape* shape, const std::vector<Ring>& rings,
+                  const std::vector<int>& members) {
+  size_t total = 0;
+  for (int k : members) total += static_cast<size_t>(rings[static_cast<size_t>(k)].count);
+  auto* part = static_cast<GDBShape*>(std::calloc(1, sizeof(GDBShape)));
+  if (!part) return nullptr;
+  part->pasRecord = GDBRecordCopy(layer, shape->pasRecord);
+  auto* vertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * std::max<size_t>(total, 1)));
+  auto* starts = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * members.size()));
+  if (!part->pasRecord || !vertices || !starts) {
+    std::free(vertices);
+    std::free(starts);
+    GDBShapeFree(layer, part);
+    return nullptr;
+  }
+  starts[0] = static_cast<int32_t>(members.size() - 1);
+  size_t at = 0;
+  for (size_t i = 0; i < members.size(); ++i) {
+    const Ring& r = rings[static_cast<size_t>(members[i])];
+    if (i > 0) starts[i] = static_cast<int32_t>(at);
+    std::memcpy(vertices + at, shape->pasVertices + r.first, sizeof(GDBVertex) * static_cast<size_t>(r.count));
+    at += static_cast<size_t>(r.count);
+  }
+  GDBField& list = part->pasRecord[layer->nRingStartField];
+  std::free(list.l);
+  list.l = starts;
+  part->pasVertices = vertices;
+  part->nVertices = static_cast<int32_t>(total);
+  return part;
 }
 
 }  // namespace
@@ -118,4 +177,70 @@ int GDBSplitShapeByOuterRings(GDBLayer_t* layer, const GDBShape* shape, GDBShape
   *shapes = static_cast<GDBShape**>(std::malloc(sizeof(GDBShape*) * (made.empty() ? 1 : made.size())));
   for (size_t i = 0; i < made.size(); ++i) (*shapes)[i] = made[i];
   return static_cast<int>(made.size());
+}
+
+int GDBSplitPolygons(const GDBLayer_t* layer, const GDBShape* shape, GDBShape*** polygons) {
+  if (polygons) *polygons = nullptr;
+  if (!layer || !shape || !polygons) return 0;
+  const int count = GDBGetRingCount(layer, shape, nullptr);
+  if (count <= 1) {
+    auto** array = static_cast<GDBShape**>(std::malloc(sizeof(GDBShape*)));
+    GDBShape* copy = array ? GDBShapeCopy(layer, shape) : nullptr;
+    if (!copy) {
+      std::free(array);
+      return 0;
+    }
+    array[0] = copy;
+    *polygons = array;
+    return 1;
+  }
+  // More than one ring: the layer keeps a ring-start list.
+  std::vector<Ring> rings(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    Ring& r = rings[static_cast<size_t>(i)];
+    int last = 0;
+    if (!GDBGetRingInfo(layer, shape, i, &r.first, &last, nullptr)) return -1;
+    r.count = last - r.first + 1;
+    r.closed.assign(shape->pasVertices + r.first, shape->pasVertices + last + 1);
+    const GDBVertex &a = r.closed.front(), &b = r.closed.back();
+    if (std::fabs(a.x - b.x) >= kEps || std::fabs(a.y - b.y) >= kEps) r.closed.push_back(a);
+    if (r.closed.size() > 3) r.area = std::fabs(GDBComputeRingArea(r.closed.data(), static_cast<int>(r.closed.size())));
+  }
+  // Nesting depth: an even one is an outer ring.
+  std::vector<int> depth(rings.size(), 0);
+  std::vector<std::vector<int>> around(rings.size());
+  for (size_t i = 0; i < rings.size(); ++i)
+    for (size_t j = 0; j < rings.size(); ++j)
+      if (i != j && Inside(rings[i], rings[j])) ++depth[i], around[i].push_back(static_cast<int>(j));
+  // A hole belongs to the smallest outer ring around it; one that only
+  // crossing rings surround stands as a polygon of its own rather than be
+  // lost.
+  std::vector<int> owner(rings.size(), -1);
+  std::vector<int> outers;
+  for (size_t i = 0; i < rings.size(); ++i) {
+    if (depth[i] % 2 == 1)
+      for (int j : around[i])
+        if (depth[static_cast<size_t>(j)] % 2 == 0 &&
+            (owner[i] < 0 || rings[static_cast<size_t>(j)].area < rings[static_cast<size_t>(owner[i])].area))
+          owner[i] = j;
+    if (owner[i] < 0) outers.push_back(static_cast<int>(i));
+  }
+  std::stable_sort(outers.begin(), outers.end(), [&](int a, int b) {
+    return rings[static_cast<size_t>(a)].area > rings[static_cast<size_t>(b)].area;
+  });
+  auto** array = static_cast<GDBShape**>(std::calloc(outers.size(), sizeof(GDBShape*)));
+  if (!array) return 0;
+  for (size_t p = 0; p < outers.size(); ++p) {
+    std::vector<int> members{outers[p]};
+    for (size_t i = 0; i < rings.size(); ++i)
+      if (owner[i] == outers[p]) members.push_back(static_cast<int>(i));
+    array[p] = Polygon(layer, shape, rings, members);
+    if (!array[p]) {
+      for (size_t k = 0; k < p; ++k) GDBShapeFree(layer, array[k]);
+      std::free(array);
+      return 0;
+    }
+  }
+  *polygons = array;
+  return static_cast<int>(outers.size());
 }

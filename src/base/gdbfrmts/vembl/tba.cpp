@@ -39,6 +39,9 @@
 namespace {
 
 constexpr int kValueLimit = 255;
+// Readers of the format take at most this many values from one line, so a
+// record of more columns is written over several.
+constexpr int kValuesPerLine = 127;
 // Columns written after the fields, from the shape's first vertex.
 enum { kX = -1, kY = -2, kLon = -3, kLat = -4 };
 
@@ -374,7 +377,13 @@ void WriteRecord(TBAFile& f, const GDBShape* shape) {
   GDBLayer_t* layer = f.Layer();
   std::string line;
   char text[512];
+  int onLine = 0;
   for (int c : f.columns) {
+    if (onLine == kValuesPerLine) {
+      line += '\n';
+      onLine = 0;
+    }
+    ++onLine;
     if (c < 0) {
       double v = 0;
       if (shape->nVertices > 0) v = c == kX || c == kLon ? shape->pasVertices[0].x : shape->pasVertices[0].y;

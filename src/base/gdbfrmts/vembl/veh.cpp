@@ -21,6 +21,7 @@
 #include "base/gdb/core/layerref.h"
 #include "base/gdb/vector/fieldmapping.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/pointinpoly.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/common/driverrecord.h"
@@ -490,6 +491,24 @@ FILE* CreateSet(const char* path) {
   return fp;
 }
 
+// Row f.written of the attribute table: the shape's attributes, or an
+// empty row for a later ring of a whole polygon.
+void WriteRow(VEHFile& f, GDBLayer_t* layer, const GDBShape* shape) {
+  struct Row {
+    const GDBLayer_t* layer;
+    GDBShape* shape;
+    ~Row() { GDBShapeFree(layer, shape); }
+  } row{f.tableOutLayer, shape ? GDBShapeCopy(layer, shape) : GDBShapeAlloc(f.tableOutLayer)};
+  if (shape) {
+    if (f.mapping) GDBRemapRecord(layer, f.tableOutLayer, f.mapping, row.shape);
+    std::free(row.shape->pasVertices);
+    row.shape->pasVertices = nullptr, row.shape->nVertices = 0;
+  }
+  if (f.entity >= 0) row.shape->pasRecord[f.entity].i = f.written;
+  const int rowId = GDBCreateShape(f.tableOutLayer, -1);
+  if (rowId > 0) GDBSetShape(f.tableOutLayer, rowId, row.shape);
+}
+
 void WriteShape(VEHFile& f, GDBLayer_t* layer, int id, const GDBShape* shape) {
   if (f.written == 0 && f.vecText.empty()) {
     if (f.chosenKind) f.fileKind = f.chosenKind;
@@ -506,30 +525,42 @@ void WriteShape(VEHFile& f, GDBLayer_t* layer, int id, const GDBShape* shape) {
       }
     }
   }
-  const int rings = shape->nVertices > 0 ? std::max(1, GDBGetRingCount(layer, shape, nullptr)) : 1;
-  for (int ring = 0; ring < rings; ++ring) {
-    int first = 0, last = shape->nVertices - 1;
-    if (rings > 1 && !GDBGetRingInfo(layer, shape, ring, &first, &last, nullptr)) continue;
-    const int count = shape->nVertices > 0 ? last - first + 1 : 0;
-    ++f.written;
-    const int shown = f.fileKind == 'P' && ring > 0 ? 0 : id;
-    f.vecText += MkName("%d %d %d\n", f.written, count, shown);
-    for (int k = first; k < first + count; ++k)
-      f.vecText += MkName("%f %f\n", shape->pasVertices[k].x, shape->pasVertices[k].y);
-    if (!f.tableOutLayer) continue;
-    GDBShape* row = nullptr;
-    if (f.fileKind == 'P' && ring > 0) {
-      row = GDBShapeAlloc(f.tableOutLayer);
-    } else {
-      row = GDBShapeCopy(layer, shape);
-      if (f.mapping) GDBRemapRecord(layer, f.tableOutLayer, f.mapping, row);
-      std::free(row->pasVertices);
-      row->pasVertices = nullptr, row->nVertices = 0;
+  // Whole polygons go out one outer ring at a time, each followed by its
+  // holes; arcs go out as they are.
+  struct Polygons {
+    const GDBLayer_t* layer;
+    GDBShape** shapes = nullptr;
+    int count = 0;
+    ~Polygons() {
+      for (int k = 0; k < count; ++k) GDBShapeFree(layer, shapes[k]);
+      std::free(shapes);
     }
-    if (f.entity >= 0) row->pasRecord[f.entity].i = f.written;
-    const int rowId = GDBCreateShape(f.tableOutLayer, -1);
-    if (rowId > 0) GDBSetShape(f.tableOutLayer, rowId, row);
-    GDBShapeFree(f.tableOutLayer, row);
+  } polygons{layer};
+  if (f.fileKind == 'P') {
+    polygons.count = GDBSplitPolygons(layer, shape, &polygons.shapes);
+    if (polygons.count < 0) {
+      polygons.count = 0;
+      IMPError(11, IMP_ERROR, NLSLookup("@VEHUnreadableRing_NUM_:Shape %d has a ring that cannot be read.\n"), id);
+    }
+    if (polygons.count == 0)
+      IMPError(67, IMP_ERROR, "%s",
+               NLSLookup("@ErrNotEnoughMemoryAlloc:Error: Not enough memory could be allocated.\n"));
+  }
+  const int parts = f.fileKind == 'P' ? polygons.count : 1;
+  for (int part = 0; part < parts; ++part) {
+    const GDBShape* polygon = f.fileKind == 'P' ? polygons.shapes[part] : shape;
+    const int rings = polygon->nVertices > 0 ? std::max(1, GDBGetRingCount(layer, polygon, nullptr)) : 1;
+    for (int ring = 0; ring < rings; ++ring) {
+      int first = 0, last = polygon->nVertices - 1;
+      if (rings > 1 && !GDBGetRingInfo(layer, polygon, ring, &first, &last, nullptr)) continue;
+      const int count = polygon->nVertices > 0 ? last - first + 1 : 0;
+      ++f.written;
+      const bool later = f.fileKind == 'P' && ring > 0;
+      f.vecText += MkName("%d %d %d\n", f.written, count, later ? 0 : id);
+      for (int k = first; k < first + count; ++k)
+        f.vecText += MkName("%f %f\n", polygon->pasVertices[k].x, polygon->pasVertices[k].y);
+      if (f.tableOutLayer) WriteRow(f, layer, later ? nullptr : shape);
+    }
   }
   GDBVertex low{}, high{};
   if (shape->nVertices > 0) {

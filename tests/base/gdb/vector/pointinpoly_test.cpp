@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/vector/pointinpoly.h"
@@ -80,6 +83,83 @@ TEST_F(SplitTest, ClockwiseRingsBecomeShapesLargestFirst) {
   EXPECT_EQ(parts[1]->pasVertices[0].x, 0);
   for (int i = 0; i < n; ++i) GDBShapeFree(layer, parts[i]);
   std::free(parts);
+  GDBShapeFree(layer, shape);
+}
+
+// A closed square of the given corner and side, clockwise or not (y up).
+std::vector<GDBVertex> Square(double x, double y, double side, bool clockwise = true) {
+  std::vector<GDBVertex> v = {{x, y, 0}, {x, y + side, 0}, {x + side, y + side, 0}, {x + side, y, 0}, {x, y, 0}};
+  if (!clockwise) std::reverse(v.begin(), v.end());
+  return v;
+}
+
+TEST_F(SplitTest, PolygonsByNestingLargestOuterRingFirstWithItsHoles) {
+  gNextFields = {{"RingStart", GDB_FIELD_COUNTED_INT}, {"Name", GDB_FIELD_STRING}};
+  FILE* fp = Open("VEC:polygons");
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  const int name = GDBGetFieldIndex(layer, "Name");
+  using Rings = std::vector<std::vector<GDBVertex>>;
+  // Each polygon made, as the first x of its rings in order.
+  using Made = std::vector<std::vector<double>>;
+  struct Case {
+    const char* what;
+    Rings rings;
+    Made made;
+  } cases[] = {
+      {"one ring", {Square(0, 0, 10)}, {{0}}},
+      // Holes of either orientation, listed before their outer rings; the
+      // smaller polygon first in the shape comes out second.
+      {"two outer rings with a hole each",
+       {Square(21, 21, 1, false), Square(20, 20, 5), Square(0, 0, 10), Square(2, 2, 2)},
+       {{0, 2}, {20, 21}}},
+      // An island inside a hole is a polygon of its own; a hole touching
+      // its outer ring at a corner is still its hole.
+      {"island in a hole", {Square(0, 0, 10), Square(1, 1, 8, false), Square(3, 3, 2)}, {{0, 1}, {3}}},
+      {"touching hole", {Square(0, 0, 10), Square(0, 0, 3, false)}, {{0, 0}}},
+      // Rings stored open (last vertex not repeated) are split the same.
+      {"open rings", {{{0, 0, 0}, {0, 9, 0}, {9, 9, 0}, {9, 0, 0}}, {{30, 0, 0}, {30, 1, 0}, {31, 1, 0}}}, {{0}, {30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GDBShape* shape = GDBShapeAlloc(layer);
+    std::free(shape->pasRecord[name].s);
+    shape->pasRecord[name].s = strdup("parcel");
+    for (const auto& ring : c.rings)
+      ASSERT_GE(GDBAddRingToShape(layer, shape, ring.data(), static_cast<int>(ring.size())), 0);
+    GDBShape** parts = nullptr;
+    const int n = GDBSplitPolygons(layer, shape, &parts);
+    ASSERT_EQ(n, static_cast<int>(c.made.size()));
+    int vertices = 0;
+    for (int i = 0; i < n; ++i) {
+      Made::value_type firsts;
+      for (int r = 0; r < GDBGetRingCount(layer, parts[i], nullptr); ++r) {
+        int first = 0, last = 0;
+        ASSERT_TRUE(GDBGetRingInfo(layer, parts[i], r, &first, &last, nullptr));
+        firsts.push_back(parts[i]->pasVertices[first].x);
+      }
+      EXPECT_EQ(firsts, c.made[static_cast<size_t>(i)]) << "polygon " << i;
+      EXPECT_STREQ("parcel", parts[i]->pasRecord[name].s);
+      vertices += parts[i]->nVertices;
+      GDBShapeFree(layer, parts[i]);
+    }
+    // No ring is lost or doubled.
+    EXPECT_EQ(vertices, shape->nVertices);
+    std::free(parts);
+    GDBShapeFree(layer, shape);
+  }
+
+  // Ring starts that go backwards cannot be read.
+  GDBShape* shape = GDBShapeAlloc(layer);
+  for (const auto& ring : {Square(0, 0, 10), Square(2, 2, 2), Square(20, 20, 5)})
+    ASSERT_GE(GDBAddRingToShape(layer, shape, ring.data(), static_cast<int>(ring.size())), 0);
+  int32_t* starts = shape->pasRecord[layer->nRingStartField].l;
+  ASSERT_EQ(2, starts[0]);
+  std::swap(starts[1], starts[2]);
+  GDBShape* unchanged[1] = {shape};
+  GDBShape** parts = unchanged;
+  EXPECT_EQ(-1, GDBSplitPolygons(layer, shape, &parts));
+  EXPECT_EQ(nullptr, parts);
   GDBShapeFree(layer, shape);
 }
 

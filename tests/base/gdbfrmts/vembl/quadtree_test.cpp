@@ -26,10 +26,12 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/vembl/studyarea.h"
 #include "base/gdbfrmts/vembl/vemblstore.h"
+#include "base/low/environment.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
+#include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "driverfixture.h"
 #include "testsupport.h"
@@ -374,6 +376,67 @@ TEST_F(QuadtreeDriver, ClassesDescriptionAndColoursFromTheLibrary) {
   char key[9] = "cover";
   EXPECT_EQ(VDB_NOTFOUND, VDBKeyFind(4000, key));
   VDBClose();
+}
+
+// Where the colour file is looked for while a case runs: the one path set
+// here, or nowhere.
+std::string gPalette;
+char* FindPalette(const char* subdirectory, const char* name) {
+  return std::string(subdirectory) == "etc" && std::string(name) == "palet.map" && !gPalette.empty()
+             ? strdup(gPalette.c_str())
+             : nullptr;
+}
+
+TEST_F(QuadtreeDriver, APaletteFileReplacesTheColoursItGives) {
+  Leaves l(3, 3);
+  l.FillTo(uint64_t{1} << 30, 1).End();
+  const std::string path = Write("plain.map", MapFile(3, l));
+  const IMPFindFileFunc former = IMPOverrideFindFileFunc(FindPalette);
+  // The table is read at each open: the colour file is looked for there.
+  auto table = [&] {
+    std::vector<uint8_t> t(768, 0xEE);
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    EXPECT_NE(nullptr, fp) << IMPErrString();
+    if (!fp) return t;
+    EXPECT_EQ(1, GDBPctIO(fp, 0, 1, t.data()));
+    GDBClose(fp);
+    return t;
+  };
+  gPalette.clear();
+  const std::vector<uint8_t> builtIn = table();
+  std::string tenLines, longFile;
+  for (int i = 0; i < 10; ++i) tenLines += MkName("%d %d %d\n", i, 100 + i, 200 + i);
+  for (int i = 0; i < 300; ++i) longFile += MkName("%d %d %d extra\n", i % 256, 7, 9);
+  const struct {
+    const char* what;
+    std::string text;
+    int given;  // entries from the file, from 0
+  } cases[] = {{"ten lines", tenLines, 10},
+               {"a short line ends it", "1 2 3\n4 5 6\n7 8\n9 9 9\n", 2},
+               {"no more than 256 entries", longFile, 256},
+               {"empty", "", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gPalette = Write("palet.map", c.text);
+    const std::vector<uint8_t> t = table();
+    for (int i = 0; i < 256; ++i) {
+      const auto entry = [&](const std::vector<uint8_t>& v) {
+        return std::vector<int>{v[static_cast<size_t>(i)], v[static_cast<size_t>(256 + i)],
+                                v[static_cast<size_t>(512 + i)]};
+      };
+      if (i >= c.given) {
+        EXPECT_EQ(entry(builtIn), entry(t)) << i;
+        continue;
+      }
+      int r = 0, g = 0, b = 0;
+      size_t line = 0;
+      for (int k = 0; k < i; ++k) line = c.text.find('\n', line) + 1;
+      std::sscanf(c.text.c_str() + line, "%d %d %d", &r, &g, &b);
+      EXPECT_EQ((std::vector<int>{r, g, b}), entry(t)) << i;
+    }
+  }
+  gPalette.clear();
+  IMPOverrideFindFileFunc(former);
 }
 
 }  // namespace

@@ -207,6 +207,58 @@ TEST_F(TBADriver, TextWithADoubleQuoteIsWrittenBetweenSingleQuotes) {
   EXPECT_NE(std::string::npos, text.find("'say \"hi\"'")) << text;
 }
 
+TEST_F(TBADriver, ARecordOfMoreThan127ValuesGoesOverTwoLines) {
+  const std::string path = dir_.file("wide.tba");
+  FILE* fp = GDBCreate(TBA_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+  ASSERT_NE(nullptr, fp) << IMPErrString();
+  GDBLayer_t* layer = GDBCreateLayer(fp, "wide", "Wide table", "");
+  ASSERT_NE(nullptr, layer);
+  constexpr int kColumns = 130;
+  for (int k = 0; k < kColumns; ++k)
+    ASSERT_EQ(k, GDBAddField(layer, ("c" + std::to_string(k + 1)).c_str(), GDB_FIELD_INTEGER, nullptr));
+  std::string expected;
+  for (int record = 1; record <= 2; ++record) {
+    const int id = GDBCreateShape(layer, -1);
+    GDBShape* shape = GDBShapeAlloc(layer);
+    for (int k = 0; k < kColumns; ++k) {
+      shape->pasRecord[k].i = record * 1000 + k;
+      expected += std::to_string(record * 1000 + k) + (k + 1 < kColumns ? "|" : "\n");
+    }
+    GDBSetShape(layer, id, shape);
+    GDBShapeFree(layer, shape);
+  }
+  GDBClose(fp);
+
+  // 127 values, then the other three on the next line.
+  const std::string text = ReadFile(path);
+  const size_t data = text.find("DATA\n");
+  ASSERT_NE(std::string::npos, data) << text;
+  std::vector<std::string> lines;
+  for (size_t at = data + 5, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+  }
+  ASSERT_EQ(4u, lines.size()) << text;
+  auto values = [](const std::string& line) {
+    size_t n = 0;
+    for (size_t i = 0; i < line.size(); ++i) n += line[i] != ' ' && (i == 0 || line[i - 1] == ' ');
+    return n;
+  };
+  EXPECT_EQ(127u, values(lines[0]));
+  EXPECT_EQ(0u, lines[1].find("1127 1128 1129")) << lines[1];
+  EXPECT_EQ(3u, values(lines[1]));
+  EXPECT_EQ(0u, lines[2].find("2000 2001 ")) << lines[2];
+
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(nullptr, fp) << IMPErrString();
+  layer = GDBGetLayer(fp, 1);
+  ASSERT_NE(nullptr, layer);
+  ASSERT_EQ(kColumns, layer->nFields);
+  EXPECT_EQ(2, GDBGetNumShapes(layer));
+  EXPECT_EQ(expected, Records(layer));
+  GDBClose(fp);
+}
+
 }  // namespace
 
 }  // namespace tba_test

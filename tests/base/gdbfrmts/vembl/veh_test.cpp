@@ -40,6 +40,18 @@ class VEHDriver : public ::testing::Test {
     if (!table.empty()) WriteFile(dir_.file("map.tba"), table);
     return dir_.file("map.vec");
   }
+  // A new set written as whole polygons, its layer with a RingStart field.
+  static GDBLayer_t* NewPolygons(const std::string& path, FILE** fp) {
+    *fp = GDBCreate(VEH_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+    EXPECT_NE(nullptr, *fp) << IMPErrString();
+    GDBLayer_t* layer = *fp ? GDBCreateLayer(*fp, "parcels", "", "") : nullptr;
+    if (!layer) return nullptr;
+    StringList meta = SetAuxEntry(nullptr, "LAYER_TYPE", "WHOLE_POLYGONS");
+    GDBMetaDataIO(*fp, 1, GDB_SEG_VECTOR, 1, meta);
+    DestroyStringList(meta);
+    EXPECT_GE(GDBAddField(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr), 0);
+    return layer;
+  }
   TempDir dir_;
   IMPFatalScope trappable_;
 };
@@ -247,14 +259,9 @@ TEST_F(VEHDriver, WrittenArcsReadBackIdenticalWithTheirAttributes) {
 
 TEST_F(VEHDriver, WholePolygonOutputWritesLaterRingsWithoutTheShapeId) {
   const std::string path = dir_.file("poly.vec");
-  FILE* fp = GDBCreate(VEH_FORMAT, path.c_str(), 512, 512, 0, 1, "");
-  ASSERT_NE(nullptr, fp) << IMPErrString();
-  GDBLayer_t* layer = GDBCreateLayer(fp, "parcels", "", "");
+  FILE* fp = nullptr;
+  GDBLayer_t* layer = NewPolygons(path, &fp);
   ASSERT_NE(nullptr, layer);
-  StringList meta = SetAuxEntry(nullptr, "LAYER_TYPE", "WHOLE_POLYGONS");
-  GDBMetaDataIO(fp, 1, GDB_SEG_VECTOR, 1, meta);
-  DestroyStringList(meta);
-  ASSERT_GE(GDBAddField(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr), 0);
   const int id = GDBCreateShape(layer, -1);
   GDBShape* shape = GDBShapeAlloc(layer);
   const GDBVertex outer[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}};
@@ -268,6 +275,71 @@ TEST_F(VEHDriver, WholePolygonOutputWritesLaterRingsWithoutTheShapeId) {
   EXPECT_EQ(0u, data.find("AREAS\n1 4 1\n")) << data;
   EXPECT_NE(std::string::npos, data.find("\n2 4 0\n")) << data;
   EXPECT_EQ(0u, ReadFile(dir_.file("poly.veh")).find("FILE_TYPE P O U 0 1\nAREAS_HEADER 2 1 4 "));
+}
+
+// A closed square of the given corner and side.
+std::vector<GDBVertex> Square(double x, double y, double side) {
+  return {{x, y, 0}, {x, y + side, 0}, {x + side, y + side, 0}, {x + side, y, 0}, {x, y, 0}};
+}
+
+TEST_F(VEHDriver, WholePolygonsAreWrittenOneOuterRingAtATimeAndReadBack) {
+  const std::string path = dir_.file("parcels.vec");
+  FILE* fp = nullptr;
+  GDBLayer_t* layer = NewPolygons(path, &fp);
+  ASSERT_NE(nullptr, layer);
+  ASSERT_GE(GDBAddField(layer, "owner", GDB_FIELD_STRING, nullptr), 0);
+  const int owner = GDBGetFieldIndex(layer, "owner");
+  // Shape 1: the smaller polygon and its hole first, then the larger one,
+  // whose hole comes before it; shape 2: one ring.
+  const struct {
+    std::vector<std::vector<GDBVertex>> rings;
+    const char* owner;
+  } shapes[] = {{{Square(20, 20, 5), Square(21, 21, 1), Square(2, 2, 2), Square(0, 0, 10)}, "Ames"},
+                {{Square(40, 0, 3)}, "Bell"}};
+  for (const auto& s : shapes) {
+    const int id = GDBCreateShape(layer, -1);
+    GDBShape* shape = GDBShapeAlloc(layer);
+    for (const auto& ring : s.rings) GDBAddRingToShape(layer, shape, ring.data(), static_cast<int>(ring.size()));
+    std::free(shape->pasRecord[owner].s);
+    shape->pasRecord[owner].s = strdup(s.owner);
+    GDBSetShape(layer, id, shape);
+    GDBShapeFree(layer, shape);
+  }
+  GDBClose(fp);
+  EXPECT_EQ(0u, ReadFile(dir_.file("parcels.veh")).find("FILE_TYPE P O U 0 1\nAREAS_HEADER 5 1 4 "));
+
+  // One record per ring: each outer ring, largest first, carries its
+  // shape's id and attributes, each hole follows its own outer ring.
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(nullptr, fp) << IMPErrString();
+  GDBLayer_t* areas = GDBGetLayer(fp, 1);
+  ASSERT_NE(nullptr, areas);
+  ASSERT_EQ(5, GDBGetNumShapes(areas));
+  const int id = GDBGetFieldIndex(areas, "Classification(Area)"), name = GDBGetFieldIndex(areas, "owner");
+  ASSERT_GE(id, 0);
+  ASSERT_GE(name, 0);
+  const struct {
+    int id;
+    double x, y, side;
+    const char* owner;
+  } records[] = {
+      {1, 0, 0, 10, "Ames"}, {0, 2, 2, 2, ""}, {1, 20, 20, 5, "Ames"}, {0, 21, 21, 1, ""}, {2, 40, 0, 3, "Bell"}};
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    const auto& r = records[k - 1];
+    GDBShape* shape = GDBGetShape(areas, k);
+    ASSERT_NE(nullptr, shape);
+    EXPECT_EQ(r.id, shape->pasRecord[id].i);
+    EXPECT_STREQ(r.owner, shape->pasRecord[name].s);
+    const std::vector<GDBVertex> square = Square(r.x, r.y, r.side);
+    ASSERT_EQ(5, shape->nVertices);
+    for (int v = 0; v < 5; ++v) {
+      EXPECT_EQ(square[static_cast<size_t>(v)].x, shape->pasVertices[v].x);
+      EXPECT_EQ(square[static_cast<size_t>(v)].y, shape->pasVertices[v].y);
+    }
+    GDBShapeFree(areas, shape);
+  }
+  GDBClose(fp);
 }
 
 }  // namespace
