@@ -1,10 +1,13 @@
 // Writing E00 files: arcs split into records of at most 500 vertices with the later arc numbers shifted, single
-// precision, text and label layers, and the closing tables, read back by our reader and by GDAL's AVCE00 reader.
+// precision, text and label layers, whole topologies, and the closing tables, read back by our reader and by GDAL's
+// AVCE00 reader.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,10 +16,15 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
+#include "base/gdb/vector/vectorcopy.h"
 #include "base/gdbfrmts/e00/aii.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
@@ -28,7 +36,10 @@ namespace aiiwrite_test {
 namespace {
 
 struct AIIWrite : ::testing::Test {
-  void SetUp() override { AIIRegister(); }
+  void SetUp() override {
+    AIIRegister();
+    IDBRegister();
+  }
   TempDir dir;
   IMPFatalScope trappable;
 };
@@ -224,6 +235,160 @@ TEST_F(AIIWrite, CreationRefusesAnExistingFileAndUnknownOptions) {
   ASSERT_TRUE(layer);
   EXPECT_EQ(GDBCreateLayer(fp, "y", "", ""), nullptr) << "the format holds one layer";
   GDBClose(fp);
+}
+
+// Two squares (0, 0)-(10, 10) and (10, 0)-(20, 10) sharing the arc x = 10
+// in a native file's topology; with `long` the eastern square's outer arc,
+// added first, has 601 vertices and is written in two records.
+struct Squares {
+  FILE* fp = nullptr;
+  GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
+};
+
+Squares MakeSquares(const std::string& path, bool longArc) {
+  Squares t;
+  t.fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+  if (!t.fp) return t;
+  t.arcs = GDBCreateTopoLayers(t.fp, "", 1, "", 1, "");
+  if (!t.arcs) return t;
+  std::vector<GDBVertex> east = {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}};
+  if (longArc) {
+    east = {{10, 0, 0}};
+    for (int k = 1; k <= 597; ++k) east.push_back({10 + 10.0 * k / 598, 0, 0});
+    east.push_back({20, 0, 0});
+    east.push_back({20, 10, 0});
+    east.push_back({10, 10, 0});
+  }
+  const std::vector<std::vector<GDBVertex>> lines = {
+      east, {{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {10, 10, 0}}, {{10, 10, 0}, {0, 10, 0}, {0, 0, 0}}};
+  for (const auto& line : lines)
+    if (GDBAddTopoArc(t.arcs, static_cast<int>(line.size()), line.data()) == -1) return t;
+  GDBGetTopoLayers(t.arcs, nullptr, &t.nodes, &t.areas);
+  return t;
+}
+
+int Value(GDBLayer_t* layer, int id, const char* field) {
+  const GDBField* v = GDBGetFieldValue(layer, id, GDBGetFieldIndex(layer, field));
+  return v ? v->i : -999;
+}
+
+std::string Upper(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+TEST_F(AIIWrite, ATopologyOfTwoSquaresReadsBackWithItsPolygonsThroughBothReaders) {
+  struct Case {
+    const char* name;
+    bool longArc;
+    int arcs;  // records in the file
+    const char* options;
+  } cases[] = {{"plain", false, 4, ""}, {"split", true, 5, ""}, {"single", false, 4, "SINGLEONLY"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    const char digit = *c.options ? '2' : '3';
+    Squares t = MakeSquares(dir.file(name + ".zyq"), c.longArc);
+    ASSERT_TRUE(t.areas) << (imp_errstring ? imp_errstring : "");
+    ASSERT_EQ(GDBGetNumShapes(t.areas), 2);
+    ASSERT_EQ(GDBGetNumShapes(t.nodes), 3);
+    const std::string path = dir.file(name + ".e00");
+    FILE* out = GDBCreate(AII_FORMAT, path.c_str(), 512, 512, 0, 1, c.options);
+    ASSERT_TRUE(out);
+    GDBLayer_t *newArcs = nullptr, *newNodes = nullptr, *newAreas = nullptr;
+    ASSERT_EQ(GDBCopyTopoLayers(out, t.arcs, &newArcs, "", t.nodes, &newNodes, "", t.areas, &newAreas, "", nullptr), 1)
+        << (imp_errstring ? imp_errstring : "");
+    ASSERT_TRUE(newArcs && newNodes && newAreas);
+    EXPECT_STREQ(newAreas->pszName, "Topo");
+    EXPECT_EQ(AIIWriteTopology(out, t.arcs, nullptr, "", t.areas, nullptr, "", t.nodes, nullptr, "", nullptr), 0)
+        << "a file with layers takes no second topology";
+    GDBClose(out);
+    GDBClose(t.fp);
+
+    const std::string text = ReadFile(path);
+    for (const char* section : {"ARC", "PAL", "CNT", "LAB"})
+      EXPECT_NE(text.find("\n" + std::string(section) + "  " + digit + "\n"), std::string::npos) << section;
+    for (const char* table : {".AAT ", ".PAT ", ".NAT "})
+      EXPECT_NE(text.find("\n" + Upper(name) + table), std::string::npos) << table;
+
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_TRUE(fp);
+    EXPECT_EQ(AIIWriteTopology(fp, nullptr, nullptr, "", nullptr, nullptr, "", nullptr, nullptr, "", nullptr), 0)
+        << "a file open for reading is not written";
+    GDBLayer_t* arcs = LayerOf(fp, "AII-Arcs Layer");
+    GDBLayer_t* polygons = LayerOf(fp, "AII-Polygons Layer");
+    GDBLayer_t* centroids = LayerOf(fp, "AII-Centroids Layer");
+    GDBLayer_t* labels = LayerOf(fp, "AII-Labels Layer");
+    ASSERT_TRUE(arcs && polygons && centroids && labels);
+    ASSERT_EQ(GDBGetNumShapes(arcs), c.arcs);
+    // Every arc has a polygon of a square on at least one side and the
+    // outside (read as none) or the other square on the other; the nodes at one place
+    // have one number, the pieces of the split arc a new one between them.
+    std::map<int, std::set<int>> bordering;
+    std::map<std::pair<double, double>, int> nodeAt;
+    int shared = 0;
+    for (int id : ShapeIds(arcs)) {
+      const int left = Value(arcs, id, "LPOLY#"), right = Value(arcs, id, "RPOLY#");
+      EXPECT_NE(left, right) << "arc " << id;
+      EXPECT_TRUE((left == -1 || left == 2 || left == 3) && (right == -1 || right == 2 || right == 3))
+          << left << " " << right;
+      if (left > 1 && right > 1) ++shared;
+      bordering[left].insert(id);
+      bordering[right].insert(id);
+      int n = 0;
+      GDBVertex* v = GDBGetVertices(arcs, id, &n);
+      ASSERT_GE(n, 2);
+      const int ends[2] = {Value(arcs, id, "FNODE#"), Value(arcs, id, "TNODE#")};
+      const GDBVertex at[2] = {v[0], v[n - 1]};
+      for (int k = 0; k < 2; ++k) {
+        auto [it, added] = nodeAt.insert({{at[k].x, at[k].y}, ends[k]});
+        EXPECT_EQ(it->second, ends[k]) << "node at " << at[k].x << " " << at[k].y;
+        EXPECT_GE(ends[k], 1);
+      }
+      std::free(v);
+    }
+    EXPECT_EQ(shared, 1) << "one arc between the squares";
+    EXPECT_EQ(nodeAt.size(), c.longArc ? 4u : 3u);
+
+    EXPECT_EQ(ShapeIds(polygons), std::vector<int>({2, 3}));
+    std::set<double> easting;
+    for (int p : {2, 3}) {
+      const GDBField* list = GDBGetFieldValue(polygons, p, GDBGetFieldIndex(polygons, "ArcIdList"));
+      ASSERT_TRUE(list && list->l);
+      std::set<int> listed(list->l + 1, list->l + 1 + list->l[0]);
+      listed.erase(-1);
+      EXPECT_EQ(listed, bordering[p]) << "polygon " << p;
+      const GDBField* area = GDBGetFieldValue(polygons, p, GDBGetFieldIndex(polygons, "AREA"));
+      const GDBField* perimeter = GDBGetFieldValue(polygons, p, GDBGetFieldIndex(polygons, "PERIMETER"));
+      ASSERT_TRUE(area && perimeter);
+      EXPECT_NEAR(area->d, 100, 1e-9);
+      EXPECT_NEAR(perimeter->d, 40, 1e-9);
+      for (GDBLayer_t* points : {centroids, labels}) {
+        int n = 0;
+        GDBVertex* v = GDBGetVertices(points, p, &n);
+        ASSERT_EQ(n, 1);
+        EXPECT_TRUE(v[0].y > 0.5 && v[0].y < 9.5 && std::fmod(v[0].x, 10) > 0.5 && std::fmod(v[0].x, 10) < 9.5)
+            << v[0].x << " " << v[0].y;
+        if (points == centroids) easting.insert(std::floor(v[0].x / 10));
+        std::free(v);
+      }
+    }
+    EXPECT_EQ(easting, std::set<double>({0, 1})) << "one centroid in each square";
+    GDBClose(fp);
+
+    if (CommandOutput("ogrinfo --formats 2>/dev/null").find("AVCE00") == std::string::npos)
+      GTEST_SKIP() << "ogrinfo with the AVCE00 reader is not installed";
+    const std::string oracle = CommandOutput("ogrinfo -ro -al " + ShellWord(path) + " 2>&1");
+    EXPECT_EQ(oracle.find("ERROR"), std::string::npos) << oracle;
+    EXPECT_NE(oracle.find("Layer name: ARC\nGeometry: Line String\nFeature Count: " + std::to_string(c.arcs)),
+              std::string::npos)
+        << oracle;
+    // The outside polygon is not one of its features.
+    EXPECT_NE(oracle.find("Layer name: PAL\nGeometry: Polygon\nFeature Count: 2"), std::string::npos) << oracle;
+    EXPECT_NE(oracle.find("POLYGON ((10 0,10 10,20 10,20 0,"), std::string::npos) << oracle;
+    EXPECT_NE(oracle.find("POLYGON ((10 0,10 10,0 10,0 0,10 0))"), std::string::npos) << oracle;
+    EXPECT_NE(oracle.find("Layer name: LAB\nGeometry: Point\nFeature Count: 2"), std::string::npos) << oracle;
+  }
 }
 
 }  // namespace
