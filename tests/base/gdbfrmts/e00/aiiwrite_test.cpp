@@ -391,6 +391,29 @@ TEST_F(AIIWrite, ATopologyOfTwoSquaresReadsBackWithItsPolygonsThroughBothReaders
   }
 }
 
+TEST_F(AIIWrite, APolygonWhoseArcsDoNotCloseIsAnErrorNamingIt) {
+  Squares t = MakeSquares(dir.file("open.zyq"), false);
+  ASSERT_TRUE(t.areas);
+  // The first area keeps only one of its arcs.
+  const int area = GDBGetFirst(t.areas);
+  GDBShape* shape = GDBGetShape(t.areas, area);
+  ASSERT_TRUE(shape);
+  int32_t*& list = shape->pasRecord[t.areas->psTopo->nAreaArcListField].l;
+  ASSERT_TRUE(list && list[0] > 1);
+  list[0] = 1;
+  GDBSetShape(t.areas, area, shape);
+  GDBShapeFree(t.areas, shape);
+  FILE* out = GDBCreate(AII_FORMAT, dir.file("open.e00").c_str(), 512, 512, 0, 1, "");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(GDBCopyTopoLayers(out, t.arcs, nullptr, "", t.nodes, nullptr, "", t.areas, nullptr, "", nullptr), 0);
+  EXPECT_NE(std::string(imp_errstring ? imp_errstring : "")
+                .find("Area layer has inconsistent topology in polygon " + std::to_string(area)),
+            std::string::npos)
+      << (imp_errstring ? imp_errstring : "");
+  GDBClose(out);
+  GDBClose(t.fp);
+}
+
 }  // namespace
 
 }  // namespace aiiwrite_test
