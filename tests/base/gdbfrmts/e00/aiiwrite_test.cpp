@@ -391,6 +391,47 @@ TEST_F(AIIWrite, ATopologyOfTwoSquaresReadsBackWithItsPolygonsThroughBothReaders
   }
 }
 
+// The sections from the first ARC line up to TOL, without the record of
+// the outside polygon (of a double-precision file), whose rings may start
+// anywhere.
+std::string Sections(const std::string& text) {
+  const size_t from = text.find("\nARC  "), to = text.find("\nTOL  ");
+  if (from == std::string::npos || to == std::string::npos) return "";
+  std::string out = text.substr(from, to - from);
+  const size_t pal = out.find("\nPAL  3\n");
+  if (pal == std::string::npos) return "";
+  const size_t record = pal + 8;
+  size_t end = record;
+  for (int k = 0; k < 2 + (std::atoi(out.c_str() + record) + 1) / 2 && end != std::string::npos; ++k)
+    end = out.find('\n', end) + 1;
+  return out.erase(record, end - record);
+}
+
+TEST_F(AIIWrite, ATopologyReadFromAnE00FileIsWrittenAgainAsItWas) {
+  Squares t = MakeSquares(dir.file("first.zyq"), true);
+  ASSERT_TRUE(t.areas);
+  const std::string first = dir.file("first.e00"), second = dir.file("second.e00");
+  FILE* out = GDBCreate(AII_FORMAT, first.c_str(), 512, 512, 0, 1, "");
+  ASSERT_EQ(GDBCopyTopoLayers(out, t.arcs, nullptr, "", t.nodes, nullptr, "", t.areas, nullptr, "", nullptr), 1);
+  GDBClose(out);
+  GDBClose(t.fp);
+  FILE* fp = GDBOpen(first.c_str(), "r");
+  ASSERT_TRUE(fp);
+  GDBLayer_t *arcs = LayerOf(fp, "AII-Arcs Layer"), *nodes = nullptr, *areas = nullptr;
+  ASSERT_TRUE(arcs);
+  ASSERT_EQ(GDBGetTopoLayers(arcs, nullptr, &nodes, &areas), 1);
+  ASSERT_TRUE(nodes && areas);
+  out = GDBCreate(AII_FORMAT, second.c_str(), 512, 512, 0, 1, "");
+  ASSERT_EQ(GDBCopyTopoLayers(out, arcs, nullptr, "", nodes, nullptr, "", areas, nullptr, "", nullptr), 1)
+      << (imp_errstring ? imp_errstring : "");
+  GDBClose(out);
+  GDBClose(fp);
+  const std::string written = Sections(ReadFile(first));
+  ASSERT_NE(written.find("\nPAL  3\n         3 1.0"), std::string::npos) << "the eastern square follows";
+  EXPECT_EQ(Sections(ReadFile(second)), written)
+      << "the split arc comes back as two arcs, the outside as no polygon of the layer";
+}
+
 TEST_F(AIIWrite, APolygonWhoseArcsDoNotCloseIsAnErrorNamingIt) {
   Squares t = MakeSquares(dir.file("open.zyq"), false);
   ASSERT_TRUE(t.areas);
