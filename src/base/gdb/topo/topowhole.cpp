@@ -174,12 +174,15 @@ GDBShape* ShapeOf(const GDBLayer_t* layer, const GDBField* record, const std::ve
   return shape;
 }
 
+// An outside walk takes the sides without an area of the layer (no id, or
+// one the layer does not hold) for the area.
 int Walk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs, std::vector<TopoWalkEntry>& entries,
          std::vector<GDBShape*>& shapes, GDBVertex* min, GDBVertex* max, double* perimeter, double* areaValue,
-         int lenient, int order, int report) {
+         int lenient, int order, int report, bool outside = false) {
   entries.clear();
   const GDBTopoLink* link = areas ? areas->psTopo : nullptr;
   if (!link || link->nAreaArcListField < 0 || !arcs) return -1;
+  auto isArea = [&](int side) { return outside ? side < 0 || !GDBGetShapeRef(areas, side) : side == areaId; };
   if (!area) area = GDBGetShapeRef(areas, areaId);
   const int32_t* stored = area && area->pasRecord ? area->pasRecord[link->nAreaArcListField].l : nullptr;
   if (!stored) return -1;
@@ -207,9 +210,9 @@ int Walk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs, 
                        value(link->nEndNodeField),
                        value(link->nLeftAreaField),
                        value(link->nRightAreaField)};
-    if (e.nRightArea == areaId)
-      e.nDirection = e.nLeftArea == areaId ? 0 : 1;
-    else if (e.nLeftArea == areaId)
+    if (isArea(e.nRightArea))
+      e.nDirection = isArea(e.nLeftArea) ? 0 : 1;
+    else if (isArea(e.nLeftArea))
       e.nDirection = -1;
     else {
       Finding(report, "%s",
@@ -274,7 +277,7 @@ int Walk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs, 
                     .get());
         for (GDBShape* shape : shapes) GDBShapeFree(arcs, shape);
         shapes.clear();
-        int count = Walk(areas, areaId, area, arcs, entries, shapes, min, max, perimeter, areaValue, 1, 0, 0);
+        int count = Walk(areas, areaId, area, arcs, entries, shapes, min, max, perimeter, areaValue, 1, 0, 0, outside);
         return report ? -1 : count;
       }
       continue;
@@ -317,9 +320,13 @@ void RequireAreaLink(GDBLayer_t* areas) {
 
 const char* GDBTopoLastFinding() { return gLastFinding.c_str(); }
 
-int GDBTopoAreaArcWalk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs,
-                       TopoWalkEntry** entriesOut, GDBShape*** arcShapes, GDBVertex* min, GDBVertex* max,
-                       double* perimeter, double* areaValue, int lenient, int order, int report) {
+namespace {
+
+// A walk handed out through the optional outputs; a closed walk refuses
+// a ring that does not close.
+int WalkOut(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs, TopoWalkEntry** entriesOut,
+            GDBShape*** arcShapes, GDBVertex* min, GDBVertex* max, double* perimeter, double* areaValue, int lenient,
+            int order, int report, bool outside, bool closed) {
   if (entriesOut) *entriesOut = nullptr;
   if (arcShapes) *arcShapes = nullptr;
   if (min) *min = {0, 0, 0};
@@ -328,8 +335,11 @@ int GDBTopoAreaArcWalk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBL
   if (areaValue) *areaValue = 0;
   std::vector<TopoWalkEntry> entries;
   OwnedShapes shapes(arcs);
-  int count =
-      Walk(areas, areaId, area, arcs, entries, shapes.shapes, min, max, perimeter, areaValue, lenient, order, report);
+  int count = Walk(areas, areaId, area, arcs, entries, shapes.shapes, min, max, perimeter, areaValue, lenient, order,
+                   report, outside);
+  if (count > 0 && closed)
+    for (const Ring& ring : RingsOf(entries, shapes.shapes))
+      if (!ring.vertices.empty() && !RingCloses(ring)) count = -1;
   if (count > 0 && entriesOut) {
     *entriesOut = static_cast<TopoWalkEntry*>(std::malloc(sizeof(TopoWalkEntry) * entries.size()));
     std::memcpy(*entriesOut, entries.data(), sizeof(TopoWalkEntry) * entries.size());
@@ -340,6 +350,23 @@ int GDBTopoAreaArcWalk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBL
     shapes.shapes.clear();
   }
   return count;
+}
+
+}  // namespace
+
+int GDBTopoAreaArcWalk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs,
+                       TopoWalkEntry** entriesOut, GDBShape*** arcShapes, GDBVertex* min, GDBVertex* max,
+                       double* perimeter, double* areaValue, int lenient, int order, int report) {
+  return WalkOut(areas, areaId, area, arcs, entriesOut, arcShapes, min, max, perimeter, areaValue, lenient, order,
+                 report, false, false);
+}
+
+int GDBTopoAreaArcList(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs,
+                       TopoWalkEntry** entriesOut, GDBShape*** arcShapes, GDBVertex* min, GDBVertex* max,
+                       double* areaValue, double* perimeter, int outside) {
+  // The outside's arcs come in no order: they are put in rings.
+  return WalkOut(areas, areaId, area, arcs, entriesOut, arcShapes, min, max, perimeter, areaValue, outside, outside, 0,
+                 outside != 0, outside == 0);
 }
 
 double GDBTopoAreaCentroid(int count, const TopoWalkEntry* entries, GDBShape* const* arcShapes, int ring,
@@ -617,4 +644,29 @@ GDBVertex* GDBGetInteriorPoint(GDBLayer_t* layer, int id, int quick, int report,
   GDBVertex result = {shape->pasVertices[0].x, shape->pasVertices[0].y, 0};
   GridSearch(shape, starts, quick, &result);
   return NewVertex(result.x, result.y, result.z);
+}
+
+int GDBTopoAreaLabelPoint(int count, const TopoWalkEntry* entries, GDBShape* const* arcShapes, int ring,
+                          double point[2]) {
+  if (count <= 0 || !entries || !arcShapes || !point) return 0;
+  std::vector<TopoWalkEntry> list(entries, entries + count);
+  std::vector<GDBShape*> shapes(arcShapes, arcShapes + count);
+  std::vector<GDBVertex> vertices;
+  std::vector<int32_t> starts;
+  int r = -1;
+  for (const Ring& each : RingsOf(list, shapes)) {
+    if (each.vertices.empty() || (ring >= 0 && ++r != ring)) continue;
+    if (!vertices.empty()) starts.push_back(static_cast<int32_t>(vertices.size()));
+    vertices.insert(vertices.end(), each.vertices.begin(), each.vertices.end());
+  }
+  if (vertices.empty()) return 0;
+  GDBShape shape = {};
+  shape.pasVertices = vertices.data();
+  shape.nVertices = static_cast<int32_t>(vertices.size());
+  HeapText startsOwner(starts.empty() ? nullptr : reinterpret_cast<char*>(CountedList(starts)));
+  GDBVertex result = vertices[0];
+  GridSearch(&shape, reinterpret_cast<const int32_t*>(startsOwner.get()), 0, &result);
+  point[0] = result.x;
+  point[1] = result.y;
+  return 1;
 }

@@ -33,10 +33,24 @@ struct ZYQ_API TopoWalkEntry {
 ZYQ_API int GDBTopoAreaArcWalk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs,
                                TopoWalkEntry** entries, GDBShape*** arcShapes, GDBVertex* min, GDBVertex* max,
                                double* perimeter, double* areaValue, int lenient, int order, int report);
+// The arcs of an area as the walk finds them in stored order, with its
+// box, area and perimeter: -1 when an arc is missing, does not border the
+// area or a ring does not close. In outside mode the area is the outside
+// of the layer (the sides without one of its areas) and the arcs, listed
+// in any order, are put in rings.
+ZYQ_API int GDBTopoAreaArcList(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs,
+                               TopoWalkEntry** entries, GDBShape*** arcShapes, GDBVertex* min, GDBVertex* max,
+                               double* areaValue, double* perimeter, int outside);
 // The fan centroid over the closed rings of a walk (ring -1: all); the
 // area, or -1 when no ring closes.
 ZYQ_API double GDBTopoAreaCentroid(int count, const TopoWalkEntry* entries, GDBShape* const* arcShapes, int ring,
                                    double centroid[2]);
+
+// A point inside the rings of a walk (ring -1: all of them, the first the
+// outer one) and away from their edges, else the first vertex; 0 when
+// the walk has no vertices.
+ZYQ_API int GDBTopoAreaLabelPoint(int count, const TopoWalkEntry* entries, GDBShape* const* arcShapes, int ring,
+                                  double point[2]);
 
 // The text of the last finding of a walk (reported or traced).
 const char* GDBTopoLastFinding();

@@ -17,6 +17,7 @@ struct GDBShape;
 struct GDBTestInfo;
 struct GDBField;
 typedef char** StringList;
+typedef int (*GDBProgressFunc)(double fraction, const char* text, void* data);
 
 enum { AII_FORMAT = 52 };
 
@@ -64,6 +65,31 @@ struct ZYQ_API AIILayerInfo {
   std::vector<struct AIIWriteItem> writeItems = {};
   std::vector<std::string> writeRecords = {};  // each record's items, one text per item joined by '\n'
   std::string layerType = {};                  // the LAYER_TYPE entry the caller set
+  // Writing a topology: the layer it comes from and the id of its shape
+  // being written, the CNT and LAB sections of a polygon layer (written
+  // after its PAL section), the fields giving label points.
+  int32_t topology = 0;
+  GDBLayer_t* source = nullptr;
+  int32_t sourceId = -1;
+  std::string centroids = {};
+  std::string labels = {};
+  int32_t labelX = -1, labelY = -1;
+};
+
+// A renumbering map: a shape id from `id` on gets the number id + offset,
+// up to the next pair; an id before the first pair keeps its value.
+struct AIIRenumber {
+  int32_t id;
+  int32_t offset;
+};
+
+// One record of an arc written in pieces: the number of its first piece,
+// the piece's own number, its end nodes and its polygons.
+struct AIISplitArc {
+  int32_t arc;
+  int32_t number;
+  int32_t direction;
+  int32_t from, to, left, right;
 };
 
 // One item of an INFO table being written: its INFO width and type, output
@@ -86,7 +112,8 @@ enum {
   AII_SOURCE_RIGHT = -7,
   AII_SOURCE_LENGTH = -8,
   AII_SOURCE_AREA = -9,
-  AII_SOURCE_PERIMETER = -10
+  AII_SOURCE_PERIMETER = -10,
+  AII_SOURCE_NODE_ARC = -11
 };
 
 // The kinds of layers.
@@ -167,6 +194,13 @@ struct ZYQ_API AIIFileInfo {
   int64_t writeOffset = 0;
   int32_t extraPieces = 0;
   int32_t highestNode = 0;
+  // Writing a topology: the numbers of its arcs, nodes and areas in the
+  // file (the area map is in use once it has areas), the area layer, and
+  // the pieces of arcs written in several records in arc order.
+  std::vector<AIIRenumber> arcMap = {}, nodeMap = {}, areaMap = {};
+  int32_t areaMapped = 0;
+  GDBLayer_t* topoAreas = nullptr;
+  std::vector<AIISplitArc> splitArcs = {};
 };
 
 // The record of an open E00 file (made current), or null.
@@ -215,6 +249,12 @@ ZYQ_API int AIIAddField(GDBLayer_t* layer, const char* name, int type, const GDB
 ZYQ_API int AIICreateShape(GDBLayer_t* layer, int previous);
 ZYQ_API int AIISetShape(GDBLayer_t* layer, int id, const GDBShape* shape);
 ZYQ_API void AIIFinishLayer(AIIFileInfo* file, GDBLayer_t* layer);
+// Writes a topology (any layer may be missing) as the file's ARC, PAL
+// with CNT and LAB, and node table sections; the layers made are returned
+// where asked. 0 when the file is not open for writing or has layers.
+ZYQ_API int AIIWriteTopology(FILE* fp, GDBLayer_t* arcs, GDBLayer_t** newArcs, const char* arcName, GDBLayer_t* areas,
+                             GDBLayer_t** newAreas, const char* areaName, GDBLayer_t* nodes, GDBLayer_t** newNodes,
+                             const char* nodeName, GDBProgressFunc progress);
 // A number in the format after a sign column ("-" or a blank), with
 // exponents of two digits.
 ZYQ_API std::string _AIIFormatDouble(const char* format, double value);

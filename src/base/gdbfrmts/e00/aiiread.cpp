@@ -1042,6 +1042,7 @@ void AIIRegister() {
   info->SegNext = SegNext;
   info->SegDescIO = SegDescIO;
   info->MetaDataIO = MetaDataIO;
+  info->CopyTopoLayers = AIIWriteTopology;
   info->GetOptionKeywords = AIIOptionKeywords;
   info->GetOptionKeywordValues = AIIOptionValues;
   info->GetOptionKeywordDefault = AIIOptionDefault;

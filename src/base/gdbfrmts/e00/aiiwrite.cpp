@@ -1,5 +1,6 @@
 // Writing E00 files: creation, the one layer and its shapes written in order (arcs split into records of at most 500
-// vertices, labels, text), the INFO tables of their attributes, and the closing sections written on close.
+// vertices, labels, text), whole topologies (arcs, polygons with their centroids and labels, nodes) renumbered for the
+// file, the INFO tables of their attributes, and the closing sections written on close.
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -14,9 +15,12 @@
 #include <vector>
 
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/measures.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorcalls.h"
 #include "base/gdbfrmts/e00/aii.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/debug.h"
@@ -121,10 +125,19 @@ void DefineTable(AIIFileInfo* f, GDBLayer_t* layer) {
     AddItem(info, "LPOLY#", 50, 4, AII_SOURCE_LEFT);
     AddItem(info, "RPOLY#", 50, 4, AII_SOURCE_RIGHT);
     AddItem(info, "LENGTH", 60, real, AII_SOURCE_LENGTH);
-  } else if (info->kind == AII_KIND_LABELS) {
+  } else if (info->kind == AII_KIND_LABELS || info->kind == AII_KIND_POLYGONS) {
     AddItem(info, "AREA", 60, real, AII_SOURCE_AREA);
     AddItem(info, "PERIMETER", 60, real, AII_SOURCE_PERIMETER);
+  } else if (info->kind == AII_KIND_NODES) {
+    AddItem(info, "ARC#", 50, 4, AII_SOURCE_NODE_ARC);
   }
+  // A topology's own fields are written renumbered as the computed items.
+  const GDBTopoLink* link = info->topology && info->source ? info->source->psTopo : nullptr;
+  auto linkField = [&](int i) {
+    return link && info->kind == AII_KIND_ARCS &&
+           (i == link->nStartNodeField || i == link->nEndNodeField || i == link->nLeftAreaField ||
+            i == link->nRightAreaField);
+  };
   const std::string number = Printf("%.13s#", f->cover.c_str());
   const std::string id = Printf("%.13s-ID", f->cover.c_str());
   AddItem(info, number, 50, 4, AII_SOURCE_COVER_NUMBER);
@@ -132,6 +145,13 @@ void DefineTable(AIIFileInfo* f, GDBLayer_t* layer) {
   for (int i = 0; i < layer->nFields; ++i) {
     const GDBDefn& d = layer->pasFieldDefn[i];
     const std::string name = d.pszName ? d.pszName : "";
+    if (linkField(i)) continue;
+    const bool floating = d.nType == GDB_FIELD_DOUBLE || d.nType == GDB_FIELD_FLOAT;
+    if (info->topology && info->kind == AII_KIND_POLYGONS && floating &&
+        (SameName(name, "LabelX") || SameName(name, "LabelY"))) {
+      (SameName(name, "LabelX") ? info->labelX : info->labelY) = i;
+      continue;
+    }
     // Another cover's number and id fields become this cover's.
     if (name.find("-ID") != std::string::npos && i > 0) {
       const std::string stem = name.substr(0, name.find("-ID"));
@@ -153,14 +173,15 @@ void DefineTable(AIIFileInfo* f, GDBLayer_t* layer) {
     for (AIIWriteItem& item : info->writeItems) {
       if (!SameName(item.name, name.c_str())) continue;
       computed = true;
-      const bool numeric = d.nType == GDB_FIELD_DOUBLE || d.nType == GDB_FIELD_FLOAT;
       if (item.source == AII_SOURCE_USER_ID && d.nType == GDB_FIELD_INTEGER) {
         item.source = i;
         info->userIdField = i;
-      } else if ((item.source == AII_SOURCE_AREA || item.source == AII_SOURCE_PERIMETER) && numeric) {
+      } else if ((item.source == AII_SOURCE_AREA || item.source == AII_SOURCE_PERIMETER) && floating &&
+                 info->kind != AII_KIND_POLYGONS) {
         item.source = i;
-      } else if (item.source >= AII_SOURCE_RIGHT && item.source <= AII_SOURCE_FROM_NODE &&
-                 d.nType == GDB_FIELD_INTEGER) {
+      } else if (((item.source >= AII_SOURCE_RIGHT && item.source <= AII_SOURCE_FROM_NODE) ||
+                  item.source == AII_SOURCE_NODE_ARC) &&
+                 d.nType == GDB_FIELD_INTEGER && !info->topology) {
         item.source = i;  // not computed outside topology
       }
     }
@@ -189,7 +210,7 @@ void DefineTable(AIIFileInfo* f, GDBLayer_t* layer) {
 }
 
 struct Computed {
-  int coverNumber = 0, userId = 0, from = 0, to = 0, left = 0, right = 0;
+  int coverNumber = 0, userId = 0, from = 0, to = 0, left = 0, right = 0, nodeArc = 0;
   double length = 0, area = 0, perimeter = 0;
 };
 
@@ -262,6 +283,9 @@ void WriteRecord(AIIFileInfo* f, GDBLayer_t* layer, const GDBShape* shape, const
           break;
         case AII_SOURCE_PERIMETER:
           value = c.perimeter;
+          break;
+        case AII_SOURCE_NODE_ARC:
+          value = c.nodeArc;
           break;
         default:
           break;
@@ -343,7 +367,63 @@ void WriteTable(AIIFileInfo* f, GDBLayer_t* layer, const char* suffix) {
   }
 }
 
+// ---- renumbering ----
+
+// Numbers the layer's shapes from base in iteration order.
+std::vector<AIIRenumber> AIIBuildRenumberMap(GDBLayer_t* layer, int base) {
+  std::vector<AIIRenumber> map;
+  int number = base;
+  for (int id = layer ? GDBGetFirst(layer) : -1; id != -1; id = GDBGetNext(layer, id), ++number)
+    if (map.empty() || map.back().offset != number - id) map.push_back({id, number - id});
+  return map;
+}
+
+int Renumbered(const std::vector<AIIRenumber>& map, int id) {
+  auto after = std::upper_bound(map.begin(), map.end(), id, [](int v, const AIIRenumber& p) { return v < p.id; });
+  return after == map.begin() ? id : id + std::prev(after)->offset;
+}
+
+// Moves the numbers of every id after the given one up by count.
+void AIIShiftMap(std::vector<AIIRenumber>& map, int id, int count) {
+  if (count == 0) return;
+  const int offset = Renumbered(map, id) - id;
+  auto next = std::upper_bound(map.begin(), map.end(), id, [](int v, const AIIRenumber& p) { return v < p.id; });
+  for (auto p = next; p != map.end(); ++p) p->offset += count;
+  if (next == map.end() || next->id != id + 1) map.insert(next, AIIRenumber{id + 1, offset + count});
+}
+
+int TopoValue(const GDBShape* shape, int field) {
+  return field >= 0 && shape && shape->pasRecord ? shape->pasRecord[field].i : -1;
+}
+
+int NodeNumber(const AIIFileInfo* f, int node) { return node < 0 ? 0 : Renumbered(f->nodeMap, node); }
+
+// A side without an area of the topology faces the outside polygon, 1.
+bool NoArea(const AIIFileInfo* f, int area) {
+  return area < 0 || (f->topoAreas && !GDBGetShapeRef(f->topoAreas, area));
+}
+
+int AreaNumber(const AIIFileInfo* f, int area) {
+  if (NoArea(f, area)) return f->areaMapped ? 1 : 0;
+  return Renumbered(f->areaMap, area);
+}
+
 // ---- shapes ----
+
+std::string LabelRecord(const AIIFileInfo* f, int userId, int polygon, double px, double py) {
+  const std::string x = Coordinate(f, px), y = Coordinate(f, py);
+  return Printf("%10d%10d%s%s\n", userId, polygon, x.c_str(), y.c_str()) + x + y + (f->doublePrecision ? "\n" : "") +
+         x + y + "\n";
+}
+
+std::string LabelEnd(const AIIFileInfo* f) {
+  return Printf("        -1         0%s%s\n", Coordinate(f, 0).c_str(), Coordinate(f, 0).c_str());
+}
+
+int UserId(const GDBLayer_t* layer, const GDBShape* shape, int id) {
+  const int field = Info(layer)->userIdField;
+  return field >= 0 ? static_cast<int>(FieldNumber(layer, shape, field)) : id;
+}
 
 void WriteArc(AIIFileInfo* f, GDBLayer_t* layer, int id, const GDBShape* shape) {
   AIILayerInfo* info = Info(layer);
@@ -352,30 +432,163 @@ void WriteArc(AIIFileInfo* f, GDBLayer_t* layer, int id, const GDBShape* shape) 
     ++info->notWritten;
     return;
   }
-  const int userId = info->userIdField >= 0 ? static_cast<int>(FieldNumber(layer, shape, info->userIdField)) : id;
+  const int userId = UserId(layer, shape, id);
   const int pieces = 1 + (n - 2) / (kPieceVertices - 1);
-  int from = 0;
+  int from = 0, to = 0, left = 0, right = 0;
+  const GDBTopoLink* link = info->topology && info->source ? info->source->psTopo : nullptr;
+  if (link) {
+    from = NodeNumber(f, TopoValue(shape, link->nStartNodeField));
+    to = NodeNumber(f, TopoValue(shape, link->nEndNodeField));
+    left = AreaNumber(f, TopoValue(shape, link->nLeftAreaField));
+    right = AreaNumber(f, TopoValue(shape, link->nRightAreaField));
+  }
+  const int first = id + f->extraPieces;
+  int pieceFrom = from;
   for (int k = 0; k < pieces; ++k) {
-    const int first = k * (kPieceVertices - 1);
-    const int last = std::min(first + kPieceVertices - 1, n - 1);
-    const int count = last - first + 1;
-    const int to = k + 1 < pieces ? f->highestNode + f->extraPieces + 1 : 0;
+    const int begin = k * (kPieceVertices - 1);
+    const int last = std::min(begin + kPieceVertices - 1, n - 1);
+    const int count = last - begin + 1;
+    const int pieceTo = k + 1 < pieces ? f->highestNode + f->extraPieces + 1 : to;
     Computed c;
     c.coverNumber = id + f->extraPieces;
     c.userId = userId;
-    c.from = k == 0 ? 0 : from;
-    c.to = to;
-    Put(f, Printf("%10d%10d%10d%10d%10d%10d%10d\n", c.coverNumber, userId, c.from, c.to, 0, 0, count));
-    for (int v = first; v <= last; ++v) {
+    c.from = pieceFrom;
+    c.to = pieceTo;
+    c.left = left;
+    c.right = right;
+    Put(f, Printf("%10d%10d%10d%10d%10d%10d%10d\n", c.coverNumber, userId, c.from, c.to, left, right, count));
+    for (int v = begin; v <= last; ++v) {
       const GDBVertex& p = shape->pasVertices[v];
       Put(f, Coordinate(f, p.x) + Coordinate(f, p.y));
-      if (f->doublePrecision || (v - first) % 2 == 1 || v == last) Put(f, "\n");
+      if (f->doublePrecision || (v - begin) % 2 == 1 || v == last) Put(f, "\n");
     }
-    c.length = GDBCompute2DLength(shape->pasVertices + first, count);
+    c.length = GDBCompute2DLength(shape->pasVertices + begin, count);
     WriteRecord(f, layer, shape, c);
-    from = to;
+    if (link && pieces > 1) f->splitArcs.push_back({first, c.coverNumber, 1, c.from, c.to, left, right});
+    pieceFrom = pieceTo;
     if (k + 1 < pieces) ++f->extraPieces;
   }
+  if (link && pieces > 1) AIIShiftMap(f->arcMap, info->sourceId, pieces - 1);
+}
+
+// One entry of a polygon's arc list: the arc (negative when run
+// backwards, 0 between rings), the node it starts from, the polygon on
+// its other side.
+struct PolygonArc {
+  int arc, node, other;
+};
+
+// The walked arcs as the file numbers them, the pieces of split arcs in
+// the order the polygon runs along them.
+std::vector<PolygonArc> AIIExpandArcList(const AIIFileInfo* f, const std::vector<TopoWalkEntry>& entries) {
+  std::vector<PolygonArc> out;
+  for (const TopoWalkEntry& e : entries) {
+    if (e.nArcId == -1) {
+      out.push_back({0, 0, 0});
+      continue;
+    }
+    const bool forward = e.nDirection != -1;
+    const int number = Renumbered(f->arcMap, e.nArcId);
+    auto pieces = std::equal_range(f->splitArcs.begin(), f->splitArcs.end(), AIISplitArc{number, 0, 0, 0, 0, 0, 0},
+                                   [](const AIISplitArc& a, const AIISplitArc& b) { return a.arc < b.arc; });
+    if (pieces.first == pieces.second) {
+      if (forward)
+        out.push_back({number, NodeNumber(f, e.nStartNode), AreaNumber(f, e.nLeftArea)});
+      else
+        out.push_back({-number, NodeNumber(f, e.nEndNode), AreaNumber(f, e.nRightArea)});
+    } else if (forward) {
+      for (auto p = pieces.first; p != pieces.second; ++p) out.push_back({p->number, p->from, p->left});
+    } else {
+      for (auto p = pieces.second; p != pieces.first;) {
+        --p;
+        out.push_back({-p->number, p->to, p->right});
+      }
+    }
+  }
+  return out;
+}
+
+struct WalkOwner {
+  GDBLayer_t* arcs;
+  TopoWalkEntry* entries = nullptr;
+  GDBShape** shapes = nullptr;
+  int count = 0;
+  explicit WalkOwner(GDBLayer_t* a) : arcs(a) {}
+  ~WalkOwner() {
+    for (int k = 0; shapes && k < count; ++k) GDBShapeFree(arcs, shapes[k]);
+    std::free(shapes);
+    std::free(entries);
+  }
+  WalkOwner(const WalkOwner&) = delete;
+  WalkOwner& operator=(const WalkOwner&) = delete;
+};
+
+// Polygon a: its PAL record, its centroid, its label (all but the outside
+// polygon, 1) and its INFO record.
+void WritePolygon(AIIFileInfo* f, GDBLayer_t* layer, int a, const GDBShape* shape) {
+  AIILayerInfo* info = Info(layer);
+  GDBLayer_t* areas = info->source;
+  const bool outside = a == 1;
+  const int sourceId = outside ? -1 : info->sourceId;
+  GDBLayer_t* arcs = areas && areas->psTopo ? areas->psTopo->psArcLayer : nullptr;
+  WalkOwner walk(arcs);
+  GDBVertex min = {0, 0, 0}, max = {0, 0, 0};
+  double area = 0, perimeter = 0;
+  walk.count = arcs ? GDBTopoAreaArcList(areas, sourceId, shape, arcs, &walk.entries, &walk.shapes, &min, &max, &area,
+                                         &perimeter, outside ? 1 : 0)
+                    : -1;
+  if (walk.count < 0 && !outside)
+    IMPError(11, IMP_ERROR,
+             NLSLookup("@ErrWritingTo_FLN_LayerInconsistentTopoInPoly_NUM_:Error writing to file %s.\nArea layer has "
+                       "inconsistent topology in polygon %d.\n"),
+             DKName(f->handle), sourceId);
+  if (walk.count < 0) walk.count = 0;
+  std::vector<TopoWalkEntry> entries(walk.entries, walk.entries + walk.count);
+  if (outside) {
+    // The outside polygon has no outer ring: its rings all bound islands.
+    if (entries.empty() || entries[0].nArcId != -1)
+      entries.insert(entries.begin(), TopoWalkEntry{-1, 0, -1, -1, -1, -1});
+    area = -std::fabs(area);
+  }
+  const std::vector<PolygonArc> list = AIIExpandArcList(f, entries);
+  Put(f, Printf("%10d", static_cast<int>(list.size())) + Coordinate(f, min.x) + Coordinate(f, min.y) +
+             (f->doublePrecision ? "\n" : "") + Coordinate(f, max.x) + Coordinate(f, max.y) + "\n");
+  for (size_t k = 0; k < list.size(); ++k) {
+    Put(f, Printf("%10d%10d%10d", list[k].arc, list[k].node, list[k].other));
+    if (k % 2 == 1 || k + 1 == list.size()) Put(f, "\n");
+  }
+  double point[2] = {(min.x + max.x) / 2, (min.y + max.y) / 2};
+  GDBTopoAreaLabelPoint(walk.count, walk.entries, walk.shapes, -1, point);
+  const int labels = outside ? 0 : 1;
+  info->centroids += Printf("%10d", labels) + Coordinate(f, point[0]) + Coordinate(f, point[1]) + "\n";
+  const int userId = UserId(layer, shape, a);
+  if (labels) {
+    info->centroids += Printf("%10d\n", a - 1);
+    if (info->labelX >= 0 && info->labelY >= 0) {
+      point[0] = FieldNumber(layer, shape, info->labelX);
+      point[1] = FieldNumber(layer, shape, info->labelY);
+    }
+    info->labels += LabelRecord(f, userId, a, point[0], point[1]);
+  }
+  Computed c;
+  c.coverNumber = a;
+  c.userId = userId;
+  c.area = area;
+  c.perimeter = perimeter;
+  WriteRecord(f, layer, shape, c);
+}
+
+// A node has only its INFO record, which names its first arc.
+void WriteNode(AIIFileInfo* f, GDBLayer_t* layer, int id, const GDBShape* shape) {
+  AIILayerInfo* info = Info(layer);
+  const GDBTopoLink* link = info->source ? info->source->psTopo : nullptr;
+  const int field = link ? link->nNodeArcListField : -1;
+  const int32_t* arcs = field >= 0 && shape->pasRecord ? shape->pasRecord[field].l : nullptr;
+  Computed c;
+  c.coverNumber = id;
+  c.userId = UserId(layer, shape, id);
+  c.nodeArc = arcs && arcs[0] > 0 ? Renumbered(f->arcMap, arcs[1]) : 0;
+  WriteRecord(f, layer, shape, c);
 }
 
 void WriteLabel(AIIFileInfo* f, GDBLayer_t* layer, int id, const GDBShape* shape) {
@@ -384,10 +597,8 @@ void WriteLabel(AIIFileInfo* f, GDBLayer_t* layer, int id, const GDBShape* shape
     ++info->notWritten;
     return;
   }
-  const int userId = info->userIdField >= 0 ? static_cast<int>(FieldNumber(layer, shape, info->userIdField)) : id;
-  const std::string x = Coordinate(f, shape->pasVertices[0].x), y = Coordinate(f, shape->pasVertices[0].y);
-  Put(f, Printf("%10d%10d%s%s\n", userId, 0, x.c_str(), y.c_str()));
-  Put(f, x + y + (f->doublePrecision ? "\n" : "") + x + y + "\n");
+  const int userId = UserId(layer, shape, id);
+  Put(f, LabelRecord(f, userId, 0, shape->pasVertices[0].x, shape->pasVertices[0].y));
   Computed c;
   c.coverNumber = id;
   c.userId = userId;
@@ -441,6 +652,11 @@ void BeginLayer(AIIFileInfo* f, GDBLayer_t* layer, const GDBShape* shape) {
       break;
     case AII_KIND_TEXT:
       Put(f, Printf("TX6  %d\nZYQ\n", Digit(f)));
+      break;
+    case AII_KIND_POLYGONS:
+      Put(f, Printf("PAL  %d\n", Digit(f)));
+      info->centroids = Printf("CNT  %d\n", Digit(f));
+      info->labels = Printf("LAB  %d\n", Digit(f));
       break;
     default:
       break;
@@ -571,6 +787,12 @@ int AIISetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
     case AII_KIND_TEXT:
       WriteText(f, layer, id, shape);
       break;
+    case AII_KIND_POLYGONS:
+      WritePolygon(f, layer, id, shape);
+      break;
+    case AII_KIND_NODES:
+      WriteNode(f, layer, id, shape);
+      break;
     default:
       break;
   }
@@ -611,10 +833,18 @@ void AIIFinishLayer(AIIFileInfo* f, GDBLayer_t* layer) {
       Put(f, kEnd7);
       break;
     case AII_KIND_LABELS:
-      Put(f, Printf("        -1         0%s%s\n", Coordinate(f, 0).c_str(), Coordinate(f, 0).c_str()));
+      Put(f, LabelEnd(f));
       break;
     case AII_KIND_TEXT:
       Put(f, Printf("%10d%10d%10d%10d%10d%10d%10d\n", -1, 0, 0, 0, 0, 0, 0));
+      break;
+    case AII_KIND_POLYGONS:
+      Put(f, kEnd7);
+      if (f->doublePrecision) Put(f, Coordinate(f, 0) + Coordinate(f, 0) + "\n");
+      Put(f, info->centroids + kEnd7);
+      Put(f, info->labels + LabelEnd(f));
+      info->centroids.clear();
+      info->labels.clear();
       break;
     default:
       break;
@@ -652,7 +882,11 @@ void AIIFinishFile(AIIFileInfo* f) {
     AIILayerInfo* li = Info(layer);
     if (!li || li->writeItems.empty()) continue;
     openInfo();
-    WriteTable(f, layer, li->kind == AII_KIND_ARCS ? "AAT" : "PAT");
+    const char* suffix = li->kind == AII_KIND_ARCS    ? "AAT"
+                         : li->kind == AII_KIND_NODES ? "NAT"
+                         : li->kind == AII_KIND_TABLE ? (layer->pszName ? layer->pszName : "")
+                                                      : "PAT";
+    WriteTable(f, layer, suffix);
   }
   if (f->boundsValid) {
     // The bounds and tics are INFO tables too: they open the section when
@@ -686,4 +920,105 @@ void AIIFinishFile(AIIFileInfo* f) {
   if (info) Put(f, "EOI\n");
   Put(f, "EOS\n");
   Flush(f);
+}
+
+namespace {
+
+// Writes a layer of a topology as a new layer of the file, sharing the
+// source's topology through the layer's state: the areas' first polygon
+// is the outside, bounded by the arcs open to it.
+GDBLayer_t* AIIWriteTopoLayer(AIIFileInfo* f, GDBLayer_t* source, int kind, GDBProgressFunc progress, double start,
+                              int step, const std::vector<int32_t>& open) {
+  GDBLayer_t* layer = AIINewLayer(f, kind, "Topological Layer");
+  std::free(layer->pszName);
+  layer->pszName = _HString("Topo");
+  _GDBSetNumShapes(layer, 0);
+  AIILayerInfo* info = Info(layer);
+  info->topology = 1;
+  info->source = source;
+  for (int i = 0; i < source->nFields; ++i) {
+    const GDBDefn& d = source->pasFieldDefn[i];
+    GDBDefineNewField(layer, d.pszName, d.pszDescription, d.nType, &d.uDefault, d.pszFormat);
+  }
+  const GDBTopoLink* link = source->psTopo;
+  if (kind == AII_KIND_POLYGONS) {
+    GDBShape* outside = GDBShapeAlloc(layer);
+    const int field = link ? link->nAreaArcListField : -1;
+    if (field >= 0 && field < layer->nFields) {
+      GDBFieldFree(GDB_FIELD_COUNTED_INT, &outside->pasRecord[field]);
+      int32_t* list = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (open.size() + 1)));
+      list[0] = static_cast<int32_t>(open.size());
+      std::copy(open.begin(), open.end(), list + 1);
+      outside->pasRecord[field].l = list;
+    }
+    GDBOwnedShape owner(layer, outside);
+    info->sourceId = -1;
+    AIISetShape(layer, AIICreateShape(layer, -1), outside);
+  }
+  int done = 0;
+  for (int id = GDBGetFirst(source); id != -1; id = GDBGetNext(source, id)) {
+    GDBOwnedShape shape(source, GDBGetShape(source, id));
+    if (!shape.shape) continue;
+    info->sourceId = id;
+    AIISetShape(layer, AIICreateShape(layer, -1), shape.shape);
+    if (progress && ++done % step == 0) progress(start + 0.02 * (done / step), nullptr, nullptr);
+  }
+  AIIFinishLayer(f, layer);
+  _GDBSetNumShapes(layer, info->lastHanded);
+  return layer;
+}
+
+int WriteTopology(FILE* fp, GDBLayer_t* arcs, GDBLayer_t** newArcs, GDBLayer_t* areas, GDBLayer_t** newAreas,
+                  GDBLayer_t* nodes, GDBLayer_t** newNodes, GDBProgressFunc progress) {
+  AIIFileInfo* f = AIIFind(fp);
+  if (!f || !f->writing || f->layerCount > 0) return 0;
+  GDBLayer_t* any = arcs ? arcs : areas ? areas : nodes;
+  if (any && !any->psTopo) GDBLinkTopoLayers(arcs, nodes, areas);
+  f->arcTopology = 1;
+  f->nodeMap = AIIBuildRenumberMap(nodes, 1);
+  f->areaMap = AIIBuildRenumberMap(areas, 2);
+  f->areaMapped = areas ? 1 : 0;
+  f->topoAreas = areas;
+  f->arcMap = AIIBuildRenumberMap(arcs, 1);
+  // The arcs open to the outside bound the outside polygon; the pieces of
+  // split arcs take node numbers after the highest.
+  std::vector<int32_t> open;
+  const GDBTopoLink* link = arcs ? arcs->psTopo : nullptr;
+  for (int id = arcs ? GDBGetFirst(arcs) : -1; id != -1; id = GDBGetNext(arcs, id)) {
+    const GDBShape* arc = GDBGetShapeRef(arcs, id);
+    if (!arc || !link) continue;
+    f->highestNode = std::max({f->highestNode, NodeNumber(f, TopoValue(arc, link->nStartNodeField)),
+                               NodeNumber(f, TopoValue(arc, link->nEndNodeField))});
+    if (areas && (NoArea(f, TopoValue(arc, link->nLeftAreaField)) || NoArea(f, TopoValue(arc, link->nRightAreaField))))
+      open.push_back(id);
+  }
+  const int arcCount = arcs ? GDBGetNumShapes(arcs) : 0;
+  const int areaCount = areas ? GDBGetNumShapes(areas) : 0;
+  const int nodeCount = nodes ? GDBGetNumShapes(nodes) : 0;
+  const double n = arcCount + areaCount + nodeCount + 1;
+  const int step = static_cast<int>(n) / 50 + 1;
+  GDBLayer_t* made[3] = {nullptr, nullptr, nullptr};
+  if (arcs) made[0] = AIIWriteTopoLayer(f, arcs, AII_KIND_ARCS, progress, 0, step, open);
+  if (areas) made[1] = AIIWriteTopoLayer(f, areas, AII_KIND_POLYGONS, progress, arcCount / n, step, open);
+  if (nodes) made[2] = AIIWriteTopoLayer(f, nodes, AII_KIND_NODES, progress, (arcCount + areaCount) / n, step, open);
+  if (newArcs) *newArcs = made[0];
+  if (newAreas) *newAreas = made[1];
+  if (newNodes) *newNodes = made[2];
+  for (GDBLayer_t* layer : {areas, arcs, nodes}) {
+    ProjInfo_t projection = {};
+    if (!layer || GDBGetProjectionInfo(layer, &projection) <= 0 || strncasecmp(projection.geosys, "PIXEL", 5) == 0)
+      continue;
+    f->projection = projection;
+    f->projectionKnown = 1;
+    break;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int AIIWriteTopology(FILE* fp, GDBLayer_t* arcs, GDBLayer_t** newArcs, const char*, GDBLayer_t* areas,
+                     GDBLayer_t** newAreas, const char*, GDBLayer_t* nodes, GDBLayer_t** newNodes, const char*,
+                     GDBProgressFunc progress) {
+  return IMPTrapValue(0, [&] { return WriteTopology(fp, arcs, newArcs, areas, newAreas, nodes, newNodes, progress); });
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,66 @@ TEST_F(WholeTest, AnOpenRingIsReportedAndRefused) {
   IMPFatal(0);
   EXPECT_EQ(IMPTrap([&] { GDBTopoValidateArea(t_.arcs, 5, nullptr, nullptr, nullptr, 1); }), 0);
   EXPECT_EQ(imp_errno, 11);
+}
+
+// The walk's arcs and copies of them, freed together.
+struct Walked {
+  GDBLayer_t* arcs;
+  TopoWalkEntry* entries = nullptr;
+  GDBShape** shapes = nullptr;
+  int count = 0;
+  ~Walked() {
+    for (int k = 0; shapes && k < count; ++k) GDBShapeFree(arcs, shapes[k]);
+    std::free(shapes);
+    std::free(entries);
+  }
+};
+
+TEST_F(WholeTest, TheOutsideIsWalkedInRingsAndLabelPointsFallInsideTheArea) {
+  // Area 5's square seen from the outside: its arcs, listed out of order,
+  // have no area on their left.
+  GDBShape* outside = GDBShapeAlloc(t_.areas);
+  int32_t*& list = outside->pasRecord[GDBGetFieldIndex(t_.areas, "ArcIdList")].l;
+  std::free(list);
+  list = static_cast<int32_t*>(std::malloc(5 * sizeof(int32_t)));
+  const int32_t ids[5] = {4, 12, 10, 13, 11};
+  std::memcpy(list, ids, sizeof ids);
+  GDBVertex min, max;
+  double area = 0, perimeter = 0, point[2] = {0, 0};
+  {
+    Walked w{t_.arcs};
+    w.count =
+        GDBTopoAreaArcList(t_.areas, -1, outside, t_.arcs, &w.entries, &w.shapes, &min, &max, &area, &perimeter, 1);
+    ASSERT_EQ(w.count, 4);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(w.entries[k].nDirection, -1);
+      if (k > 0) EXPECT_EQ(w.entries[k].nEndNode, w.entries[k - 1].nStartNode) << "the ring runs on at entry " << k;
+    }
+    EXPECT_DOUBLE_EQ(area, 100);
+    EXPECT_DOUBLE_EQ(perimeter, 40);
+    EXPECT_EQ(min.x, 200);
+    EXPECT_EQ(max.y, 10);
+    ASSERT_EQ(GDBTopoAreaLabelPoint(w.count, w.entries, w.shapes, -1, point), 1);
+    EXPECT_TRUE(point[0] > 200 && point[0] < 210 && point[1] > 0 && point[1] < 10) << point[0] << "," << point[1];
+  }
+  GDBShapeFree(t_.areas, outside);
+  {
+    // Area 0's label point keeps out of its hole.
+    Walked w{t_.arcs};
+    w.count =
+        GDBTopoAreaArcList(t_.areas, 0, nullptr, t_.arcs, &w.entries, &w.shapes, &min, &max, &area, &perimeter, 0);
+    ASSERT_EQ(w.count, 3);
+    EXPECT_DOUBLE_EQ(area, 6400);
+    ASSERT_EQ(GDBTopoAreaLabelPoint(w.count, w.entries, w.shapes, -1, point), 1);
+    EXPECT_TRUE(point[0] > 0 && point[0] < 100 && point[1] > 0 && point[1] < 100);
+    EXPECT_FALSE(point[0] >= 20 && point[0] <= 80 && point[1] >= 20 && point[1] <= 80) << point[0] << "," << point[1];
+  }
+  // A stored ring that does not close is refused, without a report.
+  PutList(t_.areas, 5, {10, 11, 12});
+  GDBFlushCache(t_.areas);
+  EXPECT_EQ(GDBTopoAreaArcList(t_.areas, 5, nullptr, t_.arcs, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0),
+            -1);
+  EXPECT_TRUE(gWarnings.empty());
 }
 
 class InteriorTest : public TopoTest {};

@@ -1,10 +1,13 @@
 // Writing E00 files: arcs split into records of at most 500 vertices with the later arc numbers shifted, single
-// precision, text and label layers, and the closing tables, read back by our reader and by GDAL's AVCE00 reader.
+// precision, text and label layers, whole topologies, and the closing tables, read back by our reader and by GDAL's
+// AVCE00 reader.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,10 +16,15 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
+#include "base/gdb/vector/vectorcopy.h"
 #include "base/gdbfrmts/e00/aii.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
@@ -28,7 +36,10 @@ namespace aiiwrite_test {
 namespace {
 
 struct AIIWrite : ::testing::Test {
-  void SetUp() override { AIIRegister(); }
+  void SetUp() override {
+    AIIRegister();
+    IDBRegister();
+  }
   TempDir dir;
   IMPFatalScope trappable;
 };
@@ -224,6 +235,224 @@ TEST_F(AIIWrite, CreationRefusesAnExistingFileAndUnknownOptions) {
   ASSERT_TRUE(layer);
   EXPECT_EQ(GDBCreateLayer(fp, "y", "", ""), nullptr) << "the format holds one layer";
   GDBClose(fp);
+}
+
+// Two squares (0, 0)-(10, 10) and (10, 0)-(20, 10) sharing the arc x = 10
+// in a native file's topology; with `long` the eastern square's outer arc,
+// added first, has 601 vertices and is written in two records.
+struct Squares {
+  FILE* fp = nullptr;
+  GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
+};
+
+Squares MakeSquares(const std::string& path, bool longArc) {
+  Squares t;
+  t.fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+  if (!t.fp) return t;
+  t.arcs = GDBCreateTopoLayers(t.fp, "", 1, "", 1, "");
+  if (!t.arcs) return t;
+  std::vector<GDBVertex> east = {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}};
+  if (longArc) {
+    east = {{10, 0, 0}};
+    for (int k = 1; k <= 597; ++k) east.push_back({10 + 10.0 * k / 598, 0, 0});
+    east.push_back({20, 0, 0});
+    east.push_back({20, 10, 0});
+    east.push_back({10, 10, 0});
+  }
+  const std::vector<std::vector<GDBVertex>> lines = {
+      east, {{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {10, 10, 0}}, {{10, 10, 0}, {0, 10, 0}, {0, 0, 0}}};
+  for (const auto& line : lines)
+    if (GDBAddTopoArc(t.arcs, static_cast<int>(line.size()), line.data()) == -1) return t;
+  GDBGetTopoLayers(t.arcs, nullptr, &t.nodes, &t.areas);
+  return t;
+}
+
+int Value(GDBLayer_t* layer, int id, const char* field) {
+  const GDBField* v = GDBGetFieldValue(layer, id, GDBGetFieldIndex(layer, field));
+  return v ? v->i : -999;
+}
+
+std::string Upper(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+TEST_F(AIIWrite, ATopologyOfTwoSquaresReadsBackWithItsPolygonsThroughBothReaders) {
+  struct Case {
+    const char* name;
+    bool longArc;
+    int arcs;  // records in the file
+    const char* options;
+  } cases[] = {{"plain", false, 4, ""}, {"split", true, 5, ""}, {"single", false, 4, "SINGLEONLY"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    const char digit = *c.options ? '2' : '3';
+    Squares t = MakeSquares(dir.file(name + ".zyq"), c.longArc);
+    ASSERT_TRUE(t.areas) << (imp_errstring ? imp_errstring : "");
+    ASSERT_EQ(GDBGetNumShapes(t.areas), 2);
+    ASSERT_EQ(GDBGetNumShapes(t.nodes), 3);
+    const std::string path = dir.file(name + ".e00");
+    FILE* out = GDBCreate(AII_FORMAT, path.c_str(), 512, 512, 0, 1, c.options);
+    ASSERT_TRUE(out);
+    GDBLayer_t *newArcs = nullptr, *newNodes = nullptr, *newAreas = nullptr;
+    ASSERT_EQ(GDBCopyTopoLayers(out, t.arcs, &newArcs, "", t.nodes, &newNodes, "", t.areas, &newAreas, "", nullptr), 1)
+        << (imp_errstring ? imp_errstring : "");
+    ASSERT_TRUE(newArcs && newNodes && newAreas);
+    EXPECT_STREQ(newAreas->pszName, "Topo");
+    EXPECT_EQ(AIIWriteTopology(out, t.arcs, nullptr, "", t.areas, nullptr, "", t.nodes, nullptr, "", nullptr), 0)
+        << "a file with layers takes no second topology";
+    GDBClose(out);
+    GDBClose(t.fp);
+
+    const std::string text = ReadFile(path);
+    for (const char* section : {"ARC", "PAL", "CNT", "LAB"})
+      EXPECT_NE(text.find("\n" + std::string(section) + "  " + digit + "\n"), std::string::npos) << section;
+    for (const char* table : {".AAT ", ".PAT ", ".NAT "})
+      EXPECT_NE(text.find("\n" + Upper(name) + table), std::string::npos) << table;
+
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_TRUE(fp);
+    EXPECT_EQ(AIIWriteTopology(fp, nullptr, nullptr, "", nullptr, nullptr, "", nullptr, nullptr, "", nullptr), 0)
+        << "a file open for reading is not written";
+    GDBLayer_t* arcs = LayerOf(fp, "AII-Arcs Layer");
+    GDBLayer_t* polygons = LayerOf(fp, "AII-Polygons Layer");
+    GDBLayer_t* centroids = LayerOf(fp, "AII-Centroids Layer");
+    GDBLayer_t* labels = LayerOf(fp, "AII-Labels Layer");
+    ASSERT_TRUE(arcs && polygons && centroids && labels);
+    ASSERT_EQ(GDBGetNumShapes(arcs), c.arcs);
+    // Every arc has a polygon of a square on at least one side and the
+    // outside (read as none) or the other square on the other; the nodes at one place
+    // have one number, the pieces of the split arc a new one between them.
+    std::map<int, std::set<int>> bordering;
+    std::map<std::pair<double, double>, int> nodeAt;
+    int shared = 0;
+    for (int id : ShapeIds(arcs)) {
+      const int left = Value(arcs, id, "LPOLY#"), right = Value(arcs, id, "RPOLY#");
+      EXPECT_NE(left, right) << "arc " << id;
+      EXPECT_TRUE((left == -1 || left == 2 || left == 3) && (right == -1 || right == 2 || right == 3))
+          << left << " " << right;
+      if (left > 1 && right > 1) ++shared;
+      bordering[left].insert(id);
+      bordering[right].insert(id);
+      int n = 0;
+      GDBVertex* v = GDBGetVertices(arcs, id, &n);
+      ASSERT_GE(n, 2);
+      const int ends[2] = {Value(arcs, id, "FNODE#"), Value(arcs, id, "TNODE#")};
+      const GDBVertex at[2] = {v[0], v[n - 1]};
+      for (int k = 0; k < 2; ++k) {
+        auto [it, added] = nodeAt.insert({{at[k].x, at[k].y}, ends[k]});
+        EXPECT_EQ(it->second, ends[k]) << "node at " << at[k].x << " " << at[k].y;
+        EXPECT_GE(ends[k], 1);
+      }
+      std::free(v);
+    }
+    EXPECT_EQ(shared, 1) << "one arc between the squares";
+    EXPECT_EQ(nodeAt.size(), c.longArc ? 4u : 3u);
+
+    EXPECT_EQ(ShapeIds(polygons), std::vector<int>({2, 3}));
+    std::set<double> easting;
+    for (int p : {2, 3}) {
+      const GDBField* list = GDBGetFieldValue(polygons, p, GDBGetFieldIndex(polygons, "ArcIdList"));
+      ASSERT_TRUE(list && list->l);
+      std::set<int> listed(list->l + 1, list->l + 1 + list->l[0]);
+      listed.erase(-1);
+      EXPECT_EQ(listed, bordering[p]) << "polygon " << p;
+      const GDBField* area = GDBGetFieldValue(polygons, p, GDBGetFieldIndex(polygons, "AREA"));
+      const GDBField* perimeter = GDBGetFieldValue(polygons, p, GDBGetFieldIndex(polygons, "PERIMETER"));
+      ASSERT_TRUE(area && perimeter);
+      EXPECT_NEAR(area->d, 100, 1e-9);
+      EXPECT_NEAR(perimeter->d, 40, 1e-9);
+      for (GDBLayer_t* points : {centroids, labels}) {
+        int n = 0;
+        GDBVertex* v = GDBGetVertices(points, p, &n);
+        ASSERT_EQ(n, 1);
+        EXPECT_TRUE(v[0].y > 0.5 && v[0].y < 9.5 && std::fmod(v[0].x, 10) > 0.5 && std::fmod(v[0].x, 10) < 9.5)
+            << v[0].x << " " << v[0].y;
+        if (points == centroids) easting.insert(std::floor(v[0].x / 10));
+        std::free(v);
+      }
+    }
+    EXPECT_EQ(easting, std::set<double>({0, 1})) << "one centroid in each square";
+    GDBClose(fp);
+
+    if (CommandOutput("ogrinfo --formats 2>/dev/null").find("AVCE00") == std::string::npos)
+      GTEST_SKIP() << "ogrinfo with the AVCE00 reader is not installed";
+    const std::string oracle = CommandOutput("ogrinfo -ro -al " + ShellWord(path) + " 2>&1");
+    EXPECT_EQ(oracle.find("ERROR"), std::string::npos) << oracle;
+    EXPECT_NE(oracle.find("Layer name: ARC\nGeometry: Line String\nFeature Count: " + std::to_string(c.arcs)),
+              std::string::npos)
+        << oracle;
+    // The outside polygon is not one of its features.
+    EXPECT_NE(oracle.find("Layer name: PAL\nGeometry: Polygon\nFeature Count: 2"), std::string::npos) << oracle;
+    EXPECT_NE(oracle.find("POLYGON ((10 0,10 10,20 10,20 0,"), std::string::npos) << oracle;
+    EXPECT_NE(oracle.find("POLYGON ((10 0,10 10,0 10,0 0,10 0))"), std::string::npos) << oracle;
+    EXPECT_NE(oracle.find("Layer name: LAB\nGeometry: Point\nFeature Count: 2"), std::string::npos) << oracle;
+  }
+}
+
+// The sections from the first ARC line up to TOL, without the record of
+// the outside polygon (of a double-precision file), whose rings may start
+// anywhere.
+std::string Sections(const std::string& text) {
+  const size_t from = text.find("\nARC  "), to = text.find("\nTOL  ");
+  if (from == std::string::npos || to == std::string::npos) return "";
+  std::string out = text.substr(from, to - from);
+  const size_t pal = out.find("\nPAL  3\n");
+  if (pal == std::string::npos) return "";
+  const size_t record = pal + 8;
+  size_t end = record;
+  for (int k = 0; k < 2 + (std::atoi(out.c_str() + record) + 1) / 2 && end != std::string::npos; ++k)
+    end = out.find('\n', end) + 1;
+  return out.erase(record, end - record);
+}
+
+TEST_F(AIIWrite, ATopologyReadFromAnE00FileIsWrittenAgainAsItWas) {
+  Squares t = MakeSquares(dir.file("first.zyq"), true);
+  ASSERT_TRUE(t.areas);
+  const std::string first = dir.file("first.e00"), second = dir.file("second.e00");
+  FILE* out = GDBCreate(AII_FORMAT, first.c_str(), 512, 512, 0, 1, "");
+  ASSERT_EQ(GDBCopyTopoLayers(out, t.arcs, nullptr, "", t.nodes, nullptr, "", t.areas, nullptr, "", nullptr), 1);
+  GDBClose(out);
+  GDBClose(t.fp);
+  FILE* fp = GDBOpen(first.c_str(), "r");
+  ASSERT_TRUE(fp);
+  GDBLayer_t *arcs = LayerOf(fp, "AII-Arcs Layer"), *nodes = nullptr, *areas = nullptr;
+  ASSERT_TRUE(arcs);
+  ASSERT_EQ(GDBGetTopoLayers(arcs, nullptr, &nodes, &areas), 1);
+  ASSERT_TRUE(nodes && areas);
+  out = GDBCreate(AII_FORMAT, second.c_str(), 512, 512, 0, 1, "");
+  ASSERT_EQ(GDBCopyTopoLayers(out, arcs, nullptr, "", nodes, nullptr, "", areas, nullptr, "", nullptr), 1)
+      << (imp_errstring ? imp_errstring : "");
+  GDBClose(out);
+  GDBClose(fp);
+  const std::string written = Sections(ReadFile(first));
+  ASSERT_NE(written.find("\nPAL  3\n         3 1.0"), std::string::npos) << "the eastern square follows";
+  EXPECT_EQ(Sections(ReadFile(second)), written)
+      << "the split arc comes back as two arcs, the outside as no polygon of the layer";
+}
+
+TEST_F(AIIWrite, APolygonWhoseArcsDoNotCloseIsAnErrorNamingIt) {
+  Squares t = MakeSquares(dir.file("open.zyq"), false);
+  ASSERT_TRUE(t.areas);
+  // The first area keeps only one of its arcs.
+  const int area = GDBGetFirst(t.areas);
+  GDBShape* shape = GDBGetShape(t.areas, area);
+  ASSERT_TRUE(shape);
+  int32_t*& list = shape->pasRecord[t.areas->psTopo->nAreaArcListField].l;
+  ASSERT_TRUE(list && list[0] > 1);
+  list[0] = 1;
+  GDBSetShape(t.areas, area, shape);
+  GDBShapeFree(t.areas, shape);
+  FILE* out = GDBCreate(AII_FORMAT, dir.file("open.e00").c_str(), 512, 512, 0, 1, "");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(GDBCopyTopoLayers(out, t.arcs, nullptr, "", t.nodes, nullptr, "", t.areas, nullptr, "", nullptr), 0);
+  EXPECT_NE(std::string(imp_errstring ? imp_errstring : "")
+                .find("Area layer has inconsistent topology in polygon " + std::to_string(area)),
+            std::string::npos)
+      << (imp_errstring ? imp_errstring : "");
+  GDBClose(out);
+  GDBClose(t.fp);
 }
 
 }  // namespace
