@@ -606,6 +606,10 @@ TEST(DGNStyles, EachElementGetsAStyleOfItsColourWeightAndLineStyle) {
   e += WithFill(Symbology(Element(1, 6, Word16(4) + Points({{0, 0}, {9, 0}, {9, 9}, {0, 0}})), 1, 0, 0), 7);
   e += Symbology(Element(1, 3, Points({{4, 4}, {4, 4}})), 255, 0, 0);
   e += Symbology(Element(1, 3, line), 6, 1, 0);
+  // A text of font 3 whose height multiplier is 1000 UORs.
+  const std::string text = std::string(1, '\x03') + std::string(1, '\x01') + Middle(1000) + Middle(1000) + Middle(0) +
+                           Points({{5, 5}}) + std::string(1, '\x02') + std::string(1, '\0') + "Hi";
+  e += Symbology(Element(1, 17, text), 2, 0, 0);
   const std::string path = Drawing(dir, "styled.dgn", e);
   ASSERT_FALSE(path.empty()) << Err();
   // The file's own colour table (its group data elements on level 1) says
@@ -636,6 +640,7 @@ TEST(DGNStyles, EachElementGetsAStyleOfItsColourWeightAndLineStyle) {
       {0, "Line, Clr:3  , Width: 2 ", 2, 0xFF0000, 1}, {1, "Line, Clr:3  , Width: 4 ", 2, 0xFF0000, 1},
       {2, "Line, Clr:5  , Width: 1 ", 2, 0xFF00FF, 2}, {3, "Shape, Clr:1  , Fill:7  , Width:0 ", 3, 0x00FFFF, 2},
       {4, "Point, Clr:255", 1, 0x000000, 1},           {5, "Line, Clr:6  , Width: 1 ", 2, 0x123456, 1},
+      {6, "Text, Clr:2   Font:3  ", 4, 0x00FF00, 1},
   };
   const GDBStyleHooks& hooks = GDBGetStyleHooks();
   for (const Case& c : cases) {
@@ -649,6 +654,11 @@ TEST(DGNStyles, EachElementGetsAStyleOfItsColourWeightAndLineStyle) {
     EXPECT_EQ(summary.family, c.family);
     EXPECT_EQ(summary.color, c.color);
   }
+  // The text's size: its height in master units, times 1000 for a file in
+  // kilometres, times 0.006.
+  GDBStyleSummary lettering{};
+  ASSERT_EQ(hooks.DescribeStyle(list, 6, &lettering), 1);
+  EXPECT_NEAR(lettering.size, 1000 * 1000 * 0.006, 1e-9);
   // One priority while type and colour stay, a new one when either changes.
   const auto priority = [&](int id) { return ARTGetStyleById(list, id)->parts[0]->priority; };
   EXPECT_EQ(priority(0), priority(1));
