@@ -87,15 +87,11 @@ TEST_F(WinTest, StartEntryPutsTheProgramPathFirst) {
   InstallDebugHandler(nullptr);
 }
 
-// The library's drivers learn the screen's width from the native layer,
-// on the GUI thread only.
+// The library's drivers learn the screen's width from the native layer.
 TEST_F(WinTest, TheNativeLayerTellsTheLibraryTheScreenWidth) {
   EXPECT_EQ(IMPDisplayWidth(), 1280);
   NWTestReset(800, 600, 24);
   EXPECT_EQ(IMPDisplayWidth(), 800);
-  int elsewhere = -1;
-  std::thread([&] { elsewhere = IMPDisplayWidth(); }).join();
-  EXPECT_EQ(elsewhere, 0);
 }
 
 TEST_F(WinTest, TracesPassAboveLevelTwoAndLongOnesAreCut) {

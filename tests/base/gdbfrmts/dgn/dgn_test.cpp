@@ -261,6 +261,19 @@ TEST(DGNReader, OutsideFilesReadAsTheOutsideReaderReadsThem) {
     GDBShape* label = GDBGetShape(text, 0);
     ASSERT_NE(label, nullptr);
     EXPECT_STREQ(label->pasRecord[GDBGetFieldIndex(text, "Text")].s, "Hello");
+    // The outside reader gives the angle in degrees in the label's style,
+    // of a two-dimensional file only.
+    const std::string angle = GdalPython(dir,
+                                         "import re\n"
+                                         "from osgeo import ogr\n"
+                                         "ds = ogr.Open(" +
+                                             ShellWord(path) +
+                                             ")\n"
+                                             "for f in ds.GetLayer(0):\n"
+                                             "  m = re.search(r'LABEL\\(.*a:([-0-9.e]+)', f.GetStyleString() or '')\n"
+                                             "  if m: print(m.group(1))\n");
+    if (!threeD)
+      EXPECT_NEAR(label->pasRecord[GDBGetFieldIndex(text, "Angle")].d, std::atof(angle.c_str()) * M_PI / 180, 1e-6);
     EXPECT_NEAR(label->pasRecord[GDBGetFieldIndex(text, "Angle")].d, 30 * M_PI / 180, 1e-6);
     GDBShapeFree(text, label);
     char description[96] = {};
