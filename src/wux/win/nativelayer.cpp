@@ -2,8 +2,10 @@
 // fills; the start entry installs them.
 #include <thread>
 
+#include "base/low/displaywidth.h"
 #include "base/low/utilities.h"
 #include "platform/nw/nw.h"
+#include "platform/nw/nwgdi.h"
 #include "wux/element.h"
 #include "wux/scrollbar.h"
 #include "wux/win/winbutton.h"
@@ -41,11 +43,23 @@ void SleepUntilInput(int microseconds) {
   if (waiting < 0 || IMPSleepUntilInput(microseconds, NWInputDescriptor()) < 0) DefaultUSleepHook(microseconds);
 }
 
+// The display's horizontal resolution for the library's drivers, asked on
+// an information context; only the GUI thread may use the window layer.
+int AskDisplayWidth() {
+  if (std::this_thread::get_id() != gGuiThread) return 0;
+  NWHDC ic = NWCreateIC("DISPLAY");
+  if (!ic) return 0;
+  const int width = NWGetDeviceCaps(ic, NW_HORZRES);
+  NWDeleteDC(ic);
+  return width;
+}
+
 }  // namespace
 
 void WINInstallNativeLayer() {
   gGuiThread = std::this_thread::get_id();
   InstallUSleepHook(SleepUntilInput);
+  IMPSetDisplayWidthHook(AskDisplayWidth);
   WUXSetStringMeasurer(MeasureText);
   WUXSetScrollBarThickness(ScrollBarThickness);
   WINInstallDisplayHooks();

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/low/displaywidth.h"
 #include "base/low/imperror.h"
 #include "base/xom/dispatcher.h"
 #include "winfixture.h"
@@ -83,6 +85,13 @@ TEST_F(WinTest, StartEntryPutsTheProgramPathFirst) {
   EXPECT_EQ(WINGetStartup()->nCmdShow, 5);
   EXPECT_EQ(WINGetStartup()->nVersion, 101);
   InstallDebugHandler(nullptr);
+}
+
+// The library's drivers learn the screen's width from the native layer.
+TEST_F(WinTest, TheNativeLayerTellsTheLibraryTheScreenWidth) {
+  EXPECT_EQ(IMPDisplayWidth(), 1280);
+  NWTestReset(800, 600, 24);
+  EXPECT_EQ(IMPDisplayWidth(), 800);
 }
 
 TEST_F(WinTest, TracesPassAboveLevelTwoAndLongOnesAreCut) {

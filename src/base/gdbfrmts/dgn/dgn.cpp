@@ -23,9 +23,11 @@
 #include "base/gdb/vector/vectorseams.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/byteorder.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/displaywidth.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -59,7 +61,10 @@ struct DGNLevelInfo {
 };
 
 struct DGNRasterRef {
-  int64_t firstComponent = 0, secondComponent = 0;
+  int64_t firstComponent = 0;
+  int currentLine = 0;  // the line whose component currentComponent is
+  int64_t currentComponent = 0;
+  int64_t secondComponent = 0;
   int format = 0, width = 0, height = 0;
 };
 
@@ -532,7 +537,7 @@ void Scan(DGNFileInfo* f) {
         break;
       case 87: {
         DGNRasterRef r;
-        r.firstComponent = h.next;
+        r.firstComponent = r.currentComponent = h.next;
         r.secondComponent = h.next + 2 * int64_t{WordAt(f, h.next + 2)} + 4;
         r.format = ByteAt(f, h.offset + 40) >> 3 & 0x1F;
         r.width = WordAt(f, h.offset + 44);
@@ -559,6 +564,26 @@ void Scan(DGNFileInfo* f) {
   f->lastElement = previous;
 }
 
+// The line reader of a raster of a format without a decoder here: it keeps
+// its place among the raster's components, one component a line, and
+// hands out no pixels.
+int ReadRasterLine(FILE* fp, intptr_t data, int line, int pixels, void* buffer) {
+  DGNFileInfo* f = Find(fp);
+  if (!f || data < 0 || static_cast<size_t>(data) >= f->rasters.size()) return 0;
+  DGNRasterRef& r = f->rasters[static_cast<size_t>(data)];
+  if (line < r.currentLine) {
+    r.currentLine = 0;
+    r.currentComponent = r.firstComponent;
+  }
+  while (r.currentLine < line && r.currentComponent < f->fileSize && !EndOfData(f, r.currentComponent)) {
+    r.currentComponent += 2 * int64_t{WordAt(f, r.currentComponent + 2)} + 4;
+    ++r.currentLine;
+  }
+  // Whatever the buffer held before is no pixel of this line.
+  if (buffer && pixels > 0) std::memset(buffer, 0, static_cast<size_t>(pixels));
+  return r.format - 2;
+}
+
 void DescribeRaster(DGNFileInfo* f) {
   if (f->rasters.empty()) {
     if (RawDefine(f->handle, 512, 512, 0, 1, RAW_INTERLEAVE_PIXEL, 0) != 0)
@@ -566,14 +591,17 @@ void DescribeRaster(DGNFileInfo* f) {
     return;
   }
   const DGNRasterRef& first = f->rasters.front();
-  if (RawDefine(f->handle, first.width, first.height, static_cast<int>(f->rasters.size()), 1, RAW_INTERLEAVE_BAND,
-                -1) != 0)
+  // The engine takes no negative start; every channel is placed below.
+  if (RawDefine(f->handle, first.width, first.height, static_cast<int>(f->rasters.size()), 1, RAW_INTERLEAVE_BAND, 0) !=
+      0)
     IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
   for (size_t k = 0; k < f->rasters.size(); ++k) {
     const DGNRasterRef& r = f->rasters[k];
     if (r.format == 2)
       RawSetChanInfo(f->handle, static_cast<int>(k) + 1, r.firstComponent + 46, 1, r.secondComponent - r.firstComponent,
                      1, 0);
+    else
+      FCNSetChanInfo(f->handle, static_cast<int>(k) + 1, 1, 0, ReadRasterLine, nullptr, static_cast<intptr_t>(k));
   }
 }
 
@@ -626,9 +654,10 @@ void MakeLayers(DGNFileInfo* f) {
       GDBSetAngleField(layer, "Angle");
     }
   }
-  // Line widths are sized for a drawing as wide as a screen of the usual
-  // horizontal resolution.
-  f->lineWidthUnit = widest / 1400.0;
+  // A weight of one is a pixel when the widest layer fills the screen;
+  // without a display to ask, a screen of the usual resolution.
+  const int screen = IMPDisplayWidth();
+  f->lineWidthUnit = widest / (screen > 0 ? screen : 1400.0);
 }
 
 void Release(DGNFileInfo* f) {

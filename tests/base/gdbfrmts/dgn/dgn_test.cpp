@@ -1,6 +1,6 @@
 // Design files written by an outside writer read level by level as that writer's reader reads them, arcs stroked
-// on their circle, files made here read back by both readers (deleted shapes gone), the working units and origin
-// in the header, the probe and the errors of creation and of shape ids.
+// on their circle, raster headers as byte channels, styles sized by the display, files made here read back by both
+// readers (deleted shapes gone), the working units and origin in the header, the probe and the errors.
 #include "base/gdbfrmts/dgn/dgn.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +19,14 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/stylepools.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorseams.h"
+#include "base/low/byteorder.h"
 #include "base/low/diskfile.h"
+#include "base/low/displaywidth.h"
 #include "base/low/imperror.h"
 #include "base/omxrst/artcolortable.h"
 #include "base/omxrst/artpart.h"
@@ -192,6 +195,14 @@ std::string Drawing(const TempDir& dir, const char* name, const std::string& ele
   return path;
 }
 
+// The element with its range (low and high x and y, z 0).
+std::string Ranged(std::string e, int32_t xLow, int32_t yLow, int32_t xHigh, int32_t yHigh) {
+  const int32_t range[6] = {xLow, yLow, 0, xHigh, yHigh, 0};
+  for (int i = 0; i < 6; ++i)
+    e.replace(4 + 4 * i, 4, Middle(static_cast<int32_t>(static_cast<uint32_t>(range[i]) ^ 0x80000000u)));
+  return e;
+}
+
 // The element with colour index, weight and line style in its symbology.
 std::string Symbology(std::string e, int colour, int weight, int style) {
   e.replace(34, 2, Word16(colour << 8 | weight << 3 | style));
@@ -250,6 +261,19 @@ TEST(DGNReader, OutsideFilesReadAsTheOutsideReaderReadsThem) {
     GDBShape* label = GDBGetShape(text, 0);
     ASSERT_NE(label, nullptr);
     EXPECT_STREQ(label->pasRecord[GDBGetFieldIndex(text, "Text")].s, "Hello");
+    // The outside reader gives the angle in degrees in the label's style,
+    // of a two-dimensional file only.
+    const std::string angle = GdalPython(dir,
+                                         "import re\n"
+                                         "from osgeo import ogr\n"
+                                         "ds = ogr.Open(" +
+                                             ShellWord(path) +
+                                             ")\n"
+                                             "for f in ds.GetLayer(0):\n"
+                                             "  m = re.search(r'LABEL\\(.*a:([-0-9.e]+)', f.GetStyleString() or '')\n"
+                                             "  if m: print(m.group(1))\n");
+    if (!threeD)
+      EXPECT_NEAR(label->pasRecord[GDBGetFieldIndex(text, "Angle")].d, std::atof(angle.c_str()) * M_PI / 180, 1e-6);
     EXPECT_NEAR(label->pasRecord[GDBGetFieldIndex(text, "Angle")].d, 30 * M_PI / 180, 1e-6);
     GDBShapeFree(text, label);
     char description[96] = {};
@@ -265,6 +289,52 @@ TEST(DGNReader, OutsideFilesReadAsTheOutsideReaderReadsThem) {
     EXPECT_EQ(lines, 512);
     EXPECT_EQ(channels, 0);
     GDBClose(fp);
+  }
+}
+
+TEST(DGNReader, OutsideFilesWithAnOriginReadAsTheOutsideReaderReadsThem) {
+  if (!HaveOracle()) GTEST_SKIP() << "ogr2ogr or python3-gdal is not installed";
+  IMPFatalScope trappable;
+  DGNRegister();
+  struct Case {
+    const char* origin;  // master units
+    const char* line;
+  };
+  const Case cases[] = {
+      {"1000.5,-2345.25,0", "LINESTRING (1000.5 -2345.25, 1001.125 -2340.5)"},
+      {"123456.789,0.001,0", "LINESTRING (123457 0.5, 123500.25 -12.125)"},
+      {"-1000000.125,700000.0625,0", "LINESTRING (10.5 -20.25, 1000 2000)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.origin);
+    TempDir dir;
+    WriteFile(dir.file("in.csv"), std::string("WKT,Level\n\"") + c.line + "\",1\n");
+    const std::string path = dir.file("origin.dgn");
+    int status = 0;
+    CommandOutput("ogr2ogr -q -f DGN -dsco ORIGIN=" + std::string(c.origin) +
+                      " -dsco SUB_UNITS_PER_MASTER_UNIT=10 -dsco UOR_PER_SUB_UNIT=100 " + ShellWord(path) + " " +
+                      ShellWord(dir.file("in.csv")) + " 2>/dev/null",
+                  &status);
+    ASSERT_TRUE(status == 0 && DKCheck(path.c_str()));
+    std::istringstream oracle(GdalPython(dir,
+                                         "from osgeo import ogr\n"
+                                         "ds = ogr.Open(" +
+                                             ShellWord(path) +
+                                             ")\n"
+                                             "for f in ds.GetLayer(0):\n"
+                                             "  for p in f.GetGeometryRef().GetPoints(): print('%.17g %.17g' % "
+                                             "(p[0], p[1]))\n"));
+    const FirstShape read(path, 1);
+    ASSERT_NE(read.shape, nullptr) << Err();
+    ASSERT_EQ(read.shape->nVertices, 2);
+    // The outside reader's arithmetic loses the last bits of a large
+    // origin, ours keeps them.
+    for (int i = 0; i < read.shape->nVertices; ++i) {
+      double x = NAN, y = NAN;
+      oracle >> x >> y;
+      EXPECT_NEAR(read.shape->pasVertices[i].x, x, 1e-9) << i;
+      EXPECT_NEAR(read.shape->pasVertices[i].y, y, 1e-9) << i;
+    }
   }
 }
 
@@ -355,15 +425,21 @@ TEST(DGNReader, ComplexElementsCellsAndLevelsAreListedAsDrawn) {
   std::string linked = Element(10, 3, Points({{0, 0}, {1, 1}}) + std::string(800, '\0'), false, 0x0800);
   linked.replace(30, 2, Word16(10));
   e += linked;
-  // The level name table on level 6 names level 2 (and level 0).
-  std::string names = std::string(4, '\0') + Word16(2);
+  // The level name table on level 6 names level 2, level 0 and level 3,
+  // the last with texts as long as the table holds.
+  std::string names = std::string(4, '\0') + Word16(3);
   std::string entry(104, '\0');
   entry.replace(0, 2, Word16(2));
   entry.replace(2, 5, "roads");
   entry.replace(36, 10, "main roads");
   std::string zero(104, '\0');
   zero.replace(2, 4, "none");
-  names += entry + zero;
+  const std::string longName(33, 'n'), longDescription(67, 'd');
+  std::string full(104, '\0');
+  full.replace(0, 2, Word16(3));
+  full.replace(2, 33, longName);
+  full.replace(36, 67, longDescription);
+  names += entry + zero + full;
   e += Element(6, 66, names);
   const std::string path = Drawing(dir, "drawn.dgn", e);
   ASSERT_FALSE(path.empty()) << Err();
@@ -377,6 +453,9 @@ TEST(DGNReader, ComplexElementsCellsAndLevelsAreListedAsDrawn) {
   char description[96] = {};
   DGNSegDescIO(fp, 0, 116, 2, description);
   EXPECT_STREQ(description, "Layer  2:roads:main roads");
+  // A description is cut to 80 characters.
+  DGNSegDescIO(fp, 0, 116, 3, description);
+  EXPECT_EQ(std::string(description), ("Layer  3:" + longName + ":" + longDescription).substr(0, 80));
 
   GDBLayer_t* complexShape = GDBGetLayer(fp, 2);
   ASSERT_NE(complexShape, nullptr);
@@ -473,6 +552,59 @@ TEST(DGNReader, SplinePolesAreSampledTenToASpan) {
   }
 }
 
+TEST(DGNReader, RasterHeadersBecomeByteChannelsOfTheFirstHeadersSize) {
+  IMPFatalScope trappable;
+  DGNRegister();
+  TempDir dir;
+  const int width = 5, height = 3;
+  // A raster header: the format in the high five bits of its fifth byte,
+  // then width and height; one component element a line, its pixels from
+  // the component's byte 46 on.
+  const auto raster = [&](int format, const std::string& pixels) {
+    std::string body(12, '\0');
+    body[4] = static_cast<char>(format << 3);
+    body.replace(8, 2, Word16(width));
+    body.replace(10, 2, Word16(height));
+    std::string e = Element(1, 87, body);
+    for (int line = 0; line < height; ++line)
+      e += Element(1, 88, std::string(10, '\0') + pixels.substr(static_cast<size_t>(line * width), width));
+    return e;
+  };
+  std::string pixels;
+  for (int i = 0; i < width * height; ++i) pixels += static_cast<char>(10 * i + 7);
+  // Byte data, then a run-length coded raster that nothing here decodes,
+  // then a line on level 2: the drawing stays readable.
+  const std::string e =
+      raster(2, pixels) + raster(9, std::string(width * height, '\x55')) + Element(2, 3, Points({{0, 0}, {4, 4}}));
+  const std::string path = Drawing(dir, "raster.dgn", e);
+  ASSERT_FALSE(path.empty()) << Err();
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << Err();
+  int pixelsAcross = 0, lines = 0, channels = 0;
+  GDBGetFormatInfo(DGN_FORMAT)->SizeInfo(fp, &pixelsAcross, &lines, &channels);
+  EXPECT_EQ(pixelsAcross, width);
+  EXPECT_EQ(lines, height);
+  EXPECT_EQ(channels, 2);
+  std::vector<uint8_t> both(2 * width * height, 0xEE);
+  const int list[2] = {1, 2};
+  GDBByteChanIO(fp, 0, 0, 0, width, height, both.data(), width, height, 2, list);
+  for (int i = 0; i < width * height; ++i) {
+    EXPECT_EQ(both[2 * i], static_cast<uint8_t>(pixels[i])) << i;
+    EXPECT_EQ(both[2 * i + 1], 0) << i;
+  }
+  // An earlier line after a later one starts again from the first
+  // component.
+  std::vector<uint8_t> line(width, 0xEE);
+  const int second = 2;
+  GDBByteChanIO(fp, 0, 0, 2, width, 1, line.data(), width, 1, 1, &second);
+  GDBByteChanIO(fp, 0, 0, 0, width, 1, line.data(), width, 1, 1, &second);
+  EXPECT_EQ(line, std::vector<uint8_t>(width, 0));
+  GDBLayer_t* layer = GDBGetLayer(fp, 2);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(GDBGetNumShapes(layer), 1);
+  GDBClose(fp);
+}
+
 TEST(DGNStyles, EachElementGetsAStyleOfItsColourWeightAndLineStyle) {
   IMPFatalScope trappable;
   DGNRegister();
@@ -487,6 +619,10 @@ TEST(DGNStyles, EachElementGetsAStyleOfItsColourWeightAndLineStyle) {
   e += WithFill(Symbology(Element(1, 6, Word16(4) + Points({{0, 0}, {9, 0}, {9, 9}, {0, 0}})), 1, 0, 0), 7);
   e += Symbology(Element(1, 3, Points({{4, 4}, {4, 4}})), 255, 0, 0);
   e += Symbology(Element(1, 3, line), 6, 1, 0);
+  // A text of font 3 whose height multiplier is 1000 UORs.
+  const std::string text = std::string(1, '\x03') + std::string(1, '\x01') + Middle(1000) + Middle(1000) + Middle(0) +
+                           Points({{5, 5}}) + std::string(1, '\x02') + std::string(1, '\0') + "Hi";
+  e += Symbology(Element(1, 17, text), 2, 0, 0);
   const std::string path = Drawing(dir, "styled.dgn", e);
   ASSERT_FALSE(path.empty()) << Err();
   // The file's own colour table (its group data elements on level 1) says
@@ -517,6 +653,7 @@ TEST(DGNStyles, EachElementGetsAStyleOfItsColourWeightAndLineStyle) {
       {0, "Line, Clr:3  , Width: 2 ", 2, 0xFF0000, 1}, {1, "Line, Clr:3  , Width: 4 ", 2, 0xFF0000, 1},
       {2, "Line, Clr:5  , Width: 1 ", 2, 0xFF00FF, 2}, {3, "Shape, Clr:1  , Fill:7  , Width:0 ", 3, 0x00FFFF, 2},
       {4, "Point, Clr:255", 1, 0x000000, 1},           {5, "Line, Clr:6  , Width: 1 ", 2, 0x123456, 1},
+      {6, "Text, Clr:2   Font:3  ", 4, 0x00FF00, 1},
   };
   const GDBStyleHooks& hooks = GDBGetStyleHooks();
   for (const Case& c : cases) {
@@ -530,12 +667,64 @@ TEST(DGNStyles, EachElementGetsAStyleOfItsColourWeightAndLineStyle) {
     EXPECT_EQ(summary.family, c.family);
     EXPECT_EQ(summary.color, c.color);
   }
+  // The text's size: its height in master units, times 1000 for a file in
+  // kilometres, times 0.006.
+  GDBStyleSummary lettering{};
+  ASSERT_EQ(hooks.DescribeStyle(list, 6, &lettering), 1);
+  EXPECT_NEAR(lettering.size, 1000 * 1000 * 0.006, 1e-9);
   // One priority while type and colour stay, a new one when either changes.
   const auto priority = [&](int id) { return ARTGetStyleById(list, id)->parts[0]->priority; };
   EXPECT_EQ(priority(0), priority(1));
   EXPECT_NE(priority(1), priority(2));
   EXPECT_NE(priority(2), priority(3));
   GDBClose(fp);
+}
+
+TEST(DGNStyles, LineWidthsTakeTheWidestLayerAcrossTheDisplay) {
+  IMPFatalScope trappable;
+  DGNRegister();
+  ARTInitSystem();
+  OMXInitLayer();
+  struct Case {
+    const char* what;
+    IMPDisplayWidthHook display;
+    const char* master;
+    double width;  // of weight 3
+  };
+  // The widest layer is 1000 master units across: its elements and two
+  // UORs on either side.
+  const Case cases[] = {
+      {"no display", nullptr, "KM", 3 * 1000 / 1400.0},
+      {"500 pixels", [] { return 500; }, "KM", 3 * 1000 / 500.0},
+      {"display that answers nothing", [] { return 0; }, "KM", 3 * 1000 / 1400.0},
+      {"degrees", [] { return 500; }, "DG", 3 * 15.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    // The layers' extents come from the elements' ranges.
+    std::string e = Ranged(Symbology(Element(1, 3, Points({{0, 0}, {996, 0}})), 2, 3, 0), 0, 0, 996, 0);
+    e += Ranged(Symbology(Element(2, 3, Points({{0, 0}, {10, 10}})), 2, 3, 0), 0, 0, 10, 10);
+    const std::string path = Drawing(dir, "wide.dgn", e);
+    ASSERT_FALSE(path.empty()) << Err();
+    std::string bytes = ReadFile(path);
+    bytes.replace(1120, 2, c.master);
+    WriteFile(path, bytes);
+    const IMPDisplayWidthHook before = IMPSetDisplayWidthHook(c.display);
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    IMPSetDisplayWidthHook(before);
+    ASSERT_NE(fp, nullptr) << Err();
+    // The narrow layer draws with the unit of the widest.
+    GDBLayer_t* layer = GDBGetLayer(fp, 2);
+    ASSERT_NE(layer, nullptr);
+    ARTStyleList_t* list = GDBGetFormatInfo(DGN_FORMAT)->GetRst(layer);
+    ASSERT_NE(list, nullptr) << Err();
+    GDBStyleSummary summary{};
+    ASSERT_EQ(GDBGetStyleHooks().DescribeStyle(list, 0, &summary), 1);
+    EXPECT_EQ(summary.hasWidth, 1);
+    EXPECT_NEAR(summary.width, c.width, 1e-9);
+    GDBClose(fp);
+  }
 }
 
 TEST(DGNWriter, ShapesWrittenReadBackThroughBothReadersAndDeletedOnesAreGone) {
@@ -677,6 +866,58 @@ TEST(DGNWriter, CreationOptionsSetDimensionUnitsAndOrigin) {
       GDBShapeFree(GDBGetLayer(fp, 1), s);
     }
     GDBClose(fp);
+  }
+}
+
+// Global origins in their VAX D bytes as the header holds them (the first
+// two as an outside writer wrote them): read and written bit for bit.
+TEST(DGNWriter, OriginsConvertExactlyBetweenVaxAndIeeeDoubles) {
+  IMPFatalScope trappable;
+  DGNRegister();
+  struct Case {
+    double value;
+    uint8_t vax[8];
+  };
+  const Case cases[] = {
+      {1000500.0, {0x74, 0x4A, 0x40, 0x43, 0x00, 0x00, 0x00, 0x00}},
+      {-2345250.0, {0x0F, 0xCB, 0x88, 0x24, 0x00, 0x00, 0x00, 0x00}},
+      {123456789.125, {0xEB, 0x4D, 0xA2, 0x79, 0x00, 0xA4, 0x00, 0x00}},
+      {-4500000125.0, {0x86, 0xD0, 0x46, 0x1C, 0x80, 0xBE, 0x00, 0x00}},
+      {0.1, {0xCC, 0x3E, 0xCC, 0xCC, 0xCC, 0xCC, 0xD0, 0xCC}},
+      {-0.001, {0x83, 0xBB, 0x6E, 0x12, 0x8D, 0x97, 0xE0, 0x4F}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string vax(reinterpret_cast<const char*>(c.vax), 8);
+    TempDir dir;
+    // Read: a line from UOR (0, 0) to (7, -3) lies at minus the origin.
+    const std::string path = Drawing(dir, "origin.dgn", Element(1, 3, Points({{0, 0}, {7, -3}})));
+    ASSERT_FALSE(path.empty()) << Err();
+    std::string b = ReadFile(path);
+    b.replace(1240, 8, vax);
+    b.replace(1248, 8, vax);
+    WriteFile(path, b);
+    {
+      const FirstShape read(path, 1);
+      ASSERT_NE(read.shape, nullptr) << Err();
+      ASSERT_EQ(read.shape->nVertices, 2);
+      EXPECT_EQ(read.shape->pasVertices[0].x, 0 - c.value);
+      EXPECT_EQ(read.shape->pasVertices[0].y, 0 - c.value);
+      EXPECT_EQ(read.shape->pasVertices[1].x, 7 - c.value);
+      EXPECT_EQ(read.shape->pasVertices[1].y, -3 - c.value);
+    }
+    // Written: the origin of the creation options.
+    char options[96];
+    std::snprintf(options, sizeof options, "Xoff=%.17g/Yoff=%.17g", c.value, -c.value);
+    const std::string made = dir.file("made.dgn");
+    FILE* fp = GDBCreate(DGN_FORMAT, made.c_str(), 512, 512, 0, 1, options);
+    ASSERT_NE(fp, nullptr) << Err();
+    GDBClose(fp);
+    const std::string header = ReadFile(made);
+    EXPECT_EQ(header.substr(1240, 8), vax);
+    std::string negated = vax;
+    negated[1] = static_cast<char>(negated[1] ^ 0x80);
+    EXPECT_EQ(header.substr(1248, 8), negated);
   }
 }
 
