@@ -36,17 +36,24 @@ namespace programstart {
 
 // Starts with the preferences and the data files, each named after "-f" in
 // turn (beforeStages runs once the toolkit is up, before the first stage);
-// false when it could not.
+// false when it could not. The preferences are a file named on the command
+// line, which the program only reads; with ownPreferences they are the
+// user's own file in the home instead ("brisel.prf", written only when it
+// is not there yet), which the program keeps from one run to the next.
 inline bool StartLikeTheProgramOn(const TempDir& dir, const char* preferences, const std::vector<std::string>& files,
-                                  void (*beforeStages)() = nullptr) {
-  WriteFile(dir.file("test.prf"), preferences);
+                                  void (*beforeStages)() = nullptr, bool ownPreferences = false) {
+  if (!ownPreferences)
+    WriteFile(dir.file("test.prf"), preferences);
+  else if (access(dir.file("brisel.prf").c_str(), F_OK) != 0)
+    WriteFile(dir.file("brisel.prf"), preferences);
   setenv("HOME", dir.path().c_str(), 1);
   setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
   if (chdir(dir.path().c_str()) != 0) return false;
   // The start keeps the words it was given for the life of the process.
   static std::vector<std::string> words;
   static std::vector<char*> argv;
-  words = {"brisel", "-rpreffile", dir.file("test.prf")};
+  words = {"brisel"};
+  if (!ownPreferences) words.insert(words.end(), {"-rpreffile", dir.file("test.prf")});
   for (const std::string& file : files) words.insert(words.end(), {"-f", file});
   argv.clear();
   for (std::string& word : words) argv.push_back(&word[0]);
@@ -72,8 +79,8 @@ inline bool StartLikeTheProgramOn(const TempDir& dir, const char* preferences, c
 
 // Starts with the preferences and the one data file.
 inline bool StartLikeTheProgram(const TempDir& dir, const char* preferences, const std::string& file,
-                                void (*beforeStages)() = nullptr) {
-  return StartLikeTheProgramOn(dir, preferences, {file}, beforeStages);
+                                void (*beforeStages)() = nullptr, bool ownPreferences = false) {
+  return StartLikeTheProgramOn(dir, preferences, {file}, beforeStages, ownPreferences);
 }
 
 // Runs the program's events until done() holds; false after 30 s.
@@ -144,13 +151,14 @@ inline bool UntilViewerShown() {
 
 // Starts on a new native file of 8-bit channels; the RGB layer shown, or
 // null.
-inline TYRNMapRGBLayer* StartOnNewImage(const TempDir& dir, int width, int height, int bands) {
+inline TYRNMapRGBLayer* StartOnNewImage(const TempDir& dir, int width, int height, int bands,
+                                        bool ownPreferences = false) {
   const std::string path = dir.file("scene.zyq");
   ALLRegister();
   FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), width, height, bands, 1, "BAND");
   if (!fp) return nullptr;
   GDBClose(fp);
-  return StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path) ? ShownRGBLayer() : nullptr;
+  return StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path, nullptr, ownPreferences) ? ShownRGBLayer() : nullptr;
 }
 
 }  // namespace programstart
