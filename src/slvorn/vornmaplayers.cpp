@@ -22,8 +22,8 @@
 #include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mappctlayer.h"
-#include "cv/mapmodel/mapthematiclayer.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/mapthematiclayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -356,20 +356,30 @@ VORNNode* WindowSelectionIconPressed(int, VORNNode** argv) {
 
 // The window's drawing and measuring icons, each starting the drawing
 // command of the tool bar's button of that shape.
-const char* const kIconCommands[] = {
-    "NewPoints", "NewPoints",    "NewLine",   "NewLine",   "NewTrace",   "NewArc3P",       "NewBezierSpline",
-    "NewRectangle", "NewSquare", "NewEllipse", "NewCircle", "MeasureLine", "MeasurePolygon", "MeasureRectangleSquare",
-    "MeasureEllipseCircle"};
-const char* const kIconMethods[] = {"NewPointsIcon",      "NewVertexIcon",        "NewLineIcon",       "NewAreaIcon",
-                                    "NewTraceIcon",       "NewArcIcon",           "NewCurveIcon",      "NewRectIcon",
-                                    "NewSquareIcon",      "NewEllipseIcon",       "NewCircleIcon",     "MeasureLineIcon",
-                                    "MeasurePolygonIcon", "MeasureRectangleIcon", "MeasureEllipseIcon"};
-static_assert(sizeof kIconCommands == sizeof kIconMethods, "one command per icon method");
-constexpr int kIconCount = sizeof kIconMethods / sizeof kIconMethods[0];
+struct IconCommand {
+  const char* method;
+  const char* command;
+};
+constexpr IconCommand kIcons[] = {{"NewPointsIcon", "NewPoints"},
+                                  {"NewVertexIcon", "NewPoints"},
+                                  {"NewLineIcon", "NewLine"},
+                                  {"NewAreaIcon", "NewLine"},
+                                  {"NewTraceIcon", "NewTrace"},
+                                  {"NewArcIcon", "NewArc3P"},
+                                  {"NewCurveIcon", "NewBezierSpline"},
+                                  {"NewRectIcon", "NewRectangle"},
+                                  {"NewSquareIcon", "NewSquare"},
+                                  {"NewEllipseIcon", "NewEllipse"},
+                                  {"NewCircleIcon", "NewCircle"},
+                                  {"MeasureLineIcon", "MeasureLine"},
+                                  {"MeasurePolygonIcon", "MeasurePolygon"},
+                                  {"MeasureRectangleIcon", "MeasureRectangleSquare"},
+                                  {"MeasureEllipseIcon", "MeasureEllipseCircle"}};
+constexpr int kIconCount = sizeof kIcons / sizeof kIcons[0];
 
 template <int N>
 VORNNode* WindowIcon(int, VORNNode** argv) {
-  if (TYRNViewWindow* window = Window(argv[0])) ViewerStartDrawingMode(window, kIconCommands[N]);
+  if (TYRNViewWindow* window = Window(argv[0])) ViewerStartDrawingMode(window, kIcons[N].command);
   return nullptr;
 }
 template <int... N>
@@ -518,29 +528,29 @@ void RegisterViewScriptClasses() {
   AddIntrinsic("CreateTYRNWUXView", CreateWUXView, "JSJ(TYRNAbstractMap)R");
   AddIntrinsic("CreateViewWindow", CreateViewWindow, "J(TYRNProject)SJ(TYRNMap)SNN!NN");
   const int window = DefineTYRNClass("TYRNViewWindow", "TYRNObject", 16,
-                  {{"GetProject", WindowGetProject, "J"},
-                   {"GetViewRef", WindowGetViewRef, "J"},
-                   {"SetCurrentMap", WindowSetCurrentMap, "JJ(TYRNMap)"},
-                   {"SetViewArea", WindowSetViewArea, "JJ(TYRNMapArea)"},
-                   {"GetViewArea", WindowGetViewArea, "J"},
-                   {"GetCurrentMap", WindowGetCurrentMap, "J"},
-                   {"GetNameRef", WindowGetNameRef, "J"},
-                   {"SetOffset", WindowSetOffset, "JNN"},
-                   {"Popdown", WindowPopdown, "J"},
-                   {"Popup", WindowPopup, "J"},
-                   {"HasButconBar", WindowHasButconBar, "J"},
-                   {"HasTreeList", WindowHasTreeList, "J"},
-                   {"HasMessageBar", WindowHasMessageBar, "J"},
-                   {"ShowButconBar", WindowShowButconBar, "JN"},
-                   {"ShowTreeList", WindowShowTreeList, "JN"},
-                   {"ShowMessageBar", WindowShowMessageBar, "JN"},
-                   {"GetPixmapRef", WindowGetPixmapRef, "J"},
-                   {"GetMessageBarRef", WindowGetMessageBarRef, "J"},
-                   {"GetWindowRef", WindowGetWindowRef, "J"},
-                   {"GetButconBarRef", WindowGetButconBarRef, "J"},
-                   {"GetTreeListRef", WindowGetTreeListRef, "J"},
-                   {"SelectionIconPressed", WindowSelectionIconPressed, "JRS"}});
-  for (int i = 0; i < kIconCount; ++i) AddIntrinsicMethod(window, kIconMethods[i], kIconHandlers[i], "J");
+                                     {{"GetProject", WindowGetProject, "J"},
+                                      {"GetViewRef", WindowGetViewRef, "J"},
+                                      {"SetCurrentMap", WindowSetCurrentMap, "JJ(TYRNMap)"},
+                                      {"SetViewArea", WindowSetViewArea, "JJ(TYRNMapArea)"},
+                                      {"GetViewArea", WindowGetViewArea, "J"},
+                                      {"GetCurrentMap", WindowGetCurrentMap, "J"},
+                                      {"GetNameRef", WindowGetNameRef, "J"},
+                                      {"SetOffset", WindowSetOffset, "JNN"},
+                                      {"Popdown", WindowPopdown, "J"},
+                                      {"Popup", WindowPopup, "J"},
+                                      {"HasButconBar", WindowHasButconBar, "J"},
+                                      {"HasTreeList", WindowHasTreeList, "J"},
+                                      {"HasMessageBar", WindowHasMessageBar, "J"},
+                                      {"ShowButconBar", WindowShowButconBar, "JN"},
+                                      {"ShowTreeList", WindowShowTreeList, "JN"},
+                                      {"ShowMessageBar", WindowShowMessageBar, "JN"},
+                                      {"GetPixmapRef", WindowGetPixmapRef, "J"},
+                                      {"GetMessageBarRef", WindowGetMessageBarRef, "J"},
+                                      {"GetWindowRef", WindowGetWindowRef, "J"},
+                                      {"GetButconBarRef", WindowGetButconBarRef, "J"},
+                                      {"GetTreeListRef", WindowGetTreeListRef, "J"},
+                                      {"SelectionIconPressed", WindowSelectionIconPressed, "JRS"}});
+  for (int i = 0; i < kIconCount; ++i) AddIntrinsicMethod(window, kIcons[i].method, kIconHandlers[i], "J");
   if (VORNClassFlags(FindSymbolId("WUXElement")) >= 0)
     DefineTYRNClass("TYRNMessageBar", "WUXElement", 16,
                     {{"IsMessageVisible", BarIsMessageVisible, "R"},

@@ -327,7 +327,8 @@ TEST_F(Maps, PortReferenceKeepsItsObjectAndDereferenceReleasesIt) {
     ASSERT_EQ(port->SetObject(op), 1);
     static int destroyed;
     destroyed = 0;
-    op->AddCallback(WObjectDestroyEvent::Code, [](XOMEvent*) { ++destroyed; }, EvImmediate, nullptr, nullptr);
+    op->AddCallback(
+        WObjectDestroyEvent::Code, [](XOMEvent*) { ++destroyed; }, EvImmediate, nullptr, nullptr);
     vorntest::SessionPointer("zzLayer", Id("TYRNMapRGBLayer"), 1, static_cast<TYRNObject*>(layer));
     const std::string p = "LOCAL TYRNMapLayerPort PTR pt\npt = zzLayer.GetPortRef(\"PixelOperator\")\n";
     EXPECT_EQ(Printed(p + "CALL pt.Dereference()\nPRINT pt.IsSet()\n"), "1\n");

@@ -71,8 +71,8 @@ TEST_F(ViewerScripts, TheButtonBarAndTreeListReferencesAreTheWindowsElements) {
          ""},
         {"LOCAL WUXElement PTR b\nb = zzW.GetButconBarRef()\nPRINT b.GetName(), \" \", b.IsVisible()",
          "CommonViewer_DS0_Area-Standard 1\n", ""},
-        {"LOCAL WUXElement PTR t\nt = zzW.GetTreeListRef()\nPRINT t.GetName(), \" \", t.IsVisible()",
-         "MapTree 1\n", ""},
+        {"LOCAL WUXElement PTR t\nt = zzW.GetTreeListRef()\nPRINT t.GetName(), \" \", t.IsVisible()", "MapTree 1\n",
+         ""},
     };
     Check(cases, sizeof cases / sizeof cases[0]);
   });
@@ -131,8 +131,8 @@ TEST_F(ViewerScripts, TheRegistrationsRegisterClassNamesOnce) {
       const char* name;
       const char* base;
       bool creates;
-    } const names[] = {{"TYRNRasterView", "TYRNView", false},       {"TYRNMainView", "TYRNViewWindow", true},
-                       {"TYRNWUXView", "TYRNRasterView", true},     {"TYRNMapLayer", "TYRNBaseLayer", false},
+    } const names[] = {{"TYRNRasterView", "TYRNView", false},         {"TYRNMainView", "TYRNViewWindow", true},
+                       {"TYRNWUXView", "TYRNRasterView", true},       {"TYRNMapLayer", "TYRNBaseLayer", false},
                        {"TYRNClassMetaLayer", "TYRNMetaLayer", true}, {"TYRNRGBLayerItem", "TYRNLayerItem", true}};
     for (const Name& n : names) {
       EXPECT_STREQ(registry->GetSuperClassRef(n.name), n.base) << n.name;
