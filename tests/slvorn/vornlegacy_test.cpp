@@ -49,6 +49,26 @@ struct Legacy : vorntest::InFolder {
     vorntest::SessionPointer("zzW", Id("ImageWindow_t"), 1, static_cast<XOMEvObject*>(window));
     vorntest::SessionPointer("zzInfo", VT_GeoInfo, 1, info);
     AddIntrinsic("zzTyped", vorntest::PointerTypeProbe, "R");
+    AddIntrinsic(
+        "zzShown", [](int, VORNNode**) { return NewNumberValue(double(gWindow->vecData.size())); }, "");
+    gWindow = window;
+  }
+  static inline ImageWindow_t* gWindow = nullptr;
+  // A file of one line of ten vertices; the script text that loads it
+  // into the context and puts its shape's id twice into ids.
+  std::string LoadLines() {
+    const std::string path = dir.file("lines.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+    if (!fp) return "";
+    GDBLayer_t* layer = GDBCreateLayer(fp, "Lines", "Lines", "");
+    std::vector<GDBVertex> line;
+    for (int i = 0; i < 10; ++i) line.push_back({1.0 + i * 0.5, 1.0 + i * 0.25, 0});
+    const int id = GDBCreateShape(layer, -1);
+    GDBSetVertices(layer, id, 10, line.data());
+    const int segment = layer->nSegment;
+    GDBClose(fp);
+    return "LOCAL f\nLOCAL INTEGER ids[2]\nf = DBOpen(\"@/lines.zyq\", \"r\")\nCALL zzC.LoadVector(f, " +
+           std::to_string(segment) + ")\nids[1] = " + std::to_string(id) + "\nids[2] = ids[1]\n";
   }
   Context_t* context = nullptr;
   ImageWindow_t* window = nullptr;
@@ -142,18 +162,7 @@ TEST_F(Legacy, ModesAndImageMappings) {
 TEST_F(Legacy, VectorDataSelectionAndCurrentVertex) {
   IN_FRESH_PROCESS([&] {
     Start();
-    const std::string path = dir.file("lines.zyq");
-    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
-    ASSERT_NE(fp, nullptr);
-    GDBLayer_t* layer = GDBCreateLayer(fp, "Lines", "Lines", "");
-    std::vector<GDBVertex> line;
-    for (int i = 0; i < 10; ++i) line.push_back({1.0 + i * 0.5, 1.0 + i * 0.25, 0});
-    const int id = GDBCreateShape(layer, -1);
-    GDBSetVertices(layer, id, 10, line.data());
-    const int segment = layer->nSegment;
-    GDBClose(fp);
-    const std::string p = "LOCAL f\nLOCAL INTEGER ids[2]\nf = DBOpen(\"@/lines.zyq\", \"r\")\nCALL zzC.LoadVector(f, " +
-                          std::to_string(segment) + ")\nids[1] = " + std::to_string(id) + "\nids[2] = ids[1]\n";
+    const std::string p = LoadLines();
     std::vector<std::string> texts;
     texts.reserve(8);
     auto T = [&texts](std::string text) { return texts.emplace_back(std::move(text)).c_str(); };
@@ -179,12 +188,31 @@ TEST_F(Legacy, VectorDataSelectionAndCurrentVertex) {
   });
 }
 
+// Vector data is shown in a window while tied to it, and listed by the
+// context while tied to that.
+TEST_F(Legacy, VectorDataTiesToTheWindowAndTheContext) {
+  IN_FRESH_PROCESS([&] {
+    Start();
+    const Case cases[] = {
+        {"LOCAL XOMEvObject PTR v\nv = zzC.GetVecData(1)\nPRINT zzShown()\nCALL zzW.UntieVecData(v)\nPRINT "
+         "zzShown()\nCALL zzW.TieVecData(v)\nCALL zzW.TieVecData(v)\nPRINT zzShown()\nCALL zzC.UntieVecData(v)\nPRINT "
+         "zzTyped(zzC.GetVecData(1))\nCALL zzC.TieVecData(v)\nPRINT zzTyped(zzC.GetVecData(1))",
+         "1\n0\n1\nXOMEvObject/0\nXOMEvObject/1\n", ""},
+    };
+    const std::string text = LoadLines() + cases[0].text;
+    const Case filled[] = {{text.c_str(), cases[0].printed, ""}};
+    CheckIn(filled, 1);
+    vorntest::CloseScriptFiles();
+  });
+}
+
 // The window's georeference converts a point of two doubles in place;
 // other arrays are refused. The window and context are found by name and
 // by the context.
 TEST_F(Legacy, GeoreferenceAndLookups) {
   IN_FRESH_PROCESS([&] {
     Start();
+    SetGeorefUnits(window->georef, "METRE", nullptr);
     GeorefSetTransform(window->georef, 100, 2, 50, -2, 0, 0, 0);
     window->georef->lock = 1;
     const Case cases[] = {
@@ -195,6 +223,10 @@ TEST_F(Legacy, GeoreferenceAndLookups) {
          "E600:Expecting array of double[2] in GeorefToData().\n"},
         {"LOCAL DOUBLE xy[1]\nLOCAL Georef_t PTR g\ng = zzW.GetGeoref()\nCALL g.DataToGeoref(xy)", "",
          "E600:Expecting array of double[2] in DataToGeoref().\n"},
+        {"LOCAL GeoInfo gi\nCALL zzW.GetGeoInfo(gi)\nPRINT gi.Units, \" \", gi.ULX, \" \", gi.ULY, \" \", gi.LRX, \" "
+         "\", "
+         "gi.LRY",
+         "METRE            100 50 1124 -974\n", ""},
         {"CALL zzW.GetGeoInfo(zzC)", "", "E600:Expecting GeoInfo structure in GetGeoInfo().\n"},
         {"CALL zzW.SetGeoInfo(zzC)", "", "E600:Expecting GeoInfo structure in SetGeoInfo().\n"},
         {"LOCAL Context_t PTR c\nLOCAL ImageWindow_t PTR w\nc = GetContext(\"scene\")\nw = c.GetIWindow()\nPRINT "

@@ -10,8 +10,12 @@
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmeasure.h"
+#include "cv/viewer/filebrowser.h"
+#include "cv/viewer/imagewindow.h"
+#include "cv/viewer/legacycontext.h"
 #include "cv/viewer/viewwindowcommands.h"
 #include "slvorn/vorndialogs.h"
+#include "slvorn/vornlegacy.h"
 #include "slvorn/vornmap.h"
 #include "slvorn/vornsymbols.h"
 #include "vornrun.h"
@@ -51,6 +55,7 @@ struct ViewerScripts : vorntest::InFolder {
     RegisterWUXIntrinsics();
     RegisterMapIntrinsics();
     RegisterTreeItemIntrinsics();
+    RegisterLegacyWindowIntrinsics();
     AddSymbolName("TYRNViewWindow", 0);
     vorntest::SessionPointer("zzW", FindSymbolId("TYRNViewWindow"), 1, static_cast<TYRNObject*>(ViewerWindow()));
     AddIntrinsic("zzMode", ModeProbe, "");
@@ -117,6 +122,38 @@ TEST_F(ViewerScripts, IconMethodsStartTheirModesInTheWindow) {
          ""},
     };
     Check(cases, sizeof cases / sizeof cases[0]);
+  });
+}
+
+// A script opens the file utility on a file: its window shows the file,
+// which the utility's context holds; an image window is found by the
+// pixmap it draws on.
+TEST_F(ViewerScripts, TheFileUtilityOpensOnAFileAndAPixmapFindsItsImageWindow) {
+  IN_FRESH_PROCESS([&] {
+    TYRNViewWindow* viewer = Start();
+    ASSERT_NE(viewer, nullptr);
+    ImageWindow_t* image = CreateImageWindow(viewer->GetToolkitWindow(), 0, "Legacy", 64, 32, 0, 0);
+    AddSymbolName("WUXElement", 0);
+    vorntest::SessionPointer("zzPix", FindSymbolId("WUXElement"), 1, static_cast<XOMEvObject*>(image->pixmap));
+    const Case cases[] = {
+        {"PRINT zzTyped(LaunchFileUtility(\"@/scene.zyq\"))", "XOMEvObject/1\n", ""},
+        {"LOCAL ImageWindow_t PTR w\nw = GetIWindowForPixmap(zzPix)\nPRINT zzTyped(w), \" \", w.GetXSize(), \" \", "
+         "w.GetYSize()",
+         "ImageWindow_t/1 64 32\n", ""},
+    };
+    CheckIn(cases, sizeof cases / sizeof cases[0]);
+    programstart::Settle();
+    FBMainPanel* panel = GetFileBrowser();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->GetWindow()->IsShowing());
+    ASSERT_NE(panel->GetContext(), nullptr);
+    ASSERT_NE(panel->GetContext()->file, nullptr);
+    EXPECT_EQ(std::string(panel->GetContext()->source.fileName), dir.file("scene.zyq"));
+    ASSERT_NE(panel->GetTree()->GetRoot(), nullptr);
+    YXTTreeItem* shown = panel->GetTree()->GetRoot()->GetItem(0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::string(shown->GetText()), dir.file("scene.zyq"));
+    EXPECT_EQ(std::string(panel->GetWindow()->GetText()), "File Utility: " + dir.file("scene.zyq"));
   });
 }
 
