@@ -91,13 +91,7 @@ const char* TypeName(int code) {
 // The elements a pointer argument reaches: its count, or for a pointer
 // that knows one element at most, as far as our own allocation goes. A
 // pointer of unknown length counts 0 and so fails every size check.
-int64_t Elements(const VORNNode* v) {
-  if (!v || (v->kind != VORN_POINTER && v->kind != VORN_BUFFER) || !v->value.pointer.address) return 0;
-  const int64_t count = v->value.pointer.count;
-  if (count > 1) return count;
-  const int64_t known = VORNKnownCount(v->value.pointer.address, VORNElementSize(v->code));
-  return known > count ? known : count;
-}
+int64_t Elements(const VORNNode* v) { return VORNElementCount(v); }
 
 int ChannelCount(FILE* file) {
   int n = 0;
@@ -964,4 +958,12 @@ void RegisterDBIntrinsics() {
   for (const auto& i : kIntrinsics) AddIntrinsic(i.name, i.handler, i.signature);
   VORNRegisterMetaDataClass();
   DeclareStructures();
+}
+
+int64_t VORNElementCount(const VORNNode* v) {
+  if (!v || (v->kind != VORN_POINTER && v->kind != VORN_BUFFER) || !v->value.pointer.address) return 0;
+  const int64_t count = v->value.pointer.count;
+  if (count > 1) return count;
+  const int64_t known = VORNKnownCount(v->value.pointer.address, VORNElementSize(v->code));
+  return known > count ? known : count;
 }

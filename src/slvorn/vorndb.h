@@ -2,8 +2,12 @@
 // raster models share.
 #pragma once
 
+#include <cstdint>
+
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
+
+struct VORNNode;
 
 // A call into the data access layer under a non-fatal trap: false when it
 // failed, its error taken off the runtime's error state (the intrinsics
@@ -16,6 +20,11 @@ bool VORNQuietly(F body) {
   IMPSetErrno(0);
   return clean;
 }
+
+// The elements a pointer or buffer value reaches: its count, or as many
+// as the interpreter's allocation it points into holds; 0 without an
+// address.
+int64_t VORNElementCount(const VORNNode* v);
 
 // The number of the script file used when a model or a pixel read names
 // none: the last file DBOpen or a create intrinsic gave, -1 after the

@@ -20,6 +20,7 @@
 #include "gearkit/wuutil.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornintrinsic.h"
+#include "slvorn/vornlegacy.h"
 #include "slvorn/vornsymbols.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -381,6 +382,7 @@ void VORNRegisterGUIIntrinsics() {
   static int done = -1;
   if (done == VORNStartNumber()) return;
   done = VORNStartNumber();
+  RegisterLegacyWindowIntrinsics();
   RegisterWUXIntrinsics();
   RegisterGUIIntrinsics();
 }

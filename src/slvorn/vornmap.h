@@ -9,10 +9,16 @@
 void RegisterMapIntrinsics();
 // The YXTTree and YXTTreeItem classes; later calls do nothing.
 void RegisterTreeItemIntrinsics();
-// The script classes of map layers and the layer-making intrinsics; later
+// The class names of the map-layer family with their create functions,
+// the script classes of map layers and the layer-making intrinsics; later
 // calls do nothing.
+void RegisterLayerScriptClasses();
+// The class names of views and viewer windows with their create
+// functions, the view, viewer window and message bar script classes and
+// the intrinsics making views and windows; later calls do nothing.
+void RegisterViewScriptClasses();
+// The same registrations under the names the map bindings call them by.
 void RegisterMapLayerIntrinsics();
-// The view classes scripts see; later calls do nothing.
 void RegisterViewIntrinsics();
 // A numeric global per application event, skipping names already known.
 void RegisterAppEventGlobals();

@@ -3,24 +3,37 @@
 // the viewer windows, their message bars and the views scripts are handed.
 #include <strings.h>
 
+#include <array>
 #include <cstdio>
+#include <utility>
 
 #include "base/low/debug.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/tyrnenhancement.h"
+#include "cv/classification/metalayer.h"
+#include "cv/classification/sigcalc.h"
+#include "cv/mapmodel/clipbitmaplayer.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/layerlegend.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/mapthematiclayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/rastertools/atcormetalayer.h"
+#include "cv/viewer/dockingstations.h"
 #include "cv/viewer/messagebar.h"
+#include "cv/viewer/projectview.h"
+#include "cv/viewer/toolbars.h"
 #include "cv/viewer/viewwindow.h"
+#include "cv/viewer/viewwindowcommands.h"
 #include "cv/viewer/wuxview.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornintrinsic.h"
@@ -29,6 +42,8 @@
 #include "slvorn/vorntyrn.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxttree.h"
 
 namespace {
 
@@ -282,7 +297,9 @@ VORNNode* WindowPopdown(int, VORNNode** argv) {
 
 // The window's flags and parts; its toolkit elements go to scripts as
 // element references.
-VORNNode* ElementRef(XOMEvObject* element) { return NewPointerValue(FindSymbolId("WUXElement"), 1, element); }
+VORNNode* ElementRef(XOMEvObject* element) {
+  return NewPointerValue(FindSymbolId("WUXElement"), element ? 1 : 0, element);
+}
 VORNNode* WindowHasButconBar(int, VORNNode** argv) {
   return NewNumberValue(Window(argv[0]) ? Window(argv[0])->HasButconBar() : 0);
 }
@@ -317,6 +334,59 @@ VORNNode* WindowPopup(int, VORNNode** argv) {
   if (TYRNViewWindow* window = Window(argv[0])) window->Activate();
   return nullptr;
 }
+// The "Standard" tool bar's buttons and the tree of the project view's
+// current tab; null when the window has none.
+VORNNode* WindowGetButconBarRef(int, VORNNode** argv) {
+  TYRNViewWindow* window = Window(argv[0]);
+  TBDSManager* docking = window ? window->GetDockingManager() : nullptr;
+  TBToolbar* toolbar = docking ? docking->FindToolbar("Standard") : nullptr;
+  return ElementRef(toolbar ? toolbar->GetElement() : nullptr);
+}
+VORNNode* WindowGetTreeListRef(int, VORNNode** argv) {
+  TYRNProjectView* view = TYRNGetProjectView(Window(argv[0]));
+  return ElementRef(view ? view->GetCurrentTree() : nullptr);
+}
+
+// The edit mode a selection icon stands for, installed in the viewer's
+// edit machine.
+VORNNode* WindowSelectionIconPressed(int, VORNNode** argv) {
+  if (Window(argv[0])) ElementCB(1, LayerText(argv[2]));
+  return nullptr;
+}
+
+// The window's drawing and measuring icons, each starting the drawing
+// command of the tool bar's button of that shape.
+struct IconCommand {
+  const char* method;
+  const char* command;
+};
+constexpr IconCommand kIcons[] = {{"NewPointsIcon", "NewPoints"},
+                                  {"NewVertexIcon", "NewPoints"},
+                                  {"NewLineIcon", "NewLine"},
+                                  {"NewAreaIcon", "NewLine"},
+                                  {"NewTraceIcon", "NewTrace"},
+                                  {"NewArcIcon", "NewArc3P"},
+                                  {"NewCurveIcon", "NewBezierSpline"},
+                                  {"NewRectIcon", "NewRectangle"},
+                                  {"NewSquareIcon", "NewSquare"},
+                                  {"NewEllipseIcon", "NewEllipse"},
+                                  {"NewCircleIcon", "NewCircle"},
+                                  {"MeasureLineIcon", "MeasureLine"},
+                                  {"MeasurePolygonIcon", "MeasurePolygon"},
+                                  {"MeasureRectangleIcon", "MeasureRectangleSquare"},
+                                  {"MeasureEllipseIcon", "MeasureEllipseCircle"}};
+constexpr int kIconCount = sizeof kIcons / sizeof kIcons[0];
+
+template <int N>
+VORNNode* WindowIcon(int, VORNNode** argv) {
+  if (TYRNViewWindow* window = Window(argv[0])) ViewerStartDrawingMode(window, kIcons[N].command);
+  return nullptr;
+}
+template <int... N>
+constexpr std::array<VORNNode* (*)(int, VORNNode**), sizeof...(N)> IconHandlers(std::integer_sequence<int, N...>) {
+  return {WindowIcon<N>...};
+}
+constexpr auto kIconHandlers = IconHandlers(std::make_integer_sequence<int, kIconCount>());
 
 // The message bar's panes by the names scripts know them by.
 MessageBar* Bar(VORNNode* value) {
@@ -374,11 +444,54 @@ bool FirstRun(int* done) {
   return true;
 }
 
+// The class names serialized trees of views, windows and layers are made
+// again by; a class the program registered already keeps what it has.
+struct ClassName {
+  const char* name;
+  const char* base;
+  TYRNCreateFunc create;
+};
+const ClassName kViewClassNames[] = {
+    {"TYRNView", "TYRNObject", nullptr},
+    {"TYRNRasterView", "TYRNView", nullptr},
+    {"TYRNWUXView", "TYRNRasterView", TYRNWUXView::CreateTYRNWUXView},
+    {"TYRNViewWindow", "TYRNObject", TYRNViewWindow::CreateTYRNViewWindow},
+    {"TYRNMainView", "TYRNViewWindow", TYRNViewWindow::CreateTYRNViewWindow},
+};
+const ClassName kLayerClassNames[] = {
+    {"TYRNBaseLayer", "TYRNUndo", nullptr},
+    {"TYRNMapLayer", "TYRNBaseLayer", nullptr},
+    {"TYRNMapRasterLayer", "TYRNMapLayer", nullptr},
+    {"TYRNMapLayerPort", "TYRNObject", nullptr},
+    {"TYRNMapVectorLayer", "TYRNMapLayer", TYRNMapVectorLayer::CreateFromTree},
+    {"TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create},
+    {"TYRNMapPCTLayer", "TYRNMapRasterLayer", TYRNMapPCTLayer::CreateFromTree},
+    {"TYRNMapBitmapLayer", "TYRNMapRasterLayer", TYRNMapBitmapLayer::CreateFromTree},
+    {"TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer", TYRNMapClipBitmapLayer::CreateFromTree},
+    {"TYRNMapThematicLayer", "TYRNMapRasterLayer", TYRNMapThematicLayer::CreateFromTree},
+    {"TYRNMetaLayer", "TYRNBaseLayer", TYRNMetaLayer::CreateFromTree},
+    {"TYRNClassMetaLayer", "TYRNMetaLayer", TYRNClassMetaLayer::CreateFromTree},
+    {"TYRNAtcorMetaLayer", "TYRNMetaLayer", TYRNAtcorMetaLayer::CreateFromTree},
+    {"SupervisedClassProcess", "TYRNProcess", SupervisedClassProcess::Create},
+    {"TYRNLayerLegend", "TYRNObject", TYRNLayerLegend::CreateByName},
+    {"TYRNLayerItem", "TYRNObject", nullptr},
+    {"TYRNPCTLayerItem", "TYRNLayerItem", TYRNPCTLayerItem::CreateFromTree},
+    {"TYRNVectorLayerItem", "TYRNLayerItem", TYRNVectorLayerItem::CreateFromTree},
+    {"TYRNThematicLayerItem", "TYRNLayerItem", TYRNThematicLayerItem::CreateFromTree},
+    {"TYRNRGBLayerItem", "TYRNLayerItem", TYRNRGBLayerItem::CreateFromTree},
+};
+template <size_t N>
+void RegisterClassNames(const ClassName (&names)[N]) {
+  TYRNRegistry* registry = GetTYRNRegistry();
+  for (const ClassName& c : names) registry->RegisterClass(nullptr, c.name, c.base, c.create);
+}
+
 }  // namespace
 
-void RegisterMapLayerIntrinsics() {
+void RegisterLayerScriptClasses() {
   static int done = -1;
   if (!FirstRun(&done)) return;
+  RegisterClassNames(kLayerClassNames);
   DefineTYRNClass("TYRNBaseLayer", "TYRNUndo", 16, {});
   DefineTYRNClass("TYRNMapLayer", "TYRNUndo", 16,
                   {{"GetDescription", LayerGetDescription, "J"},
@@ -407,32 +520,37 @@ void RegisterMapLayerIntrinsics() {
   AddIntrinsic("CreateTYRNMapBitmapLayer", CreateBitmapLayer, "S!FN");
 }
 
-void RegisterViewIntrinsics() {
+void RegisterViewScriptClasses() {
   static int done = -1;
   if (!FirstRun(&done)) return;
+  RegisterClassNames(kViewClassNames);
   DefineTYRNClass("TYRNWUXView", "TYRNRasterView", 16, {{"GetPixmapRef", ViewGetPixmapRef, "J"}});
   AddIntrinsic("CreateTYRNWUXView", CreateWUXView, "JSJ(TYRNAbstractMap)R");
   AddIntrinsic("CreateViewWindow", CreateViewWindow, "J(TYRNProject)SJ(TYRNMap)SNN!NN");
-  DefineTYRNClass("TYRNViewWindow", "TYRNObject", 16,
-                  {{"GetProject", WindowGetProject, "J"},
-                   {"GetViewRef", WindowGetViewRef, "J"},
-                   {"SetCurrentMap", WindowSetCurrentMap, "JJ(TYRNMap)"},
-                   {"SetViewArea", WindowSetViewArea, "JJ(TYRNMapArea)"},
-                   {"GetViewArea", WindowGetViewArea, "J"},
-                   {"GetCurrentMap", WindowGetCurrentMap, "J"},
-                   {"GetNameRef", WindowGetNameRef, "J"},
-                   {"SetOffset", WindowSetOffset, "JNN"},
-                   {"Popdown", WindowPopdown, "J"},
-                   {"Popup", WindowPopup, "J"},
-                   {"HasButconBar", WindowHasButconBar, "J"},
-                   {"HasTreeList", WindowHasTreeList, "J"},
-                   {"HasMessageBar", WindowHasMessageBar, "J"},
-                   {"ShowButconBar", WindowShowButconBar, "JN"},
-                   {"ShowTreeList", WindowShowTreeList, "JN"},
-                   {"ShowMessageBar", WindowShowMessageBar, "JN"},
-                   {"GetPixmapRef", WindowGetPixmapRef, "J"},
-                   {"GetMessageBarRef", WindowGetMessageBarRef, "J"},
-                   {"GetWindowRef", WindowGetWindowRef, "J"}});
+  const int window = DefineTYRNClass("TYRNViewWindow", "TYRNObject", 16,
+                                     {{"GetProject", WindowGetProject, "J"},
+                                      {"GetViewRef", WindowGetViewRef, "J"},
+                                      {"SetCurrentMap", WindowSetCurrentMap, "JJ(TYRNMap)"},
+                                      {"SetViewArea", WindowSetViewArea, "JJ(TYRNMapArea)"},
+                                      {"GetViewArea", WindowGetViewArea, "J"},
+                                      {"GetCurrentMap", WindowGetCurrentMap, "J"},
+                                      {"GetNameRef", WindowGetNameRef, "J"},
+                                      {"SetOffset", WindowSetOffset, "JNN"},
+                                      {"Popdown", WindowPopdown, "J"},
+                                      {"Popup", WindowPopup, "J"},
+                                      {"HasButconBar", WindowHasButconBar, "J"},
+                                      {"HasTreeList", WindowHasTreeList, "J"},
+                                      {"HasMessageBar", WindowHasMessageBar, "J"},
+                                      {"ShowButconBar", WindowShowButconBar, "JN"},
+                                      {"ShowTreeList", WindowShowTreeList, "JN"},
+                                      {"ShowMessageBar", WindowShowMessageBar, "JN"},
+                                      {"GetPixmapRef", WindowGetPixmapRef, "J"},
+                                      {"GetMessageBarRef", WindowGetMessageBarRef, "J"},
+                                      {"GetWindowRef", WindowGetWindowRef, "J"},
+                                      {"GetButconBarRef", WindowGetButconBarRef, "J"},
+                                      {"GetTreeListRef", WindowGetTreeListRef, "J"},
+                                      {"SelectionIconPressed", WindowSelectionIconPressed, "JRS"}});
+  for (int i = 0; i < kIconCount; ++i) AddIntrinsicMethod(window, kIcons[i].method, kIconHandlers[i], "J");
   if (VORNClassFlags(FindSymbolId("WUXElement")) >= 0)
     DefineTYRNClass("TYRNMessageBar", "WUXElement", 16,
                     {{"IsMessageVisible", BarIsMessageVisible, "R"},
@@ -443,3 +561,6 @@ void RegisterViewIntrinsics() {
                      {"ShowValueMessage", BarShowValueMessage, "RN"},
                      {"SetMessage", BarSetMessage, "RS!N"}});
 }
+
+void RegisterMapLayerIntrinsics() { RegisterLayerScriptClasses(); }
+void RegisterViewIntrinsics() { RegisterViewScriptClasses(); }

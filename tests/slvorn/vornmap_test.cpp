@@ -15,6 +15,7 @@
 #include "base/omxrst/mapscale.h"
 #include "base/xom/dispatcher.h"
 #include "cv/app/tkvapp.h"
+#include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/project.h"
@@ -309,6 +310,37 @@ TEST_F(Maps, PCTBitmapAndVectorLayersAndTheirMissingLayers) {
          "E608:Expecting file specifier as argument 2 of CreateTYRNMapVectorLayer().\n"},
     };
     CheckIn(cases, sizeof cases / sizeof cases[0]);
+    Stop();
+  });
+}
+
+// Dereference lets go of the port's "Uses" link to its object and
+// Reference takes it again, across scripts; an object the port made for
+// itself goes once the port lets go of it.
+TEST_F(Maps, PortReferenceKeepsItsObjectAndDereferenceReleasesIt) {
+  IN_FRESH_PROCESS([&] {
+    Start();
+    auto* layer = new TYRNMapRGBLayer();
+    auto* port = dynamic_cast<TYRNMapLayerPort*>(layer->GetNamedChild("PixelOperator"));
+    ASSERT_NE(port, nullptr);
+    auto* op = new TYRNObject(port, "Operator");
+    ASSERT_EQ(port->SetObject(op), 1);
+    static int destroyed;
+    destroyed = 0;
+    op->AddCallback(
+        WObjectDestroyEvent::Code, [](XOMEvent*) { ++destroyed; }, EvImmediate, nullptr, nullptr);
+    vorntest::SessionPointer("zzLayer", Id("TYRNMapRGBLayer"), 1, static_cast<TYRNObject*>(layer));
+    const std::string p = "LOCAL TYRNMapLayerPort PTR pt\npt = zzLayer.GetPortRef(\"PixelOperator\")\n";
+    EXPECT_EQ(Printed(p + "CALL pt.Dereference()\nPRINT pt.IsSet()\n"), "1\n");
+    EXPECT_FALSE(op->IsReferenced());
+    EXPECT_EQ(Printed(p + "CALL pt.Reference()\nCALL pt.Reference()\n"), "");
+    EXPECT_TRUE(op->IsReferenced());
+    EXPECT_EQ(destroyed, 0);
+    // Released and let go by the port, the object goes.
+    EXPECT_EQ(Printed(p + "CALL pt.Dereference()\n"), "");
+    ASSERT_EQ(port->SetObject(nullptr), 1);
+    EXPECT_EQ(destroyed, 1);
+    layer->DestroyNow();
     Stop();
   });
 }

@@ -169,7 +169,9 @@ TEST_F(Statements, StatusReportCounts) {
   // more (WUXElement, WUXPopupItem, YXTTabControl, YXTButconDefn and the
   // two event classes) once an earlier case of the run registered the
   // toolkit library, whose classes stay, and one more (GUIProgressMonitor)
-  // when that case registered the GUI dialogs with it.
+  // when that case registered the GUI dialogs with it; three more
+  // (Context_t, Georef_t, ImageWindow_t) when it registered them as the
+  // interpreter's start does, with the legacy image windows' classes.
   AddIntrinsic("F$VERSION", VersionStandIn, "");
   const std::string report = Printed("DEFINE STRUCTURE Reported\nDOUBLE Width\nENDDEFINE\nVORN\n");
   EXPECT_EQ(report.rfind("VORN+ Internal Status Report", 0), 0u) << report;
@@ -177,7 +179,8 @@ TEST_F(Statements, StatusReportCounts) {
   EXPECT_NE(report.find("Basic Types:       9"), std::string::npos) << report;
   EXPECT_TRUE(report.find("Complex Types:    39\n") != std::string::npos ||
               report.find("Complex Types:    45\n") != std::string::npos ||
-              report.find("Complex Types:    46\n") != std::string::npos)
+              report.find("Complex Types:    46\n") != std::string::npos ||
+              report.find("Complex Types:    49\n") != std::string::npos)
       << report;
   EXPECT_NE(report.find("Identifiers:"), std::string::npos);
 }

@@ -175,6 +175,8 @@ ZYQ_API void ImageWindowInit(ImageWindow_t* window, const char* name, int width,
 // true colour unless a pixel format is set on it; its exposures repaint it.
 ZYQ_API ImageWindow_t* CreateImageWindow(WUXParent* parent, int flags, const char* name, int width, int height, int x,
                                          int y);
+// The living window whose toolkit pixmap is the element, or null.
+ZYQ_API ImageWindow_t* FindImageWindowForPixmap(const XOMEvObject* pixmap);
 // Repaints a rectangle of window pixels, or (-1, -1, -1, -1) the whole.
 ZYQ_API void RepaintImageWindow(ImageWindow_t* window, const XOMRect* rect);
 // The zoom factor after one step in (1) or out (0) from the given one.

@@ -2,6 +2,7 @@
 // repaint queue, its zoom steps and resize constraints.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/low/debug.h"
 #include "base/omxrst/pixmap.h"
@@ -24,6 +25,13 @@ const char* const kInUse[4] = {" <TieImageToGun RedGun already in use> ", " <Tie
 
 const int kPlaneCodes[] = {WDataChangeEvent::Code, WLUTChangeEvent::Code, WPCTChangeEvent::Code, WResizeEvent::Code,
                            WObjectDestroyEvent::Code};
+
+// Every window set up and not yet destroyed, so that a pixmap finds its
+// window.
+std::vector<ImageWindow_t*>& LivingWindows() {
+  static std::vector<ImageWindow_t*> windows;
+  return windows;
+}
 
 void RequestWholeRepaint(ImageWindow_t* window) { window->SendEvent(new WRepaintEvent(window)); }
 
@@ -118,6 +126,8 @@ void PixmapEvents(XOMEvent* event) {
 }
 
 ImageWindow_t::~ImageWindow_t() {
+  std::vector<ImageWindow_t*>& windows = LivingWindows();
+  windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
   if (pixmap) {
     pixmap->RemoveCallback(-1, PixmapEvents, EvAny, this, nullptr);
     delete drawContext;
@@ -148,7 +158,16 @@ void ImageWindow_t::SetResizeConstraints(int maximumWidth, int maximumHeight, in
   SendEvent(new WMiscChangeEvent(this));
 }
 
+ImageWindow_t* FindImageWindowForPixmap(const XOMEvObject* pixmap) {
+  if (!pixmap) return nullptr;
+  for (ImageWindow_t* window : LivingWindows())
+    if (window->pixmap == pixmap) return window;
+  return nullptr;
+}
+
 void ImageWindowInit(ImageWindow_t* window, const char* name, int width, int height) {
+  std::vector<ImageWindow_t*>& windows = LivingWindows();
+  if (std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
   window->name = name ? name : "";
   window->windowWidth = width;
   window->windowHeight = height;
