@@ -54,6 +54,9 @@ TYRNExportRasterView::TYRNExportRasterView(TYRNObject* owner, const char* name, 
 }
 
 void TYRNExportRasterView::SetRasterSize(double xSize, double ySize) {
+  // The layer the view lets go as it is destroyed asks for another; one
+  // made then would outlive the view and point at it.
+  if (IsDestroyed()) return;
   auto* m = dynamic_cast<TYRNMap*>(map);
   if (!m || m->GetPaperWidth() <= 0 || m->GetPaperHeight() <= 0) return;
   TYRNViewLayer* made = m->CreateViewLayer(this, nullptr, xSize, ySize, 0);
