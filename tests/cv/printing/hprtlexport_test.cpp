@@ -203,20 +203,22 @@ TEST(HPRTLExport, TheMapHandedToThePlotterAsThreeDitheredBitmaps) {
     EXPECT_EQ(Handed(handed, "MAPDEVIC;"), "B36");
     DebugOFF();
 
-    // A printed paper fixes the sizes; Letter at 300 dpi needs 3.1 Mb,
+    // A printed paper fixes the sizes; an A0 map at 300 dpi needs 50 Mb,
     // twice that turned.
     format->GetPaperMenu()->SetSelection(2, 1, 0);
     EXPECT_FALSE(format->GetWidthField()->IsSensitive());
     EXPECT_FALSE(format->GetRollBox()->IsSensitive());
     EXPECT_EQ(format->PaperSizeValue(), "A0");
+    window->GetMap()->SetPaperSize(0, 0, 841, 1189);
     format->GetDPIField()->SetText("300", 0);
     const TKVRasterParams_t* p = format->GetRasterParameters();
-    EXPECT_EQ(p->pixels, 2552);
-    EXPECT_EQ(p->rows, 3304);
+    EXPECT_EQ(p->pixels, 9936);
+    EXPECT_EQ(p->rows, 14048);
+    format->GetOrientationMenu()->SetSelection(0, 0, 0);
     format->UpdateEstimate();
-    EXPECT_STREQ(format->GetEstimateLabel()->GetText(), " 3.1 Mb");
+    EXPECT_STREQ(format->GetEstimateLabel()->GetText(), " 50.0 Mb");
     format->GetOrientationMenu()->SetSelection(1, 1, 0);
-    EXPECT_STREQ(format->GetEstimateLabel()->GetText(), " 6.1 Mb");
+    EXPECT_STREQ(format->GetEstimateLabel()->GetText(), " 99.9 Mb");
     delete format;
   });
 }
