@@ -541,6 +541,55 @@ TEST_F(PmiQueue, ARawJobWithoutBytesStartsAndIsRefusedAtItsEnd) {
   });
 }
 
+// Cancel at the abort dialog while the page goes to the queue: the
+// question is asked, the server's job is cancelled and nothing prints.
+TEST_F(PmiQueue, ACancelWhileThePageGoesToTheQueueCancelsTheServersJob) {
+  if (!TestPrintServer::why.empty() || TestPrintServer::root.empty()) GTEST_SKIP() << TestPrintServer::why;
+  IN_FRESH_PROCESS([&] {
+    const std::string queued = TestPrintServer::root + "/out/nwq";
+    unlink(queued.c_str());
+    ChooseQueue("nwq");
+    // Noise does not compress: the page takes several pieces to send.
+    constexpr int kW = 846, kRows = 200;
+    static std::vector<uint8_t> noise(size_t(kW) * kRows * 3);
+    unsigned seed = 270;
+    for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    static PMIBitmap bitmap{noise.data(), noise.data() + kW * kRows, noise.data() + 2 * kW * kRows, kRows, kW, kRows};
+    static std::vector<std::string> questions;
+    static int endStatus;
+    endStatus = -1;
+    NWTestOnMessageBox(
+        [](void*) {
+          questions.push_back(NWTestMessageBoxText());
+          NWTestAnswerMessageBox(NW_IDYES);
+        },
+        nullptr);
+    p_->eInputType = PMIT_Bitmap;
+    p_->ePrintColour = PMIC_Colour;
+    p_->eImageColour = 1;
+    p_->psPMIBitmap = &bitmap;
+    p_->PrintManager = [](PMIParms* p) {
+      int status = PMIPrintStart(p);
+      if (status || (status = PMIPrintBitmap(p))) return status;
+      // The press waits among the window messages until the end step
+      // lets them through between two pieces of the page.
+      NWPostMessage(PMIAbortDialog(), NW_WM_COMMAND, 2, 0);
+      return endStatus = PMIPrintEnd(p);
+    };
+    EXPECT_NE(PMIPrintPanel(p_), PMI_OK);
+    EXPECT_NE(endStatus, PMI_OK);
+    EXPECT_EQ(questions, std::vector<std::string>{"Abort current print job"});
+    EXPECT_EQ(PMINTVJobActive(), 0);
+    EXPECT_EQ(PMIAbortDialog(), nullptr);
+    int status = 0;
+    const std::string ended = TestPrintServer::Run("lpstat -W completed -o nwq 2>&1", &status);
+    EXPECT_NE(ended.find("nwq-"), std::string::npos) << ended;
+    usleep(500000);
+    struct stat st {};
+    EXPECT_NE(stat(queued.c_str(), &st), 0) << queued;
+  });
+}
+
 }  // namespace
 
 }  // namespace pmi_test

@@ -9,7 +9,8 @@
 #include "wux/parent.h"
 
 TKVExportFormat::TKVExportFormat(WUXParent* manager, const char* name) {
-  if (manager) area = new WUXArea(manager, name, wuxEnd);
+  // Resizable: the manager widens a narrow one to its own width.
+  if (manager) area = new WUXArea(manager, name, wuxResizable, 3, wuxEnd);
 }
 
 TKVExportFormat::~TKVExportFormat() {

@@ -5,17 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/low/directory.h"
 #include "base/low/nls.h"
+#include "base/omxrst/lscfiles.h"
 #include "cv/printing/exportformats.h"
+#include "cv/printing/hprtlexport.h"
 #include "cv/printing/htmlexport.h"
 #include "cv/printing/rasterexport.h"
+#include "gearkit/sfselector.h"
 #include "gearkit/wuutil.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/fileselector.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/window.h"
@@ -25,6 +32,12 @@ namespace {
 enum { kOk = 1, kCancel = 2, kSelectCode = 213 };
 constexpr int kQuestionDialog = 2, kErrorDialog = 3;
 
+// The toolkit's standard spacing between rows.
+int Spacing(const WUXElement* element) {
+  const WUXDisplay* display = element->GetDisplay() ? element->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+  return display ? display->GetIndent() : 3;
+}
+
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -32,10 +45,14 @@ bool IsDirectory(const std::string& path) {
 
 }  // namespace
 
-TKVExportManager::TKVExportManager(WUXParent* parent, const char* name) : WUXArea(parent, name, wuxEnd) {
+// Resizable: the manager takes the size of the options it shows.
+TKVExportManager::TKVExportManager(WUXParent* parent, const char* name)
+    : WUXArea(parent, name, wuxResizable, 3, wuxEnd) {
   auto* label = new WUXLabel(this, "LabelExportAsL", wuxText, "@TKVExport-ExportAs:Export as type", wuxEnd);
   menu = new WUXOptionMenu(this, "TKVExportManagerOM", wuxTokenString, "No format", wuxEnd);
   menu->Place(wuxLeftAttach, label, wuxEnd);
+  minWidth = GetXSize();
+  minHeight = GetYSize();
 }
 
 TKVExportManager::~TKVExportManager() {
@@ -59,6 +76,11 @@ void TKVExportManager::SelectFormat() {
   if (chosen == current || chosen < 0 || chosen >= FormatCount()) return;
   if (TKVExportFormat* former = GetCurrentFormat()) former->Show(0);
   current = chosen;
+  if (WUXArea* area = formats[current]->GetOptionsArea()) {
+    const int width = std::max(minWidth, area->GetXSize());
+    if (area->GetXSize() < minWidth) area->Resize(minWidth, area->GetYSize());
+    Resize(width, Spacing(this) + minHeight + area->GetYSize());
+  }
   formats[current]->Show(1);
   formats[current]->UpdateEstimate();
   SendEvent(new WUXValueChangedEvent(this));
@@ -82,6 +104,7 @@ void TKVAddMapFormats(TKVExportManager* manager, TYRNViewWindow* window) {
   manager->AddFormat(new TKVExportEPS(manager, window));
   manager->AddFormat(new TKVExportZYQDSK(manager, window));
   manager->AddFormat(new TKVExportTIFF(manager, window));
+  manager->AddFormat(new TKVExportHPRTL(manager, window));
   manager->AddFormat(new TKVExportBITMAP(manager, window));
   manager->AddFormat(new TKVExportJPEG(manager, window));
   manager->AddFormat(new TKVExportHTML(manager, window));
@@ -89,14 +112,16 @@ void TKVAddMapFormats(TKVExportManager* manager, TYRNViewWindow* window) {
 
 TKVExportPanel::TKVExportPanel(WUXParent* parent, const char* title, void (*addFormats)(TKVExportManager*, void*),
                                void* data) {
-  window = new WUXWindow(parent, "TKVExportPanelW", wuxTitle, title, wuxEnd);
+  window = new WUXWindow(parent, "TKVExportPanelW", wuxTitle, title, wuxResizable, 3, wuxEnd);
   auto* label = new WUXLabel(window, "FileNameL", wuxText, "@FilenameL:Filename:", wuxEnd);
   fileField = new WUXTextField(window, "FileNameTF", wuxXSize, 200, wuxEnd);
   fileField->Place(wuxLeftAttach, label, wuxEnd);
+  auto* browse = new WUXButton(window, "AskFileB", wuxText, "@@Browse...", wuxCallbackCode, WUXSelectEvent::Code,
+                               wuxCallbackFunction, BrowseCB, wuxCallbackTarget, this, wuxEnd);
+  browse->Place(wuxLeftAttach, fileField, wuxEnd);
   manager = new TKVExportManager(window, "ExportManagerEM");
   manager->Place(wuxTopAttach, fileField, wuxEnd);
   manager->GetMenu()->AddCallback(WUXValueChangedEvent::Code, MenuCB, EvImmediate, this, nullptr);
-  if (addFormats) addFormats(manager, data);
   const struct {
     const char* name;
     const char* text;
@@ -106,6 +131,41 @@ TKVExportPanel::TKVExportPanel(WUXParent* parent, const char* title, void (*addF
     window->AddActionButton(a.name, wuxText, a.text, wuxCallbackCode, kSelectCode, wuxCallbackFunction, ButtonCB,
                             wuxCallbackTarget, this, wuxCallbackData, reinterpret_cast<void*>(a.role), wuxEnd);
   window->AddActionButton("HelpB", wuxText, "@@Help", wuxEnd);
+  // Measured before the formats come: their areas, hidden, still widen
+  // the window they are made in.
+  minWidth = window->GetXSize();
+  extraHeight = window->GetYSize() - manager->GetYSize() - Spacing(window);
+  if (addFormats) addFormats(manager, data);
+  manager->AddCallback(WUXGeometryEvent::Code, GeometryCB, EvImmediate, this, nullptr);
+}
+
+void TKVExportPanel::GeometryCB(XOMEvent* event) {
+  if (auto* self = static_cast<TKVExportPanel*>(event->GetTarget())) self->FitWindow();
+}
+
+void TKVExportPanel::FitWindow() {
+  const int width = std::max(minWidth, manager->GetXSize() + 2 * window->GetMargin());
+  const int height = manager->GetYSize() + Spacing(window) + extraHeight;
+  if (width != window->GetXSize() || height != window->GetYSize()) window->Resize(width, height);
+}
+
+void TKVExportPanel::BrowseCB(XOMEvent* event) {
+  if (auto* self = static_cast<TKVExportPanel*>(event->GetTarget())) self->Browse();
+}
+
+void TKVExportPanel::Browse() {
+  const char* extension = manager->GetExtension();
+  const std::string filter = std::string("*.") + (extension ? extension : "*");
+  const char* folder = LSCGetPWD();
+  WUXFileSelector::SetLastDirectory(strdup(folder && *folder ? folder : IMPGetCWD()));
+  SFSelector::Open(SFS_SAVE, filter.c_str(), ChosenCB, this, nullptr, 0, 0, nullptr);
+}
+
+void TKVExportPanel::ChosenCB(const char* path, XOMEvObject* data) {
+  auto* self = static_cast<TKVExportPanel*>(data);
+  if (!self || !path) return;
+  self->fileField->SetText(path, 0);
+  LSCSetPWD(path);
 }
 
 TKVExportPanel::~TKVExportPanel() {

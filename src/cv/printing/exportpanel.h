@@ -38,6 +38,8 @@ class ZYQ_API TKVExportManager : public WUXArea {
   WUXOptionMenu* menu = nullptr;
   std::vector<TKVExportFormat*> formats;
   int current = -1;
+  // Its size as made, with the "Export as type" row only.
+  int minWidth = 0, minHeight = 0;
 };
 
 // Adds the map formats of a viewer window to a manager, in menu order.
@@ -58,13 +60,23 @@ class ZYQ_API TKVExportPanel : public XOMEvObject {
   // The file name completed with the working directory and the current
   // extension; empty after a dialog said why not.
   std::string CheckFileName(const char* name);
+  // The "Browse..." button: a file selector on the working directory for
+  // files of the current extension.
+  void Browse();
+  // The window fitted around the manager after its size changed.
+  void FitWindow();
 
  private:
   static void ButtonCB(XOMEvent* event);
   static void MenuCB(XOMEvent* event);
+  static void BrowseCB(XOMEvent* event);
+  static void ChosenCB(const char* path, XOMEvObject* panel);
+  static void GeometryCB(XOMEvent* event);
   WUXWindow* window = nullptr;
   WUXTextField* fileField = nullptr;
   TKVExportManager* manager = nullptr;
+  // The window's size as made, and what it holds beside the manager.
+  int minWidth = 0, extraHeight = 0;
 };
 
 // The viewer's "Print map to file": the panel with the map formats of the

@@ -54,6 +54,9 @@ TYRNExportRasterView::TYRNExportRasterView(TYRNObject* owner, const char* name, 
 }
 
 void TYRNExportRasterView::SetRasterSize(double xSize, double ySize) {
+  // The layer the view lets go as it is destroyed asks for another; one
+  // made then would outlive the view and point at it.
+  if (IsDestroyed()) return;
   auto* m = dynamic_cast<TYRNMap*>(map);
   if (!m || m->GetPaperWidth() <= 0 || m->GetPaperHeight() <= 0) return;
   TYRNViewLayer* made = m->CreateViewLayer(this, nullptr, xSize, ySize, 0);
@@ -155,23 +158,26 @@ void TKVExportRaster::ShowEstimate(double megabytes) {
   if (estimate) estimate->SetText(text, 0);
 }
 
+double TKVExportRaster::ReadDPI(double paperWidth, double paperHeight, double fallback, const char* fallbackText) {
+  const char* text = dpiField ? dpiField->GetText() : nullptr;
+  const double typed = text ? std::strtod(text, nullptr) : 0;
+  if (typed < 1) {
+    if (dpiField) dpiField->SetText(fallbackText, 0);
+    return fallback;
+  }
+  const double resolution = std::floor(Validate_DPI(typed, paperWidth, paperHeight));
+  const std::string shown = std::to_string(static_cast<int>(resolution));
+  if (dpiField && shown != dpiField->GetText()) dpiField->SetText(shown.c_str(), 0);
+  return resolution;
+}
+
 TKVRasterParams_t* TKVExportRaster::GetRasterParameters() {
   params = TKVRasterParams_t{};
   params.bitsPerPixel = 24;
   TYRNViewWindow* window = GetViewWindow();
   TYRNMap* map = window ? window->GetMap() : nullptr;
   PaperSize(map, &params.paperWidth, &params.paperHeight);
-  const char* text = dpiField ? dpiField->GetText() : nullptr;
-  char* rest = nullptr;
-  const double typed = text ? std::strtod(text, &rest) : 0;
-  if (typed >= 1) {
-    params.resolution = std::floor(Validate_DPI(typed, params.paperWidth, params.paperHeight));
-    const std::string shown = std::to_string(static_cast<int>(params.resolution));
-    if (dpiField) dpiField->SetText(shown.c_str(), 0);
-  } else {
-    params.resolution = 72;
-    if (dpiField) dpiField->SetText("72.0", 0);
-  }
+  params.resolution = ReadDPI(params.paperWidth, params.paperHeight, 72, "72.0");
   if (params.paperWidth <= 0 || params.paperHeight <= 0) return &params;
   ComputeOffsetParams(params.paperWidth, params.paperHeight, params.resolution, &params.pixels, &params.bandRows,
                       &params.rows, &params.bandHeight);
@@ -236,16 +242,17 @@ void TKVExportRaster::Cancel() {
     exporter->GetRasterView()->SendRecordableEvent(new JRPrintJobCancelledEvent(exporter->GetRasterView()));
 }
 
-int TKVExportRaster::ExportThrough(const char* name, int format, const char* options, const char* fileName) {
+int TKVExportRaster::ExportThrough(const char* name, int format, const char* options, const char* fileName,
+                                   int bitsPerPixel, int blackWhite, int dithering) {
   TKVRasterParams_t* p = GetRasterParameters();
   if (p->pixels <= 0 || p->rows <= 0) return 0;
-  p->bitsPerPixel = 24;
+  p->bitsPerPixel = bitsPerPixel;
   device = OMXCreateVDS();
   TKVApp* app = GetTKVApp();
   if (app) app->SetCursor(1, 0);
   int done = 0;
-  if (OMXOpenDevice(device, name, format, fileName, p->bitsPerPixel, p->pixels, p->bandRows, p->rows, p->resolution, 0,
-                    options, -1)) {
+  if (OMXOpenDevice(device, name, format, fileName, p->bitsPerPixel, p->pixels, p->bandRows, p->rows, p->resolution,
+                    blackWhite, options, dithering)) {
     done = TKVExportRaster::Export(fileName);
     OMXCloseDevice(device);
   }

@@ -105,9 +105,14 @@ class ZYQ_API TKVExportRaster : public TKVExportMapFormat {
   // The DPI pair and the workspace pair laid out in the options area.
   void BuildDPIRow(const char* workspaceText);
   void ShowEstimate(double megabytes);
+  // The DPI field as dots per inch within what the paper allows, written
+  // back as a whole number; below 1 the fallback, its text put back.
+  double ReadDPI(double paperWidth, double paperHeight, double fallback, const char* fallbackText);
   // Opens the device with the format's number and options, runs the
-  // export, closes it.
-  int ExportThrough(const char* device, int format, const char* options, const char* fileName);
+  // export, closes it. Plotter devices take fewer bits, black and white
+  // and a dithering; the others leave them as they are.
+  int ExportThrough(const char* device, int format, const char* options, const char* fileName, int bitsPerPixel = 24,
+                    int blackWhite = 0, int dithering = -1);
 
   WUXTextField* dpiField = nullptr;
   WUXLabel* workspace = nullptr;

@@ -1,9 +1,11 @@
 // The export panel driven by a person at the X server: from the viewer's
 // "ExportMap" action, a base name typed into the file name field and OK
 // write a bitmap, or a web page with its picture, into the working
-// directory, where outside readers read them.
+// directory, where outside readers read them, or hand a plot to the
+// plotting program.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,8 +15,10 @@
 #include "../panels/layerpanelfixture.h"
 #include "../panels/onscreen.h"
 #include "base/low/directory.h"
+#include "base/low/environment.h"
 #include "base/low/heap.h"
 #include "base/low/nls.h"
+#include "base/low/prmfile.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/printing/exportformats.h"
@@ -106,7 +110,7 @@ TEST(ExportPanelOnX, ABaseNameAndOkWriteTheBitmapIntoTheWorkingDirectory) {
     StartShown();
     const std::string folder = IMPGetCWD();
     screenperson::WithPerson([&](const Person& p) {
-      ExportFromTheMenu(p, "shown", 3);
+      ExportFromTheMenu(p, "shown", 4);
       const std::string file = folder + "/shown.bmp";
       ASSERT_TRUE(Person::WaitUntil([&] { return access(file.c_str(), F_OK) == 0; }, std::chrono::seconds(20))) << file;
       EXPECT_TRUE(
@@ -147,6 +151,40 @@ TEST(ExportPanelOnX, AWebPageFromTheMenuRefersToItsPicture) {
       EXPECT_NE(info.find("Driver: JPEG"), std::string::npos) << info;
       EXPECT_NE(info.find("Band 3 "), std::string::npos) << info;
     });
+  });
+}
+
+// The plotter format, fourth in the menu: the plotting program (a stand-in
+// that keeps the parameter file it is handed) gets the typed name with the
+// plotter's extension and the paper. The name is short: the parameter file
+// keeps 64 characters of it.
+TEST(ExportPanelOnX, ThePlotterFormatHandsTheTypedNameToThePlottingProgram) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    TempDir master;
+    setenv("ZYQMASTER", master.path().c_str(), 1);
+    IMPMkDirectory(master.file("exe").c_str());
+    WriteFile(master.file("exe/HPRTL.EXE"), "#!/bin/sh\ncp \"$ZYQ_PRMPRM\" handed.prm\n");
+    chmod(master.file("exe/HPRTL.EXE").c_str(), 0755);
+    StartShown();
+    const std::string handed = std::string(IMPGetCWD()) + "/handed.prm";
+    const std::string base = "/tmp/p" + std::to_string(getpid());
+    screenperson::WithPerson([&](const Person& p) {
+      ExportFromTheMenu(p, base, 3);
+      ASSERT_TRUE(Person::WaitUntil([&] { return access(handed.c_str(), F_OK) == 0; }, std::chrono::seconds(20)));
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return !p.Showing(NLSLookup("@TKVExport-PrintMapToFile:Print map to file")); },
+                            std::chrono::seconds(10)));
+    });
+    IMPOpen(0);
+    IMPSetEnv("ZYQ_PRMPRM", handed.c_str());
+    for (const auto& [key, value] :
+         {std::pair<const char*, std::string>{"PLOTFILE;", base + ".rtl"}, {"PAPERSIZ;", "LETTER"}}) {
+      char text[65] = "";
+      EXPECT_EQ(IMPGetChar(key, text, 64), 0) << key;
+      EXPECT_EQ(text, value) << key;
+    }
+    IMPOpen(0);
   });
 }
 

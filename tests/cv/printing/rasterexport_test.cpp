@@ -1,6 +1,7 @@
 // The raster export formats on the started program's sample map: the
 // parameters of the panel's dots per inch, the JPEG quality field, the
-// estimate texts, a bitmap read by outside readers and TIFF refused.
+// estimate texts, a bitmap read by outside readers, the export's view
+// leaving nothing behind, and TIFF refused.
 #include "cv/printing/rasterexport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/omxrst/mapscale.h"
+#include "base/render/renderers/viewlayer.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -107,7 +109,15 @@ TEST(RasterExport, TheSampleMapAsABitmapAndTheFormatsFields) {
     const std::string spread = GdalPython(
         dir, "d = gdal.Open(" + ShellWord(file) + ")\nprint(len(set(d.GetRasterBand(2).ReadRaster())) > 8)\n");
     EXPECT_EQ(spread, "True\n");
+    // The export's view goes with the format and leaves no layer of the
+    // map pointing at it: a new paper size then destroys the map's layers
+    // safely.
+    const void* exportView = bitmap->GetExporter()->GetRasterView();
     delete bitmap;
+    for (int i = 0; i < map->GetChildCount(); ++i)
+      if (auto* layer = dynamic_cast<TYRNViewLayer*>(map->GetChild(i)))
+        EXPECT_NE(static_cast<const void*>(layer->GetView()), exportView);
+    map->SetPaperSize(0, 0, map->GetPaperWidth() + 10, map->GetPaperHeight());
 
     auto* tiff = new TKVExportTIFF(window->GetWorkingArea(), window);
     const std::string none = dir.file("none.tif");
