@@ -6,6 +6,7 @@
 
 #include "cv/viewer/legacyload.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
 #include "browserprogram.h"
@@ -302,6 +304,52 @@ std::string TwoChildHdf(const TempDir& dir, const std::string& name) {
   return status == 0 ? path : "";
 }
 
+// Entry `name` of the HDF4 multifile library, which the driver binds too.
+template <class F>
+F SDEntry(const char* name) {
+  static void* base = dlopen("/usr/lib/libdfalt.so.0", RTLD_NOW | RTLD_GLOBAL);
+  static void* sd = base ? dlopen("/usr/lib/libmfhdfalt.so.0", RTLD_NOW | RTLD_GLOBAL) : nullptr;
+  return reinterpret_cast<F>(sd ? dlsym(sd, name) : nullptr);
+}
+
+// Three data sets of 100 x 100 written through the library: "first" and
+// "last" of unsigned 16-bit values (k * 3 + 1 and 20000 - k), "wide" of
+// 64-bit reals, which no channel holds; empty when the library is not
+// there.
+std::string ThreeChildHdf(const TempDir& dir) {
+  typedef int32_t (*Start)(const char*, int32_t);
+  typedef int32_t (*Create)(int32_t, const char*, int32_t, int32_t, int32_t*);
+  typedef int (*Write)(int32_t, int32_t*, int32_t*, int32_t*, void*);
+  typedef int (*End)(int32_t);
+  const auto start = SDEntry<Start>("SDstart");
+  const auto create = SDEntry<Create>("SDcreate");
+  const auto write = SDEntry<Write>("SDwritedata");
+  const auto endAccess = SDEntry<End>("SDendaccess"), end = SDEntry<End>("SDend");
+  if (!start || !create || !write || !endAccess || !end) return "";
+  const std::string path = dir.file("three.hdf");
+  const int32_t file = start(path.c_str(), 4);  // create
+  if (file == -1) return "";
+  std::vector<uint16_t> first(kSide * kSide), last(kSide * kSide);
+  std::vector<double> wide(kSide * kSide, 0.5);
+  for (int k = 0; k < kSide * kSide; k++) {
+    first[static_cast<size_t>(k)] = static_cast<uint16_t>(k * 3 + 1);
+    last[static_cast<size_t>(k)] = static_cast<uint16_t>(20000 - k);
+  }
+  struct Set {
+    const char* name;
+    int32_t type;
+    void* data;
+  } sets[] = {{"first", 23, first.data()}, {"wide", 6, wide.data()}, {"last", 23, last.data()}};
+  for (const Set& set : sets) {
+    int32_t sizes[2] = {kSide, kSide}, origin[2] = {0, 0};
+    const int32_t id = create(file, set.name, set.type, 2, sizes);
+    if (id != -1) write(id, origin, nullptr, sizes, set.data);
+    endAccess(id);
+  }
+  end(file);
+  return path;
+}
+
 // Data set `index` of the file as GDAL reads it.
 std::string GdalPixels(const TempDir& dir, const std::string& path, int index) {
   const std::string out = dir.file("gdal" + std::to_string(index) + ".raw");
@@ -379,6 +427,13 @@ TEST_F(HDFChildLoadTest, EachPlaneIsReadFromItsChild) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(std::string(second.get()), path_ + ":hdf4:Band1");
     EXPECT_EQ(HDFChildDataSetName(named->file, 3), nullptr);
+    // The file selector lists the same names.
+    StringList listed = ListHDFChannels(named->file);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_STREQ(listed[0], first.get());
+    EXPECT_STREQ(listed[1], second.get());
+    EXPECT_EQ(listed[2], nullptr);
+    DestroyStringList(listed);
     SendDestroy(named);
   }
   XOMRect wholeContainer(0, 0, 512, 512);
@@ -428,16 +483,17 @@ TEST_F(HDFChildLoadTest, EachPlaneIsReadFromItsChild) {
 
 // A person picks the file in the context's database selector of the
 // started program; the context's channel load then fills the planes from
-// the children, a child the container does not list is shown as a warning
-// and the other planes still load.
+// the children. A child that does not open (its values fit no channel) and
+// one the container does not list are each shown as a warning, and the
+// other planes still load.
 TEST(HDFChildLoadProgram, AContainerChosenForAContextLoadsItsChildren) {
   if (std::system("command -v gdal_translate > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs gdal_translate";
   IN_FRESH_PROCESS([] {
     browserprogram::Ops o;
     if (!GDBGetFormatInfo(HDF4_FORMAT)) return;
-    const std::string path = TwoChildHdf(o.dir, "chosen.hdf");
+    const std::string path = ThreeChildHdf(o.dir);
     ASSERT_FALSE(path.empty());
-    Context_t* context = Planes("Chosen", 3);
+    Context_t* context = Planes("Chosen", 4);
     browserprogram::gShown.clear();
     WUXFileSelector::PushResponse(path.c_str());
     OpenContextDatabaseSelector(context, 0);
@@ -445,19 +501,20 @@ TEST(HDFChildLoadProgram, AContainerChosenForAContextLoadsItsChildren) {
     EXPECT_TRUE(browserprogram::gShown.empty());
     ASSERT_NE(context->file, nullptr);
     EXPECT_EQ(fp2type(context->file), HDF4_FORMAT);
-    EXPECT_STREQ(fp2filename(context->file), path.c_str()) << "two children keep the container";
+    EXPECT_STREQ(fp2filename(context->file), path.c_str()) << "several children keep the container";
     LoadPanel_t* request = CreateLoadPanel(context, LOAD_IMAGE_CHANNELS, 0);
-    request->entries[0] = 2;
-    request->entries[1] = 7;
-    request->entries[2] = 1;
+    const int entries[4] = {3, 2, 7, 1};
+    for (int p = 0; p < 4; p++) request->entries[static_cast<size_t>(p)] = entries[p];
     request->load(request);
-    ASSERT_EQ(browserprogram::gShown.size(), 1u);
-    EXPECT_EQ(browserprogram::gShown[0], "Unable to open HDF file channel:  " + path + ":hdf4:");
-    EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[0]), GdalPixels(o.dir, path, 1)));
+    const std::vector<std::string> warned = {"Unable to open HDF file channel:  " + path + ":hdf4:wide",
+                                             "Unable to open HDF file channel:  " + path + ":hdf4:"};
+    EXPECT_EQ(browserprogram::gShown, warned);
+    EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[0]), GdalPixels(o.dir, path, 2)));
     EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[1]), std::string(2 * kSide * kSide, 99)));
-    EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[2]), GdalPixels(o.dir, path, 0)));
+    EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[2]), std::string(2 * kSide * kSide, 99)));
+    EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[3]), GdalPixels(o.dir, path, 0)));
     ASSERT_NE(context->file, nullptr);
-    EXPECT_EQ(std::string(fp2filename(context->file)), path + ":hdf4:Band0");
+    EXPECT_EQ(std::string(fp2filename(context->file)), path + ":hdf4:first");
     SendDestroy(request);
     programstart::Settle();
   });
