@@ -16,6 +16,7 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
@@ -24,6 +25,7 @@
 #include "cv/viewer/dbcreate.h"
 #include "cv/viewer/filebrowser.h"
 #include "cv/viewer/legacycontext.h"
+#include "cv/viewer/legacyload.h"
 #include "gearkit/compat.h"
 #include "gearkit/textformat.h"
 #include "gearkit/wpref.h"
@@ -283,22 +285,17 @@ void ContextDatabaseSelectCB(XOMEvent* event) {
 }
 
 StringList ListHDFChannels(FILE* file) {
-  StringList names = nullptr;
   StringList meta = nullptr;
   IMPTrapCallHere([&] { meta = GDBMetaDataIO(file, 0, GDB_LAYERTYPE_FILE, 0, nullptr); });
   IMPSetErrno(0);
   int count = 0;
   while (meta && meta[count]) ++count;
-  const char* fileName = fp2filename(file) ? fp2filename(file) : "";
-  for (int i = 2; i < count; i += 3) {
-    const char* colon = std::strrchr(meta[i], ':');
-    if (!colon || !colon[1]) continue;
-    // The name follows the colon and the blank after it.
-    const char* name = colon + 2;
-    if (!*name) continue;
-    names = AddStringToList(names, GKFormat("%s:hdf4:%s", fileName, name).c_str());
-  }
   DestroyStringList(meta);
+  StringList names = nullptr;
+  for (int n = 1; 3 * n - 1 < count; ++n) {
+    HeapText name(HDFChildDataSetName(file, n));
+    if (name) names = AddStringToList(names, name.get());
+  }
   return names;
 }
 

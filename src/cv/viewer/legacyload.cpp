@@ -1,7 +1,8 @@
 // Running load requests: image channels read into planes in the read mode
 // their types ask for, scaled, resampled and masked by a no-data value,
-// then georeferenced and described; lookup tables; vector segments copied
-// into memory data sets or read into vector objects.
+// then georeferenced and described, the planes of an HDF container each
+// from its own child data set; lookup tables; vector segments copied into
+// memory data sets or read into vector objects.
 #include "cv/viewer/legacyload.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chaninfo.h"
@@ -22,10 +24,15 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/vectorcopy.h"
 #include "base/gdbfrmts/cml/cml.h"
+#include "base/gdbfrmts/hdf/hdf4.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/fptable.h"
+#include "base/low/heap.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
+#include "base/low/nls.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
@@ -37,6 +44,7 @@
 #include "cv/viewer/legacyvecdata.h"
 #include "cv/viewer/legacyvectors.h"
 #include "gearkit/legacygeoref.h"
+#include "gearkit/textformat.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
@@ -44,6 +52,18 @@
 namespace {
 
 int gMemoryVectorSets = 0;
+
+// The most planes one load of an HDF container visits.
+constexpr int kMostHDFPlanes = 1024;
+
+// A name that opens one data set of an HDF file rather than the container
+// of all of them; the driver takes the marker in either case.
+bool NamesHDFChild(const char* name) { return name && (std::strstr(name, ":hdf4:") || std::strstr(name, ":HDF4:")); }
+
+void CloseContainer(FILE* file) {
+  IMPTrapCallHere([&] { GDBClose(file); });
+  IMPSetErrno(0);
+}
 
 struct Plane {
   int index;
@@ -266,7 +286,70 @@ void DestroyLoadPanel(XOMEvent* event) {
   request->RequestDeferredDelete();
 }
 
-void LoadImageChannels(LoadPanel_t* request) { ReadChannelsIntoPlanes(request); }
+void LoadImageChannels(LoadPanel_t* request) {
+  if (IMPHandleValid(request->file) && fp2type(request->file) == HDF4_FORMAT &&
+      !NamesHDFChild(fp2filename(request->file)))
+    LoadHDFChildChannels(request);
+  else
+    ReadChannelsIntoPlanes(request);
+}
+
+char* HDFChildDataSetName(FILE* file, int n) {
+  if (!IMPHandleValid(file) || n < 1) return nullptr;
+  StringList meta = nullptr;
+  IMPTrapCallHere([&] { meta = GDBMetaDataIO(file, 0, GDB_LAYERTYPE_FILE, 0, nullptr); });
+  IMPSetErrno(0);
+  // Three entries per child: its reference, its size and its name.
+  const int64_t wanted = 3 * int64_t{n} - 1;
+  int64_t count = 0;
+  while (meta && meta[count]) ++count;
+  char* result = nullptr;
+  if (wanted < count) {
+    const char* colon = std::strrchr(meta[wanted], ':');
+    // The name follows the colon and the blank after it.
+    if (colon && colon[1] && colon[2]) {
+      const char* container = fp2filename(file);
+      result = strdup(GKFormat("%s:hdf4:%s", container ? container : "", colon + 2).c_str());
+    }
+  }
+  DestroyStringList(meta);
+  return result;
+}
+
+void LoadHDFChildChannels(LoadPanel_t* r) {
+  Context_t* context = r->context;
+  if (!context || !IMPHandleValid(r->file)) return;
+  // The request's file becomes each child in turn: the container is
+  // found again by its name, and every plane asked for at the start is
+  // visited.
+  const std::string container = fp2filename(r->file) ? fp2filename(r->file) : "";
+  const std::vector<int> entries = r->entries;
+  const int count = std::min({context->planeCount, static_cast<int>(entries.size()), kMostHDFPlanes});
+  for (int i = 0; i < count; i++) {
+    if (!entries[static_cast<size_t>(i)]) continue;
+    HeapText name;
+    FILE* child = nullptr;
+    {
+      IMPFatalScope quiet(0);
+      if (FILE* whole = GDBOpen(container.c_str(), "r")) {
+        name.reset(HDFChildDataSetName(whole, entries[static_cast<size_t>(i)]));
+        CloseContainer(whole);
+      }
+      if (name) child = GDBOpen(name.get(), "r");
+    }
+    if (!child) {
+      PopupWarningF("%s %s", NLSLookup("@HDFLoadChannel-CantOpen:Unable to open HDF file channel: "),
+                    name ? name.get() : (container + ":hdf4:").c_str());
+      IMPSetErrno(0);
+      continue;
+    }
+    context->AttachFile(child, 1);
+    r->file = child;
+    std::fill(r->entries.begin(), r->entries.end(), 0);
+    r->entries[static_cast<size_t>(i)] = 1;
+    ReadChannelsIntoPlanes(r);
+  }
+}
 
 void ReadChannelsIntoPlanes(LoadPanel_t* r) {
   Context_t* context = r->context;
@@ -284,6 +367,11 @@ void ReadChannelsIntoPlanes(LoadPanel_t* r) {
   }
   if (planes.empty()) return;
   XOMRect src = r->sourceWindow ? *r->sourceWindow : XOMRect(0, 0, GDBChanXSize(r->file), GDBChanYSize(r->file));
+  // One window serves every child of an HDF container, whatever its size.
+  if (r->sourceWindow && fp2type(r->file) == HDF4_FORMAT) {
+    src.width = std::min(src.width, GDBChanXSize(r->file));
+    src.height = std::min(src.height, GDBChanYSize(r->file));
+  }
   const XOMRect dst = r->destinationWindow ? *r->destinationWindow : XOMRect(0, 0, context->width, context->height);
   if (src.width < 1 || src.height < 1 || dst.width < 1 || dst.height < 1) {
     Debug(" <VDOW or DBOW size less than 1> ");

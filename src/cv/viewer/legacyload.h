@@ -48,6 +48,14 @@ ZYQ_API LoadPanel_t* CreateLoadPanel(Context_t* context, int kind, int value);
 ZYQ_API void DestroyLoadPanel(XOMEvent* event);
 ZYQ_API void LoadImageChannels(LoadPanel_t* request);
 ZYQ_API void ReadChannelsIntoPlanes(LoadPanel_t* request);
+// The name that opens child data set n (from 1) of an HDF container, made
+// from the container's name and its metadata ("%s:hdf4:%s"); null when
+// the container lists no such child. The caller frees it.
+ZYQ_API char* HDFChildDataSetName(FILE* file, int n);
+// Each plane whose entry is nonzero gets channel 1 of that child of the
+// request's HDF container; a child that does not open is reported and
+// the other planes still load. The request's file is the last child read.
+ZYQ_API void LoadHDFChildChannels(LoadPanel_t* request);
 ZYQ_API void LoadBitmapSegments(LoadPanel_t* request);
 ZYQ_API void LoadLUTSegments(LoadPanel_t* request);
 ZYQ_API void LoadPCTSegment(LoadPanel_t* request);

@@ -1,10 +1,12 @@
 // Load requests into a context's planes: the read mode each plane and
 // channel type ask for, the sampled scaling range, vertical resampling, the
 // no-data value, the 16-bit clamp, georeferencing of the planes and vector
-// segments loaded as memory vector data or as vector objects.
+// segments loaded as memory vector data or as vector objects; the planes of
+// an HDF container from its children, against GDAL's reading of them.
 
 #include "cv/viewer/legacyload.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/bitmapio.h"
@@ -22,17 +25,25 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/hdf/hdf4.h"
+#include "base/gdbfrmts/hdf/hdfbind.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
+#include "base/low/heap.h"
+#include "base/low/imperror.h"
+#include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
+#include "browserprogram.h"
+#include "cv/viewer/fileselect.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/legacyvecdata.h"
 #include "gearkit/legacygeoref.h"
 #include "gearkit/wuutil.h"
 #include "testsupport.h"
+#include "wux/fileselector.h"
 
 namespace legacyload_test {
 
@@ -265,6 +276,248 @@ TEST_F(LoadTest, BitmapSegmentsSetAndClearTheirBitPlaneAndColourTablesReachTheWi
   SendDestroy(context);
   Pump();
   GDBClose(fp);
+}
+
+// Two unsigned 16-bit data sets of 100 x 100, "Band0" holding k * 3 + 7
+// and "Band1" 30000 - k * 3, written by GDAL's HDF4 writer; empty when
+// GDAL cannot write HDF4. (Without an 8-bit image the raster image
+// driver leaves the file to the data set driver.)
+constexpr int kSide = 100;
+
+std::string TwoChildHdf(const TempDir& dir, const std::string& name) {
+  const std::string raw = dir.file(name + ".raw");
+  std::string bytes;
+  auto put = [&](int v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>(v >> 8);
+  };
+  for (int k = 0; k < kSide * kSide; k++) put(k * 3 + 7);
+  for (int k = 0; k < kSide * kSide; k++) put(30000 - k * 3);
+  WriteFile(raw, bytes);
+  WriteFile(dir.file(name + ".hdr"),
+            "ENVI\nsamples = 100\nlines = 100\nbands = 2\nheader offset = 0\ndata type = 12\ninterleave = bsq\n"
+            "byte order = 0\n");
+  const std::string path = dir.file(name);
+  int status = 0;
+  CommandOutput("gdal_translate -q -of HDF4Image -co RANK=2 " + ShellWord(raw) + " " + ShellWord(path) + " 2>&1",
+                &status);
+  return status == 0 ? path : "";
+}
+
+// Entry `name` of the HDF4 multifile library, which the driver binds too.
+template <class F>
+F SDEntry(const char* name) {
+  static void* base = dlopen("/usr/lib/libdfalt.so.0", RTLD_NOW | RTLD_GLOBAL);
+  static void* sd = base ? dlopen("/usr/lib/libmfhdfalt.so.0", RTLD_NOW | RTLD_GLOBAL) : nullptr;
+  return reinterpret_cast<F>(sd ? dlsym(sd, name) : nullptr);
+}
+
+// Three data sets of 100 x 100 written through the library: "first" and
+// "last" of unsigned 16-bit values (k * 3 + 1 and 20000 - k), "wide" of
+// 64-bit reals, which no channel holds; empty when the library is not
+// there.
+std::string ThreeChildHdf(const TempDir& dir) {
+  typedef int32_t (*Start)(const char*, int32_t);
+  typedef int32_t (*Create)(int32_t, const char*, int32_t, int32_t, int32_t*);
+  typedef int (*Write)(int32_t, int32_t*, int32_t*, int32_t*, void*);
+  typedef int (*End)(int32_t);
+  const auto start = SDEntry<Start>("SDstart");
+  const auto create = SDEntry<Create>("SDcreate");
+  const auto write = SDEntry<Write>("SDwritedata");
+  const auto endAccess = SDEntry<End>("SDendaccess"), end = SDEntry<End>("SDend");
+  if (!start || !create || !write || !endAccess || !end) return "";
+  const std::string path = dir.file("three.hdf");
+  const int32_t file = start(path.c_str(), 4);  // create
+  if (file == -1) return "";
+  std::vector<uint16_t> first(kSide * kSide), last(kSide * kSide);
+  std::vector<double> wide(kSide * kSide, 0.5);
+  for (int k = 0; k < kSide * kSide; k++) {
+    first[static_cast<size_t>(k)] = static_cast<uint16_t>(k * 3 + 1);
+    last[static_cast<size_t>(k)] = static_cast<uint16_t>(20000 - k);
+  }
+  struct Set {
+    const char* name;
+    int32_t type;
+    void* data;
+  } sets[] = {{"first", 23, first.data()}, {"wide", 6, wide.data()}, {"last", 23, last.data()}};
+  for (const Set& set : sets) {
+    int32_t sizes[2] = {kSide, kSide}, origin[2] = {0, 0};
+    const int32_t id = create(file, set.name, set.type, 2, sizes);
+    if (id != -1) write(id, origin, nullptr, sizes, set.data);
+    endAccess(id);
+  }
+  end(file);
+  return path;
+}
+
+// Data set `index` of the file as GDAL reads it.
+std::string GdalPixels(const TempDir& dir, const std::string& path, int index) {
+  const std::string out = dir.file("gdal" + std::to_string(index) + ".raw");
+  CommandOutput("gdal_translate -q -of ENVI " +
+                ShellWord("HDF4_SDS:GDAL_HDF4:\"" + path + "\":" + std::to_string(index)) + " " + ShellWord(out) +
+                " 2>&1");
+  return ReadFile(out);
+}
+
+std::string PlaneBytes(const ImageData_t* plane) {
+  return std::string(reinterpret_cast<const char*>(plane->pixels),
+                     static_cast<size_t>(plane->BytesPerPixel()) * plane->width * plane->height);
+}
+
+// Equal bytes, or where they first differ.
+::testing::AssertionResult SameBytes(const std::string& got, const std::string& wanted) {
+  if (got == wanted) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < wanted.size() && got[at] == wanted[at]) ++at;
+  return ::testing::AssertionFailure() << got.size() << " bytes against " << wanted.size() << ", first difference at "
+                                       << at;
+}
+
+// A context of unsigned 16-bit planes of the data sets' size filled with bytes 99.
+Context_t* Planes(const char* name, int count) {
+  Context_t* context = CreateNamedContext(name, kSide, kSide, 0);
+  for (int p = 0; p < count; p++) {
+    context->planes.push_back(CreateImageData(kSide, kSide, 3, 1));
+    std::memset(context->planes.back()->pixels, 99, 2 * kSide * kSide);
+  }
+  context->planeCount = count;
+  return context;
+}
+
+class HDFChildLoadTest : public LoadTest {
+ protected:
+  void SetUp() override {
+    LoadTest::SetUp();
+    if (std::system("command -v gdal_translate > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs gdal_translate";
+    {
+      Warnings quiet;
+      HDF4Register();
+    }
+    if (!GDBGetFormatInfo(HDF4_FORMAT)) GTEST_SKIP() << "the HDF4 libraries are not installed";
+    path_ = TwoChildHdf(dir_, "two children.hdf");
+    if (path_.empty()) GTEST_SKIP() << "GDAL cannot write HDF4";
+    gdal_[0] = GdalPixels(dir_, path_, 0);
+    gdal_[1] = GdalPixels(dir_, path_, 1);
+    ASSERT_EQ(gdal_[0].size(), 2u * kSide * kSide);
+    ASSERT_EQ(gdal_[1].size(), 2u * kSide * kSide);
+  }
+  // With the container as its file.
+  Context_t* Context(const char* name, int planes = 2) {
+    Context_t* context = Planes(name, planes);
+    FILE* container = GDBOpen(path_.c_str(), "r");
+    EXPECT_NE(container, nullptr) << IMPErrno() << " " << (IMPErrString() ? IMPErrString() : "");
+    EXPECT_EQ(fp2type(container), HDF4_FORMAT);
+    context->AttachFile(container, 1);
+    return context;
+  }
+  std::string path_;
+  std::string gdal_[2];
+  IMPFatalScope trappable_;
+};
+
+// Each plane gets the child its entry names, at the child's size and with
+// GDAL's pixel values, also through a source window as large as the
+// container; the request's file is the last child read.
+TEST_F(HDFChildLoadTest, EachPlaneIsReadFromItsChild) {
+  {
+    Context_t* named = Context("names");
+    HeapText first(HDFChildDataSetName(named->file, 1)), second(HDFChildDataSetName(named->file, 2));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first.get()), path_ + ":hdf4:Band0");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(std::string(second.get()), path_ + ":hdf4:Band1");
+    EXPECT_EQ(HDFChildDataSetName(named->file, 3), nullptr);
+    // The file selector lists the same names.
+    StringList listed = ListHDFChannels(named->file);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_STREQ(listed[0], first.get());
+    EXPECT_STREQ(listed[1], second.get());
+    EXPECT_EQ(listed[2], nullptr);
+    DestroyStringList(listed);
+    SendDestroy(named);
+  }
+  XOMRect wholeContainer(0, 0, 512, 512);
+  struct Case {
+    const char* name;
+    int entries[2];
+    XOMRect* source;
+    int children[2];  // the child each plane shows; -1 untouched
+    const char* last;
+  } cases[] = {
+      {"in order", {1, 2}, nullptr, {0, 1}, "Band1"},
+      {"swapped", {2, 1}, nullptr, {1, 0}, "Band0"},
+      {"container's window", {1, 2}, &wholeContainer, {0, 1}, "Band1"},
+      {"second only", {0, 2}, nullptr, {-1, 1}, "Band1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Warnings shown;
+    Context_t* context = Context("hdf");
+    LoadPanel_t* request = CreateLoadPanel(context, LOAD_IMAGE_CHANNELS, 0);
+    request->entries[0] = c.entries[0];
+    request->entries[1] = c.entries[1];
+    request->sourceWindow = c.source;
+    request->load(request);
+    EXPECT_TRUE(shown.seen.empty()) << shown.seen[0];
+    for (int p = 0; p < 2; p++) {
+      const ImageData_t* plane = context->planes[static_cast<size_t>(p)];
+      if (c.children[p] < 0) {
+        EXPECT_TRUE(SameBytes(PlaneBytes(plane), std::string(2 * kSide * kSide, 99)));
+        continue;
+      }
+      EXPECT_TRUE(SameBytes(PlaneBytes(plane), gdal_[c.children[p]])) << "plane " << p + 1;
+      const std::string child = path_ + ":hdf4:Band" + std::to_string(c.children[p]);
+      EXPECT_STREQ(plane->source.fileName, child.c_str());
+      EXPECT_EQ(plane->source.channel, 1);
+      EXPECT_EQ(plane->source.source.width, kSide);
+      EXPECT_EQ(plane->source.source.height, kSide);
+    }
+    ASSERT_TRUE(IMPHandleValid(request->file));
+    EXPECT_EQ(std::string(fp2filename(request->file)), path_ + ":hdf4:" + c.last);
+    EXPECT_EQ(context->file, request->file);
+    SendDestroy(request);
+    SendDestroy(context);
+    Pump();
+  }
+}
+
+// A person picks the file in the context's database selector of the
+// started program; the context's channel load then fills the planes from
+// the children. A child that does not open (its values fit no channel) and
+// one the container does not list are each shown as a warning, and the
+// other planes still load.
+TEST(HDFChildLoadProgram, AContainerChosenForAContextLoadsItsChildren) {
+  if (std::system("command -v gdal_translate > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs gdal_translate";
+  IN_FRESH_PROCESS([] {
+    browserprogram::Ops o;
+    if (!GDBGetFormatInfo(HDF4_FORMAT)) return;
+    const std::string path = ThreeChildHdf(o.dir);
+    ASSERT_FALSE(path.empty());
+    Context_t* context = Planes("Chosen", 4);
+    browserprogram::gShown.clear();
+    WUXFileSelector::PushResponse(path.c_str());
+    OpenContextDatabaseSelector(context, 0);
+    programstart::Settle();
+    EXPECT_TRUE(browserprogram::gShown.empty());
+    ASSERT_NE(context->file, nullptr);
+    EXPECT_EQ(fp2type(context->file), HDF4_FORMAT);
+    EXPECT_STREQ(fp2filename(context->file), path.c_str()) << "several children keep the container";
+    LoadPanel_t* request = CreateLoadPanel(context, LOAD_IMAGE_CHANNELS, 0);
+    const int entries[4] = {3, 2, 7, 1};
+    for (int p = 0; p < 4; p++) request->entries[static_cast<size_t>(p)] = entries[p];
+    request->load(request);
+    const std::vector<std::string> warned = {"Unable to open HDF file channel:  " + path + ":hdf4:wide",
+                                             "Unable to open HDF file channel:  " + path + ":hdf4:"};
+    EXPECT_EQ(browserprogram::gShown, warned);
+    EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[0]), GdalPixels(o.dir, path, 2)));
+    EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[1]), std::string(2 * kSide * kSide, 99)));
+    EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[2]), std::string(2 * kSide * kSide, 99)));
+    EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[3]), GdalPixels(o.dir, path, 0)));
+    ASSERT_NE(context->file, nullptr);
+    EXPECT_EQ(std::string(fp2filename(context->file)), path + ":hdf4:first");
+    SendDestroy(request);
+    programstart::Settle();
+  });
 }
 
 }  // namespace
