@@ -14,6 +14,7 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
@@ -59,6 +60,7 @@
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/label.h"
+#include "wux/monitor.h"
 #include "wux/window.h"
 #include "wux/yxt/yxthelp.h"
 
@@ -74,6 +76,39 @@ YXTGDBAaDAtt* gOpen = nullptr;
 
 // The functions of the tables (1 First ... 9 Std Dev) as aggregation codes.
 int CodeOfStatistic(int column) { return column - 1; }
+
+// The progress window of a dissolve: the engine reports to it, its Quit
+// button cancels the run, and the dialog takes no input meanwhile (the
+// monitor lets the toolkit's events through on every report).
+class DissolveMonitor {
+ public:
+  DissolveMonitor(WUXWindow* owner, int* flag, DLWindowState& state) : dialog(owner), running(flag) {
+    PMInitialize(1);
+    WUXParent* parent = dialog && dialog->GetDisplay() ? static_cast<WUXParent*>(dialog->GetDisplay())
+                                                       : WUXDisplay::GetDefaultDisplay();
+    monitor = new WUXMonitor(parent, "DissolveMonitor", wuxText, "@DissolveShapes___:Dissolve shapes...",
+                             WUXMonitor::OptionsKey, 1, wuxEnd);
+    monitor->Popup(0, static_cast<const WUXArray*>(nullptr));
+    state.Progress = WUXMonitorProgress;
+    state.ProgressData = monitor;
+    *running = 1;
+    if (dialog) dialog->SetSensitive(0);
+  }
+  ~DissolveMonitor() {
+    PMInitialize(0);
+    monitor->Popdown();
+    monitor->RequestDeferredDelete();
+    *running = 0;
+    if (dialog) dialog->SetSensitive(1);
+  }
+  DissolveMonitor(const DissolveMonitor&) = delete;
+  DissolveMonitor& operator=(const DissolveMonitor&) = delete;
+
+ private:
+  WUXWindow* dialog;
+  int* running;
+  WUXMonitor* monitor = nullptr;
+};
 
 }  // namespace
 
@@ -336,6 +371,19 @@ void YXTGDBAaDAtt::TakeInput(const LayerDef& chosen) {
     const int adjacent = optionRadio->GetSelection(nullptr) != 1;
     diagonal->SetPressed(adjacent, 0);
     diagonal->SetSensitive(adjacent);
+    // The join's key field is what the pixel values stand for: its row is
+    // marked and keeps its state.
+    const char* key = GDBFetchMetaDataEntry(input.GetFILEPtr(), LAYERDEF_IMAGE, input.GetIndex(), "Join1_ForeignKey");
+    YXTCalTable* shown = ShownTable();
+    for (int r = 0; key && r < shown->GetRowCount(); ++r) {
+      const char* field = GDBGetFieldName(layer, shown->GetRowFieldIndex(r));
+      if (field && !strcasecmp(field, key)) {
+        keyRow = r;
+        break;
+      }
+    }
+    simpleTable->SetFixedRow(keyRow);
+    advancedTable->SetFixedRow(keyRow);
     return;
   }
   const unsigned type = GDBGetLayerType(layer, 1);
@@ -592,7 +640,7 @@ GDBLayer_t* YXTGDBAaDAtt::Dissolve(int* unprocessedCount, int** pairs) {
   state.UseStyleList = rst && !ByAttributes() ? 1 : 0;
   state.SelectedOnly = selectedOnly->GetPressed() && selectedCount > 0 ? 1 : 0;
   state.NewOutputFile = outputChooser->GetOutputType() == 0 ? 1 : 0;
-  PMInitialize(1);
+  DissolveMonitor monitor(window, &running, state);
   DLLayer* engine = nullptr;
   switch (GDBIsTopoLayer(in)) {
     case GDB_TOPO_ARCS:
@@ -615,7 +663,6 @@ GDBLayer_t* YXTGDBAaDAtt::Dissolve(int* unprocessedCount, int** pairs) {
   // Only the unstructured dissolve carries shapes over unprocessed.
   if (auto* unstructured = dynamic_cast<DLUnstructLayer*>(engine); result && unstructured)
     if (unstructured->GetMappedUnUsedIdNum() > 0) *unprocessedCount = unstructured->GetMappedUnUsedShapeIds(pairs);
-  PMInitialize(0);
   delete engine;
   return result;
 }
@@ -652,7 +699,7 @@ GDBLayer_t* YXTGDBAaDAtt::DissolveRaster(int all) {
   state.SelectedOnly = selectedOnly->GetPressed() && selectedCount > 0 ? 1 : 0;
   state.NewOutputFile = outputChooser->GetOutputType() == 0 ? 1 : 0;
   state.DiagonalConnect = !all && diagonal->GetPressed() ? 1 : 0;
-  PMInitialize(1);
+  DissolveMonitor monitor(window, &running, state);
   DLRasterLayer engine(&state);
   GDBLayer_t* result = nullptr;
   if (!engine.IsChannelTreatable()) {
@@ -664,7 +711,6 @@ GDBLayer_t* YXTGDBAaDAtt::DissolveRaster(int all) {
   } else {
     result = engine.StartDissolve();
   }
-  PMInitialize(0);
   return result;
 }
 
@@ -750,7 +796,10 @@ void YXTGDBAaDAtt::Run() {
 
 void YXTGDBAaDAtt::EventCB(XOMEvent* event) {
   auto* self = static_cast<YXTGDBAaDAtt*>(event->GetTarget());
-  switch (static_cast<Action>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
+  const auto action = static_cast<Action>(reinterpret_cast<intptr_t>(event->GetUserData()));
+  // While a dissolve runs the dialog stays: the run still uses it.
+  if (self->running && action != kGeometry) return;
+  switch (action) {
     case kOk:
       self->Run();
       break;

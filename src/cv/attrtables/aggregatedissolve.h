@@ -99,6 +99,7 @@ class ZYQ_API YXTGDBAaDAtt : public XOMEvObject {
   int inPlace = 0;
   int advanced = 0;
   int errorReported = 0;
+  int running = 0;  // a dissolve is under way
   int selectedCount = 0, shapeCount = 0, fieldCount = 0, rowCount = 0;
   int keyRow = -1;
   WUXWindow* window = nullptr;

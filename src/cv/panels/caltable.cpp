@@ -239,7 +239,8 @@ int YXTCalTable::GetRowFieldIndex(int row) const {
 
 void YXTCalTable::DrawRow(int r) {
   const int based = advanced ? RowFunctions[r][0] == 0 : RowFunction[r] == 0;
-  WUXImage* heading = locked ? (based ? basedOnGrey : notBasedOnGrey) : (based ? basedOn : notBasedOn);
+  const int grey = locked || r == fixedRow;
+  WUXImage* heading = grey ? (based ? basedOnGrey : notBasedOnGrey) : (based ? basedOn : notBasedOn);
   const int columns = advanced ? 12 : 3;
   ClearCell(-1, r, columns + 1, 1);
   SetCellValues(-1, r, wuxImage, heading, wuxIsEditable, 1, wuxEnd);
@@ -263,6 +264,13 @@ void YXTCalTable::DrawRow(int r) {
     }
   }
   SetCellValues(11, r, wuxImage, arrow, wuxEnd);
+}
+
+void YXTCalTable::SetFixedRow(int row) {
+  const int former = fixedRow;
+  fixedRow = row;
+  for (int r : {former, row})
+    if (r >= 0 && r < rowCount) DrawRow(r);
 }
 
 void YXTCalTable::Redraw() {

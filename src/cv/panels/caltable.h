@@ -63,7 +63,10 @@ class ZYQ_API YXTCalTable : public YXTTable {
   void CloseList();
 
   void SetLocked(int flag) { locked = flag; }
-  void SetFixedRow(int row) { fixedRow = row; }
+  // The row whose Based-on cannot be toggled (-1 none); it is drawn with
+  // the grey square.
+  void SetFixedRow(int row);
+  int GetFixedRow() const { return fixedRow; }
 
   WUXPopupItem* GetBasedOnMenu() const { return basedOnMenu; }
   WUXPopupItem* GetAttributeMenu() const { return attributeMenu; }

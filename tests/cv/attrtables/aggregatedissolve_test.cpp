@@ -330,7 +330,18 @@ TEST_F(AggregateDissolveTest, AThematicRasterDissolvesIntoANewChannelOrIsRefused
     out->SetLayerText("Dissolved", 1);
     projectfixture::Deliver();
     YXTCalTable* simple = dialog->GetSimpleTable();
-    simple->ToggleBasedOn(Row(simple, "GRP"));
+    // The join's key row is the fixed one, cannot be made Based on, and
+    // stays fixed in the other table.
+    const int key = Row(simple, "CLASS");
+    ASSERT_GE(key, 0);
+    EXPECT_EQ(simple->GetFixedRow(), key);
+    const int grp = Row(simple, "GRP");
+    simple->CellPressed(-1, key, 1, 0, 0);
+    EXPECT_EQ(simple->RowFunction[static_cast<size_t>(key)], -1);
+    dialog->SwitchSimpleAdvanced();
+    EXPECT_EQ(dialog->GetAdvancedTable()->GetFixedRow(), key);
+    dialog->SwitchSimpleAdvanced();
+    simple->ToggleBasedOn(grp);
     dialog->Run();
     if (!noData) {
       EXPECT_TRUE(

@@ -205,15 +205,27 @@ int DLRasterLayer::SetTargetObject(DLOperateType type) {
     }
     case DL_OP_SAME_FILE_NEW_CHANNEL:
     case DL_OP_OTHER_FILE_NEW_CHANNEL: {
+      const int before = GDBChanNum(out);
       const int channel = AddOneChannel(out, ChannelType);
-      if (!channel) return 0;
+      if (!channel) {
+        // Not one channel more: what was added is taken out again.
+        if (GDBChanNum(out) > before) {
+          AddedChannel = before + 1;
+          AddedChannels = GDBChanNum(out) - before;
+        }
+        return 0;
+      }
+      AddedChannel = channel;
+      AddedChannels = 1;
       std::vector<char> description(WindowState->LayerName.begin(), WindowState->LayerName.end());
       description.resize(GDB_DESCRIPTION_SIZE, '\0');
       description.back() = '\0';
       GDBChanDescIO(out, 1, channel, description.data());
       OutLayerDef.Set(out, LAYERDEF_IMAGE, channel, 0);
-      if (!OutAttrLayer)
+      if (!OutAttrLayer) {
         OutAttrLayer = GDBCreateLayer(out, WindowState->LayerName.c_str(), WindowState->LayerDescription.c_str(), "");
+        if (OutAttrLayer) AddedLayerSegment = GDBLayer2Segment(OutAttrLayer);
+      }
       return OutAttrLayer && AddPixelValueField(OutAttrLayer) >= 0 ? 1 : 0;
     }
     case DL_OP_SAME_FILE_REPLACE_CHANNEL:
@@ -445,6 +457,22 @@ GDBLayer_t* DLRasterLayer::CopyBackIntoLinkedLayer() {
   return linked;
 }
 
+void DLRasterLayer::RemoveAddedChannel() {
+  FILE* out = OutLayerDef.GetFILEPtr();
+  if (!out || AddedChannels <= 0) return;
+  if (AddedLayerSegment >= 0) {
+    GDBDeleteLayer(out, AddedLayerSegment);
+    OutAttrLayer = WindowState->ExistingOutputLayer;
+  }
+  std::vector<int> channels;
+  for (int k = 0; k < AddedChannels; ++k) channels.push_back(AddedChannel + k);
+  GDBChanDelete(out, static_cast<int>(channels.size()), channels.data(), nullptr);
+  GDBSync(out);
+  OutLayerDef.Set(out, LAYERDEF_IMAGE, -1, 0);
+  AddedChannel = AddedChannels = 0;
+  AddedLayerSegment = -1;
+}
+
 void DLRasterLayer::RemoveJoinsTo(GDBLayer_t* layer) {
   FILE* fp = OutLayerDef.GetFILEPtr();
   const int channel = OutLayerDef.GetIndex();
@@ -505,7 +533,11 @@ GDBLayer_t* DLRasterLayer::StartDissolve() {
   OperateType = CheckOutFile();
   if (OperateType == DL_OP_INVALID) return nullptr;
   if (OperateType != DL_OP_NEW_FILE && !IsFileToModify(OutLayerDef.GetFILEPtr())) return nullptr;
-  if (!SetTargetObject(OperateType)) return nullptr;
+  if (!SetTargetObject(OperateType)) {
+    RemoveAddedChannel();
+    DiscardTemporary();
+    return nullptr;
+  }
   GDBLayer_t* result = nullptr;
   if (WindowState->DissolveMode == 2) {
     result = DissAllFeaturesRasters();
@@ -517,6 +549,9 @@ GDBLayer_t* DLRasterLayer::StartDissolve() {
   if (!result) {
     // A new file only the run holds is closed; the temporary one goes.
     if (OperateType == DL_OP_NEW_FILE) AbandonTarget();
+    // A channel added to a file the user holds goes again: the file is
+    // left as it was before the run.
+    RemoveAddedChannel();
     DiscardTemporary();
     return nullptr;
   }

@@ -78,9 +78,17 @@ class ZYQ_API DLRasterLayer : public DLLayer {
   // Reports through the window state's progress; 1 without one.
   int Report(double fraction, const char* text);
   void DiscardTemporary();
+  // Deletes the output channel the run added and the attribute layer it
+  // made for it.
+  void RemoveAddedChannel();
 
   FILE* TempFile = nullptr;
   std::string TempPath;
+  // The first of the channels the run added to the output file, their
+  // number, and the segment of the attribute layer it made (-1 none).
+  int AddedChannel = 0;
+  int AddedChannels = 0;
+  int AddedLayerSegment = -1;
 };
 
 // Gives the shape the single vertex of the first record among the ids

@@ -19,6 +19,8 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
@@ -29,6 +31,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
@@ -374,6 +377,56 @@ TEST_F(RasterDissolveTest, NoJoinOrAnOutputThatIsNoChannelGivesNoLayer) {
   EXPECT_EQ(unjoined.StartDissolve(), nullptr);
   EXPECT_EQ(GDBChanNum(fp), 1);
   EXPECT_EQ(DLRasterLayer::Test(5), 1);
+}
+
+struct Cancel {
+  static int Take(double, const char*, void*) { return 0; }
+};
+
+// A run into a new channel that is cancelled leaves the output file with
+// the channels and layers it had, on disk as in memory.
+TEST_F(RasterDissolveTest, ACancelledRunIntoANewChannelLeavesTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    int mode;
+    bool otherFile;
+  };
+  const Case cases[] = {
+      {"all features, same file", 2, false},
+      {"adjacent, same file", 1, false},
+      {"all features, other file", 2, true},
+      {"adjacent, other file", 1, true},
+  };
+  const Grid grid = {{3, 7, 5}, {3, 5, 5}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.what) + ".zyq";
+    FILE* other = c.otherFile ? ClassMap(grid, kThreeClasses, ("out " + name).c_str()) : nullptr;
+    FILE* fp = ClassMap(grid, kThreeClasses, name.c_str());
+    ASSERT_NE(fp, nullptr);
+    FILE* out = other ? other : fp;
+    Configure(fp, c.mode, -1);
+    state_.OutputLayer = LayerDef(out, LAYERDEF_IMAGE, -1, 0);
+    state_.Progress = Cancel::Take;
+    const int layers = GDBSegCount(out, LAYERDEF_VECTOR);
+    {
+      DLRasterLayer dissolve(&state_);
+      EXPECT_EQ(dissolve.StartDissolve(), nullptr) << c.what;
+    }
+    EXPECT_EQ(GDBChanNum(out), 1) << c.what;
+    EXPECT_EQ(GDBSegCount(out, LAYERDEF_VECTOR), layers) << c.what;
+    EXPECT_EQ(Read(fp, 1), grid) << c.what;
+    EXPECT_EQ(GDBRasterGetJoinLayer(fp, 1, nullptr), table_) << c.what;
+    EXPECT_EQ(GDBGetNumShapes(table_), 3) << c.what;
+    // Written so: the file opened again has the one channel.
+    const std::string path = fp2filename(out);
+    opened_.erase(std::find(opened_.begin(), opened_.end(), out));
+    GDBClose(out);
+    FILE* again = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(again, nullptr) << c.what;
+    opened_.push_back(again);
+    EXPECT_EQ(GDBChanNum(again), 1) << c.what;
+    EXPECT_EQ(GDBSegCount(again, LAYERDEF_VECTOR), layers) << c.what;
+  }
 }
 
 // The regions of the adjacent mode, one key per group, against the
