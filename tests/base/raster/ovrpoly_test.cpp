@@ -22,6 +22,7 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/raster/ovrpoly.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "testsupport.h"
 
 namespace ovrpoly_test {
