@@ -14,6 +14,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/vector/analysis/collapse.h"
 #include "base/vector/analysis/minarea.h"
+#include "base/vector/analysis/simpletopo.h"
 #include "base/vector/geometry/edgematch.h"
 #include "base/vector/geometry/linefilters.h"
 #include "base/vector/geometry/linesmooth.h"
@@ -283,9 +284,9 @@ int MGZModSaalfeld::Run() {
     std::printf("The Input Layer must be Topological.\n");
     return 1;
   }
-  // The library has no topology-keeping simplification of area layers
-  // yet: a topological input is left as it is and the run says so.
-  return 0;
+  if (GDBLayer_t* areas = TopoWorkLayer(inputData))
+    outputData = GDBSimpleLayerTopo(areas, 0, 0, outputData, 0, 1, GetRealParameter(0, 1));
+  return 1;
 }
 
 MGZModJoinning::MGZModJoinning(TYRNObject* parent) : MGZModSimpleModule(parent, 4) {

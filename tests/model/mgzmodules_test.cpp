@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topocheck.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
@@ -43,6 +49,25 @@ class FakeMapLayer : public TYRNMapVectorLayer {
   GDBLayer_t* data_;
   RSTAbstract* table_;
 };
+
+// Runs the script with python3 from the path; its lines of output.
+std::vector<std::string> PythonLines(const std::string& script, const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  std::fputs(script.c_str(), f);
+  std::fclose(f);
+  std::vector<std::string> result;
+  FILE* pipe = popen(("/usr/bin/python3 '" + path + "'").c_str(), "r");
+  char row[4096];
+  while (pipe && std::fgets(row, sizeof row, pipe)) {
+    std::string s(row);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    result.push_back(s);
+  }
+  if (pipe) pclose(pipe);
+  return result;
+}
+
+bool HaveShapely() { return std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") == 0; }
 
 // Small zig-zags below the tolerance around one peak above it, each line
 // different so that a mix-up of ids shows.
@@ -94,22 +119,8 @@ class CleanupTest : public ::testing::Test {
       for (const GDBVertex& v : lines[static_cast<size_t>(id)]) script << "(" << v.x << "," << v.y << "),";
       script << "]).simplify(" << tolerance << ", preserve_topology=False).coords) + ' ')\n";
     }
-    const std::string path = dir.file("simplify.py");
-    FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs(script.str().c_str(), f);
-    std::fclose(f);
-    std::vector<std::string> result;
-    FILE* pipe = popen(("/usr/bin/python3 '" + path + "'").c_str(), "r");
-    char row[4096];
-    while (pipe && std::fgets(row, sizeof row, pipe)) {
-      std::string s(row);
-      if (!s.empty() && s.back() == '\n') s.pop_back();
-      result.push_back(s);
-    }
-    if (pipe) pclose(pipe);
-    return result;
+    return PythonLines(script.str(), dir.file("simplify.py"));
   }
-  static bool HaveShapely() { return std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") == 0; }
   // The simplified ids of a Douglas run with the module's filters set.
   std::vector<int> Simplified(MGZModFilterDouglas* module) {
     EXPECT_EQ(module->SetParameterValue(0, MGZ_PARAM_REAL, 0.5), 1);
@@ -256,6 +267,142 @@ TEST_F(CleanupTest, AModuleWithoutOutputChangesItsInputAndWithoutInputDoesNotRun
   testing::internal::CaptureStdout();
   EXPECT_EQ(saalfeld.Run(), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "The Input Layer must be Topological.\n");
+}
+
+// Two areas of a small topology, each ring a wiggle around a shape with one
+// bump above the tolerance; the ring is walked as the topology assembles it.
+class CleanupTopoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MRYRegister();
+    in = GDBCreate(GDB_FORMAT_MEMORY, "saalfeld-in", 100, 100, 0, 1, "");
+    out = GDBCreate(GDB_FORMAT_MEMORY, "saalfeld-out", 100, 100, 0, 1, "");
+    ASSERT_TRUE(in && out);
+    arcs = GDBCreateTopoLayers(in, "", 1, "", 1, "");
+    outArcs = GDBCreateTopoLayers(out, "", 1, "", 1, "");
+    ASSERT_TRUE(arcs && outArcs);
+    ASSERT_EQ(GDBGetTopoLayers(arcs, nullptr, nullptr, &areas), 1);
+    ASSERT_EQ(GDBGetTopoLayers(outArcs, nullptr, nullptr, &outAreas), 1);
+    for (double x0 : {0.0, 20.0}) {
+      Line ring;
+      auto wiggle = [&](double x, double y, int i) { ring.push_back(GDBVertex{x, y + (i % 2) * 0.1, 0}); };
+      for (int i = 0; i < 10; ++i) wiggle(x0 + i, 0, i);
+      for (int i = 0; i < 10; ++i) ring.push_back(GDBVertex{x0 + 10 + (i % 2) * 0.1, i * 1.0, 0});
+      for (int i = 10; i > 0; --i) wiggle(x0 + i, i == 5 ? 12 : 10, i);
+      for (int i = 10; i >= 0; --i) ring.push_back(GDBVertex{x0 - (i % 2) * 0.1, i * 1.0, 0});
+      ASSERT_NE(GDBAddTopoArc(arcs, static_cast<int>(ring.size()), ring.data()), -1);
+    }
+  }
+  void TearDown() override {
+    if (map) map->DestroyNow();
+    for (FILE* fp : {in, out})
+      for (int kind : {GDB_TOPO_ARCS, GDB_TOPO_AREAS, GDB_TOPO_NODES})
+        for (int seg = GDBTopoSegNext(fp, kind, 0); seg > 0; seg = GDBTopoSegNext(fp, kind, seg))
+          if (GDBLayer_t* layer = GDBGetLayer(fp, seg))
+            if (layer->psTopo) GDBUnlinkTopoLayers(layer);
+    GDBClose(out);
+    GDBClose(in);
+  }
+  // Each area's outline as its topology assembles it.
+  static std::vector<Line> Outlines(GDBLayer_t* layer) {
+    std::vector<Line> rings;
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+      int error = 0;
+      GDBShape* s = GDBGetWholePolygon(layer, id, nullptr, 0, &error);
+      EXPECT_EQ(error, 0) << id;
+      if (s) rings.emplace_back(s->pasVertices, s->pasVertices + s->nVertices);
+      GDBShapeFree(layer, s);
+    }
+    return rings;
+  }
+  // The arcs of a layer as text, each in the direction whose text is the
+  // smaller, sorted.
+  static std::vector<std::string> ArcTexts(GDBLayer_t* layer) {
+    std::vector<std::string> texts;
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) texts.push_back(Either(Read(layer, id)));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
+  static std::string Either(Line l) {
+    std::string forward = Text(l);
+    std::reverse(l.begin(), l.end());
+    return std::min(forward, Text(l));
+  }
+  static Line Read(GDBLayer_t* layer, int id) {
+    int n = 0;
+    GDBVertex* v = GDBGetVertices(layer, id, &n);
+    Line l(v, v + (n > 0 ? n : 0));
+    std::free(v);
+    return l;
+  }
+  static std::string Text(const Line& l) {
+    std::ostringstream text;
+    for (const GDBVertex& v : l) text << v.x << "," << v.y << " ";
+    return text.str();
+  }
+  // shapely's simplification of a ring walked from its last vertex: split
+  // at the vertex farthest from the chord to the one before the closing
+  // vertex, then each half simplified as a line.
+  std::vector<std::string> Shapely(const std::vector<Line>& rings, double tolerance) const {
+    std::ostringstream script;
+    script << "from shapely.geometry import LineString\n"
+           << "def ring(w, t):\n"
+           << "  a, e = w[0], w[-2]\n"
+           << "  d = lambda p: ((e[0]-a[0])*(p[1]-a[1]) - (e[1]-a[1])*(p[0]-a[0]))**2\n"
+           << "  k = max(range(1, len(w) - 2), key=lambda i: d(w[i]))\n"
+           << "  l = list(LineString(w[:k + 1]).simplify(t, preserve_topology=False).coords)\n"
+           << "  r = list(LineString(w[k:]).simplify(t, preserve_topology=False).coords)\n"
+           << "  return l + r[1:]\n"
+           << "rows = []\n";
+    for (const Line& ring : rings) {
+      script << "w = [";
+      for (auto v = ring.rbegin(); v != ring.rend(); ++v) script << "(" << v->x << "," << v->y << "),";
+      script << "]\n"
+             << "s = ring(w, " << tolerance << ")\n"
+             << "rows.append(min(*(' '.join('%g,%g' % c for c in x) + ' ' for x in (s, s[::-1]))))\n";
+    }
+    script << "print('\\n'.join(sorted(rows)))\n";
+    return PythonLines(script.str(), dir.file("rings.py"));
+  }
+
+  TempDir dir;
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  GDBLayer_t *arcs = nullptr, *areas = nullptr, *outArcs = nullptr, *outAreas = nullptr;
+  FakeMapLayer* map = nullptr;
+};
+
+TEST_F(CleanupTopoTest, SaalfeldWritesTheSimplifiedRingsAsATopologyIntoTheOutputOrInPlace) {
+  if (!HaveShapely()) GTEST_SKIP() << "shapely for python3 is not installed";
+  const std::vector<Line> rings = Outlines(areas);
+  ASSERT_EQ(rings.size(), 2u);
+  const std::vector<std::string> expected = Shapely(rings, 0.5);
+  ASSERT_EQ(expected.size(), 2u);
+  const double tolerance = 1e-10;
+  for (int inPlace = 0; inPlace < 2; ++inPlace) {
+    SCOPED_TRACE(inPlace ? "in place" : "into the output");
+    if (map) map->DestroyNow();
+    map = new FakeMapLayer(arcs, nullptr);
+    MGZModSaalfeld module;
+    module.SetInput(map);
+    GDBLayer_t* target = inPlace ? arcs : outArcs;
+    module.SetOutput(inPlace ? nullptr : outArcs);
+    EXPECT_EQ(module.SetParameterValue(0, MGZ_PARAM_REAL, 0.5), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(module.Run(), 1);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(module.GetOutput(), inPlace ? areas : outArcs);
+    if (inPlace) EXPECT_NE(said.find("GDBDeepCopy was a success\n"), std::string::npos) << said;
+    // The arcs are the simplified rings, and they close into as many
+    // areas, whose outlines are the arcs again.
+    EXPECT_EQ(ArcTexts(target), expected);
+    EXPECT_EQ(GDBTopoConsistencyCheck(target, 1, &tolerance, nullptr, nullptr), 1);
+    GDBLayer_t* targetAreas = inPlace ? areas : outAreas;
+    std::vector<std::string> outlines;
+    for (const Line& l : Outlines(targetAreas)) outlines.push_back(Either(l));
+    std::sort(outlines.begin(), outlines.end());
+    EXPECT_EQ(outlines, expected);
+  }
 }
 
 TEST(CleanupEdgeMatch, TheSeamMustRunAlongOneAxisAndTheListsAndTolerancesBeSet) {

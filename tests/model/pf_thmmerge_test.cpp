@@ -16,6 +16,7 @@
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "model/pfgroups.h"
