@@ -269,8 +269,7 @@ TEST_F(CleanupTest, AModuleWithoutOutputChangesItsInputAndWithoutInputDoesNotRun
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "The Input Layer must be Topological.\n");
 }
 
-// Two areas of a small topology, each ring a wiggle around a shape with one
-// bump above the tolerance; the ring is walked as the topology assembles it.
+// Simplification of the areas of a small topology into a second one.
 class CleanupTopoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -283,6 +282,10 @@ class CleanupTopoTest : public ::testing::Test {
     ASSERT_TRUE(arcs && outArcs);
     ASSERT_EQ(GDBGetTopoLayers(arcs, nullptr, nullptr, &areas), 1);
     ASSERT_EQ(GDBGetTopoLayers(outArcs, nullptr, nullptr, &outAreas), 1);
+  }
+  // Two areas, each ring a wiggle around a square with one bump above
+  // the tolerance.
+  void AddWiggles() {
     for (double x0 : {0.0, 20.0}) {
       Line ring;
       auto wiggle = [&](double x, double y, int i) { ring.push_back(GDBVertex{x, y + (i % 2) * 0.1, 0}); };
@@ -340,24 +343,35 @@ class CleanupTopoTest : public ::testing::Test {
     for (const GDBVertex& v : l) text << v.x << "," << v.y << " ";
     return text.str();
   }
-  // shapely's simplification of a ring walked from its last vertex: split
-  // at the vertex farthest from the chord to the one before the closing
-  // vertex, then each half simplified as a line.
-  std::vector<std::string> Shapely(const std::vector<Line>& rings, double tolerance) const {
+  std::string Halves(double tolerance) const {
     std::ostringstream script;
-    script << "from shapely.geometry import LineString\n"
-           << "def ring(w, t):\n"
+    script << "def ring(w, t):\n"
            << "  a, e = w[0], w[-2]\n"
            << "  d = lambda p: ((e[0]-a[0])*(p[1]-a[1]) - (e[1]-a[1])*(p[0]-a[0]))**2\n"
            << "  k = max(range(1, len(w) - 2), key=lambda i: d(w[i]))\n"
            << "  l = list(LineString(w[:k + 1]).simplify(t, preserve_topology=False).coords)\n"
            << "  r = list(LineString(w[k:]).simplify(t, preserve_topology=False).coords)\n"
-           << "  return l + r[1:]\n"
-           << "rows = []\n";
+           << "  return l + r[1:]\n";
+    return script.str();
+  }
+  static std::string PythonList(const Line& l, bool reversed) {
+    std::ostringstream text;
+    text << "[";
+    if (reversed)
+      for (auto v = l.rbegin(); v != l.rend(); ++v) text << "(" << v->x << "," << v->y << "),";
+    else
+      for (const GDBVertex& v : l) text << "(" << v.x << "," << v.y << "),";
+    text << "]";
+    return text.str();
+  }
+  // shapely's simplification of a ring walked from its last vertex: split
+  // at the vertex farthest from the chord to the one before the closing
+  // vertex, then each half simplified as a line.
+  std::vector<std::string> Shapely(const std::vector<Line>& rings, double tolerance) const {
+    std::ostringstream script;
+    script << "from shapely.geometry import LineString\n" << Halves(tolerance) << "rows = []\n";
     for (const Line& ring : rings) {
-      script << "w = [";
-      for (auto v = ring.rbegin(); v != ring.rend(); ++v) script << "(" << v->x << "," << v->y << "),";
-      script << "]\n"
+      script << "w = " << PythonList(ring, true) << "\n"
              << "s = ring(w, " << tolerance << ")\n"
              << "rows.append(min(*(' '.join('%g,%g' % c for c in x) + ' ' for x in (s, s[::-1]))))\n";
     }
@@ -374,6 +388,7 @@ class CleanupTopoTest : public ::testing::Test {
 
 TEST_F(CleanupTopoTest, SaalfeldWritesTheSimplifiedRingsAsATopologyIntoTheOutputOrInPlace) {
   if (!HaveShapely()) GTEST_SKIP() << "shapely for python3 is not installed";
+  AddWiggles();
   const std::vector<Line> rings = Outlines(areas);
   ASSERT_EQ(rings.size(), 2u);
   const std::vector<std::string> expected = Shapely(rings, 0.5);
@@ -403,6 +418,41 @@ TEST_F(CleanupTopoTest, SaalfeldWritesTheSimplifiedRingsAsATopologyIntoTheOutput
     std::sort(outlines.begin(), outlines.end());
     EXPECT_EQ(outlines, expected);
   }
+}
+
+TEST_F(CleanupTopoTest, SaalfeldKeepsAVertexWhereDroppingItWouldCrossTheOtherSideOfANarrowNotch) {
+  if (!HaveShapely()) GTEST_SKIP() << "shapely for python3 is not installed";
+  // A square with a notch 0.4 wide from its top edge: the right side
+  // bulges by 0.25, below the tolerance of 0.3, around a point of the left
+  // side 0.55 from its own chord.
+  const Line notch = {{0, 0, 0},   {0, 10, 0},   {4.8, 10, 0}, {4.8, 6, 0}, {5.35, 5.5, 0},
+                      {4.8, 5, 0}, {4.8, 1, 0},  {5.2, 1, 0},  {5.2, 5, 0}, {5.45, 5.5, 0},
+                      {5.2, 6, 0}, {5.2, 10, 0}, {10, 10, 0},  {10, 0, 0},  {0, 0, 0}};
+  ASSERT_NE(GDBAddTopoArc(arcs, static_cast<int>(notch.size()), notch.data()), -1);
+  const std::vector<Line> rings = Outlines(areas);
+  ASSERT_EQ(rings.size(), 1u);
+  map = new FakeMapLayer(arcs, nullptr);
+  MGZModSaalfeld module;
+  module.SetInput(map);
+  module.SetOutput(outArcs);
+  EXPECT_EQ(module.SetParameterValue(0, MGZ_PARAM_REAL, 0.3), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(module.Run(), 1);
+  testing::internal::GetCapturedStdout();
+  const int arc = GDBGetFirst(outArcs);
+  ASSERT_NE(arc, -1);
+  EXPECT_EQ(GDBGetNext(outArcs, arc), -1);
+  const Line ours = Read(outArcs, arc);
+  // Plain splitting crosses the notch's sides; ours does not.
+  std::ostringstream script;
+  script << "from shapely.geometry import LineString\n"
+         << Halves(0.3) << "print(LineString(ring(" << PythonList(rings[0], true) << ", 0.3)).is_simple)\n"
+         << "print(LineString(" << PythonList(ours, false) << ").is_simple)\n";
+  const std::vector<std::string> simple = PythonLines(script.str(), dir.file("notch.py"));
+  EXPECT_EQ(simple, (std::vector<std::string>{"False", "True"})) << Text(ours);
+  const double tolerance = 1e-10;
+  EXPECT_EQ(GDBTopoConsistencyCheck(outArcs, 1, &tolerance, nullptr, nullptr), 1);
+  EXPECT_EQ(Outlines(outAreas).size(), 1u);
 }
 
 TEST(CleanupEdgeMatch, TheSeamMustRunAlongOneAxisAndTheListsAndTolerancesBeSet) {
