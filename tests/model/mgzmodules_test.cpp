@@ -1,6 +1,7 @@
 // The vector clean-up modules on small layers: the shapes a run is limited
 // to by selection or representation codes (the Douglas filter against
-// shapely), the parameter tables and their access, joining in place, the
+// shapely), the parameter tables and their access, joining in place,
+// Saalfeld's simplification of a topology's rings (against shapely), the
 // edge-matching seam rule and the catalogue that lists the kinds.
 #include "model/mgzmodules.h"
 
