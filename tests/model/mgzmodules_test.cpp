@@ -456,6 +456,39 @@ TEST_F(CleanupTopoTest, SaalfeldKeepsAVertexWhereDroppingItWouldCrossTheOtherSid
   EXPECT_EQ(Outlines(outAreas).size(), 1u);
 }
 
+TEST_F(CleanupTopoTest, DouglasOnATopologyWritesItsLinesAsArcsWithNodesOfTheNewTopology) {
+  if (!HaveShapely()) GTEST_SKIP() << "shapely for python3 is not installed";
+  std::ostringstream script;
+  script << "from shapely.geometry import LineString\nrows = []\n";
+  std::vector<std::string> before;
+  for (int n = 0; n < 3; ++n) {
+    Line l = ZigZag(n);
+    for (GDBVertex& v : l) v.y += 5 * n;
+    ASSERT_NE(GDBAddTopoArc(arcs, static_cast<int>(l.size()), l.data()), -1);
+    before.push_back(Either(l));
+    script << "s = list(LineString(" << PythonList(l, false) << ").simplify(0.5, preserve_topology=False).coords)\n"
+           << "rows.append(min(*(' '.join('%g,%g' % c for c in x) + ' ' for x in (s, s[::-1]))))\n";
+  }
+  script << "print('\\n'.join(sorted(rows)))\n";
+  std::sort(before.begin(), before.end());
+  map = new FakeMapLayer(arcs, nullptr);
+  MGZModFilterDouglas module;
+  module.SetInput(map);
+  module.SetOutput(outArcs);
+  EXPECT_EQ(module.SetParameterValue(0, MGZ_PARAM_REAL, 0.5), 1);
+  EXPECT_EQ(module.Run(), 1);
+  EXPECT_EQ(ArcTexts(outArcs), PythonLines(script.str(), dir.file("lines.py")));
+  // The arcs end at nodes of their own topology; the input is kept.
+  GDBLayer_t* outNodes = nullptr;
+  ASSERT_EQ(GDBGetTopoLayers(outArcs, nullptr, &outNodes, nullptr), 1);
+  int nodes = 0;
+  for (int id = GDBGetFirst(outNodes); id != -1; id = GDBGetNext(outNodes, id)) ++nodes;
+  EXPECT_EQ(nodes, 6);
+  const double tolerance = 1e-10;
+  EXPECT_EQ(GDBTopoConsistencyCheck(outArcs, 1, &tolerance, nullptr, nullptr), 1);
+  EXPECT_EQ(ArcTexts(arcs), before);
+}
+
 TEST(CleanupEdgeMatch, TheSeamMustRunAlongOneAxisAndTheListsAndTolerancesBeSet) {
   TYRNMapVectorLayer* fixed = new TYRNMapVectorLayer(0);
   TYRNMapVectorLayer* variable = new TYRNMapVectorLayer(0);
