@@ -122,7 +122,11 @@ GDBLayer_t* NewTopologicalOutputLayer(TYRNMapVectorLayer* input, TYRNProject* pr
   const int fileId = files->CreateTempFile(GDB_FORMAT_NATIVE, 512, 512, 0, 1, "");
   FILE* fp = fileId >= 0 ? files->GetFileHandle(fileId) : nullptr;
   GDBLayer_t* arcs = fp ? GDBCreateTopoLayers(fp, "", 1, "", 1, "") : nullptr;
-  if (!arcs) return nullptr;
+  // A file that holds no usable layer does not stay behind.
+  if (!arcs) {
+    if (fileId >= 0) files->CloseFile(fileId, 1);
+    return nullptr;
+  }
   GDBLayer_t *a = nullptr, *nodes = nullptr, *areas = nullptr;
   GDBGetTopoLayers(arcs, &a, &nodes, &areas);
   ProjInfo_t projection{};
@@ -131,7 +135,11 @@ GDBLayer_t* NewTopologicalOutputLayer(TYRNMapVectorLayer* input, TYRNProject* pr
       if (layer) GDBSetProjectionInfo(layer, &projection);
   auto* made = dynamic_cast<TYRNMapVectorLayer*>(factory->CreateVectorLayer(fp, arcs->nSegment));
   GDBLayer_t* data = made ? made->GetGDBLayer() : nullptr;
-  if (!data) return nullptr;
+  if (!data) {
+    if (made) made->DestroyNow();
+    files->CloseFile(fileId, 1);
+    return nullptr;
+  }
   map->AddLayer(made, area, 1, 1, 1);
   made->SetDescription(name);
   made->SetWritable(1);
