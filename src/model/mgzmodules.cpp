@@ -6,14 +6,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/topo/topoarea.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbquery.h"
 #include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/vector/analysis/collapse.h"
 #include "base/vector/analysis/minarea.h"
+#include "base/vector/analysis/simpletopo.h"
 #include "base/vector/geometry/edgematch.h"
 #include "base/vector/geometry/linefilters.h"
 #include "base/vector/geometry/linesmooth.h"
@@ -42,6 +48,30 @@ GDBLayer_t* TopoWorkLayer(GDBLayer_t* input) {
   GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
   GDBGetTopoLayers(input, &arcs, &nodes, &areas);
   return areas;
+}
+
+// Runs a line operation that writes plain shapes. Into a topology its
+// lines go through a scratch layer in memory and are added as arcs, so
+// that the output's nodes and areas follow them rather than keeping the
+// input's ids.
+template <class Operation>
+void WriteLines(GDBLayer_t* input, GDBLayer_t* output, Operation&& operation) {
+  if (!output || output == input || GDBIsTopoLayer(output) == GDB_TOPO_NONE) {
+    operation(output);
+    return;
+  }
+  FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "lines", 512, 512, 0, 1, "");
+  GDBLayer_t* scratch = fp ? GDBCreateLayer(fp, "Lines", "", "") : nullptr;
+  if (scratch && GDBCopyLayerStructure(input, scratch)) {
+    operation(scratch);
+    for (int id = GDBGetFirst(scratch); id != -1; id = GDBGetNext(scratch, id)) {
+      int n = 0;
+      GDBVertex* v = GDBGetVertices(scratch, id, &n);
+      if (n > 1) GDBAddTopoArc(output, n, v);
+      std::free(v);
+    }
+  }
+  if (fp) GDBClose(fp);
 }
 
 }  // namespace
@@ -283,9 +313,9 @@ int MGZModSaalfeld::Run() {
     std::printf("The Input Layer must be Topological.\n");
     return 1;
   }
-  // The library has no topology-keeping simplification of area layers
-  // yet: a topological input is left as it is and the run says so.
-  return 0;
+  if (GDBLayer_t* areas = TopoWorkLayer(inputData))
+    outputData = GDBSimpleLayerTopo(areas, 0, 0, outputData, 0, 1, GetRealParameter(0, 1));
+  return 1;
 }
 
 MGZModJoinning::MGZModJoinning(TYRNObject* parent) : MGZModSimpleModule(parent, 4) {
@@ -339,8 +369,10 @@ MGZModSmoothMcMaster::MGZModSmoothMcMaster(TYRNObject* parent) : MGZModSimpleMod
 int MGZModSmoothMcMaster::Run() {
   if (!Ready()) return 0;
   const std::vector<int32_t> ids = ShapeSelection();
-  VCTSmoothMcMaster(inputData, outputData, GetRealParameter(0, 1), GetIntParameter(1, 1),
-                    ids.empty() ? nullptr : ids.data(), static_cast<int>(ids.size()), nullptr, nullptr);
+  WriteLines(inputData, outputData, [&](GDBLayer_t* out) {
+    VCTSmoothMcMaster(inputData, out, GetRealParameter(0, 1), GetIntParameter(1, 1), ids.empty() ? nullptr : ids.data(),
+                      static_cast<int>(ids.size()), nullptr, nullptr);
+  });
   return 1;
 }
 
@@ -354,8 +386,10 @@ MGZModSmoothBoyle::MGZModSmoothBoyle(TYRNObject* parent) : MGZModSimpleModule(pa
 int MGZModSmoothBoyle::Run() {
   if (!Ready()) return 0;
   const std::vector<int32_t> ids = ShapeSelection();
-  VCTSmoothBoyle(inputData, outputData, GetRealParameter(0, 1), GetIntParameter(1, 1),
-                 ids.empty() ? nullptr : ids.data(), static_cast<int>(ids.size()), nullptr, nullptr);
+  WriteLines(inputData, outputData, [&](GDBLayer_t* out) {
+    VCTSmoothBoyle(inputData, out, GetRealParameter(0, 1), GetIntParameter(1, 1), ids.empty() ? nullptr : ids.data(),
+                   static_cast<int>(ids.size()), nullptr, nullptr);
+  });
   return 1;
 }
 
@@ -369,8 +403,10 @@ MGZModSmoothChaiken::MGZModSmoothChaiken(TYRNObject* parent) : MGZModSimpleModul
 int MGZModSmoothChaiken::Run() {
   if (!Ready()) return 0;
   const std::vector<int32_t> ids = ShapeSelection();
-  VCTSmoothChaiken(inputData, outputData, GetRealParameter(0, 1), GetRealParameter(1, 1),
-                   ids.empty() ? nullptr : ids.data(), static_cast<int>(ids.size()), nullptr, nullptr);
+  WriteLines(inputData, outputData, [&](GDBLayer_t* out) {
+    VCTSmoothChaiken(inputData, out, GetRealParameter(0, 1), GetRealParameter(1, 1), ids.empty() ? nullptr : ids.data(),
+                     static_cast<int>(ids.size()), nullptr, nullptr);
+  });
   return 1;
 }
 
@@ -396,8 +432,10 @@ int MGZModFilter::Run() {
   const std::vector<int32_t> ids = ShapeSelection();
   for (const auto& f : filters)
     if (IsA(f.className))
-      f.filter(inputData, outputData, GetRealParameter(0, 1), ids.empty() ? nullptr : ids.data(),
-               static_cast<int>(ids.size()), nullptr, nullptr);
+      WriteLines(inputData, outputData, [&](GDBLayer_t* out) {
+        f.filter(inputData, out, GetRealParameter(0, 1), ids.empty() ? nullptr : ids.data(),
+                 static_cast<int>(ids.size()), nullptr, nullptr);
+      });
   return 1;
 }
 

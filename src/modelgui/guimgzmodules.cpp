@@ -13,12 +13,17 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/geometry.h"
 #include "base/omxrst/rsttable.h"
+#include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/geometry/edgematch.h"
 #include "cv/app/appevents.h"
+#include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayerfactory.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -99,6 +104,43 @@ GDBLayer_t* NewOutputLayer(TYRNMapVectorLayer* input, const char* name) {
   auto* made = id >= 0 ? dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(id)) : nullptr;
   GDBLayer_t* data = made ? made->GetGDBLayer() : nullptr;
   if (!data) return nullptr;
+  made->SetDescription(name);
+  made->SetWritable(1);
+  data->nFlags |= GDB_LAYER_WRITABLE;
+  return data;
+}
+
+// A new empty topology in a temporary native file of the project, in the
+// input's projection: a topological input keeps its kind in the output.
+// Its arc layer joins the input's area; that layer's data layer, or null.
+GDBLayer_t* NewTopologicalOutputLayer(TYRNMapVectorLayer* input, TYRNProject* project, const char* name) {
+  auto* area = dynamic_cast<TYRNMapArea*>(input->GetParent());
+  TYRNMap* map = input->GetMap();
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  TYRNMapLayerFactory* factory = project ? TYRNMapLayerFactory::Instance(project) : nullptr;
+  if (!area || !map || !files || !factory) return nullptr;
+  const int fileId = files->CreateTempFile(GDB_FORMAT_NATIVE, 512, 512, 0, 1, "");
+  FILE* fp = fileId >= 0 ? files->GetFileHandle(fileId) : nullptr;
+  GDBLayer_t* arcs = fp ? GDBCreateTopoLayers(fp, "", 1, "", 1, "") : nullptr;
+  // A file that holds no usable layer does not stay behind.
+  if (!arcs) {
+    if (fileId >= 0) files->CloseFile(fileId, 1);
+    return nullptr;
+  }
+  GDBLayer_t *a = nullptr, *nodes = nullptr, *areas = nullptr;
+  GDBGetTopoLayers(arcs, &a, &nodes, &areas);
+  ProjInfo_t projection{};
+  if (GDBGetProjectionInfo(input->GetGDBLayer(), &projection))
+    for (GDBLayer_t* layer : {arcs, nodes, areas})
+      if (layer) GDBSetProjectionInfo(layer, &projection);
+  auto* made = dynamic_cast<TYRNMapVectorLayer*>(factory->CreateVectorLayer(fp, arcs->nSegment));
+  GDBLayer_t* data = made ? made->GetGDBLayer() : nullptr;
+  if (!data) {
+    if (made) made->DestroyNow();
+    files->CloseFile(fileId, 1);
+    return nullptr;
+  }
+  map->AddLayer(made, area, 1, 1, 1);
   made->SetDescription(name);
   made->SetWritable(1);
   data->nFlags |= GDB_LAYER_WRITABLE;
@@ -300,10 +342,12 @@ void GUIMGZModSimple::ApplyDataAndFilter() {
   GDBLayer_t* output = nullptr;
   if (layer && newLayerBox && newLayerBox->GetPressed()) {
     GDBLayer_t* data = layer->GetGDBLayer();
-    // A topology cannot be given a new layer here: rather than write into
-    // the input the user wanted kept, the module gets no input.
-    output = data && GDBIsTopoLayer(data) == GDB_TOPO_NONE ? NewOutputLayer(layer, MGZModuleKindName(module->GetKind()))
-                                                           : nullptr;
+    const char* name = MGZModuleKindName(module->GetKind());
+    if (data)
+      output = GDBIsTopoLayer(data) == GDB_TOPO_NONE ? NewOutputLayer(layer, name)
+                                                     : NewTopologicalOutputLayer(layer, GetContext(), name);
+    // Rather than write into the input the user wanted kept, the module
+    // gets no input when no new layer could be made.
     if (!output) simple->SetInput(nullptr);
   }
   simple->SetOutput(output);

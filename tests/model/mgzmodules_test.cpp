@@ -1,18 +1,25 @@
 // The vector clean-up modules on small layers: the shapes a run is limited
 // to by selection or representation codes (the Douglas filter against
-// shapely), the parameter tables and their access, joining in place, the
+// shapely), the parameter tables and their access, joining in place,
+// Saalfeld's simplification of a topology's rings (against shapely), the
 // edge-matching seam rule and the catalogue that lists the kinds.
 #include "model/mgzmodules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topocheck.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
@@ -43,6 +50,25 @@ class FakeMapLayer : public TYRNMapVectorLayer {
   GDBLayer_t* data_;
   RSTAbstract* table_;
 };
+
+// Runs the script with python3 from the path; its lines of output.
+std::vector<std::string> PythonLines(const std::string& script, const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  std::fputs(script.c_str(), f);
+  std::fclose(f);
+  std::vector<std::string> result;
+  FILE* pipe = popen(("/usr/bin/python3 '" + path + "'").c_str(), "r");
+  char row[4096];
+  while (pipe && std::fgets(row, sizeof row, pipe)) {
+    std::string s(row);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    result.push_back(s);
+  }
+  if (pipe) pclose(pipe);
+  return result;
+}
+
+bool HaveShapely() { return std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") == 0; }
 
 // Small zig-zags below the tolerance around one peak above it, each line
 // different so that a mix-up of ids shows.
@@ -94,22 +120,8 @@ class CleanupTest : public ::testing::Test {
       for (const GDBVertex& v : lines[static_cast<size_t>(id)]) script << "(" << v.x << "," << v.y << "),";
       script << "]).simplify(" << tolerance << ", preserve_topology=False).coords) + ' ')\n";
     }
-    const std::string path = dir.file("simplify.py");
-    FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs(script.str().c_str(), f);
-    std::fclose(f);
-    std::vector<std::string> result;
-    FILE* pipe = popen(("/usr/bin/python3 '" + path + "'").c_str(), "r");
-    char row[4096];
-    while (pipe && std::fgets(row, sizeof row, pipe)) {
-      std::string s(row);
-      if (!s.empty() && s.back() == '\n') s.pop_back();
-      result.push_back(s);
-    }
-    if (pipe) pclose(pipe);
-    return result;
+    return PythonLines(script.str(), dir.file("simplify.py"));
   }
-  static bool HaveShapely() { return std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") == 0; }
   // The simplified ids of a Douglas run with the module's filters set.
   std::vector<int> Simplified(MGZModFilterDouglas* module) {
     EXPECT_EQ(module->SetParameterValue(0, MGZ_PARAM_REAL, 0.5), 1);
@@ -256,6 +268,225 @@ TEST_F(CleanupTest, AModuleWithoutOutputChangesItsInputAndWithoutInputDoesNotRun
   testing::internal::CaptureStdout();
   EXPECT_EQ(saalfeld.Run(), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "The Input Layer must be Topological.\n");
+}
+
+// Simplification of the areas of a small topology into a second one.
+class CleanupTopoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MRYRegister();
+    in = GDBCreate(GDB_FORMAT_MEMORY, "saalfeld-in", 100, 100, 0, 1, "");
+    out = GDBCreate(GDB_FORMAT_MEMORY, "saalfeld-out", 100, 100, 0, 1, "");
+    ASSERT_TRUE(in && out);
+    arcs = GDBCreateTopoLayers(in, "", 1, "", 1, "");
+    outArcs = GDBCreateTopoLayers(out, "", 1, "", 1, "");
+    ASSERT_TRUE(arcs && outArcs);
+    ASSERT_EQ(GDBGetTopoLayers(arcs, nullptr, nullptr, &areas), 1);
+    ASSERT_EQ(GDBGetTopoLayers(outArcs, nullptr, nullptr, &outAreas), 1);
+  }
+  // Two areas, each ring a wiggle around a square with one bump above
+  // the tolerance.
+  void AddWiggles() {
+    for (double x0 : {0.0, 20.0}) {
+      Line ring;
+      auto wiggle = [&](double x, double y, int i) { ring.push_back(GDBVertex{x, y + (i % 2) * 0.1, 0}); };
+      for (int i = 0; i < 10; ++i) wiggle(x0 + i, 0, i);
+      for (int i = 0; i < 10; ++i) ring.push_back(GDBVertex{x0 + 10 + (i % 2) * 0.1, i * 1.0, 0});
+      for (int i = 10; i > 0; --i) wiggle(x0 + i, i == 5 ? 12 : 10, i);
+      for (int i = 10; i >= 0; --i) ring.push_back(GDBVertex{x0 - (i % 2) * 0.1, i * 1.0, 0});
+      ASSERT_NE(GDBAddTopoArc(arcs, static_cast<int>(ring.size()), ring.data()), -1);
+    }
+  }
+  void TearDown() override {
+    if (map) map->DestroyNow();
+    for (FILE* fp : {in, out})
+      for (int kind : {GDB_TOPO_ARCS, GDB_TOPO_AREAS, GDB_TOPO_NODES})
+        for (int seg = GDBTopoSegNext(fp, kind, 0); seg > 0; seg = GDBTopoSegNext(fp, kind, seg))
+          if (GDBLayer_t* layer = GDBGetLayer(fp, seg))
+            if (layer->psTopo) GDBUnlinkTopoLayers(layer);
+    GDBClose(out);
+    GDBClose(in);
+  }
+  // Each area's outline as its topology assembles it.
+  static std::vector<Line> Outlines(GDBLayer_t* layer) {
+    std::vector<Line> rings;
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+      int error = 0;
+      GDBShape* s = GDBGetWholePolygon(layer, id, nullptr, 0, &error);
+      EXPECT_EQ(error, 0) << id;
+      if (s) rings.emplace_back(s->pasVertices, s->pasVertices + s->nVertices);
+      GDBShapeFree(layer, s);
+    }
+    return rings;
+  }
+  // The arcs of a layer as text, each in the direction whose text is the
+  // smaller, sorted.
+  static std::vector<std::string> ArcTexts(GDBLayer_t* layer) {
+    std::vector<std::string> texts;
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) texts.push_back(Either(Read(layer, id)));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
+  static std::string Either(Line l) {
+    std::string forward = Text(l);
+    std::reverse(l.begin(), l.end());
+    return std::min(forward, Text(l));
+  }
+  static Line Read(GDBLayer_t* layer, int id) {
+    int n = 0;
+    GDBVertex* v = GDBGetVertices(layer, id, &n);
+    Line l(v, v + (n > 0 ? n : 0));
+    std::free(v);
+    return l;
+  }
+  static std::string Text(const Line& l) {
+    std::ostringstream text;
+    for (const GDBVertex& v : l) text << v.x << "," << v.y << " ";
+    return text.str();
+  }
+  std::string Halves(double tolerance) const {
+    std::ostringstream script;
+    script << "def ring(w, t):\n"
+           << "  a, e = w[0], w[-2]\n"
+           << "  d = lambda p: ((e[0]-a[0])*(p[1]-a[1]) - (e[1]-a[1])*(p[0]-a[0]))**2\n"
+           << "  k = max(range(1, len(w) - 2), key=lambda i: d(w[i]))\n"
+           << "  l = list(LineString(w[:k + 1]).simplify(t, preserve_topology=False).coords)\n"
+           << "  r = list(LineString(w[k:]).simplify(t, preserve_topology=False).coords)\n"
+           << "  return l + r[1:]\n";
+    return script.str();
+  }
+  static std::string PythonList(const Line& l, bool reversed) {
+    std::ostringstream text;
+    text << "[";
+    if (reversed)
+      for (auto v = l.rbegin(); v != l.rend(); ++v) text << "(" << v->x << "," << v->y << "),";
+    else
+      for (const GDBVertex& v : l) text << "(" << v.x << "," << v.y << "),";
+    text << "]";
+    return text.str();
+  }
+  // shapely's simplification of a ring walked from its last vertex: split
+  // at the vertex farthest from the chord to the one before the closing
+  // vertex, then each half simplified as a line.
+  std::vector<std::string> Shapely(const std::vector<Line>& rings, double tolerance) const {
+    std::ostringstream script;
+    script << "from shapely.geometry import LineString\n" << Halves(tolerance) << "rows = []\n";
+    for (const Line& ring : rings) {
+      script << "w = " << PythonList(ring, true) << "\n"
+             << "s = ring(w, " << tolerance << ")\n"
+             << "rows.append(min(*(' '.join('%g,%g' % c for c in x) + ' ' for x in (s, s[::-1]))))\n";
+    }
+    script << "print('\\n'.join(sorted(rows)))\n";
+    return PythonLines(script.str(), dir.file("rings.py"));
+  }
+
+  TempDir dir;
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  GDBLayer_t *arcs = nullptr, *areas = nullptr, *outArcs = nullptr, *outAreas = nullptr;
+  FakeMapLayer* map = nullptr;
+};
+
+TEST_F(CleanupTopoTest, SaalfeldWritesTheSimplifiedRingsAsATopologyIntoTheOutputOrInPlace) {
+  if (!HaveShapely()) GTEST_SKIP() << "shapely for python3 is not installed";
+  AddWiggles();
+  const std::vector<Line> rings = Outlines(areas);
+  ASSERT_EQ(rings.size(), 2u);
+  const std::vector<std::string> expected = Shapely(rings, 0.5);
+  ASSERT_EQ(expected.size(), 2u);
+  const double tolerance = 1e-10;
+  for (int inPlace = 0; inPlace < 2; ++inPlace) {
+    SCOPED_TRACE(inPlace ? "in place" : "into the output");
+    if (map) map->DestroyNow();
+    map = new FakeMapLayer(arcs, nullptr);
+    MGZModSaalfeld module;
+    module.SetInput(map);
+    GDBLayer_t* target = inPlace ? arcs : outArcs;
+    module.SetOutput(inPlace ? nullptr : outArcs);
+    EXPECT_EQ(module.SetParameterValue(0, MGZ_PARAM_REAL, 0.5), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(module.Run(), 1);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(module.GetOutput(), inPlace ? areas : outArcs);
+    if (inPlace) EXPECT_NE(said.find("GDBDeepCopy was a success\n"), std::string::npos) << said;
+    // The arcs are the simplified rings, and they close into as many
+    // areas, whose outlines are the arcs again.
+    EXPECT_EQ(ArcTexts(target), expected);
+    EXPECT_EQ(GDBTopoConsistencyCheck(target, 1, &tolerance, nullptr, nullptr), 1);
+    GDBLayer_t* targetAreas = inPlace ? areas : outAreas;
+    std::vector<std::string> outlines;
+    for (const Line& l : Outlines(targetAreas)) outlines.push_back(Either(l));
+    std::sort(outlines.begin(), outlines.end());
+    EXPECT_EQ(outlines, expected);
+  }
+}
+
+TEST_F(CleanupTopoTest, SaalfeldKeepsAVertexWhereDroppingItWouldCrossTheOtherSideOfANarrowNotch) {
+  if (!HaveShapely()) GTEST_SKIP() << "shapely for python3 is not installed";
+  // A square with a notch 0.4 wide from its top edge: the right side
+  // bulges by 0.25, below the tolerance of 0.3, around a point of the left
+  // side 0.55 from its own chord.
+  const Line notch = {{0, 0, 0},   {0, 10, 0},   {4.8, 10, 0}, {4.8, 6, 0}, {5.35, 5.5, 0},
+                      {4.8, 5, 0}, {4.8, 1, 0},  {5.2, 1, 0},  {5.2, 5, 0}, {5.45, 5.5, 0},
+                      {5.2, 6, 0}, {5.2, 10, 0}, {10, 10, 0},  {10, 0, 0},  {0, 0, 0}};
+  ASSERT_NE(GDBAddTopoArc(arcs, static_cast<int>(notch.size()), notch.data()), -1);
+  const std::vector<Line> rings = Outlines(areas);
+  ASSERT_EQ(rings.size(), 1u);
+  map = new FakeMapLayer(arcs, nullptr);
+  MGZModSaalfeld module;
+  module.SetInput(map);
+  module.SetOutput(outArcs);
+  EXPECT_EQ(module.SetParameterValue(0, MGZ_PARAM_REAL, 0.3), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(module.Run(), 1);
+  testing::internal::GetCapturedStdout();
+  const int arc = GDBGetFirst(outArcs);
+  ASSERT_NE(arc, -1);
+  EXPECT_EQ(GDBGetNext(outArcs, arc), -1);
+  const Line ours = Read(outArcs, arc);
+  // Plain splitting crosses the notch's sides; ours does not.
+  std::ostringstream script;
+  script << "from shapely.geometry import LineString\n"
+         << Halves(0.3) << "print(LineString(ring(" << PythonList(rings[0], true) << ", 0.3)).is_simple)\n"
+         << "print(LineString(" << PythonList(ours, false) << ").is_simple)\n";
+  const std::vector<std::string> simple = PythonLines(script.str(), dir.file("notch.py"));
+  EXPECT_EQ(simple, (std::vector<std::string>{"False", "True"})) << Text(ours);
+  const double tolerance = 1e-10;
+  EXPECT_EQ(GDBTopoConsistencyCheck(outArcs, 1, &tolerance, nullptr, nullptr), 1);
+  EXPECT_EQ(Outlines(outAreas).size(), 1u);
+}
+
+TEST_F(CleanupTopoTest, DouglasOnATopologyWritesItsLinesAsArcsWithNodesOfTheNewTopology) {
+  if (!HaveShapely()) GTEST_SKIP() << "shapely for python3 is not installed";
+  std::ostringstream script;
+  script << "from shapely.geometry import LineString\nrows = []\n";
+  std::vector<std::string> before;
+  for (int n = 0; n < 3; ++n) {
+    Line l = ZigZag(n);
+    for (GDBVertex& v : l) v.y += 5 * n;
+    ASSERT_NE(GDBAddTopoArc(arcs, static_cast<int>(l.size()), l.data()), -1);
+    before.push_back(Either(l));
+    script << "s = list(LineString(" << PythonList(l, false) << ").simplify(0.5, preserve_topology=False).coords)\n"
+           << "rows.append(min(*(' '.join('%g,%g' % c for c in x) + ' ' for x in (s, s[::-1]))))\n";
+  }
+  script << "print('\\n'.join(sorted(rows)))\n";
+  std::sort(before.begin(), before.end());
+  map = new FakeMapLayer(arcs, nullptr);
+  MGZModFilterDouglas module;
+  module.SetInput(map);
+  module.SetOutput(outArcs);
+  EXPECT_EQ(module.SetParameterValue(0, MGZ_PARAM_REAL, 0.5), 1);
+  EXPECT_EQ(module.Run(), 1);
+  EXPECT_EQ(ArcTexts(outArcs), PythonLines(script.str(), dir.file("lines.py")));
+  // The arcs end at nodes of their own topology; the input is kept.
+  GDBLayer_t* outNodes = nullptr;
+  ASSERT_EQ(GDBGetTopoLayers(outArcs, nullptr, &outNodes, nullptr), 1);
+  int nodes = 0;
+  for (int id = GDBGetFirst(outNodes); id != -1; id = GDBGetNext(outNodes, id)) ++nodes;
+  EXPECT_EQ(nodes, 6);
+  const double tolerance = 1e-10;
+  EXPECT_EQ(GDBTopoConsistencyCheck(outArcs, 1, &tolerance, nullptr, nullptr), 1);
+  EXPECT_EQ(ArcTexts(arcs), before);
 }
 
 TEST(CleanupEdgeMatch, TheSeamMustRunAlongOneAxisAndTheListsAndTolerancesBeSet) {

@@ -7,16 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../cv/headlessapp.h"
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topocheck.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
+#include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayerfactory.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/rst.h"
@@ -90,6 +97,35 @@ class ModulePanelTest : public HeadlessAppTest {
     if (input) current->SetActiveObject(input);
     EXPECT_EQ(current->GetActiveObject(nullptr), input);
     return input;
+  }
+  // A topology of one wiggly square in a temporary native file of the
+  // project, shown as a layer of a new map's area and made active.
+  TYRNMapVectorLayer* ActiveTopology() {
+    TYRNInstallVectorLayerHooks();
+    auto* map = new TYRNMap(current, "Map");
+    area = new TYRNMapArea(map, 0, 0, 0, 0, 0, 0, 100, 100, 1000, "Metric", 1);
+    FMFileManager* files = current->GetFileManager();
+    const int fileId = files ? files->CreateTempFile(GDB_FORMAT_NATIVE, 512, 512, 0, 1, "") : -1;
+    FILE* fp = fileId >= 0 ? files->GetFileHandle(fileId) : nullptr;
+    GDBLayer_t* arcs = fp ? GDBCreateTopoLayers(fp, "", 1, "", 1, "") : nullptr;
+    if (!arcs) return nullptr;
+    std::vector<GDBVertex> ring;
+    for (int i = 0; i < 10; ++i) ring.push_back(GDBVertex{i * 1.0, (i % 2) * 0.1, 0});
+    ring.push_back(GDBVertex{10, 10, 0});
+    ring.push_back(GDBVertex{0, 10, 0});
+    ring.push_back(GDBVertex{0, 0, 0});
+    EXPECT_NE(GDBAddTopoArc(arcs, static_cast<int>(ring.size()), ring.data()), -1);
+    auto* input = dynamic_cast<TYRNMapVectorLayer*>(
+        TYRNMapLayerFactory::Instance(current)->CreateVectorLayer(fp, arcs->nSegment));
+    if (!input) return nullptr;
+    map->AddLayer(input, area, 1, 1, 1);
+    current->SetActiveObject(input);
+    return input;
+  }
+  static int Count(GDBLayer_t* layer) {
+    int count = 0;
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ++count;
+    return count;
   }
   static std::vector<std::string> Tabs(GUIMGZModSimple* panel) {
     std::vector<std::string> tabs;
@@ -224,6 +260,47 @@ TEST_F(ModulePanelTest, WithANewLayerTheModuleWritesIntoALayerMadeBesideItsInput
   GDBShape* kept = GDBGetShape(data, id);
   EXPECT_EQ(kept->nVertices, 5) << "the input is kept";
   GDBShapeFree(data, kept);
+}
+
+TEST_F(ModulePanelTest, ATopologicalInputGetsANewTopologyThatSaalfeldFillsAndTheInputIsKept) {
+  TYRNMapVectorLayer* input = ActiveTopology();
+  ASSERT_NE(input, nullptr);
+  GDBLayer_t* data = input->GetGDBLayer();
+  ASSERT_EQ(GDBIsTopoLayer(data), GDB_TOPO_ARCS);
+  GUIMGZModSimple* panel = Open("Saalfeld Line Simplification");
+  ASSERT_NE(panel, nullptr);
+  panel->GetParameterWidgets()[0]->SetText("0.5", 0);
+  Click(panel->GetNewLayerBox());
+  Click(panel->GetWindow()->FindElement("PropApplyB"));
+  auto* saalfeld = dynamic_cast<MGZModSimpleModule*>(module);
+  ASSERT_EQ(saalfeld->GetInput(), input);
+  GDBLayer_t* output = saalfeld->GetOutput();
+  ASSERT_NE(output, nullptr);
+  ASSERT_NE(output, data);
+  EXPECT_EQ(GDBIsTopoLayer(output), GDB_TOPO_ARCS);
+  TYRNMapVectorLayer* made = nullptr;
+  for (int i = 0; i < area->GetChildCount(); ++i)
+    if (auto* layer = dynamic_cast<TYRNMapVectorLayer*>(area->GetChild(i)); layer && layer->GetGDBLayer() == output)
+      made = layer;
+  ASSERT_NE(made, nullptr) << "the new topology joins the input's area";
+  EXPECT_STREQ(made->GetDescription(), "Saalfeld Line Simplification");
+  // The square's wiggles are gone; its arc closes one area of the new
+  // topology, and the input keeps its own.
+  ASSERT_EQ(Count(output), 1);
+  int n = 0;
+  GDBVertex* v = GDBGetVertices(output, GDBGetFirst(output), &n);
+  std::free(v);
+  EXPECT_EQ(n, 5);
+  GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
+  ASSERT_EQ(GDBGetTopoLayers(output, &arcs, &nodes, &areas), 1);
+  ASSERT_NE(areas, nullptr);
+  EXPECT_EQ(Count(areas), 1);
+  const double tolerance = 1e-10;
+  EXPECT_EQ(GDBTopoConsistencyCheck(output, 1, &tolerance, nullptr, nullptr), 1);
+  ASSERT_EQ(Count(data), 1);
+  GDBVertex* kept = GDBGetVertices(data, GDBGetFirst(data), &n);
+  std::free(kept);
+  EXPECT_EQ(n, 13);
 }
 
 TEST_F(ModulePanelTest, BrowseOffersTheLayersStyleTableAndTheAcceptedCodesAreListedAndHandedOver) {

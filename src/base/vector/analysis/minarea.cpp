@@ -23,6 +23,7 @@
 #include "base/low/debug.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
+#include "base/vector/analysis/heldpolygon.h"
 
 namespace {
 
@@ -42,24 +43,9 @@ void Check(GDBLayer_t* layer) {
   if (!GDBTopoConsistencyCheck(layer, 1, &kTolerance, nullptr, nullptr)) printf("Error with GDBTopoConsistencyCheck\n");
 }
 
-// A whole polygon and its ring-start list, freed together.
-struct Polygon {
-  GDBShape* shape = nullptr;
-  int32_t* starts = nullptr;
-  GDBLayer_t* layer;
-  Polygon(GDBLayer_t* l, int id) : layer(l) {
-    int error = 0;
-    shape = GDBGetWholePolygon(l, id, &starts, 0, &error);
-  }
-  ~Polygon() {
-    GDBShapeFree(layer, shape);
-    free(starts);
-  }
-  Polygon(const Polygon&) = delete;
-  Polygon& operator=(const Polygon&) = delete;
-  int Rings() const { return shape ? GDBGetRingCount(layer, shape, starts) : 0; }
-  // The ring as its own shape (the caller frees it), or null.
-  GDBShape* Ring(int r) const { return GDBGetRing(layer, shape, r, starts); }
+// A whole polygon that also measures its rings.
+struct Polygon : GDBHeldPolygon {
+  using GDBHeldPolygon::GDBHeldPolygon;
   // The ring's area, measured as a topological or a plain ring; kNoRing
   // when it cannot be read.
   double RingArea(int id, int r, bool topo) const {
