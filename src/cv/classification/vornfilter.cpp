@@ -19,8 +19,17 @@
 #include "base/low/imptrapcall.h"
 #include "base/raster/spatialfilters.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntilelayer.h"
+#include "base/render/renderers/abstractmap.h"
 #include "base/xom/events.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/project.h"
 #include "gearkit/compat.h"
 #include "wux/monitor.h"
 
@@ -41,6 +50,19 @@ struct OpenFile {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 };
+
+// The project's object of an open file, null when the project does not
+// hold it.
+TYRNFile* ManagedFile(const std::string& name) {
+  FMFileManager* files = name.empty() ? nullptr : GetProjectFileManager();
+  const int id = files ? files->FindFileIdByName(name.c_str()) : -1;
+  return id >= 0 ? files->GetTYRNFile(id) : nullptr;
+}
+
+// The ports through which a layer shows the channels the job filters, in
+// the order of the job's records.
+const char* const kSourcePorts[3] = {"RedImage", "GreenImage", "BlueImage"};
+const char* const kIndexedPort = "PCTImage";
 
 constexpr int kMaxFilterSize = 1001;
 constexpr int kMaxKernelSize = 127;
@@ -63,6 +85,8 @@ TYRNVornFilter::TYRNVornFilter(WUXElement* parent, TYRNMapLayer* layer, int code
 
 TYRNVornFilter::~TYRNVornFilter() {
   RemoveCallback(JMiscEvent::Code, StepCB, EvAny, this, nullptr);
+  if (FMFileManager* files = fileUses.empty() ? nullptr : GetProjectFileManager())
+    for (int id : fileUses) files->CloseFile(id, 0);
   if (!finished) --gJobs;
 }
 
@@ -88,6 +112,14 @@ void TYRNVornFilter::Begin(const std::vector<ChannelRecord>& records, int show) 
   channels = records;
   showResults = show;
   step = 0;
+  // The project holds every file the job touches while it runs, so that
+  // a channel added or written is known to the layers that show it.
+  if (FMFileManager* files = GetProjectFileManager())
+    for (const ChannelRecord& record : channels)
+      for (const std::string* name : {&record.inputFile, &record.outputFile}) {
+        const int id = name->empty() ? -1 : files->OpenFile(name->c_str(), "r+");
+        if (id >= 0) fileUses.push_back(id);
+      }
   SendEvent(new JMiscEvent(this));
 }
 
@@ -116,7 +148,31 @@ void TYRNVornFilter::Step() {
       RunFilter(step);
     return;
   }
+  RefreshOutputs();
   Finish(1);
+}
+
+void TYRNVornFilter::RefreshOutputs() {
+  auto* indexed = mapLayer ? mapLayer->FindPort(kIndexedPort) : nullptr;
+  for (size_t i = 0; i < channels.size(); ++i) {
+    const ChannelRecord& record = channels[i];
+    TYRNFile* file = record.outputChannel > 0 ? ManagedFile(record.outputFile) : nullptr;
+    auto* layer = file ? dynamic_cast<TYRNRasterLayer*>(file->GetLayerRef(2, record.outputChannel)) : nullptr;
+    if (!layer) continue;
+    // The filter wrote past the tiles: what they hold of the channel is
+    // stale.
+    if (TYRNTileLayer* tiles = layer->HasTileLayer() ? layer->GetTileLayerRef(-1, -1) : nullptr) {
+      auto* event = new JTileModifiedEvent(nullptr);
+      event->rect = XOMRect(0, 0, static_cast<int>(tiles->GetXSize()), static_cast<int>(tiles->GetYSize()));
+      tiles->SendEvent(event);
+      tiles->Invalidate(nullptr);
+    }
+    if (!showResults || !mapLayer) continue;
+    TYRNMapLayerPort* port = indexed && i == 0 ? indexed : (i < 3 ? mapLayer->FindPort(kSourcePorts[i]) : nullptr);
+    if (port && port->GetObject() != layer) port->SetObject(layer);
+  }
+  if (TKVApp* app = GetTKVApp())
+    if (TYRNAbstractMap* map = app->GetActiveMap()) map->SendEvent(new JMapChangedEvent(map));
 }
 
 void TYRNVornFilter::AddChannel(int index) {
@@ -127,7 +183,18 @@ void TYRNVornFilter::AddChannel(int index) {
     if (!input.fp || !output.fp) return;
     const int type = GDBChanType(input.fp, record.inputChannel);
     const int before = GDBChanNum(output.fp);
-    if (GDBChanAdd(output.fp, type, 1, nullptr) && GDBChanNum(output.fp) > before) added = before + 1;
+    if (before == 0) {
+      // A file made empty for the results takes the input's placement.
+      char geosys[24] = "";
+      double corner[2] = {0, 0}, size[2] = {0, 0}, rotation[2] = {0, 0};
+      GDBGeorefIO2(input.fp, 0, geosys, &corner[0], &size[0], &corner[1], &size[1], &rotation[0], &rotation[1]);
+      GDBGeorefIO2(output.fp, 1, geosys, &corner[0], &size[0], &corner[1], &size[1], &rotation[0], &rotation[1]);
+    }
+    // Through the project's object when it holds the file: it learns of
+    // the new channel, so the layer can show it afterwards.
+    TYRNFile* managed = ManagedFile(record.outputFile);
+    const int ok = managed ? managed->ChanAdd(type, 1, nullptr) : GDBChanAdd(output.fp, type, 1, nullptr);
+    if (ok && GDBChanNum(output.fp) > before) added = before + 1;
   });
   if (added <= 0) {
     // Nowhere to write: the channel is skipped rather than written over
