@@ -30,6 +30,7 @@
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/styles/gapfill.h"
 #include "gearkit/compat.h"
 #include "wux/monitor.h"
 
@@ -299,17 +300,38 @@ void TYRNVornFilter::RunFilter(int index) {
         done = ModeFilter(&p, progress, data);
         break;
       }
-      case 5:
-      case 13: {
-        // Both Gaussians take the width as their square size; the second
-        // always excludes a background, -10000 unless one was given.
+      case 5: {
         fx = fy = width;
         const std::vector<float> weights = GaussianKernel(fx);
-        const float background = filterCode == 13 && !backgroundFlag ? -10000.0f : bgLow;
-        const int mode = filterCode == 13 ? 2 : rangeMode;
-        GaussianFilterParms_t p{io,         fx,         fy,   0, weights.data(), weights.data(),
-                                background, background, fail, 1, failFlag,       mode};
+        GaussianFilterParms_t p{io,    fx,    fy,   0, weights.data(), weights.data(),
+                                bgLow, bgLow, fail, 1, failFlag,       rangeMode};
         done = GaussianFilter(&p, progress, data);
+        break;
+      }
+      case 13: {
+        // The failed pixels are filled from their neighbours and smoothed
+        // with the Gaussian; a background, -10000 unless one was given,
+        // is left alone.
+        fx = fy = width;
+        const std::vector<float> weights = GaussianKernel(fx);
+        TYRNGapFillRequest fill;
+        fill.input = input.fp;
+        fill.output = output.fp;
+        fill.mask = mask.fp;
+        fill.maskSegment = segment;
+        fill.inputChannel = record.inputChannel;
+        fill.outputChannel = record.outputChannel;
+        fill.width = window[2];
+        fill.lines = window[3];
+        fill.inputX = fill.outputX = window[0];
+        fill.inputY = fill.outputY = window[1];
+        fill.kernelWidth = fill.kernelHeight = fx;
+        fill.weights = fill.secondWeights = weights.data();
+        fill.low = fill.high = backgroundFlag ? bgLow : -10000.0f;
+        fill.noData = fail;
+        fill.keep = 1;
+        fill.exclusionMode = 1;
+        done = TYRNFillAndSmooth(&fill, progress, data);
         break;
       }
       case 6:

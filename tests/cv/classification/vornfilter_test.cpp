@@ -1,7 +1,7 @@
 // The filter job on a small native file: its size rule against scipy's
 // uniform filter, the edge detectors' and the Gaussian's kernels, the new
-// output channel, the outcome its creator hears, and what a layer of the
-// project shows once the job is done.
+// output channel, the gap fill, the outcome its creator hears, and what a
+// layer of the project shows once the job is done.
 #include "cv/classification/vornfilter.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +173,26 @@ TEST(VornFilter, OutputChannelMinusOneAddsAChannelOfTheInputsTypeFirst) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) sum += input[static_cast<size_t>(y) * kWidth + x];
   EXPECT_EQ(got[static_cast<size_t>(1) * kWidth + 1], std::floor(sum / 9 + 0.5f)) << "filtered into the new channel";
+}
+
+// Code 13 fills the pixels of the fail value from their neighbours and
+// leaves every other pixel as it was.
+TEST(VornFilter, TheGapFillFillsFailedPixelsOnly) {
+  TempDir dir;
+  std::vector<float> input;
+  const std::string name = MakeFile(dir, 0, &input);
+  const float failed = input[static_cast<size_t>(5) * kWidth + 5];
+  auto* job = new TYRNVornFilter(nullptr, nullptr, 13, 3, 3);
+  job->SetFailValue(failed);
+  TYRNVornFilter::ChannelRecord record;
+  record.inputFile = record.outputFile = name;
+  record.inputChannel = 1;
+  record.outputChannel = -1;
+  EXPECT_EQ(RunJob(job, {record}), 1);
+  const std::vector<float> got = Read(name, 2);
+  EXPECT_NE(got[static_cast<size_t>(5) * kWidth + 5], failed);
+  for (size_t k = 0; k < input.size(); ++k)
+    if (input[k] != failed) ASSERT_EQ(got[k], input[k]) << k;
 }
 
 TEST(VornFilter, CancellingBeforeAcceptingSaysSo) {
