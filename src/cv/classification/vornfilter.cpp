@@ -17,6 +17,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
+#include "base/low/nls.h"
 #include "base/raster/spatialfilters.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
@@ -31,7 +32,9 @@
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/styles/gapfill.h"
+#include "cv/viewer/legacycounter.h"
 #include "gearkit/compat.h"
+#include "gearkit/textformat.h"
 #include "wux/monitor.h"
 
 namespace {
@@ -50,6 +53,23 @@ struct OpenFile {
   }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
+};
+
+// The progress counter of a channel being added, shown full and ended
+// also when an error unwinds through.
+struct AddCounter {
+  Counter_t* counter;
+  AddCounter(void* parent, const char* text) : counter(CreateCounter(parent, text)) {
+    SetCurrentCounter(counter);
+    CounterSetValue(0);
+  }
+  ~AddCounter() {
+    CounterSetValue(1.0);
+    if (counter) counter->SendEvent(new WObjectDestroyEvent(counter));
+    SetCurrentCounter(nullptr);
+  }
+  AddCounter(const AddCounter&) = delete;
+  AddCounter& operator=(const AddCounter&) = delete;
 };
 
 // The project's object of an open file, null when the project does not
@@ -191,10 +211,16 @@ void TYRNVornFilter::AddChannel(int index) {
       GDBGeorefIO2(input.fp, 0, geosys, &corner[0], &size[0], &corner[1], &size[1], &rotation[0], &rotation[1]);
       GDBGeorefIO2(output.fp, 1, geosys, &corner[0], &size[0], &corner[1], &size[1], &rotation[0], &rotation[1]);
     }
+    static const char* const kTypes[] = {"@CHN_8AnUnsigned:an unsigned 8 bit", "@CHN_16ASigned:a signed 16 bit",
+                                         "@CHN_16AnUnsigned:an unsigned 16 bit", "@CHN_32AReal:a real 32 bit"};
+    const std::string text = GKFormat(NLSLookup("@FBAdd->AddCounter:Adding %s channel..."),
+                                      type >= 1 && type <= 4 ? NLSLookup(kTypes[type - 1]) : "");
+    const AddCounter counter(parentElement, text.c_str());
     // Through the project's object when it holds the file: it learns of
     // the new channel, so the layer can show it afterwards.
     TYRNFile* managed = ManagedFile(record.outputFile);
-    const int ok = managed ? managed->ChanAdd(type, 1, nullptr) : GDBChanAdd(output.fp, type, 1, nullptr);
+    const int ok =
+        managed ? managed->ChanAdd(type, 1, CounterProgress) : GDBChanAdd(output.fp, type, 1, CounterProgress);
     if (ok && GDBChanNum(output.fp) > before) added = before + 1;
   });
   if (added <= 0) {

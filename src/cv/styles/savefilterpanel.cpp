@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "cv/panels/layerchooser.h"
 #include "gearkit/compat.h"
 #include "gearkit/questions.h"
+#include "gearkit/textformat.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -75,17 +75,6 @@ std::vector<FMLayerInfo*> ImageChannels(FMFileManager* files, const char* fileNa
   for (FMLayerInfo* info = it.First(); info; info = it.Next()) channels.push_back(info);
   it.Destroy();
   return channels;
-}
-
-// The looked-up message with the file's name in it.
-std::string WithFileName(const char* key, const std::string& name) {
-  const char* format = NLSLookup(key);
-  const int length = std::snprintf(nullptr, 0, format, name.c_str());
-  if (length < 0) return format;
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, name.c_str());
-  text.resize(static_cast<size_t>(length));
-  return text;
 }
 
 enum MissingFileAnswer { kCreate = 1, kRetry = 2 };
@@ -201,7 +190,8 @@ void TYRNSaveFilterPanel::FileChosen(int source) {
   const std::string name = text;
   // A file that is not there yet may be made, empty, for the results.
   while (!DKCheck(name.c_str())) {
-    const std::string question = WithFileName("@NonExistentFileMSG:The file %s could not be found.", name);
+    const std::string question =
+        GKFormat(NLSLookup("@NonExistentFileMSG:The file %s could not be found."), name.c_str());
     const int answer = PopupButtonQuestion(WUXDisplay::GetDefaultDisplay(), "@@WARNING", question.c_str(), 3,
                                            "@@Create", "@@Retry", "@@Cancel");
     if (answer == kRetry) continue;
@@ -215,7 +205,8 @@ void TYRNSaveFilterPanel::FileChosen(int source) {
       break;
     }
     const std::string failed =
-        WithFileName("@CreateFailedMSG:Could not create file %s. \nPlease check your privileges and try again.", name);
+        GKFormat(NLSLookup("@CreateFailedMSG:Could not create file %s. \nPlease check your privileges and try again."),
+                 name.c_str());
     if (WUXDisplay* display = WUXDisplay::GetDefaultDisplay())
       display->PopupDialog(4, "@CreateFailed:File Creation failed", failed.c_str(), "@@OK", 1);
   }
