@@ -17,11 +17,24 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
+#include "base/low/nls.h"
 #include "base/raster/spatialfilters.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntilelayer.h"
+#include "base/render/renderers/abstractmap.h"
 #include "base/xom/events.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/styles/gapfill.h"
+#include "cv/viewer/legacycounter.h"
 #include "gearkit/compat.h"
+#include "gearkit/textformat.h"
 #include "wux/monitor.h"
 
 namespace {
@@ -41,6 +54,36 @@ struct OpenFile {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 };
+
+// The progress counter of a channel being added, shown full and ended
+// also when an error unwinds through.
+struct AddCounter {
+  Counter_t* counter;
+  AddCounter(void* parent, const char* text) : counter(CreateCounter(parent, text)) {
+    SetCurrentCounter(counter);
+    CounterSetValue(0);
+  }
+  ~AddCounter() {
+    CounterSetValue(1.0);
+    if (counter) counter->SendEvent(new WObjectDestroyEvent(counter));
+    SetCurrentCounter(nullptr);
+  }
+  AddCounter(const AddCounter&) = delete;
+  AddCounter& operator=(const AddCounter&) = delete;
+};
+
+// The project's object of an open file, null when the project does not
+// hold it.
+TYRNFile* ManagedFile(const std::string& name) {
+  FMFileManager* files = name.empty() ? nullptr : GetProjectFileManager();
+  const int id = files ? files->FindFileIdByName(name.c_str()) : -1;
+  return id >= 0 ? files->GetTYRNFile(id) : nullptr;
+}
+
+// The ports through which a layer shows the channels the job filters, in
+// the order of the job's records.
+const char* const kSourcePorts[3] = {"RedImage", "GreenImage", "BlueImage"};
+const char* const kIndexedPort = "PCTImage";
 
 constexpr int kMaxFilterSize = 1001;
 constexpr int kMaxKernelSize = 127;
@@ -63,6 +106,8 @@ TYRNVornFilter::TYRNVornFilter(WUXElement* parent, TYRNMapLayer* layer, int code
 
 TYRNVornFilter::~TYRNVornFilter() {
   RemoveCallback(JMiscEvent::Code, StepCB, EvAny, this, nullptr);
+  if (FMFileManager* files = fileUses.empty() ? nullptr : GetProjectFileManager())
+    for (int id : fileUses) files->CloseFile(id, 0);
   if (!finished) --gJobs;
 }
 
@@ -88,6 +133,14 @@ void TYRNVornFilter::Begin(const std::vector<ChannelRecord>& records, int show) 
   channels = records;
   showResults = show;
   step = 0;
+  // The project holds every file the job touches while it runs, so that
+  // a channel added or written is known to the layers that show it.
+  if (FMFileManager* files = GetProjectFileManager())
+    for (const ChannelRecord& record : channels)
+      for (const std::string* name : {&record.inputFile, &record.outputFile}) {
+        const int id = name->empty() ? -1 : files->OpenFile(name->c_str(), "r+");
+        if (id >= 0) fileUses.push_back(id);
+      }
   SendEvent(new JMiscEvent(this));
 }
 
@@ -116,7 +169,31 @@ void TYRNVornFilter::Step() {
       RunFilter(step);
     return;
   }
+  RefreshOutputs();
   Finish(1);
+}
+
+void TYRNVornFilter::RefreshOutputs() {
+  auto* indexed = mapLayer ? mapLayer->FindPort(kIndexedPort) : nullptr;
+  for (size_t i = 0; i < channels.size(); ++i) {
+    const ChannelRecord& record = channels[i];
+    TYRNFile* file = record.outputChannel > 0 ? ManagedFile(record.outputFile) : nullptr;
+    auto* layer = file ? dynamic_cast<TYRNRasterLayer*>(file->GetLayerRef(2, record.outputChannel)) : nullptr;
+    if (!layer) continue;
+    // The filter wrote past the tiles: what they hold of the channel is
+    // stale.
+    if (TYRNTileLayer* tiles = layer->HasTileLayer() ? layer->GetTileLayerRef(-1, -1) : nullptr) {
+      auto* event = new JTileModifiedEvent(nullptr);
+      event->rect = XOMRect(0, 0, static_cast<int>(tiles->GetXSize()), static_cast<int>(tiles->GetYSize()));
+      tiles->SendEvent(event);
+      tiles->Invalidate(nullptr);
+    }
+    if (!showResults || !mapLayer) continue;
+    TYRNMapLayerPort* port = indexed && i == 0 ? indexed : (i < 3 ? mapLayer->FindPort(kSourcePorts[i]) : nullptr);
+    if (port && port->GetObject() != layer) port->SetObject(layer);
+  }
+  if (TKVApp* app = GetTKVApp())
+    if (TYRNAbstractMap* map = app->GetActiveMap()) map->SendEvent(new JMapChangedEvent(map));
 }
 
 void TYRNVornFilter::AddChannel(int index) {
@@ -127,7 +204,24 @@ void TYRNVornFilter::AddChannel(int index) {
     if (!input.fp || !output.fp) return;
     const int type = GDBChanType(input.fp, record.inputChannel);
     const int before = GDBChanNum(output.fp);
-    if (GDBChanAdd(output.fp, type, 1, nullptr) && GDBChanNum(output.fp) > before) added = before + 1;
+    if (before == 0) {
+      // A file made empty for the results takes the input's placement.
+      char geosys[24] = "";
+      double corner[2] = {0, 0}, size[2] = {0, 0}, rotation[2] = {0, 0};
+      GDBGeorefIO2(input.fp, 0, geosys, &corner[0], &size[0], &corner[1], &size[1], &rotation[0], &rotation[1]);
+      GDBGeorefIO2(output.fp, 1, geosys, &corner[0], &size[0], &corner[1], &size[1], &rotation[0], &rotation[1]);
+    }
+    static const char* const kTypes[] = {"@CHN_8AnUnsigned:an unsigned 8 bit", "@CHN_16ASigned:a signed 16 bit",
+                                         "@CHN_16AnUnsigned:an unsigned 16 bit", "@CHN_32AReal:a real 32 bit"};
+    const std::string text = GKFormat(NLSLookup("@FBAdd->AddCounter:Adding %s channel..."),
+                                      type >= 1 && type <= 4 ? NLSLookup(kTypes[type - 1]) : "");
+    const AddCounter counter(parentElement, text.c_str());
+    // Through the project's object when it holds the file: it learns of
+    // the new channel, so the layer can show it afterwards.
+    TYRNFile* managed = ManagedFile(record.outputFile);
+    const int ok =
+        managed ? managed->ChanAdd(type, 1, CounterProgress) : GDBChanAdd(output.fp, type, 1, CounterProgress);
+    if (ok && GDBChanNum(output.fp) > before) added = before + 1;
   });
   if (added <= 0) {
     // Nowhere to write: the channel is skipped rather than written over
@@ -232,17 +326,38 @@ void TYRNVornFilter::RunFilter(int index) {
         done = ModeFilter(&p, progress, data);
         break;
       }
-      case 5:
-      case 13: {
-        // Both Gaussians take the width as their square size; the second
-        // always excludes a background, -10000 unless one was given.
+      case 5: {
         fx = fy = width;
         const std::vector<float> weights = GaussianKernel(fx);
-        const float background = filterCode == 13 && !backgroundFlag ? -10000.0f : bgLow;
-        const int mode = filterCode == 13 ? 2 : rangeMode;
-        GaussianFilterParms_t p{io,         fx,         fy,   0, weights.data(), weights.data(),
-                                background, background, fail, 1, failFlag,       mode};
+        GaussianFilterParms_t p{io,    fx,    fy,   0, weights.data(), weights.data(),
+                                bgLow, bgLow, fail, 1, failFlag,       rangeMode};
         done = GaussianFilter(&p, progress, data);
+        break;
+      }
+      case 13: {
+        // The failed pixels are filled from their neighbours and smoothed
+        // with the Gaussian; a background, -10000 unless one was given,
+        // is left alone.
+        fx = fy = width;
+        const std::vector<float> weights = GaussianKernel(fx);
+        TYRNGapFillRequest fill;
+        fill.input = input.fp;
+        fill.output = output.fp;
+        fill.mask = mask.fp;
+        fill.maskSegment = segment;
+        fill.inputChannel = record.inputChannel;
+        fill.outputChannel = record.outputChannel;
+        fill.width = window[2];
+        fill.lines = window[3];
+        fill.inputX = fill.outputX = window[0];
+        fill.inputY = fill.outputY = window[1];
+        fill.kernelWidth = fill.kernelHeight = fx;
+        fill.weights = fill.secondWeights = weights.data();
+        fill.low = fill.high = backgroundFlag ? bgLow : -10000.0f;
+        fill.noData = fail;
+        fill.keep = 1;
+        fill.exclusionMode = 1;
+        done = TYRNFillAndSmooth(&fill, progress, data);
         break;
       }
       case 6:

@@ -90,6 +90,9 @@ class ZYQ_API TYRNVornFilter : public TYRNObject {
  private:
   static void StepCB(XOMEvent* event);
   void Finish(int value);
+  // After the last channel: the output channels' tiles are read again,
+  // the layer shows them when asked, and the active map is redrawn.
+  void RefreshOutputs();
 
   WUXElement* parentElement = nullptr;
   TYRNMapLayer* mapLayer = nullptr;
@@ -112,6 +115,9 @@ class ZYQ_API TYRNVornFilter : public TYRNObject {
   int maskSegment = 0;
   int started = 0;
   int finished = 0;
+  // The file manager's uses of the input and output files, given back
+  // when the job goes.
+  std::vector<int> fileUses;
 };
 
 // The save-filter panel: it lets the user pick the output channels of the

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "base/low/diskfile.h"
+#include "base/low/nls.h"
 #include "base/low/paths.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "cv/app/appevents.h"
 #include "cv/classification/vornfilter.h"
@@ -26,6 +29,8 @@
 #include "cv/panels/fmcombos.h"
 #include "cv/panels/layerchooser.h"
 #include "gearkit/compat.h"
+#include "gearkit/questions.h"
+#include "gearkit/textformat.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -71,6 +76,8 @@ std::vector<FMLayerInfo*> ImageChannels(FMFileManager* files, const char* fileNa
   it.Destroy();
   return channels;
 }
+
+enum MissingFileAnswer { kCreate = 1, kRetry = 2 };
 
 }  // namespace
 
@@ -181,6 +188,28 @@ void TYRNSaveFilterPanel::FileChosen(int source) {
   const char* text = selector ? selector->GetText() : nullptr;
   if (!text || !*text) return;
   const std::string name = text;
+  // A file that is not there yet may be made, empty, for the results.
+  while (!DKCheck(name.c_str())) {
+    const std::string question =
+        GKFormat(NLSLookup("@NonExistentFileMSG:The file %s could not be found."), name.c_str());
+    const int answer = PopupButtonQuestion(WUXDisplay::GetDefaultDisplay(), "@@WARNING", question.c_str(), 3,
+                                           "@@Create", "@@Retry", "@@Cancel");
+    if (answer == kRetry) continue;
+    if (answer != kCreate) break;
+    if (CreateDestination(name)) {
+      if (YXTComboBoxEx* box = channelCombos[source]) {
+        box->SetNewLayerFlag(1);
+        box->SetEntries({}, 0);
+        box->SetText("", 0);
+      }
+      break;
+    }
+    const std::string failed =
+        GKFormat(NLSLookup("@CreateFailedMSG:Could not create file %s. \nPlease check your privileges and try again."),
+                 name.c_str());
+    if (WUXDisplay* display = WUXDisplay::GetDefaultDisplay())
+      display->PopupDialog(4, "@CreateFailed:File Creation failed", failed.c_str(), "@@OK", 1);
+  }
   if (!DKCheck(name.c_str())) return;
   for (int i = 0; i < sourceCount; ++i) {
     if (i == source || !fileSelectors[i]) continue;
@@ -199,6 +228,16 @@ void TYRNSaveFilterPanel::FileChosen(int source) {
       ListChannels(i, i, name.c_str(), 1);
     }
   }
+}
+
+int TYRNSaveFilterPanel::CreateDestination(const std::string& name) {
+  FMFileManager* files = GetProjectFileManager();
+  TYRNLayer* first = SourceLayer(sources[0]);
+  auto* raster = dynamic_cast<TYRNRasterLayer*>(first);
+  if (!files || !raster) return 0;
+  const int kind = sources[0]->GetLayerType();
+  return files->CreateFile(GDB_FORMAT_NATIVE, name.c_str(), raster->GetXSize(), raster->GetYSize(), 0, kind, nullptr) >=
+         0;
 }
 
 int TYRNSaveFilterPanel::Save() {

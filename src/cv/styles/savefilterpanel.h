@@ -53,6 +53,9 @@ class ZYQ_API TYRNSaveFilterPanel : public TYRNObject {
   // Lists the image channels of the file in the combo and selects the
   // source's own channel, else the first.
   void ListChannels(int source, int combo, const char* fileName, int notify);
+  // An empty native file of the first source's size, made and listed in
+  // the project; 1 when it was.
+  int CreateDestination(const std::string& name);
   static void LayerGoneCB(XOMEvent* event);
   static void ButtonCB(XOMEvent* event);
   static void CloseRequestCB(XOMEvent* event);

@@ -1,6 +1,7 @@
 // The filter job on a small native file: its size rule against scipy's
 // uniform filter, the edge detectors' and the Gaussian's kernels, the new
-// output channel, and the outcome its creator hears.
+// output channel, the gap fill, the outcome its creator hears, and what a
+// layer of the project shows once the job is done.
 #include "cv/classification/vornfilter.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,17 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrntilelayer.h"
+#include "base/render/objects/tyrntilemanager.h"
+#include "base/render/renderers/layerrenderers.h"
+#include "base/render/renderers/tyrnhistogram.h"
 #include "base/xom/dispatcher.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "projectfixture.h"
 #include "testsupport.h"
 
 namespace vornfilter_test {
@@ -164,6 +175,26 @@ TEST(VornFilter, OutputChannelMinusOneAddsAChannelOfTheInputsTypeFirst) {
   EXPECT_EQ(got[static_cast<size_t>(1) * kWidth + 1], std::floor(sum / 9 + 0.5f)) << "filtered into the new channel";
 }
 
+// Code 13 fills the pixels of the fail value from their neighbours and
+// leaves every other pixel as it was.
+TEST(VornFilter, TheGapFillFillsFailedPixelsOnly) {
+  TempDir dir;
+  std::vector<float> input;
+  const std::string name = MakeFile(dir, 0, &input);
+  const float failed = input[static_cast<size_t>(5) * kWidth + 5];
+  auto* job = new TYRNVornFilter(nullptr, nullptr, 13, 3, 3);
+  job->SetFailValue(failed);
+  TYRNVornFilter::ChannelRecord record;
+  record.inputFile = record.outputFile = name;
+  record.inputChannel = 1;
+  record.outputChannel = -1;
+  EXPECT_EQ(RunJob(job, {record}), 1);
+  const std::vector<float> got = Read(name, 2);
+  EXPECT_NE(got[static_cast<size_t>(5) * kWidth + 5], failed);
+  for (size_t k = 0; k < input.size(); ++k)
+    if (input[k] != failed) ASSERT_EQ(got[k], input[k]) << k;
+}
+
 TEST(VornFilter, CancellingBeforeAcceptingSaysSo) {
   auto* job = new TYRNVornFilter(nullptr, nullptr, 1, 3, 3);
   static int outcome;
@@ -175,6 +206,81 @@ TEST(VornFilter, CancellingBeforeAcceptingSaysSo) {
   EXPECT_EQ(outcome, 2);
   EXPECT_FALSE(TYRNVornFilter::IsRunning());
   gpoDispatcher->DispatchLoop(EvAllButLowest);
+}
+
+class VornFilterInProject : public projectfixture::ProjectFixture {
+ protected:
+  void SetUp() override {
+    projectfixture::ProjectFixture::SetUp();
+    TYRNInstallDataAccessHooks();
+    TYRNInstallRasterLayerHooks();
+    TYRNInstallHistogramHooks();
+    if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
+  }
+};
+
+int gTilesModified = 0;
+void TilesModified(XOMEvent*) { ++gTilesModified; }
+
+// The grey layer shows channel 1, its tiles read before the run. Written
+// over, the shown channel's tiles give the filtered values; written into
+// a new channel with "Load Filtered Layer", the layer shows that channel.
+TEST_F(VornFilterInProject, TheLayerShowsTheFilteredValuesOnceTheJobIsDone) {
+  struct Case {
+    const char* what;
+    int outputChannel;
+    int showResults;
+    int shownAfter;  // the channel the layer shows afterwards
+  } const cases[] = {{"over the shown channel", 1, 0, 1}, {"into a new channel, loaded", -1, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir files;
+    std::vector<float> input;
+    const std::string name = MakeFile(files, 0, &input);
+    TYRNFile* file = Files()->GetTYRNFile(Files()->OpenFile(name.c_str(), "r+"));
+    ASSERT_NE(file, nullptr);
+    auto* shown = static_cast<TYRNRasterLayer*>(file->GetLayerRef(2, 1));
+    auto* grey = new TYRNMapRGBLayer(shown, shown, shown, -1);
+    grey->SetLayerColourMode(1);
+    TYRNTileLayer* tiles = shown->GetTileLayerRef(-1, -1);
+    int validity = 0;
+    ASSERT_EQ(tiles->GetValue(1, 1, &validity), input[static_cast<size_t>(kWidth) + 1]);
+    gTilesModified = 0;
+    tiles->AddCallback(JTileModifiedEvent::Code, TilesModified, EvImmediate, nullptr, nullptr);
+
+    auto* job = new TYRNVornFilter(window, grey, 1, 3, 3);
+    TYRNVornFilter::ChannelRecord record;
+    record.inputFile = record.outputFile = name;
+    record.inputChannel = 1;
+    record.outputChannel = c.outputChannel;
+    static int outcome;
+    outcome = 0;
+    job->AddCallback(
+        JGenPtrEvent::Code, [](XOMEvent* e) { outcome = static_cast<JGenPtrEvent*>(e)->values[0]; }, EvImmediate,
+        nullptr, nullptr);
+    job->Begin({record}, c.showResults);
+    for (int i = 0; i < 100 && outcome == 0; ++i) gpoDispatcher->DispatchLoop(EvAllButLowest);
+    ASSERT_EQ(outcome, 1);
+    tiles->RemoveCallback(JTileModifiedEvent::Code, TilesModified, EvAny, nullptr, nullptr);
+    EXPECT_EQ(gTilesModified, c.outputChannel == 1 ? 1 : 0) << "the shown channel's tiles are told once";
+
+    auto* now = dynamic_cast<TYRNRasterLayer*>(grey->FindPort("RedImage")->GetObject());
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->GetIndex(), c.shownAfter);
+    const std::vector<float> written = Read(name, c.shownAfter);
+    TYRNTileLayer* showing = now->GetTileLayerRef(-1, -1);
+    int changed = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const size_t k = static_cast<size_t>(y) * kWidth + x;
+        ASSERT_EQ(showing->GetValue(x, y, &validity), written[k]) << x << "," << y;
+        changed += written[k] != input[k];
+      }
+    EXPECT_GT(changed, kWidth * kHeight / 2) << "the average changed most pixels";
+    grey->DestroyNow();
+    Files()->CloseFile(Files()->FindFileIdByName(name.c_str()), 1);
+    projectfixture::Deliver();
+  }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 // with its average" fills each region with its own average, one undo
 // step gives the DEM back, and "New Mask Layer" binds an empty mask of the
 // DEM's size. "Erode Holes" opens the save-filter panel: closed, the mask
-// is given back; accepted with a new channel's name, the filter writes it.
+// is given back; accepted with a new channel's name and "Load Filtered
+// Layer", the filter writes it and the view shows the grown holes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -23,6 +25,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/stringlist.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilelayer.h"
@@ -65,8 +68,17 @@ const char kSizeWarning[] = "The size of this Bitmap layer doesn't match the siz
 // segment holds two rectangles, one in each half.
 double Terrain(int x, int y) { return x < 15 ? (y % 2 ? 5 : 15) : (y % 2 ? 18 : 22); }
 bool Masked(int x, int y) { return (x >= 2 && x < 8 && y >= 2 && y < 6) || (x >= 20 && x < 26 && y >= 10 && y < 14); }
+// The DEM with holes: failed pixels amid a flat 15 inside the first mask
+// rectangle, which eroding grows by a pixel all round.
+const int kFailed = -32767;
+bool Hole(int x, int y) { return x >= 4 && x < 6 && y >= 3 && y < 5; }
+bool NextToHole(int x, int y) { return x >= 3 && x < 7 && y >= 2 && y < 6; }
+double TerrainWithHoles(int x, int y) {
+  if (Hole(x, y)) return kFailed;
+  return x >= 2 && x < 8 && y >= 2 && y < 6 ? 15 : Terrain(x, y);
+}
 
-void MakeDEM(const std::string& path, int width = kW, int height = kH) {
+void MakeDEM(const std::string& path, int width = kW, int height = kH, bool holes = false) {
   FILE* fp = IDBCreate(path.c_str(), width, height, 0, 1, 0, 0, "BAND");
   ASSERT_NE(fp, nullptr);
   std::vector<int32_t> values(static_cast<size_t>(width) * height);
@@ -74,7 +86,7 @@ void MakeDEM(const std::string& path, int width = kW, int height = kH) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const size_t k = static_cast<size_t>(y) * width + x;
-      values[k] = static_cast<int32_t>(Terrain(x, y));
+      values[k] = static_cast<int32_t>(holes ? TerrainWithHoles(x, y) : Terrain(x, y));
       if (Masked(x, y)) bits[k / 8] |= static_cast<uint8_t>(0x80 >> (k % 8));
     }
   int channel = 1;
@@ -260,13 +272,19 @@ bool JobRunning() {
   return screenperson::OnProgramOr([] { return TYRNVornFilter::IsRunning() != 0; }, true);
 }
 
+int gWholeMapChanges = 0;
+void WholeMapChanged(XOMEvent* event) {
+  auto* change = static_cast<JMapChangedEvent*>(event);
+  if (!change->GetCause() && !change->GetArea() && !change->GetLayer()) ++gWholeMapChanges;
+}
+
 TEST(DEMPanelOnX, ErodeHolesAsksWhereToSaveThenWritesANewChannel) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   IN_FRESH_PROCESS([] {
     auto* dir = new TempDir();  // the program keeps its files for the process
     ALLRegister();
     gPath = dir->file("dem.zyq");
-    MakeDEM(gPath);
+    MakeDEM(gPath, kW, kH, true);
     ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {gPath}));
     ASSERT_TRUE(programstart::PumpUntil([] { return ShownLayer() != nullptr; }));
     ASSERT_TRUE(programstart::UntilViewerShown());
@@ -328,14 +346,71 @@ TEST(DEMPanelOnX, ErodeHolesAsksWhereToSaveThenWritesANewChannel) {
       EXPECT_TRUE(Person::WaitUntil([] { return !JobRunning(); }, std::chrono::seconds(10)));
       EXPECT_EQ(maskBits(), before);
 
-      // Accepted with the name of a new channel: the file gains it.
+      // The holes' value as the failed value (the tile layer knows none).
+      screenperson::OnProgram([] {
+        Panel()->GetControl("FailedTF")->SetText("-32767", 0);
+        Panel()->SetFailedValue(kFailed);
+      });
+      // Where a hole, a pixel beside it and one of the flat 15 further off
+      // show on the view: the editor's window moved off them and the mask,
+      // drawn over them, unticked.
+      screenperson::OnProgram([] {
+        WUXWindow* w = Panel()->GetWindow();
+        w->Move(std::max(0, 1280 - w->GetXSize()), 0);
+        Panel()->GetMaskLayer()->SetDisplayable(0);
+        ViewerCurrentMap()->SendEvent(new JMapChangedEvent(ViewerCurrentMap()));
+      });
+      NWPoint hole{}, beside{}, flat{};
+      ASSERT_TRUE(screenperson::OnProgramOr(
+          [&] {
+            return onscreen::OnView(ShownLayer(), 4.5, 3.5, &hole) &&
+                   onscreen::OnView(ShownLayer(), 3.5, 3.5, &beside) && onscreen::OnView(ShownLayer(), 7.5, 3.5, &flat);
+          },
+          false));
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] {
+            return onscreen::PixelAt(p, beside) == onscreen::PixelAt(p, flat) &&
+                   onscreen::PixelAt(p, hole) != onscreen::PixelAt(p, beside);
+          },
+          std::chrono::seconds(10)))
+          << "before the run the hole shows alone: " << std::hex << onscreen::PixelAt(p, hole) << " "
+          << onscreen::PixelAt(p, beside) << " " << onscreen::PixelAt(p, flat);
       ClickOn(p, "ErodeHolesFilterB");
       ASSERT_NE(p.WaitForWindow("Save New Filtered Image Layer").xid, 0u);
-      screenperson::OnProgram([] { FilterPanel()->GetChannelCombo(0)->SetText("Eroded holes", 1); });
+      screenperson::OnProgram([] {
+        FilterPanel()->GetChannelCombo(0)->SetText("Eroded holes", 1);
+        gWholeMapChanges = 0;
+        ViewerCurrentMap()->AddCallback(JMapChangedEvent::Code, WholeMapChanged, EvImmediate, nullptr, nullptr);
+      });
+      ClickOnFilterPanel(p, "ApplyTiViewCB");
       ClickOnFilterPanel(p, "OKB");
       EXPECT_TRUE(
           Person::WaitUntil([&] { return !p.Showing("Save New Filtered Image Layer"); }, std::chrono::seconds(10)));
       ASSERT_TRUE(Person::WaitUntil([] { return !JobRunning(); }, std::chrono::seconds(20)));
+      screenperson::OnProgram(
+          [] { ViewerCurrentMap()->RemoveCallback(JMapChangedEvent::Code, WholeMapChanged, EvAny, nullptr, nullptr); });
+      EXPECT_EQ(screenperson::OnProgramOr([] { return gWholeMapChanges; }, -1), 1) << "the map is redrawn once";
+      EXPECT_EQ(screenperson::OnProgramOr(
+                    [] {
+                      TYRNMapLayerPort* port = ShownLayer()->FindPort("RedImage");
+                      auto* raster = port ? dynamic_cast<TYRNRasterLayer*>(port->GetObject()) : nullptr;
+                      return raster ? raster->GetIndex() : -1;
+                    },
+                    -1),
+                2)
+          << "the layer shows the new channel";
+      // The holes grew by one pixel all round, and the view shows them so.
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          ASSERT_EQ(DEMValue(x, y), NextToHole(x, y) ? kFailed : TerrainWithHoles(x, y)) << x << "," << y;
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] {
+            return onscreen::PixelAt(p, beside) == onscreen::PixelAt(p, hole) &&
+                   onscreen::PixelAt(p, flat) != onscreen::PixelAt(p, hole);
+          },
+          std::chrono::seconds(10)))
+          << "after the run the pixel beside shows as a hole: " << std::hex << onscreen::PixelAt(p, hole) << " "
+          << onscreen::PixelAt(p, beside) << " " << onscreen::PixelAt(p, flat);
       struct Written {
         int channels = -1;
         std::string description;

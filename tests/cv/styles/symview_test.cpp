@@ -17,6 +17,7 @@
 #include "base/low/environment.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
 #include "base/render/objects/tyrnundo.h"
