@@ -2,10 +2,14 @@
 // copying of a symbol between the file and the working layer, saving, the id dialogs, the list and the panels.
 #include "cv/styles/symedit.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
@@ -75,6 +79,42 @@ void SymCopyShape(GDBLayer_t* from, int fromId, GDBLayer_t* to, int toId) {
 
 SYMEdit* AsSymbolEditor(TYRNObject* object) { return dynamic_cast<SYMEdit*>(object); }
 
+// The name a symbol file's own style table has.
+const char kSymbolTableName[] = "SymbolRST";
+
+int SymCanStoreTable(GDBLayer_t* layer) {
+  return layer && layer->psInfo && layer->psInfo->GetRst && layer->psInfo->SetRst ? 1 : 0;
+}
+
+// The style table the symbol file's data set keeps, when it is a symbol
+// table; null otherwise.
+ARTStyleList_t* SymOwnTable(GDBLayer_t* layer) {
+  ARTStyleList_t* own = layer ? GDBGetRepTable(layer) : nullptr;
+  return own && own->name && strcasecmp(own->name, kSymbolTableName) == 0 ? own : nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The one watch of the process on the project's active object while a
+// symbol window is the current view: the editor of that window learns when
+// the object goes, so that its window never keeps working on an object
+// that no longer exists. It is armed the first time a symbol window
+// becomes current after another kind of view was.
+struct SymActiveWatch {
+  TYRNObject* watched = nullptr;
+  SYMEdit* editor = nullptr;
+  bool armed = false;
+};
+SymActiveWatch gActiveWatch;
+
+void SymStopWatching() {
+  if (gActiveWatch.watched)
+    gActiveWatch.watched->RemoveCallback(WObjectDestroyEvent::Code, nullptr, EvAny, gActiveWatch.editor, nullptr);
+  gActiveWatch.watched = nullptr;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ construction
@@ -134,11 +174,14 @@ void SYMEdit::CreateView() {
 }
 
 void SYMEdit::CreateSymbolTable() {
-  // The symbols are drawn with the symbol style list; the working layer
-  // gets a copy of its own so that code edits stay with this editor.
-  ARTStyleList_t* symbols = ARTGetGlobalSymbolART();
+  // The symbols are drawn with the symbol file's own style table when its
+  // data set keeps one, else with the system's symbol style list; the
+  // working layer gets a copy of its own so that code edits stay with this
+  // editor until they are saved.
+  ARTStyleList_t* symbols = SymOwnTable(symbolLayer);
+  if (!symbols) symbols = ARTGetGlobalSymbolART();
   if (symbols) symbolTable = RSTMgr::GetIndirectRSTForRepTable(symbols, 1, RSTMgr::kIndirectList);
-  repTableWritable = writable && fieldsCurrent;
+  repTableWritable = writable && fieldsCurrent && SymCanStoreTable(symbolLayer);
 }
 
 void SYMEdit::CreateWorkingLayer() {
@@ -204,6 +247,11 @@ void SYMEdit::SetupGrid() {
 // ------------------------------------------------------------ lifecycle
 
 void SYMEdit::DestroyRespond() {
+  if (gActiveWatch.editor == this) {
+    SymStopWatching();
+    gActiveWatch.editor = nullptr;
+    gActiveWatch.armed = false;
+  }
   if (table) table->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (project) {
     project->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -255,6 +303,7 @@ void SYMEdit::Show() {
   view->Realize();
   UpdateWritable();
   UpdateTitle();
+  FollowCurrentView();
   RefreshStatus();
 }
 
@@ -410,6 +459,7 @@ void SYMEdit::SaveCB() {
   ClearWorkingSelection();
   InsertCurrentSymbolIntoWorkingLayer(0);
   if (!symbolLayer) return;
+  StoreSymbolTable();
   if (saveFile && writable && table && fileIndex >= 0) {
     // A file of new symbols is saved through the chooser of a name; the
     // table then tells of the file's new name.
@@ -418,6 +468,16 @@ void SYMEdit::SaveCB() {
   }
   UpdateWritable();
   RefreshStatus();
+}
+
+void SYMEdit::StoreSymbolTable() {
+  // The codes edited in this editor go with the symbols into a data set
+  // that keeps a style table of its own; the file is then due for saving.
+  ARTStyleList_t* list = symbolTable ? symbolTable->GetREPStyleList() : nullptr;
+  if (!repTableWritable || !list || !symbolLayer || !SymCanStoreTable(symbolLayer)) return;
+  GDBSetRepTable(symbolLayer, list);
+  if (ARTSymbolDataSet_t* set = table ? ARTGetSymbolDataSet(table->GetREPStyleList(), fileIndex) : nullptr)
+    set->modified = 1;
 }
 
 int SYMEdit::FindFileAgain() {
@@ -634,6 +694,50 @@ void SYMEdit::DestroyState(void* state, int) {
   UndoMemFreed(kSymbolStateBytes);
 }
 
+// ------------------------------------------------------------ the active object
+
+void SYMEdit::FollowCurrentView() {
+  const bool ours = view && project && project->GetViewWindow() == view;
+  const bool symbolView = project && dynamic_cast<TYRNSYMView*>(project->GetViewWindow());
+  if (!symbolView) {
+    // Another kind of view: the next symbol window to become current
+    // watches afresh.
+    if (gActiveWatch.editor == this || !gActiveWatch.editor) {
+      SymStopWatching();
+      gActiveWatch.editor = nullptr;
+    }
+    gActiveWatch.armed = false;
+    return;
+  }
+  if (!ours || gActiveWatch.armed) return;
+  gActiveWatch.armed = true;
+  Watch(project->GetActiveObject(nullptr));
+}
+
+void SYMEdit::Watch(TYRNObject* object) {
+  SymStopWatching();
+  gActiveWatch.editor = this;
+  gActiveWatch.watched = object;
+  if (object) object->AddCallback(WObjectDestroyEvent::Code, ActiveObjectGoneCB, EvImmediate, this, nullptr);
+}
+
+void SYMEdit::ActiveObjectGoneCB(XOMEvent* event) {
+  SYMEdit* editor = AsSymbolEditor(static_cast<TYRNObject*>(event->GetTarget()));
+  if (!editor || editor != gActiveWatch.editor) return;
+  TYRNObject* gone = gActiveWatch.watched;
+  gActiveWatch.watched = nullptr;
+  if (!editor->project || editor->project->GetViewWindow() != editor->view) return;
+  if (gone == editor->workingLayer) {
+    // The working layer itself went: the editor keeps no pointer to it.
+    editor->workingLayer = nullptr;
+  } else if (editor->workingLayer) {
+    // The symbol window goes on with its own working layer.
+    editor->project->SetActiveObject(editor->workingLayer);
+    editor->Watch(editor->workingLayer);
+  }
+  editor->RefreshStatus();
+}
+
 // ------------------------------------------------------------ listening
 
 void SYMEdit::TableGoneCB(XOMEvent* event) {
@@ -649,7 +753,10 @@ void SYMEdit::SymbolFilesCB(XOMEvent* event) {
 }
 
 void SYMEdit::ViewChangedCB(XOMEvent* event) {
-  if (SYMEdit* self = AsSymbolEditor(static_cast<TYRNObject*>(event->GetTarget()))) self->UpdateTitle();
+  if (SYMEdit* self = AsSymbolEditor(static_cast<TYRNObject*>(event->GetTarget()))) {
+    self->UpdateTitle();
+    self->FollowCurrentView();
+  }
 }
 
 void SYMEdit::ProjectGoneCB(XOMEvent* event) {

@@ -90,6 +90,13 @@ class ZYQ_API SYMEdit : public TYRNUndo {
   void SetupGrid();
   void RefreshStatus();
   void TellSymbolsChanged();
+  // Gives the symbol file's data set the editor's symbol table.
+  void StoreSymbolTable();
+  // Arms or drops the process's watch on the active object as the
+  // project's current view changes.
+  void FollowCurrentView();
+  void Watch(TYRNObject* object);
+  static void ActiveObjectGoneCB(XOMEvent* event);
   void Popdown();
   void ClearWorkingSelection();
   int WorkingLayerModified() const;
