@@ -14,9 +14,13 @@
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
+#include "base/low/diskfile.h"
+#include "base/low/heap.h"
 #include "base/low/nls.h"
+#include "base/low/paths.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
+#include "base/omxrst/lscfiles.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
 #include "base/proj/gctpconv.h"
@@ -33,6 +37,7 @@
 #include "cv/mapmodel/layoutguide.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/rstmgr.h"
@@ -263,6 +268,11 @@ void SYMEdit::DestroyRespond() {
       (*dialog)->RequestDeferredDelete();
       *dialog = nullptr;
     }
+  if (saveAsPanel) {
+    saveAsPanel->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    saveAsPanel->Destroy();
+    saveAsPanel = nullptr;
+  }
   if (symbolListDialog) {
     symbolListDialog->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     symbolListDialog->RequestDeferredDelete();
@@ -461,12 +471,89 @@ void SYMEdit::SaveCB() {
   if (!symbolLayer) return;
   StoreSymbolTable();
   if (saveFile && writable && table && fileIndex >= 0) {
-    // A file of new symbols is saved through the chooser of a name; the
-    // table then tells of the file's new name.
-    savingAs = table->IsNewSymbols(fileIndex);
-    if (SaveSymbolSet(table, fileIndex) != -1) savingAs = 0;
+    // A file of new symbols has no file yet: the user names one.
+    if (table->IsNewSymbols(fileIndex)) {
+      OpenSaveAs();
+      return;
+    }
+    table->SaveSymbolFileByIndex(fileIndex, 0);
   }
   UpdateWritable();
+  RefreshStatus();
+}
+
+std::string SYMEdit::ProposedFileName() const {
+  // Beside the style table's file, else the project's, else a name of
+  // its own; never a file that exists.
+  std::string proposed;
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (auto* own = dynamic_cast<RST*>(table))
+    if (files && own->GetFileId() != -1)
+      if (const char* name = files->GetFileName(own->GetFileId())) proposed = name;
+  const char* projectName = project ? project->GetNameRef() : nullptr;
+  if (proposed.empty() && projectName && *projectName && IsNamedProject(projectName)) proposed = projectName;
+  if (proposed.empty()) proposed = "NewSymbols.sym";
+  if (HeapText named{IMPSetExtension(proposed.c_str(), "sym")}) proposed = named.get();
+  if (DKCheck(proposed.c_str()))
+    if (HeapText fresh{LSCCreateNewFilename(proposed.c_str())}) proposed = fresh.get();
+  return proposed;
+}
+
+void SYMEdit::OpenSaveAs() {
+  if (saveAsPanel) {
+    saveAsPanel->Popup();
+    return;
+  }
+  WUXParent* parent = view && view->GetToolkitWindow() ? static_cast<WUXParent*>(view->GetToolkitWindow())
+                                                       : WUXDisplay::GetDefaultDisplay();
+  const std::string proposed = ProposedFileName();
+  auto* panel = new SelectFilePanel(parent, "@RstSaveFSTitle:Save as ", nullptr, "ZYQ Symbols (.sym) *.sym",
+                                    proposed.c_str(), "sym", PANFileAskOverwrite, 0, 0);
+  if (!panel->GetSelector()) {
+    panel->DestroyNow();
+    return;
+  }
+  saveAsPanel = panel;
+  panel->AddCallback(PANTerminateEvent::Code, SaveAsChosenCB, EvNormal, this, nullptr);
+  panel->AddCallback(WUXPopdownEvent::Code, SaveAsClosedCB, EvLow, this, nullptr);
+  panel->Popup();
+}
+
+void SYMEdit::SaveAsChosenCB(XOMEvent* event) {
+  SYMEdit* self = AsSymbolEditor(static_cast<TYRNObject*>(event->GetTarget()));
+  if (self && self->saveAsPanel == event->GetSource()) self->SaveAt(self->saveAsPanel->GetChosenFile());
+}
+
+void SYMEdit::SaveAsClosedCB(XOMEvent* event) {
+  SYMEdit* self = AsSymbolEditor(static_cast<TYRNObject*>(event->GetTarget()));
+  if (!self || self->saveAsPanel != event->GetSource()) return;
+  self->saveAsPanel->RemoveCallback(-1, nullptr, EvAny, self, nullptr);
+  self->saveAsPanel->Destroy();
+  self->saveAsPanel = nullptr;
+}
+
+void SYMEdit::SaveAt(const char* chosen) {
+  if (!table || !chosen || !*chosen || fileIndex < 0) return;
+  HeapText path{IMPSetExtension(chosen, "sym")};
+  if (!path) return;
+  const std::string former = fileName;
+  // The table tells of the file's new name while it saves; the editor
+  // then finds the file under that name.
+  fileName = path.get();
+  if (!table->SaveAsSymbolFile(fileIndex, fileName.c_str())) {
+    fileName = former;
+    WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+    char text[1200];
+    std::snprintf(text, sizeof text, "'%s' %s", path.get(),
+                  NLSLookup("@RSTNotSaved:could not be written; it keeps its changes."));
+    if (display) display->PopupDialog(2, "@RSTNotSavedW:Not Saved", text, "@@OK", 0);
+    return;
+  }
+  symbolLayer = table->GetSymbolGDBLayer(fileName.c_str());
+  InsertCurrentSymbolIntoWorkingLayer(1);
+  ExtractSymbolFromWorkingLayer(currentSymbol);
+  UpdateWritable();
+  UpdateTitle();
   RefreshStatus();
 }
 
@@ -482,13 +569,7 @@ void SYMEdit::StoreSymbolTable() {
 
 int SYMEdit::FindFileAgain() {
   if (!table) return 0;
-  int index = table->GetSymbolFileIndex(fileName.c_str());
-  if (index < 0 && savingAs && fileIndex >= 0 && fileIndex < table->GetNumberOfSymbolFiles()) {
-    // Saved under a new name: the file keeps its place in the table.
-    index = fileIndex;
-    if (const char* renamed = table->GetSymbolFileName(index)) fileName = renamed;
-    savingAs = 0;
-  }
+  const int index = table->GetSymbolFileIndex(fileName.c_str());
   if (index < 0) return 0;
   fileIndex = index;
   GDBLayer_t* layer = table->GetSymbolGDBLayer(fileName.c_str());

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -519,12 +522,6 @@ TEST_F(SYMEditTest, ANewSymbolFileIsSavedUnderTheChosenNameAndReadsBack) {
                                                PanelWidgets::PopupSelector, PanelWidgets::List, PanelWidgets::SetList};
   const PANWidgetFactories* former = PANSetWidgetFactories(&factories);
   PanelWidgets::lastSelector = nullptr;
-  // The chooser of a name, as the viewer offers it without the panel of
-  // things to save.
-  const TYRNStyleCommandHooks* shell = TYRNSetStyleCommandHooks(nullptr);
-  TYRNStyleCommandHooks chooserOnly = shell ? *shell : TYRNStyleCommandHooks{};
-  chooserOnly.showSavePanel = nullptr;
-  TYRNSetStyleCommandHooks(&chooserOnly);
   NewSymbol(rst);
   index = rst->GetNumberOfSymbolFiles() - 1;
   ASSERT_EQ(rst->IsNewSymbols(index), 1);
@@ -541,6 +538,7 @@ TEST_F(SYMEditTest, ANewSymbolFileIsSavedUnderTheChosenNameAndReadsBack) {
   StandInSelector* selector = PanelWidgets::lastSelector;
   ASSERT_NE(selector, nullptr) << "no file selector came up";
   EXPECT_EQ(selector->mask, "ZYQ Symbols (.sym) *.sym");
+  EXPECT_EQ(editor->GetSaveAsPanel() != nullptr, true);
   PanelWidgets::lastSelector = nullptr;
   selector->SetText(dir.file("Marks").c_str(), 0);  // the extension is added
   selector->SendEvent(new WUXSelectEvent);
@@ -562,7 +560,58 @@ TEST_F(SYMEditTest, ANewSymbolFileIsSavedUnderTheChosenNameAndReadsBack) {
   EXPECT_EQ(editor->GetCurrentSymbol(), 5);
   ASSERT_EQ(Shapes(Work()).size(), 1u);
   EXPECT_TRUE(Same(Vertices(Work(), Shapes(Work())[0]), kTriangle));
-  TYRNSetStyleCommandHooks(shell);
+  EXPECT_EQ(editor->GetSaveAsPanel(), nullptr) << "the chooser went";
+  PANSetWidgetFactories(former);
+}
+
+// The chooser proposes a name beside the project when it has one, else
+// "NewSymbols.sym", and a fresh name when the proposed file exists.
+TEST_F(SYMEditTest, SavingNewSymbolsProposesANameThatIsNotTaken) {
+  static const PANWidgetFactories factories = {PanelWidgets::Selector, PanelWidgets::UsedOther,
+                                               PanelWidgets::PopupSelector, PanelWidgets::List, PanelWidgets::SetList};
+  const PANWidgetFactories* former = PANSetWidgetFactories(&factories);
+  struct Back {
+    std::string folder;
+    std::string name;
+    TYRNProject* project;
+    ~Back() {
+      EXPECT_EQ(chdir(folder.c_str()), 0);
+      project->SetName(name.c_str());
+    }
+  };
+  char* here = getcwd(nullptr, 0);
+  Back back{here ? here : ".", project->GetNameRef() ? project->GetNameRef() : "", project};
+  std::free(here);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  NewSymbol(rst);
+  index = rst->GetNumberOfSymbolFiles() - 1;
+  ASSERT_NE(Open(), nullptr);
+  const std::string survey = dir.file("Survey.gpr");
+  struct Case {
+    std::string projectName;
+    const char* taken;  // a file that exists already, or null
+    std::string proposed;
+  } cases[] = {
+      {"@unnamedproject:<unnamed project>", nullptr, "NewSymbols.sym"},
+      {"@unnamedproject:<unnamed project>", "NewSymbols.sym", "NewSymbols(2).sym"},
+      {survey, nullptr, dir.file("Survey.sym")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    project->SetName(c.projectName.c_str());
+    if (c.taken) WriteFile(dir.file(c.taken), "taken");
+    PanelWidgets::lastSelector = nullptr;
+    editor->SaveCB();
+    StandInSelector* selector = PanelWidgets::lastSelector;
+    ASSERT_NE(selector, nullptr);
+    ASSERT_NE(selector->GetText(), nullptr);
+    EXPECT_EQ(std::string(selector->GetText()), c.proposed);
+    selector->SendEvent(new WUXPopdownEvent);  // closed without a choice
+    Pump();
+    EXPECT_EQ(editor->GetSaveAsPanel(), nullptr);
+    EXPECT_EQ(rst->IsNewSymbols(index), 1) << "nothing saved";
+  }
+  EXPECT_EQ(ReadFile(dir.file("NewSymbols.sym")), "taken");
   PANSetWidgetFactories(former);
 }
 
