@@ -2,17 +2,25 @@
 // copying of a symbol between the file and the working layer, saving, the id dialogs, the list and the panels.
 #include "cv/styles/symedit.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
+#include "base/low/diskfile.h"
+#include "base/low/heap.h"
 #include "base/low/nls.h"
+#include "base/low/paths.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
+#include "base/omxrst/lscfiles.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
 #include "base/proj/gctpconv.h"
@@ -29,6 +37,7 @@
 #include "cv/mapmodel/layoutguide.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/rstmgr.h"
@@ -74,6 +83,42 @@ void SymCopyShape(GDBLayer_t* from, int fromId, GDBLayer_t* to, int toId) {
 }
 
 SYMEdit* AsSymbolEditor(TYRNObject* object) { return dynamic_cast<SYMEdit*>(object); }
+
+// The name a symbol file's own style table has.
+const char kSymbolTableName[] = "SymbolRST";
+
+int SymCanStoreTable(GDBLayer_t* layer) {
+  return layer && layer->psInfo && layer->psInfo->GetRst && layer->psInfo->SetRst ? 1 : 0;
+}
+
+// The style table the symbol file's data set keeps, when it is a symbol
+// table; null otherwise.
+ARTStyleList_t* SymOwnTable(GDBLayer_t* layer) {
+  ARTStyleList_t* own = layer ? GDBGetRepTable(layer) : nullptr;
+  return own && own->name && strcasecmp(own->name, kSymbolTableName) == 0 ? own : nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The one watch of the process on the project's active object while a
+// symbol window is the current view: the editor of that window learns when
+// the object goes, so that its window never keeps working on an object
+// that no longer exists. It is armed the first time a symbol window
+// becomes current after another kind of view was.
+struct SymActiveWatch {
+  TYRNObject* watched = nullptr;
+  SYMEdit* editor = nullptr;
+  bool armed = false;
+};
+SymActiveWatch gActiveWatch;
+
+void SymStopWatching() {
+  if (gActiveWatch.watched)
+    gActiveWatch.watched->RemoveCallback(WObjectDestroyEvent::Code, nullptr, EvAny, gActiveWatch.editor, nullptr);
+  gActiveWatch.watched = nullptr;
+}
 
 }  // namespace
 
@@ -134,11 +179,14 @@ void SYMEdit::CreateView() {
 }
 
 void SYMEdit::CreateSymbolTable() {
-  // The symbols are drawn with the symbol style list; the working layer
-  // gets a copy of its own so that code edits stay with this editor.
-  ARTStyleList_t* symbols = ARTGetGlobalSymbolART();
+  // The symbols are drawn with the symbol file's own style table when its
+  // data set keeps one, else with the system's symbol style list; the
+  // working layer gets a copy of its own so that code edits stay with this
+  // editor until they are saved.
+  ARTStyleList_t* symbols = SymOwnTable(symbolLayer);
+  if (!symbols) symbols = ARTGetGlobalSymbolART();
   if (symbols) symbolTable = RSTMgr::GetIndirectRSTForRepTable(symbols, 1, RSTMgr::kIndirectList);
-  repTableWritable = writable && fieldsCurrent;
+  repTableWritable = writable && fieldsCurrent && SymCanStoreTable(symbolLayer);
 }
 
 void SYMEdit::CreateWorkingLayer() {
@@ -204,6 +252,11 @@ void SYMEdit::SetupGrid() {
 // ------------------------------------------------------------ lifecycle
 
 void SYMEdit::DestroyRespond() {
+  if (gActiveWatch.editor == this) {
+    SymStopWatching();
+    gActiveWatch.editor = nullptr;
+    gActiveWatch.armed = false;
+  }
   if (table) table->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (project) {
     project->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -215,6 +268,11 @@ void SYMEdit::DestroyRespond() {
       (*dialog)->RequestDeferredDelete();
       *dialog = nullptr;
     }
+  if (saveAsPanel) {
+    saveAsPanel->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    saveAsPanel->Destroy();
+    saveAsPanel = nullptr;
+  }
   if (symbolListDialog) {
     symbolListDialog->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     symbolListDialog->RequestDeferredDelete();
@@ -255,6 +313,7 @@ void SYMEdit::Show() {
   view->Realize();
   UpdateWritable();
   UpdateTitle();
+  FollowCurrentView();
   RefreshStatus();
 }
 
@@ -410,25 +469,107 @@ void SYMEdit::SaveCB() {
   ClearWorkingSelection();
   InsertCurrentSymbolIntoWorkingLayer(0);
   if (!symbolLayer) return;
+  StoreSymbolTable();
   if (saveFile && writable && table && fileIndex >= 0) {
-    // A file of new symbols is saved through the chooser of a name; the
-    // table then tells of the file's new name.
-    savingAs = table->IsNewSymbols(fileIndex);
-    if (SaveSymbolSet(table, fileIndex) != -1) savingAs = 0;
+    // A file of new symbols has no file yet: the user names one.
+    if (table->IsNewSymbols(fileIndex)) {
+      OpenSaveAs();
+      return;
+    }
+    table->SaveSymbolFileByIndex(fileIndex, 0);
   }
   UpdateWritable();
   RefreshStatus();
 }
 
+std::string SYMEdit::ProposedFileName() const {
+  // Beside the style table's file, else the project's, else a name of
+  // its own; never a file that exists.
+  std::string proposed;
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (auto* own = dynamic_cast<RST*>(table))
+    if (files && own->GetFileId() != -1)
+      if (const char* name = files->GetFileName(own->GetFileId())) proposed = name;
+  const char* projectName = project ? project->GetNameRef() : nullptr;
+  if (proposed.empty() && projectName && *projectName && IsNamedProject(projectName)) proposed = projectName;
+  if (proposed.empty()) proposed = "NewSymbols.sym";
+  if (HeapText named{IMPSetExtension(proposed.c_str(), "sym")}) proposed = named.get();
+  if (DKCheck(proposed.c_str()))
+    if (HeapText fresh{LSCCreateNewFilename(proposed.c_str())}) proposed = fresh.get();
+  return proposed;
+}
+
+void SYMEdit::OpenSaveAs() {
+  if (saveAsPanel) {
+    saveAsPanel->Popup();
+    return;
+  }
+  WUXParent* parent = view && view->GetToolkitWindow() ? static_cast<WUXParent*>(view->GetToolkitWindow())
+                                                       : WUXDisplay::GetDefaultDisplay();
+  const std::string proposed = ProposedFileName();
+  auto* panel = new SelectFilePanel(parent, "@RstSaveFSTitle:Save as ", nullptr, "ZYQ Symbols (.sym) *.sym",
+                                    proposed.c_str(), "sym", PANFileAskOverwrite, 0, 0);
+  if (!panel->GetSelector()) {
+    panel->DestroyNow();
+    return;
+  }
+  saveAsPanel = panel;
+  panel->AddCallback(PANTerminateEvent::Code, SaveAsChosenCB, EvNormal, this, nullptr);
+  panel->AddCallback(WUXPopdownEvent::Code, SaveAsClosedCB, EvLow, this, nullptr);
+  panel->Popup();
+}
+
+void SYMEdit::SaveAsChosenCB(XOMEvent* event) {
+  SYMEdit* self = AsSymbolEditor(static_cast<TYRNObject*>(event->GetTarget()));
+  if (self && self->saveAsPanel == event->GetSource()) self->SaveAt(self->saveAsPanel->GetChosenFile());
+}
+
+void SYMEdit::SaveAsClosedCB(XOMEvent* event) {
+  SYMEdit* self = AsSymbolEditor(static_cast<TYRNObject*>(event->GetTarget()));
+  if (!self || self->saveAsPanel != event->GetSource()) return;
+  self->saveAsPanel->RemoveCallback(-1, nullptr, EvAny, self, nullptr);
+  self->saveAsPanel->Destroy();
+  self->saveAsPanel = nullptr;
+}
+
+void SYMEdit::SaveAt(const char* chosen) {
+  if (!table || !chosen || !*chosen || fileIndex < 0) return;
+  HeapText path{IMPSetExtension(chosen, "sym")};
+  if (!path) return;
+  const std::string former = fileName;
+  // The table tells of the file's new name while it saves; the editor
+  // then finds the file under that name.
+  fileName = path.get();
+  if (!table->SaveAsSymbolFile(fileIndex, fileName.c_str())) {
+    fileName = former;
+    WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+    char text[1200];
+    std::snprintf(text, sizeof text, "'%s' %s", path.get(),
+                  NLSLookup("@RSTNotSaved:could not be written; it keeps its changes."));
+    if (display) display->PopupDialog(2, "@RSTNotSavedW:Not Saved", text, "@@OK", 0);
+    return;
+  }
+  symbolLayer = table->GetSymbolGDBLayer(fileName.c_str());
+  InsertCurrentSymbolIntoWorkingLayer(1);
+  ExtractSymbolFromWorkingLayer(currentSymbol);
+  UpdateWritable();
+  UpdateTitle();
+  RefreshStatus();
+}
+
+void SYMEdit::StoreSymbolTable() {
+  // The codes edited in this editor go with the symbols into a data set
+  // that keeps a style table of its own; the file is then due for saving.
+  ARTStyleList_t* list = symbolTable ? symbolTable->GetREPStyleList() : nullptr;
+  if (!repTableWritable || !list || !symbolLayer || !SymCanStoreTable(symbolLayer)) return;
+  GDBSetRepTable(symbolLayer, list);
+  if (ARTSymbolDataSet_t* set = table ? ARTGetSymbolDataSet(table->GetREPStyleList(), fileIndex) : nullptr)
+    set->modified = 1;
+}
+
 int SYMEdit::FindFileAgain() {
   if (!table) return 0;
-  int index = table->GetSymbolFileIndex(fileName.c_str());
-  if (index < 0 && savingAs && fileIndex >= 0 && fileIndex < table->GetNumberOfSymbolFiles()) {
-    // Saved under a new name: the file keeps its place in the table.
-    index = fileIndex;
-    if (const char* renamed = table->GetSymbolFileName(index)) fileName = renamed;
-    savingAs = 0;
-  }
+  const int index = table->GetSymbolFileIndex(fileName.c_str());
   if (index < 0) return 0;
   fileIndex = index;
   GDBLayer_t* layer = table->GetSymbolGDBLayer(fileName.c_str());
@@ -634,6 +775,50 @@ void SYMEdit::DestroyState(void* state, int) {
   UndoMemFreed(kSymbolStateBytes);
 }
 
+// ------------------------------------------------------------ the active object
+
+void SYMEdit::FollowCurrentView() {
+  const bool ours = view && project && project->GetViewWindow() == view;
+  const bool symbolView = project && dynamic_cast<TYRNSYMView*>(project->GetViewWindow());
+  if (!symbolView) {
+    // Another kind of view: the next symbol window to become current
+    // watches afresh.
+    if (gActiveWatch.editor == this || !gActiveWatch.editor) {
+      SymStopWatching();
+      gActiveWatch.editor = nullptr;
+    }
+    gActiveWatch.armed = false;
+    return;
+  }
+  if (!ours || gActiveWatch.armed) return;
+  gActiveWatch.armed = true;
+  Watch(project->GetActiveObject(nullptr));
+}
+
+void SYMEdit::Watch(TYRNObject* object) {
+  SymStopWatching();
+  gActiveWatch.editor = this;
+  gActiveWatch.watched = object;
+  if (object) object->AddCallback(WObjectDestroyEvent::Code, ActiveObjectGoneCB, EvImmediate, this, nullptr);
+}
+
+void SYMEdit::ActiveObjectGoneCB(XOMEvent* event) {
+  SYMEdit* editor = AsSymbolEditor(static_cast<TYRNObject*>(event->GetTarget()));
+  if (!editor || editor != gActiveWatch.editor) return;
+  TYRNObject* gone = gActiveWatch.watched;
+  gActiveWatch.watched = nullptr;
+  if (!editor->project || editor->project->GetViewWindow() != editor->view) return;
+  if (gone == editor->workingLayer) {
+    // The working layer itself went: the editor keeps no pointer to it.
+    editor->workingLayer = nullptr;
+  } else if (editor->workingLayer) {
+    // The symbol window goes on with its own working layer.
+    editor->project->SetActiveObject(editor->workingLayer);
+    editor->Watch(editor->workingLayer);
+  }
+  editor->RefreshStatus();
+}
+
 // ------------------------------------------------------------ listening
 
 void SYMEdit::TableGoneCB(XOMEvent* event) {
@@ -649,7 +834,10 @@ void SYMEdit::SymbolFilesCB(XOMEvent* event) {
 }
 
 void SYMEdit::ViewChangedCB(XOMEvent* event) {
-  if (SYMEdit* self = AsSymbolEditor(static_cast<TYRNObject*>(event->GetTarget()))) self->UpdateTitle();
+  if (SYMEdit* self = AsSymbolEditor(static_cast<TYRNObject*>(event->GetTarget()))) {
+    self->UpdateTitle();
+    self->FollowCurrentView();
+  }
 }
 
 void SYMEdit::ProjectGoneCB(XOMEvent* event) {

@@ -14,6 +14,7 @@ class RSTAbstract;
 class RSTIndirect;
 class RepCodeSymMange;
 class SYMIdDialog;
+class SelectFilePanel;
 class SYMList;
 class TYRNMap;
 class TYRNMapArea;
@@ -67,6 +68,7 @@ class ZYQ_API SYMEdit : public TYRNUndo {
   RSTAbstract* GetTable() const { return table; }
   const char* GetFileName() const { return fileName.c_str(); }
   int GetFileIndex() const { return fileIndex; }
+  SelectFilePanel* GetSaveAsPanel() const { return saveAsPanel; }
   int IsWritable() const { return writable; }
   TYRNSYMView* GetView() const { return view; }
   TYRNMap* GetMap() const { return map; }
@@ -90,6 +92,20 @@ class ZYQ_API SYMEdit : public TYRNUndo {
   void SetupGrid();
   void RefreshStatus();
   void TellSymbolsChanged();
+  // Gives the symbol file's data set the editor's symbol table.
+  void StoreSymbolTable();
+  // Arms or drops the process's watch on the active object as the
+  // project's current view changes.
+  void FollowCurrentView();
+  void Watch(TYRNObject* object);
+  static void ActiveObjectGoneCB(XOMEvent* event);
+  // Saving a file of new symbols: the name proposed to the user, the
+  // chooser, and the saving under the chosen name.
+  std::string ProposedFileName() const;
+  void OpenSaveAs();
+  void SaveAt(const char* chosen);
+  static void SaveAsChosenCB(XOMEvent* event);
+  static void SaveAsClosedCB(XOMEvent* event);
   void Popdown();
   void ClearWorkingSelection();
   int WorkingLayerModified() const;
@@ -133,9 +149,8 @@ class ZYQ_API SYMEdit : public TYRNUndo {
   RepCodeSymMange* rstEditPanel = nullptr;
   RepCodeSymMange* styleAttributePanel = nullptr;
   int saveFile = 1;
-  // Set while the file chooser of a new symbol file is up: the table then
-  // names the file anew.
-  int savingAs = 0;
+  // The chooser of a name for a file of new symbols, while it is up.
+  SelectFilePanel* saveAsPanel = nullptr;
   std::string repCodeText;
 };
 

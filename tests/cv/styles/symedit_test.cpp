@@ -1,34 +1,45 @@
 // The symbol editor opened for a style table's symbol file: its window's
 // title and status, symbols copied into the working layer and written back
 // only when edited, the file read again after saving, the id rules of its
-// new-symbol and attributes dialogs with undo of a rename, and a file that
-// may not be modified.
+// new-symbol and attributes dialogs with undo of a rename, a file that may
+// not be modified, the symbol table a data set keeps with its symbols, the
+// saving of a file of new symbols under a chosen name, and the watch on the
+// active object while the symbol window is current.
 #include "cv/styles/symedit.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/low/diskfile.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/rsttable.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/shellbase/guiconfig.h"
 #include "cv/styles/repcodesymmanage.h"
+#include "cv/styles/stylecommands.h"
 #include "cv/styles/stylepanels.h"
 #include "cv/styles/symeditactions.h"
 #include "cv/styles/symview.h"
 #include "cv/viewer/messagebar.h"
 #include "cv/viewer/toolbarconfig.h"
 #include "gearkit/repdialogs.h"
+#include "mapmodel/paneltestsupport.h"
 #include "testsupport.h"
 #include "viewerapptest.h"
 #include "wux/display.h"
@@ -429,6 +440,198 @@ TEST_F(SYMEditTest, TheCodePanelsOpenOverTheWorkingLayerOnce) {
     (editor->*c.open)();
     EXPECT_EQ((editor->*c.panel)(), panel);
   }
+}
+
+// The ids of a style list's styles, in its order.
+std::vector<int> StyleIds(const ARTStyleList_t* list) {
+  std::vector<int> ids;
+  for (ARTStyle_t* style = ARTGetFirstStyle(list); style; style = ARTGetNextStyle(list)) ids.push_back(style->id);
+  return ids;
+}
+
+// The symbol table a symbol file's data set keeps, as a reader of its own
+// finds it: the ids of its styles, or "none" as the only entry.
+std::vector<std::string> StoredTable(const std::string& path, int segment) {
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  EXPECT_NE(fp, nullptr) << path;
+  if (!fp) return {"unreadable"};
+  std::vector<std::string> found;
+  GDBLayer_t* layer = GDBGetLayer(fp, segment);
+  ARTStyleList_t* stored = layer ? GDBGetRepTable(layer) : nullptr;
+  if (!stored) {
+    found.push_back("none");
+  } else {
+    found.push_back(stored->name ? stored->name : "");
+    for (int id : StyleIds(stored)) found.push_back(std::to_string(id));
+  }
+  GDBClose(fp);
+  return found;
+}
+
+std::vector<std::string> Named(const char* name, const std::vector<int>& ids) {
+  std::vector<std::string> all{name};
+  for (int id : ids) all.push_back(std::to_string(id));
+  return all;
+}
+
+// A data set that keeps a symbol table of its own draws its symbols with
+// it; saving stores the editor's table, codes edited there included, back
+// in the data set beside the symbols.
+TEST_F(SYMEditTest, TheSymbolTableOfTheDataSetIsUsedAndSavedWithTheSymbols) {
+  GDBLayer_t* layer = rst->GetSymbolGDBLayer(path.c_str());
+  ASSERT_NE(layer, nullptr);
+  const int segment = layer->nSegment;
+  EXPECT_EQ(StoredTable(path, segment), std::vector<std::string>{"none"});
+  ARTStyleList_t* own = ARTCopyStyleList(ARTGetGlobalSymbolART());
+  const std::vector<int> all = StyleIds(own);
+  ASSERT_GE(all.size(), 3u);
+  ASSERT_EQ(ARTDeleteStyleById(own, all[0]), 0);
+  GDBSetRepTable(layer, own);
+  ARTDestroyStyleList(own);
+  GDBSyncLayer(layer);
+  const std::vector<int> kept(all.begin() + 1, all.end());
+  EXPECT_EQ(StoredTable(path, segment), Named("SymbolRST", kept));
+
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_NE(editor->GetSymbolTable(), nullptr);
+  ARTStyleList_t* shown = editor->GetSymbolTable()->GetREPStyleList();
+  EXPECT_EQ(StyleIds(shown), kept) << "the data set's table, not the system's";
+  // A code removed in the editor's table goes into the file on saving.
+  ASSERT_EQ(ARTDeleteStyleById(shown, all[1]), 0);
+  editor->ActivateSymbol(12);
+  editor->SaveCB();
+  EXPECT_EQ(StoredTable(path, segment), Named("SymbolRST", std::vector<int>(all.begin() + 2, all.end())));
+  EXPECT_EQ(ReadBack(path, segment).size(), 2u) << "the symbols stay";
+}
+
+// A data set without a table of its own is drawn with the system's symbol
+// table, which saving then stores with the symbols.
+TEST_F(SYMEditTest, ADataSetWithoutATableGetsTheSystemsOnSaving) {
+  ASSERT_NE(Open(), nullptr);
+  const int segment = editor->GetSymbolLayer()->nSegment;
+  EXPECT_EQ(StyleIds(editor->GetSymbolTable()->GetREPStyleList()), StyleIds(ARTGetGlobalSymbolART()));
+  editor->SaveCB();
+  EXPECT_EQ(StoredTable(path, segment), Named("SymbolRST", StyleIds(ARTGetGlobalSymbolART())));
+}
+
+// A file of new symbols is saved through the chooser of a name: the chosen
+// file, read by a reader of its own, holds the drawn symbol and the symbol
+// table; the editor goes on with the file under its new name.
+TEST_F(SYMEditTest, ANewSymbolFileIsSavedUnderTheChosenNameAndReadsBack) {
+  static const PANWidgetFactories factories = {PanelWidgets::Selector, PanelWidgets::UsedOther,
+                                               PanelWidgets::PopupSelector, PanelWidgets::List, PanelWidgets::SetList};
+  const PANWidgetFactories* former = PANSetWidgetFactories(&factories);
+  PanelWidgets::lastSelector = nullptr;
+  NewSymbol(rst);
+  index = rst->GetNumberOfSymbolFiles() - 1;
+  ASSERT_EQ(rst->IsNewSymbols(index), 1);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_EQ(editor->IsWritable(), 1);
+  editor->Create();
+  ASSERT_NE(editor->GetNewSymbolDialog(), nullptr);
+  Answer(editor->GetNewSymbolDialog(), "5", "Triangle");
+  ASSERT_EQ(editor->GetCurrentSymbol(), 5);
+  editor->GetWorkingLayer()->SetShapeVertices(GDBCreateShape(Work(), -1), static_cast<int>(kTriangle.size()),
+                                              kTriangle.data());
+
+  editor->SaveCB();
+  StandInSelector* selector = PanelWidgets::lastSelector;
+  ASSERT_NE(selector, nullptr) << "no file selector came up";
+  EXPECT_EQ(selector->mask, "ZYQ Symbols (.sym) *.sym");
+  EXPECT_EQ(editor->GetSaveAsPanel() != nullptr, true);
+  PanelWidgets::lastSelector = nullptr;
+  selector->SetText(dir.file("Marks").c_str(), 0);  // the extension is added
+  selector->SendEvent(new WUXSelectEvent);
+  selector->SendEvent(new WUXPopdownEvent);
+  Pump();
+
+  const std::string chosen = dir.file("Marks.sym");
+  ASSERT_EQ(DKCheck(chosen.c_str()), 1);
+  EXPECT_EQ(rst->IsNewSymbols(index), 0);
+  EXPECT_EQ(std::string(editor->GetFileName()), chosen);
+  EXPECT_EQ(std::string(editor->GetView()->GetToolkitWindow()->GetText()), "Symbol Editor [" + chosen + "]");
+  const int segment = editor->GetSymbolLayer()->nSegment;
+  const auto saved = ReadBack(chosen, segment);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].first, 5);
+  EXPECT_TRUE(Same(saved[0].second, kTriangle));
+  EXPECT_EQ(StoredTable(chosen, segment), Named("SymbolRST", StyleIds(ARTGetGlobalSymbolART())));
+  // The editor goes on with the symbol from the saved file.
+  EXPECT_EQ(editor->GetCurrentSymbol(), 5);
+  ASSERT_EQ(Shapes(Work()).size(), 1u);
+  EXPECT_TRUE(Same(Vertices(Work(), Shapes(Work())[0]), kTriangle));
+  EXPECT_EQ(editor->GetSaveAsPanel(), nullptr) << "the chooser went";
+  PANSetWidgetFactories(former);
+}
+
+// The chooser proposes a name beside the project when it has one, else
+// "NewSymbols.sym", and a fresh name when the proposed file exists.
+TEST_F(SYMEditTest, SavingNewSymbolsProposesANameThatIsNotTaken) {
+  static const PANWidgetFactories factories = {PanelWidgets::Selector, PanelWidgets::UsedOther,
+                                               PanelWidgets::PopupSelector, PanelWidgets::List, PanelWidgets::SetList};
+  const PANWidgetFactories* former = PANSetWidgetFactories(&factories);
+  struct Back {
+    std::string folder;
+    std::string name;
+    TYRNProject* project;
+    ~Back() {
+      EXPECT_EQ(chdir(folder.c_str()), 0);
+      project->SetName(name.c_str());
+    }
+  };
+  char* here = getcwd(nullptr, 0);
+  Back back{here ? here : ".", project->GetNameRef() ? project->GetNameRef() : "", project};
+  std::free(here);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  NewSymbol(rst);
+  index = rst->GetNumberOfSymbolFiles() - 1;
+  ASSERT_NE(Open(), nullptr);
+  const std::string survey = dir.file("Survey.gpr");
+  struct Case {
+    std::string projectName;
+    const char* taken;  // a file that exists already, or null
+    std::string proposed;
+  } cases[] = {
+      {"@unnamedproject:<unnamed project>", nullptr, "NewSymbols.sym"},
+      {"@unnamedproject:<unnamed project>", "NewSymbols.sym", "NewSymbols(2).sym"},
+      {survey, nullptr, dir.file("Survey.sym")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    project->SetName(c.projectName.c_str());
+    if (c.taken) WriteFile(dir.file(c.taken), "taken");
+    PanelWidgets::lastSelector = nullptr;
+    editor->SaveCB();
+    StandInSelector* selector = PanelWidgets::lastSelector;
+    ASSERT_NE(selector, nullptr);
+    ASSERT_NE(selector->GetText(), nullptr);
+    EXPECT_EQ(std::string(selector->GetText()), c.proposed);
+    selector->SendEvent(new WUXPopdownEvent);  // closed without a choice
+    Pump();
+    EXPECT_EQ(editor->GetSaveAsPanel(), nullptr);
+    EXPECT_EQ(rst->IsNewSymbols(index), 1) << "nothing saved";
+  }
+  EXPECT_EQ(ReadFile(dir.file("NewSymbols.sym")), "taken");
+  PANSetWidgetFactories(former);
+}
+
+// While the symbol window is the current view the editor watches the
+// active object, its working layer: when that layer goes, the editor drops
+// it and goes on without one instead of working on what is gone.
+TEST_F(SYMEditTest, TheWorkingLayerGoingWhileTheSymbolWindowIsCurrentIsDroppedByTheEditor) {
+  ASSERT_NE(Open(), nullptr);
+  editor->Show();
+  ASSERT_EQ(project->GetViewWindow(), editor->GetView());
+  ASSERT_EQ(project->GetActiveObject(nullptr), editor->GetWorkingLayer());
+  editor->ActivateSymbol(12);
+  editor->GetWorkingLayer()->DestroyNow();
+  Pump();
+  EXPECT_EQ(editor->GetWorkingLayer(), nullptr);
+  // Nothing left to fold back: the symbols in the table stay as they were.
+  editor->ActivateSymbol(30);
+  editor->SaveCB();
+  EXPECT_EQ(editor->GetDrawingRepCodeText(), nullptr);
+  EXPECT_EQ(ReadBack(path, editor->GetSymbolLayer()->nSegment).size(), 2u);
 }
 
 }  // namespace symedit_test

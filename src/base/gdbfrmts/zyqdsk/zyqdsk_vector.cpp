@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorseams.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"
@@ -605,6 +606,7 @@ void idbvStoreHeader(IDBVecLayer* v) {
 void idbvReset(IDBVecLayer* v) {
   GDBLayer_t* layer = v->layer;
   if (v->record) GDBRecordFree(layer, v->record);
+  GDBDestroyStyleList(v->styleList);
   GDBFreeAttInfo(layer);
   *v = IDBVecLayer{};
   v->layer = layer;

@@ -23,6 +23,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/proj/projinfo.h"
 
+struct ARTStyleList_t;
 struct GDBInfo_s;
 
 enum { IDBV_HEADER = 0, IDBV_VERTEX = 1, IDBV_RECORD = 2 };
@@ -64,8 +65,12 @@ struct ZYQ_API IDBVecLayer {
   std::vector<GDBVertex> vertices;
   GDBShape shape{};
   GDBField* record = nullptr;
-  // The style section as it was read: kept and written back unchanged.
+  // The style section as it is stored: written back unchanged until the
+  // layer is given a style list, which is then stored in its place.
   std::vector<uint8_t> styles;
+  // The style list of the section (owned), read at its first request.
+  ARTStyleList_t* styleList = nullptr;
+  bool styleListRead = false;
   int32_t updateMode = 1;
   int32_t lastBlock = 0;  // last vector block handed out
   bool lastBlockKnown = false;
@@ -137,6 +142,10 @@ ZYQ_API int IDBAddField(GDBLayer_t* layer, const char* name, int type);
 ZYQ_API int IDBDeleteField(GDBLayer_t* layer, const char* name);
 ZYQ_API int IDBClearShapes(GDBLayer_t* layer);
 ZYQ_API int IDBClearLayer(GDBLayer_t* layer);
+// The layer's representation-style list (the layer keeps it; null when
+// its section holds none), and its replacement by a copy of a list.
+ZYQ_API ARTStyleList_t* IDBGetRst(GDBLayer_t* layer);
+ZYQ_API int IDBSetRst(GDBLayer_t* layer, ARTStyleList_t* list);
 ZYQ_API int IDBSetUpdateMode(GDBLayer_t* layer, int mode);
 ZYQ_API int IDBNewVectorType(GDBLayer_t* layer);
 ZYQ_API int IDBSyncVectorLayer(GDBLayer_t* layer);

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "base/gdb/vector/oldformshape.h"
 #include "base/gdb/vector/openlayers.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorseams.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
@@ -786,6 +788,110 @@ int IDBClearLayer(GDBLayer_t* layer) {
   return 1;
 }
 
+namespace {
+
+// The style section's forms: a leading word 0 then 62 is the style text,
+// one stored string per line; 0 then 0 (or the word 0 alone) no styles.
+const int32_t kStyleText = 62;
+
+int32_t SectionWord(const std::vector<uint8_t>& bytes, size_t at) {
+  uint32_t word = 0;
+  for (size_t i = 0; i < 4; ++i) word = word << 8 | bytes[at + i];
+  return static_cast<int32_t>(word);
+}
+
+void AppendWord(std::vector<uint8_t>* bytes, int32_t value) {
+  const auto word = static_cast<uint32_t>(value);
+  for (int shift = 24; shift >= 0; shift -= 8) bytes->push_back(static_cast<uint8_t>(word >> shift));
+}
+
+struct StoredLines {
+  const std::vector<uint8_t>* bytes;
+  size_t at;
+};
+
+char* NextStoredLine(void* data) {
+  auto* lines = static_cast<StoredLines*>(data);
+  const std::vector<uint8_t>& bytes = *lines->bytes;
+  if (lines->at >= bytes.size()) return nullptr;
+  size_t end = lines->at;
+  while (end < bytes.size() && bytes[end] != 0) ++end;
+  const std::string line(bytes.begin() + static_cast<std::ptrdiff_t>(lines->at),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  lines->at = end + 1;
+  return _HString(line.c_str());
+}
+
+ARTStyleList_t* ReadStyleSection(IDBVecLayer* v) {
+  const std::vector<uint8_t>& bytes = v->styles;
+  // The form written with each style's parameters in binary is kept as
+  // it is stored but not read into a list.
+  if (bytes.size() < 8 || SectionWord(bytes, 0) != 0) return nullptr;
+  const int32_t form = SectionWord(bytes, 4);
+  if (form == 0) return nullptr;
+  if (form != kStyleText) {
+    IMPError(369, IMP_WARNING, NLSLookup("@RSTversion_EXP_:RST Version %s "), std::to_string(form).c_str());
+    return nullptr;
+  }
+  const GDBStyleHooks& hooks = GDBGetStyleHooks();
+  if (!hooks.ReadStyleText) return nullptr;
+  StoredLines lines{&bytes, 8};
+  return hooks.ReadStyleText(NextStoredLine, &lines, Writable(v->layer->fp) ? "r+" : "r");
+}
+
+// The section that stores the list: its text a line per string, or the
+// words of no styles for a list without any.
+std::vector<uint8_t> StyleSectionOf(const ARTStyleList_t* list) {
+  std::vector<uint8_t> bytes;
+  AppendWord(&bytes, 0);
+  const GDBStyleHooks& hooks = GDBGetStyleHooks();
+  int code = 0;
+  char name[2];
+  if (!list || !hooks.WriteStyleText || !hooks.StyleAt || !hooks.StyleAt(list, 0, &code, name, sizeof name)) {
+    AppendWord(&bytes, 0);
+    return bytes;
+  }
+  AppendWord(&bytes, kStyleText);
+  std::string text;
+  hooks.WriteStyleText(
+      list, [](const char* piece, void* data) { static_cast<std::string*>(data)->append(piece ? piece : ""); }, &text);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    bytes.insert(bytes.end(), text.begin() + static_cast<std::ptrdiff_t>(start),
+                 text.begin() + static_cast<std::ptrdiff_t>(end));
+    bytes.push_back(0);
+    start = end + 1;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+ARTStyleList_t* IDBGetRst(GDBLayer_t* layer) {
+  IDBVecLayer* v = Live(layer);
+  if (!v || OldForm(v)) return nullptr;
+  if (!v->styleListRead) {
+    v->styleListRead = true;
+    v->styleList = ReadStyleSection(v);
+  }
+  return v->styleList;
+}
+
+int IDBSetRst(GDBLayer_t* layer, ARTStyleList_t* list) {
+  IDBVecLayer* v = Changeable(layer);
+  if (!v) return 0;
+  // The copy is made first: the list given may be the layer's own.
+  ARTStyleList_t* copy = GDBCopyStyleList(list);
+  GDBDestroyStyleList(v->styleList);
+  v->styleList = copy;
+  v->styleListRead = true;
+  v->styles = StyleSectionOf(copy);
+  v->headerChanged = 1;
+  return 1;
+}
+
 int IDBSetUpdateMode(GDBLayer_t* layer, int mode) {
   if (IDBVecLayer* v = StateOf(layer)) v->updateMode = mode;
   return 1;
@@ -906,6 +1012,8 @@ void IDBVectorRegister(GDBInfo_s* info) {
   info->AddField = AddFieldSlot;
   info->DeleteField = IDBDeleteField;
   info->ClearLayer = IDBClearLayer;
+  info->GetRst = IDBGetRst;
+  info->SetRst = IDBSetRst;
   info->SetUpdateMode = IDBSetUpdateMode;
   info->FlushVectorLayer = IDBFlushVectorLayer;
   info->SyncVectorLayer = IDBSyncVectorLayer;

@@ -11,6 +11,7 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/topo/topoarea.h"
 #include "base/gdb/topo/topocheck.h"
 #include "base/gdb/topo/topology.h"
@@ -23,6 +24,11 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/omxrst/artparams.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/omxinit.h"
 #include "base/render/objects/tyrnfile.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
@@ -397,6 +403,68 @@ TEST_F(ZyqdskVector, EmptySegmentAndVersionZeroHeaderAreRead) {
   EXPECT_EQ(o.Int(2, r), 42);
   // The style section is kept as it was stored.
   EXPECT_EQ(o.fields - o.styles, 4);
+}
+
+// A style table given to a layer is stored in its style section as style
+// text, one string per line, and read back as a table; a table without
+// styles is stored as none.
+TEST_F(ZyqdskVector, AStyleTableIsStoredAsStyleTextAndReadBack) {
+  OMXInitLayer();
+  ARTInitSystem();
+  TempDir dir;
+  const std::string path = dir.file("v.zyq");
+  FILE* fp = OpenNew(path);
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* layer = GDBCreateLayer(fp, "ROADS", "Road lines", nullptr);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  const int segment = layer->nSegment;
+  AddFiveFields(layer);
+  EXPECT_EQ(GDBGetRepTable(layer), nullptr);
+  ARTStyleList_t* styles = ARTAllocStyleList();
+  ARTSetStyleListName(styles, "SymbolRST");
+  const uint32_t red = 0xFF0000;
+  const ARTParamArg_t color{"Color", ART_TYPE_PACKED_COLOR, ARTValue_t::Ptr(&red)};
+  ARTFindOrInsertStyle(styles, "Line - Solid", 1, &color);
+  GDBSetRepTable(layer, styles);
+  ARTDestroyStyleList(styles);
+  ASSERT_EQ(GDBCreateShape(layer, -1), 0);
+  GDBSyncLayer(layer);
+  GDBClose(fp);
+
+  const VecSegment s = ReadSegment(path, segment);
+  int64_t p = s.styles;
+  EXPECT_EQ(s.Int(0, p), 0);
+  EXPECT_EQ(s.Int(0, p), 62);
+  std::vector<std::string> lines;
+  while (p < s.fields) lines.push_back(s.String(0, p));
+  EXPECT_EQ(p, s.fields) << "the section ends with its last string";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("GDBRST", 0), 0u) << lines[0];
+  for (const std::string& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  ASSERT_EQ(s.defs.size(), 5u) << "the fields follow the styles";
+  ASSERT_EQ(s.entries.size(), 1u);
+
+  fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  layer = GDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr);
+  const ARTStyleList_t* read = GDBGetRepTable(layer);
+  ASSERT_NE(read, nullptr);
+  EXPECT_STREQ(read->name, "SymbolRST");
+  EXPECT_EQ(read->styleCount, 1);
+  EXPECT_EQ(ARTGetStyleType(ARTGetFirstStyle(read), 0), 2);
+  // A table without styles: the words of none, and no table read.
+  ARTStyleList_t* none = ARTAllocStyleList();
+  GDBSetRepTable(layer, none);
+  ARTDestroyStyleList(none);
+  GDBSyncLayer(layer);
+  GDBClose(fp);
+  const VecSegment empty = ReadSegment(path, segment);
+  EXPECT_EQ(empty.fields - empty.styles, 8);
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(GDBGetRepTable(GDBGetLayer(fp, segment)), nullptr);
+  GDBClose(fp);
 }
 
 TEST_F(ZyqdskVector, ShapeIdsAreNeverReused) {
