@@ -121,6 +121,23 @@ WUXLabel* SelectionLabel(WUXParent* parent, const char* name, const char* key) {
   return new WUXLabel(parent, name, wuxText, text.c_str(), wuxEnd);
 }
 
+// A colour list and a number field, each after its label, two by two in a
+// grid on the box: the row of most selection pages.
+struct ColourAndNumber {
+  ColourAndNumber(WUXArea* box, const char* colourLabel, const char* listName, ColourGetter stored,
+                  const char* numberLabel, const char* numberKey, const char* numberArea, double value, double maximum,
+                  int percent) {
+    auto* first = SelectionLabel(box, colourLabel, "@@Color");
+    colour = SelectionColourList(box, listName, stored);
+    auto* second = SelectionLabel(box, numberLabel, numberKey);
+    number = std::make_unique<SelectionNumber>(box, numberArea, value, maximum, percent);
+    WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, first, wuxElement, colour, wuxElement, second, wuxElement,
+                   number->GetArea(), wuxEnd);
+  }
+  GraphicListPanel* colour = nullptr;
+  std::unique_ptr<SelectionNumber> number;
+};
+
 WUXCheckBox* SelectionBox(WUXParent* parent, const char* name, const char* text, int on) {
   auto* box = new WUXCheckBox(parent, name, wuxText, text, wuxEnd);
   box->SetPressed(on, 0);
@@ -166,12 +183,9 @@ class PointSelectionOptionArea : public AppOptionPage {
       : AppOptionPage(parent, name, title) {
     SetHelpTopic("Vezide_Rozezi|App_Options_Panel|Point_Selection_Window");
     auto* box = new WUXArea(this, "ColorBoxA", wuxEnd);
-    auto* colourLabel = SelectionLabel(box, "ViexBoxColorL", "@@Color");
-    colour = SelectionColourList(box, "ColorBoxGL", Prefs::GetPointSelectionColor);
-    auto* widthLabel = SelectionLabel(box, "DefaultWidthL", "@@Width");
-    width = std::make_unique<SelectionNumber>(box, "SelectionWidthA", Prefs::GetPointSelectionWidth(), kMaxWidth, 0);
-    WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, colourLabel, wuxElement, colour, wuxElement, widthLabel,
-                   wuxElement, width->GetArea(), wuxEnd);
+    row = std::make_unique<ColourAndNumber>(box, "ViexBoxColorL", "ColorBoxGL", Prefs::GetPointSelectionColor,
+                                            "DefaultWidthL", "@@Width", "SelectionWidthA",
+                                            Prefs::GetPointSelectionWidth(), kMaxWidth, 0);
     point = SelectionBox(this, "HighlightPointCB", "@HighlightPoint:Highlight insertion point",
                          Prefs::GetPointSelectionHighlightPoint());
     vertices = SelectionBox(this, "HighlightVerticesCB", "@HighlightVertices:Highlight symbol vertices",
@@ -180,16 +194,15 @@ class PointSelectionOptionArea : public AppOptionPage {
   }
   void Apply() override {
     int changed =
-        StoreColourIfChanged(Prefs::GetPointSelectionColor, Prefs::SetPointSelectionColor, colour->GetItemColor());
+        StoreColourIfChanged(Prefs::GetPointSelectionColor, Prefs::SetPointSelectionColor, row->colour->GetItemColor());
     changed |= Prefs::SetPointSelectionHighlightPoint(point->GetPressed());
     changed |= Prefs::SetPointSelectionHighlightVertices(vertices->GetPressed());
-    changed |= Prefs::SetPointSelectionWidth(width->Value());
+    changed |= Prefs::SetPointSelectionWidth(row->number->Value());
     TellProjectOfSelection(changed);
   }
 
  private:
-  GraphicListPanel* colour = nullptr;
-  std::unique_ptr<SelectionNumber> width;
+  std::unique_ptr<ColourAndNumber> row;
   WUXCheckBox* point = nullptr;
   WUXCheckBox* vertices = nullptr;
 };
@@ -201,23 +214,19 @@ class LineSelectionOptionArea : public AppOptionPage {
   LineSelectionOptionArea(WUXParent* parent, const char* name, const char* title) : AppOptionPage(parent, name, title) {
     SetHelpTopic("Vezide_Rozezi|App_Options_Panel|Line_Selection_Window");
     auto* box = new WUXArea(this, "LineSelectionColorA", wuxEnd);
-    auto* colourLabel = SelectionLabel(box, "LineSelectionColorL", "@@Color");
-    colour = SelectionColourList(box, "LineSelectionColorGL", Prefs::GetLineSelectionColor);
-    auto* widthLabel = SelectionLabel(box, "DefaultWidthL", "@@Width");
-    width = std::make_unique<SelectionNumber>(box, "SelectionWidthA", Prefs::GetLineSelectionWidth(), kMaxWidth, 0);
-    WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, colourLabel, wuxElement, colour, wuxElement, widthLabel,
-                   wuxElement, width->GetArea(), wuxEnd);
+    row = std::make_unique<ColourAndNumber>(box, "LineSelectionColorL", "LineSelectionColorGL",
+                                            Prefs::GetLineSelectionColor, "DefaultWidthL", "@@Width", "SelectionWidthA",
+                                            Prefs::GetLineSelectionWidth(), kMaxWidth, 0);
   }
   void Apply() override {
     int changed =
-        StoreColourIfChanged(Prefs::GetLineSelectionColor, Prefs::SetLineSelectionColor, colour->GetItemColor());
-    changed |= Prefs::SetLineSelectionWidth(width->Value());
+        StoreColourIfChanged(Prefs::GetLineSelectionColor, Prefs::SetLineSelectionColor, row->colour->GetItemColor());
+    changed |= Prefs::SetLineSelectionWidth(row->number->Value());
     TellProjectOfSelection(changed);
   }
 
  private:
-  GraphicListPanel* colour = nullptr;
-  std::unique_ptr<SelectionNumber> width;
+  std::unique_ptr<ColourAndNumber> row;
 };
 
 // ------------------------------------------------------------ polygons
@@ -228,39 +237,29 @@ class PolygonSelectionOptionArea : public AppOptionPage {
       : AppOptionPage(parent, name, title) {
     SetHelpTopic("Vezide_Rozezi|App_Options_Panel|Polygon_Selection_Window");
     auto* outlineArea = new WUXArea(this, "OutlineA", wuxTitle, "@@Outline", wuxEnd);
-    auto* outlineLabel = SelectionLabel(outlineArea, "OutlineColorL", "@@Color");
-    outline = SelectionColourList(outlineArea, "OutlineColorGL", Prefs::GetPolygonSelectionOutlineColor);
-    auto* widthLabel = SelectionLabel(outlineArea, "DefaultWidthL", "@@Width");
-    width = std::make_unique<SelectionNumber>(outlineArea, "SelectionWidthA", Prefs::GetPolygonSelectionWidth(),
-                                              kMaxWidth, 0);
-    WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, outlineLabel, wuxElement, outline, wuxElement, widthLabel,
-                   wuxElement, width->GetArea(), wuxEnd);
+    outline = std::make_unique<ColourAndNumber>(outlineArea, "OutlineColorL", "OutlineColorGL",
+                                                Prefs::GetPolygonSelectionOutlineColor, "DefaultWidthL", "@@Width",
+                                                "SelectionWidthA", Prefs::GetPolygonSelectionWidth(), kMaxWidth, 0);
     auto* fillArea = new WUXArea(this, "FillA", wuxTitle, "@@Fill", wuxEnd);
-    auto* fillLabel = SelectionLabel(fillArea, "FillColorL", "@@Color");
-    fill = SelectionColourList(fillArea, "FillColorGL", Prefs::GetPolygonSelectionFillColor);
-    auto* opacityLabel = SelectionLabel(fillArea, "DefaultOpacityL", "@@Opacity");
-    opacity =
-        std::make_unique<SelectionNumber>(fillArea, "SelectionOpacityA", Prefs::GetPolygonSelectionOpacity(), 100.0, 1);
-    WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, fillLabel, wuxElement, fill, wuxElement, opacityLabel,
-                   wuxElement, opacity->GetArea(), wuxEnd);
+    fill = std::make_unique<ColourAndNumber>(fillArea, "FillColorL", "FillColorGL", Prefs::GetPolygonSelectionFillColor,
+                                             "DefaultOpacityL", "@@Opacity", "SelectionOpacityA",
+                                             Prefs::GetPolygonSelectionOpacity(), 100.0, 1);
     WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, outlineArea, wuxElement, fillArea, wuxEnd);
   }
   void Apply() override {
     int changed = StoreColourIfChanged(Prefs::GetPolygonSelectionOutlineColor, Prefs::SetPolygonSelectionOutlineColor,
-                                       outline->GetItemColor());
-    changed |= Prefs::SetPolygonSelectionWidth(width->Value());
+                                       outline->colour->GetItemColor());
+    changed |= Prefs::SetPolygonSelectionWidth(outline->number->Value());
     changed |= StoreColourIfChanged(Prefs::GetPolygonSelectionFillColor, Prefs::SetPolygonSelectionFillColor,
-                                    fill->GetItemColor());
+                                    fill->colour->GetItemColor());
     // Opacity is kept in whole percent.
-    changed |= Prefs::SetPolygonSelectionOpacity(static_cast<double>(static_cast<int>(opacity->Value())));
+    changed |= Prefs::SetPolygonSelectionOpacity(static_cast<double>(static_cast<int>(fill->number->Value())));
     TellProjectOfSelection(changed);
   }
 
  private:
-  GraphicListPanel* outline = nullptr;
-  std::unique_ptr<SelectionNumber> width;
-  GraphicListPanel* fill = nullptr;
-  std::unique_ptr<SelectionNumber> opacity;
+  std::unique_ptr<ColourAndNumber> outline;
+  std::unique_ptr<ColourAndNumber> fill;
 };
 
 // ------------------------------------------------------------ texts
@@ -301,23 +300,18 @@ class RasterSelectionOptionArea : public AppOptionPage {
       : AppOptionPage(parent, name, title) {
     SetHelpTopic("Vezide_Rozezi|App_Options_Panel|Raster_Selection_Window");
     auto* box = new WUXArea(this, "OutlineA", wuxEnd);
-    auto* colourLabel = SelectionLabel(box, "ColorL", "@@Color");
-    colour = SelectionColourList(box, "ColorGL", Prefs::GetRasterSelectionColor);
-    auto* sizeLabel = SelectionLabel(box, "DefaultSizeL", "@@Size");
-    size = std::make_unique<SelectionNumber>(box, "SelectionSizeA", Prefs::GetRasterSelectionSize(), kMaxWidth, 0);
-    WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, colourLabel, wuxElement, colour, wuxElement, sizeLabel,
-                   wuxElement, size->GetArea(), wuxEnd);
+    row = std::make_unique<ColourAndNumber>(box, "ColorL", "ColorGL", Prefs::GetRasterSelectionColor, "DefaultSizeL",
+                                            "@@Size", "SelectionSizeA", Prefs::GetRasterSelectionSize(), kMaxWidth, 0);
   }
   void Apply() override {
-    int changed =
-        StoreColourIfChanged(Prefs::GetRasterSelectionColor, Prefs::SetRasterSelectionColor, colour->GetItemColor());
-    changed |= Prefs::SetRasterSelectionSize(size->Value());
+    int changed = StoreColourIfChanged(Prefs::GetRasterSelectionColor, Prefs::SetRasterSelectionColor,
+                                       row->colour->GetItemColor());
+    changed |= Prefs::SetRasterSelectionSize(row->number->Value());
     TellProjectOfSelection(changed);
   }
 
  private:
-  GraphicListPanel* colour = nullptr;
-  std::unique_ptr<SelectionNumber> size;
+  std::unique_ptr<ColourAndNumber> row;
 };
 
 }  // namespace
