@@ -10,7 +10,6 @@
 
 #include "base/low/diskfile.h"
 #include "base/low/nls.h"
-#include "base/low/paths.h"
 #include "base/xom/dispatcher.h"
 #include "gearkit/compat.h"
 #include "model/m_model.h"
@@ -31,15 +30,6 @@ namespace {
 const char kSingleBuffer[] = "__single.mod";
 
 bool IsSingleBuffer(MModel* model) { return model && std::strcmp(model->GetFileName(), kSingleBuffer) == 0; }
-
-// The path as the list shows it: abbreviated to 32 characters.
-std::string Abbreviated(const std::string& path) {
-  GlobPtr glob(IMPFile2Glob(path.c_str(), IMP_PATH_HOST));
-  char* shortName = glob ? IMPAbbreviatePath(glob.get(), IMP_PATH_HOST, 32) : nullptr;
-  std::string text = shortName ? shortName : path;
-  std::free(shortName);
-  return text;
-}
 
 RBLShowList* ShowListOf(ModelApp* app) {
   auto* canvas = app ? dynamic_cast<MCanvas*>(app->GetCurrentCanvas()) : nullptr;
@@ -173,7 +163,7 @@ void RBLShowList::UpdateList() {
   RBLManager* names = canvas_ ? canvas_->GetRecentBuffers() : nullptr;
   const std::vector<std::string> entries = names ? names->GetNames() : std::vector<std::string>();
   std::vector<std::string> shown;
-  for (const std::string& entry : entries) shown.push_back(Abbreviated(entry));
+  for (const std::string& entry : entries) shown.push_back(AbbreviatedModelPath(entry));
   std::vector<char*> rows;
   for (std::string& text : shown) rows.push_back(&text[0]);
   rows.push_back(nullptr);

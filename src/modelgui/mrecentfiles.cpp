@@ -19,6 +19,14 @@
 #include "wux/events.h"
 #include "wux/menu.h"
 
+std::string AbbreviatedModelPath(const std::string& path) {
+  GlobPtr glob(IMPFile2Glob(path.c_str(), IMP_PATH_HOST));
+  char* shortName = glob ? IMPAbbreviatePath(glob.get(), IMP_PATH_HOST, 32) : nullptr;
+  std::string text = shortName ? shortName : path;
+  std::free(shortName);
+  return text;
+}
+
 RMFLManager::RMFLManager(ModelApp* app) : app_(app) {
   if (app_) {
     app_->AddCallback(WFileChangeEvent::Code, FileOpenedCB, EvImmediate, this, this);
@@ -64,10 +72,7 @@ void RMFLManager::UpdateMenuList() {
   for (int n = 0; n < kCount; ++n) {
     std::string text = std::to_string(n + 1) + ". ";
     if (!entries_[n].empty()) {
-      GlobPtr glob(IMPFile2Glob(entries_[n].c_str(), IMP_PATH_HOST));
-      char* shortName = glob ? IMPAbbreviatePath(glob.get(), IMP_PATH_HOST, 32) : nullptr;
-      text += shortName ? shortName : entries_[n];
-      std::free(shortName);
+      text += AbbreviatedModelPath(entries_[n]);
       char key[32];
       std::snprintf(key, sizeof key, "RecentModelFile-%d", n + 1);
       WPrefSet(key, entries_[n].c_str());

@@ -44,6 +44,10 @@ class RMFLManager : public XOMEvObject {
   std::string entries_[kCount];
 };
 
+// A model file's path as the editor's lists show it: abbreviated to 32
+// characters.
+std::string AbbreviatedModelPath(const std::string& path);
+
 // Makes the manager and its five items at this place of the menu, with the
 // entries of the preference keys "RecentModelFile-1" to "-5".
 RMFLManager* AddRecentFileList(WUXParent* menu, ModelApp* app);
