@@ -297,11 +297,19 @@ TEST(SymbolEditorOnX, TheNodesPopupOpensTheEditorAndASquareDrawnAndSavedIsInTheF
       // square.
       OnProgram([] { Invoke("SymbolEditorClose"); });
       EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing(title); }, std::chrono::seconds(10)));
+      // The map redraws after the editor goes, perhaps more than once: the
+      // spot is read once it is drawn and has stayed the same for three
+      // looks, not in the middle of a redraw.
       RedSpot spot;
+      int steady = 0;
       Person::WaitUntil(
           [&] {
+            const RedSpot last = spot;
             spot = RedAround(p, point, 40);
-            return spot.right - spot.left > 10;
+            const bool same = spot.left == last.left && spot.right == last.right && spot.top == last.top &&
+                              spot.bottom == last.bottom && spot.count == last.count;
+            steady = same ? steady + 1 : 0;
+            return spot.right - spot.left > 10 && steady >= 2;
           },
           std::chrono::seconds(10));
       const int width = spot.right - spot.left + 1, height = spot.bottom - spot.top + 1;
