@@ -231,11 +231,11 @@ int DLRasterLayer::SetTargetObject(DLOperateType type) {
     case DL_OP_SAME_FILE_REPLACE_CHANNEL:
     case DL_OP_OTHER_FILE_REPLACE_CHANNEL:
       if (OutAttrLayer) {
-        if (!GDBClearLayer(OutAttrLayer)) return 0;
-        if (GDBFetchMetaDataEntry(out, LAYERDEF_IMAGE, OutLayerDef.GetIndex(), kNoData))
-          GDBDeleteMetaDataEntries(out, LAYERDEF_IMAGE, OutLayerDef.GetIndex(), kNoData, nullptr, 1);
+        if (!KeepReplacedTable(out, OutLayerDef.GetIndex()) || !GDBClearLayer(OutAttrLayer)) return 0;
+        if (KeptNoData) GDBDeleteMetaDataEntries(out, LAYERDEF_IMAGE, OutLayerDef.GetIndex(), kNoData, nullptr, 1);
       } else {
         OutAttrLayer = GDBCreateLayer(out, WindowState->LayerName.c_str(), WindowState->LayerDescription.c_str(), "");
+        if (OutAttrLayer) AddedLayerSegment = GDBLayer2Segment(OutAttrLayer);
       }
       return OutAttrLayer && AddPixelValueField(OutAttrLayer) >= 0 ? 1 : 0;
     default:
@@ -341,6 +341,9 @@ int DLRasterLayer::AddDataToOutFile() {
   const int inChannel = InLayerDef.GetIndex(), outChannel = OutLayerDef.GetIndex();
   const int width = GDBChanXSize(in), height = GDBChanYSize(in);
   if (!Report(0.0, kConverting)) return 0;
+  // A channel that held pixels before the run is not left half rewritten:
+  // once its first row is written, a cancel is not taken before the last.
+  const bool heldPixels = AddedChannels == 0 && OperateType != DL_OP_NEW_FILE;
   std::vector<float> line(static_cast<size_t>(width > 0 ? width : 0));
   for (int y = 0; y < height; ++y) {
     ReadRow(in, inChannel, y, line);
@@ -349,7 +352,7 @@ int DLRasterLayer::AddDataToOutFile() {
       v = found == RecodeMap.end() ? static_cast<float>(NoDataValue) : found->second;
     }
     WriteRow(out, outChannel, y, line);
-    if (!Report(static_cast<double>(y) / height, kConverting)) return 0;
+    if (!Report(static_cast<double>(y) / height, kConverting) && !heldPixels) return 0;
   }
   Report(1.01, kConverting);
   return 1;
@@ -473,6 +476,54 @@ void DLRasterLayer::RemoveAddedChannel() {
   AddedLayerSegment = -1;
 }
 
+int DLRasterLayer::KeepReplacedTable(FILE* out, int channel) {
+  const char* noData = GDBFetchMetaDataEntry(out, LAYERDEF_IMAGE, channel, kNoData);
+  KeptNoData = noData != nullptr;
+  KeptNoDataText = noData ? noData : "";
+  if (GDBGetNumShapes(OutAttrLayer) <= 0 && OutAttrLayer->nFields <= 0) return 1;
+  DiscardTemporary();
+  TempPath = IMPTempName();
+  if (DKCheck(TempPath.c_str())) DKDelete(TempPath.c_str());
+  TempFile = GDBCreate(GDB_FORMAT_NATIVE, TempPath.c_str(), 1, 1, 0, 1, "BAND");
+  if (!TempFile) return 0;
+  IMPFatalScope trappable(0);
+  const GDBVectorCpOps none{};
+  KeptTableSegment = GDBVectorCp(out, GDBLayer2Segment(OutAttrLayer), TempFile, 0, &none, 0);
+  if (KeptTableSegment <= 0) KeptTableSegment = 0;
+  return KeptTableSegment > 0 ? 1 : 0;
+}
+
+void DLRasterLayer::RestoreReplacedTable() {
+  FILE* out = OutLayerDef.GetFILEPtr();
+  if (!out || (OperateType != DL_OP_SAME_FILE_REPLACE_CHANNEL && OperateType != DL_OP_OTHER_FILE_REPLACE_CHANNEL))
+    return;
+  const int channel = OutLayerDef.GetIndex();
+  if (AddedLayerSegment >= 0) {
+    // The run made the channel's table: it goes again.
+    GDBDeleteLayer(out, AddedLayerSegment);
+    OutAttrLayer = WindowState->ExistingOutputLayer;
+    AddedLayerSegment = -1;
+  } else if (KeptTableSegment > 0 && OutAttrLayer) {
+    IMPFatalScope trappable(0);
+    const GDBVectorCpOps none{};
+    GDBLayer_t* kept = GDBGetLayer(TempFile, KeptTableSegment);
+    GDBVectorCp(TempFile, KeptTableSegment, out, GDBLayer2Segment(OutAttrLayer), &none, 0);
+    // The fields the run added are taken out again.
+    for (int field = OutAttrLayer->nFields - 1; kept && field >= 0; --field) {
+      const char* name = GDBGetFieldName(OutAttrLayer, field);
+      if (name && GDBGetFieldIndex(kept, name) < 0) GDBDeleteField(OutAttrLayer, name);
+    }
+    if (kept) GDBSetLayerType(OutAttrLayer, GDBGetLayerType(kept, 1));
+  }
+  if (KeptNoData) {
+    GDBSetMetaDataEntry(out, LAYERDEF_IMAGE, channel, kNoData, KeptNoDataText.c_str());
+  } else if (GDBFetchMetaDataEntry(out, LAYERDEF_IMAGE, channel, kNoData)) {
+    GDBDeleteMetaDataEntries(out, LAYERDEF_IMAGE, channel, kNoData, nullptr, 1);
+  }
+  KeptTableSegment = 0;
+  GDBSync(out);
+}
+
 void DLRasterLayer::RemoveJoinsTo(GDBLayer_t* layer) {
   FILE* fp = OutLayerDef.GetFILEPtr();
   const int channel = OutLayerDef.GetIndex();
@@ -535,6 +586,7 @@ GDBLayer_t* DLRasterLayer::StartDissolve() {
   if (OperateType != DL_OP_NEW_FILE && !IsFileToModify(OutLayerDef.GetFILEPtr())) return nullptr;
   if (!SetTargetObject(OperateType)) {
     RemoveAddedChannel();
+    RestoreReplacedTable();
     DiscardTemporary();
     return nullptr;
   }
@@ -552,6 +604,8 @@ GDBLayer_t* DLRasterLayer::StartDissolve() {
     // A channel added to a file the user holds goes again: the file is
     // left as it was before the run.
     RemoveAddedChannel();
+    // A replaced channel's table and no-data value are put back.
+    RestoreReplacedTable();
     DiscardTemporary();
     return nullptr;
   }

@@ -81,6 +81,10 @@ class ZYQ_API DLRasterLayer : public DLLayer {
   // Deletes the output channel the run added and the attribute layer it
   // made for it.
   void RemoveAddedChannel();
+  // Keeps a copy of the replaced channel's attribute records and no-data
+  // entry in the temporary file, so that a failed run can put them back.
+  int KeepReplacedTable(FILE* out, int channel);
+  void RestoreReplacedTable();
 
   FILE* TempFile = nullptr;
   std::string TempPath;
@@ -89,6 +93,11 @@ class ZYQ_API DLRasterLayer : public DLLayer {
   int AddedChannel = 0;
   int AddedChannels = 0;
   int AddedLayerSegment = -1;
+  // The kept copy's segment in the temporary file (0 none) and the no-data
+  // entry the replaced channel had.
+  int KeptTableSegment = 0;
+  bool KeptNoData = false;
+  std::string KeptNoDataText;
 };
 
 // Gives the shape the single vertex of the first record among the ids

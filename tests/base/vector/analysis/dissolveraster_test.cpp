@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -426,6 +427,98 @@ TEST_F(RasterDissolveTest, ACancelledRunIntoANewChannelLeavesTheFileAsItWas) {
     opened_.push_back(again);
     EXPECT_EQ(GDBChanNum(again), 1) << c.what;
     EXPECT_EQ(GDBSegCount(again, LAYERDEF_VECTOR), layers) << c.what;
+  }
+}
+
+// Cancels once the message names the phase; a later phase's first report
+// with a fraction above `after` is the first refused.
+struct CancelAt {
+  const char* phase;
+  double after;
+  static int Take(double fraction, const char* message, void* data) {
+    const CancelAt* at = static_cast<const CancelAt*>(data);
+    return message && std::strstr(message, at->phase) && fraction > at->after ? 0 : 1;
+  }
+};
+
+// A run that replaces a channel and fails leaves the channel's table, its
+// fields, its pixels and its no-data entry as they were; a cancel once the
+// channel is being rewritten finishes the channel.
+TEST_F(RasterDissolveTest, AFailedRunIntoAReplacedChannelKeepsItsTableAndPixels) {
+  struct Case {
+    const char* what;
+    int mode;
+    bool otherFile;
+    CancelAt cancel;
+    bool completes;
+  };
+  const Case cases[] = {
+      {"adjacent, grouping cancelled, same file", 1, false, {"Grouping", -1}, false},
+      {"all features, converting cancelled, same file", 2, false, {"Converting", -1}, false},
+      {"all features, converting cancelled, other file", 2, true, {"Converting", -1}, false},
+      {"all features, cancelled after the first row", 2, false, {"Converting", 0.1}, true},
+  };
+  const Grid grid = {{3, 7, 5}, {3, 5, 5}, {7, 7, 3}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.what) + ".zyq";
+    FILE* other = c.otherFile ? ClassMap(grid, kThreeClasses, ("out " + name).c_str()) : nullptr;
+    if (other) {
+      Configure(other, 2, -1);
+      ASSERT_NE(Dissolve(), nullptr) << c.what;
+    }
+    FILE* fp = ClassMap(grid, kThreeClasses, name.c_str());
+    ASSERT_NE(fp, nullptr);
+    FILE* out = other ? other : fp;
+    if (!other) {
+      // Channel 2 and its table come from an earlier run by groups.
+      Configure(fp, 2, -1);
+      ASSERT_NE(Dissolve(), nullptr) << c.what;
+    }
+    GDBLayer_t* table = GDBRasterGetJoinLayer(out, 2, nullptr);
+    ASSERT_NE(table, nullptr) << c.what;
+    // The replaced channel's own pixels and no-data entry differ from what
+    // the run would write.
+    const Grid before = {{9, 9, 9}, {8, 8, 8}, {9, 8, 9}};
+    for (int y = 0; y < 3; ++y) {
+      std::vector<float> row(before[y].begin(), before[y].end());
+      const int channel = 2;
+      GDBRealChanIO(out, 1, 0, y, 3, 1, row.data(), 3, 1, 1, &channel);
+    }
+    GDBSetMetaDataEntry(out, LAYERDEF_IMAGE, 2, "NO_DATA_VALUE", "-99");
+    const int fields = table->nFields;
+    const std::vector<std::string> rows = Rows(table);
+
+    Configure(fp, c.mode, -1);
+    state_.OutputLayer = LayerDef(out, LAYERDEF_IMAGE, 2, 0);
+    state_.ExistingOutputLayer = table;
+    CancelAt cancel = c.cancel;
+    state_.Progress = CancelAt::Take;
+    state_.ProgressData = &cancel;
+    GDBLayer_t* result = nullptr;
+    {
+      DLRasterLayer dissolve(&state_);
+      result = dissolve.StartDissolve();
+    }
+    if (c.completes) {
+      EXPECT_EQ(result, table) << c.what;
+      EXPECT_EQ(Read(out, 2), (Grid{{3, 3, 5}, {3, 5, 5}, {3, 3, 3}})) << c.what;
+      continue;
+    }
+    EXPECT_EQ(result, nullptr) << c.what;
+    const std::string path = fp2filename(out);
+    opened_.erase(std::find(opened_.begin(), opened_.end(), out));
+    GDBClose(out);
+    FILE* again = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(again, nullptr) << c.what;
+    opened_.push_back(again);
+    EXPECT_EQ(GDBChanNum(again), 2) << c.what;
+    EXPECT_EQ(Read(again, 2), before) << c.what;
+    const char* noData = GDBFetchMetaDataEntry(again, LAYERDEF_IMAGE, 2, "NO_DATA_VALUE");
+    EXPECT_STREQ(noData ? noData : "", "-99") << c.what;
+    GDBLayer_t* kept = GDBRasterGetJoinLayer(again, 2, nullptr);
+    ASSERT_NE(kept, nullptr) << c.what;
+    EXPECT_EQ(kept->nFields, fields) << c.what;
+    EXPECT_EQ(Rows(kept), rows) << c.what;
   }
 }
 
