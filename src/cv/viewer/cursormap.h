@@ -29,6 +29,10 @@ class ZYQ_API TYRNCursorMap : public TYRNObject {
   void SetColor(const XOMColor& colour, int notify);
   // The four without events, then one event.
   void SetAll(int type, int size, int autoColor, const XOMColor& colour);
+  // What the cursor options give it: the same as SetAll.
+  void SetAppearance(int type, int size, int autoColor, const XOMColor& colour) {
+    SetAll(type, size, autoColor, colour);
+  }
   // 1 when size, use-colour and the three colour keys were all found.
   int LoadPreferences();
 

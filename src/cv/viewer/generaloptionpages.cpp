@@ -9,6 +9,7 @@
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/app/tkvprefs.h"
+#include "cv/attrtables/cursoroptiontab.h"
 #include "cv/layout/ddawarnings.h"
 #include "cv/mapmodel/project.h"
 #include "cv/viewer/appoptionpages.h"
@@ -47,6 +48,7 @@ class GeneralOptionArea : public AppOptionPage {
   WUXCheckBox* messageBar = nullptr;
   WUXCheckBox* toolTips = nullptr;
   WUXCheckBox* overview = nullptr;
+  TYRNCursorOptionTab* cursor = nullptr;
 };
 
 GeneralOptionArea::GeneralOptionArea(WUXParent* parent, const char* name, const char* title)
@@ -73,7 +75,8 @@ GeneralOptionArea::GeneralOptionArea(WUXParent* parent, const char* name, const 
   overview =
       box(third, "ShowOverviewWindowCB", "@OverviewWindow:Overview window", TKVAppPreferences::GetShowOverviewWindow());
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, first, wuxElement, second, wuxElement, third, wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, reload, wuxElement, show, wuxEnd);
+  cursor = new TYRNCursorOptionTab(this);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, reload, wuxElement, show, wuxElement, cursor, wuxEnd);
 }
 
 void StoreSwitch(int (*get)(), void (*set)(int), const WUXCheckBox* box) {
@@ -95,6 +98,7 @@ void GeneralOptionArea::Apply() {
   if (display) display->SetShowToolTip(toolTips->GetPressed());
   StoreSwitch(TKVAppPreferences::GetShowOverviewWindow, TKVAppPreferences::SetShowOverviewWindow, overview);
   if (window) window->ShowOverview(overview->GetPressed());
+  cursor->Apply();
 }
 
 // ------------------------------------------------------------ warnings
