@@ -66,7 +66,7 @@ TYRNCursorOptionTab::TYRNCursorOptionTab(WUXParent* parent)
                                49.0, wuxWidthInChars, 4, wuxEnd);
   sizeField->AddCallback(WUXValueChangedEvent::Code, SizeCB, EvImmediate, this, nullptr);
   auto* colourLabel = ColonLabel(options, "ColorL", "@@Color");
-  colourList = GraphicListPanel::Create(options, "ColorGL", WUXResList(wuxEnd));
+  colourList = GraphicListPanel::Create(options, "ColorGL", WUXResList(wuxKeyFromList, wuxXSize, 128, wuxEnd));
   colourList->SetNoneText(NLSLookup("@@Automatic"));
   colourList->SetSelectionColor(colour);
   if (autoColor) colourList->SetSelection(GraphicListPanel::kNone, 0);
