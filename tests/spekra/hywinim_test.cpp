@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/gdbfrmts/hdf/hdfbind.h"
+#include "base/low/fptable.h"
 #include "hytestutil.h"
 #include "spekra/hycubeio.h"
 #include "spekra/hyroi.h"
@@ -134,6 +139,89 @@ TEST(HYCbkTest, CubeTransfersRefuseBeforeTouchingTheFile) {
   IndexMap far(3, 0, 2, 4);
   EXPECT_EQ(HYReadWinIM(&ds, &far), 1);
   std::fclose(handle);
+}
+
+// A cube file of 10 x 10 pixels, two bands and four unsigned 16-bit code
+// vectors opened as a data set: its code book, and its index map whole,
+// subsampled and from an offset; both stored again and read back.
+TEST(HYCbkTest, CodeBookAndIndexMapOfACubeFile) {
+  void* eos = dlopen("libhdfeos.so.0", RTLD_NOW | RTLD_GLOBAL);
+  if (!eos) GTEST_SKIP() << "the HDF-EOS library is not installed";
+  IMPFatalScope trappable;
+  HDF4Register();
+  HESRegister();
+  TempDir dir;
+  const std::string path = dir.file("cube.hdf");
+  ASSERT_EQ(VQubeCreate(path.c_str(), 10, 10, 2, 4, 3), 1);
+  const uint16_t book[8] = {65535, 1, 2, 3, 40000, 5, 6, 7};
+  ASSERT_EQ(VQubePutCodeBook(path.c_str(), 4, 3, 2, 2, nullptr, book), 1);
+  std::vector<uint16_t> map(100);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) map[static_cast<size_t>(y * 10 + x)] = static_cast<uint16_t>((x + 3 * y) % 4);
+  ASSERT_EQ(VQubePutIndexMap(path.c_str(), nullptr, 4, 10, 10, map.data()), 1);
+
+  // The data set opened on the cube file takes its bands and cube from
+  // the file.
+  hytest::DataSetOwner opened;
+  ASSERT_TRUE(IMPTrap([&] { opened.reset(HYOpen(path.c_str(), "r")); })) << IMPErrString();
+  ASSERT_NE(opened, nullptr);
+  const HYDataSet& ds = *opened;
+  ASSERT_EQ(ds.Sensor.nNumBands, 2);
+  ASSERT_EQ(ds.pBandRefs[1].bExplicit, 0);
+  ASSERT_EQ(ds.VQubeInfo.nCodeVectors, 4);
+  ASSERT_EQ(ds.VQubeInfo.nDataType, 3);
+
+  Cbk read({1, 0}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}});
+  ASSERT_EQ(HYReadCbk(&ds, &read), 0);
+  EXPECT_EQ(read.papafCodeVect[0][1], 65535.0f);
+  EXPECT_EQ(read.papafCodeVect[0][0], 1.0f);
+  EXPECT_EQ(read.papafCodeVect[2][1], 40000.0f);
+  EXPECT_EQ(read.papafCodeVect[3][0], 7.0f);
+
+  IndexMap whole(0, 0, 10, 10);
+  ASSERT_EQ(HYReadWinIM(&ds, &whole), 0);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(whole.pau16Samples[i], map[static_cast<size_t>(i)]) << i;
+  // Every second column of every second line: columns 0, 2, 4, 6, 8.
+  IndexMap sub(0, 0, 10, 10, 2, 2);
+  ASSERT_EQ(sub.nNumXSamples, 5);
+  ASSERT_EQ(HYReadWinIM(&ds, &sub), 0);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(sub.papau16Start[y][x], map[static_cast<size_t>(2 * y * 10 + 2 * x)]) << x << "," << y;
+  IndexMap offset(3, 4, 6, 6, 2, 3);
+  ASSERT_EQ(HYReadWinIM(&ds, &offset), 0);
+  EXPECT_EQ(offset.papau16Start[1][2], map[static_cast<size_t>((4 + 3) * 10 + 3 + 4)]);
+
+  // Stored again under the file's name once the data set is closed (the
+  // writers open the file themselves), then read through a new data set.
+  opened.reset();
+  void* name = fpAlloc(path.c_str(), 0, nullptr);
+  FILE* handles[1] = {static_cast<FILE*>(name)};
+  HYBandRef refs[2] = {{0, -1, 1, 3}, {0, -1, 2, 3}};
+  HYDataSet record{};
+  record.szFileName = const_cast<char*>(path.c_str());
+  record.nXSize = record.nYSize = 10;
+  record.pBandRefs = refs;
+  record.Sensor.nNumBands = 2;
+  record.VQubeInfo.papfVQChan = handles;
+  record.VQubeInfo.nNumVQChans = 2;
+  record.VQubeInfo.nCodeVectors = 4;
+  record.VQubeInfo.nDataType = 3;
+  record.VQubeInfo.nBitsPerIndex = 2;
+  Cbk book2({0, 1}, {{9, 65535}, {70000.9f, 7}, {6, 5}, {4, 3}});
+  EXPECT_EQ(HYWriteCbk(&record, &book2), 0);
+  for (int i = 0; i < 100; ++i) whole.pau16Samples[i] = static_cast<uint16_t>(3 - map[static_cast<size_t>(i)]);
+  EXPECT_EQ(HYWriteWinIM(&record, &whole), 0);
+  fpDealloc(name);
+  ASSERT_TRUE(IMPTrap([&] { opened.reset(HYOpen(path.c_str(), "r")); })) << IMPErrString();
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(HYReadCbk(opened.get(), &read), 0);
+  EXPECT_EQ(read.papafCodeVect[0][0], 65535.0f);
+  EXPECT_EQ(read.papafCodeVect[1][1], 70000.0f - 65536.0f);  // the low 16 bits kept
+  EXPECT_EQ(read.papafCodeVect[3][1], 4.0f);
+  ASSERT_EQ(HYReadWinIM(opened.get(), &sub), 0);
+  EXPECT_EQ(sub.papau16Start[1][1], 3 - map[22]);
+  EXPECT_EQ(sub.papau16Start[4][3], 3 - map[86]);
 }
 
 // Sums of absolute differences; a sample exactly between two code

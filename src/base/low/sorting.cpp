@@ -49,7 +49,7 @@ struct SortContext {
 // element (the median of first, middle and last for larger segments), sorts
 // the smaller side by recursion and goes on with the larger one. Sides of
 // kInsertionLimit elements or fewer stay as they are.
-void ZYQQsortPartition(const SortContext& c, size_t lo, size_t n) {
+void QuickSortPartition(const SortContext& c, size_t lo, size_t n) {
   while (n > kInsertionLimit) {
     size_t hi = lo + n - 1;
     size_t mid = lo + n / 2;
@@ -84,11 +84,11 @@ void ZYQQsortPartition(const SortContext& c, size_t lo, size_t n) {
     size_t left = j - lo;
     size_t right = hi - j;
     if (left <= right) {
-      if (left > kInsertionLimit) ZYQQsortPartition(c, lo, left);
+      if (left > kInsertionLimit) QuickSortPartition(c, lo, left);
       lo = j + 1;
       n = right;
     } else {
-      if (right > kInsertionLimit) ZYQQsortPartition(c, j + 1, right);
+      if (right > kInsertionLimit) QuickSortPartition(c, j + 1, right);
       n = left;
     }
   }
@@ -99,7 +99,7 @@ void ZYQQsortPartition(const SortContext& c, size_t lo, size_t n) {
 void ZYQ_qsort(void* base, size_t count, size_t width, ZYQCompareFn compare) {
   if (!base || count < 2 || width == 0) return;
   SortContext c{static_cast<char*>(base), width, compare};
-  if (count > kInsertionLimit) ZYQQsortPartition(c, 0, count);
+  if (count > kInsertionLimit) QuickSortPartition(c, 0, count);
 
   // After partitioning, the smallest element lies among the first few.
   size_t first = count < kInsertionLimit ? count : kInsertionLimit;

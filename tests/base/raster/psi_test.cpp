@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ TEST(PSITest, SettingsAndProceduresOncePerOutput) {
     PSISetPageOrient(0, &s);
     PSIEmitEllipse(100, 100, 20, 10, &s);
     PSIEmitEllipse(200, 100, 20, 10, &s);
+    PSIEmitBitmap(&s);
   });
   EXPECT_EQ(Count(out, "% ----- Define cf procedure -----"), 1);
   EXPECT_EQ(Count(out, "/Times-Bold cf\n"), 1);
@@ -64,6 +66,8 @@ TEST(PSITest, SettingsAndProceduresOncePerOutput) {
   EXPECT_EQ(Count(out, "% ERROR: PSISetFontType() -- Invalid nFontType\n"), 1);
   EXPECT_EQ(Count(out, "/Evilshowx cf\n"), 1);
   EXPECT_EQ(Count(out, "% ----- Define elp procedure -----"), 1);
+  // A bitmap is not drawn: the page says so in a comment and ends there.
+  EXPECT_EQ(out.substr(out.size() - 48), "% ERROR: PSIEmitBitmap() -- Not yet implemented\n");
   EXPECT_EQ(s.nFontType, 12);
   EXPECT_EQ(s.nPageOrient, 0);
   EXPECT_EQ(s.currentX, 0);
@@ -94,6 +98,52 @@ TEST(PSITest, TextsPrintAsGiven) {
   EXPECT_NE(text.find("a(b)c\\d"), std::string::npos) << text;
   EXPECT_NE(text.find("(centred) \\ )("), std::string::npos) << text;
   EXPECT_NE(text.find("box)"), std::string::npos) << text;
+}
+
+// Shapes drawn through a mapped window land where the mapping puts them
+// on a page that Ghostscript renders as PNG, a bitmap request (a comment)
+// in between.
+TEST(PSITest, MappedShapesRenderWhereTheyAreDrawn) {
+  int status = 0;
+  CommandOutput("command -v gs >/dev/null && command -v pngtopnm >/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "Ghostscript (gs) or netpbm's pngtopnm is not installed";
+  TempDir dir;
+  const std::string eps = dir.file("shapes.eps"), png = dir.file("shapes.png");
+  FILE* f = std::fopen(eps.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  PSIState s;
+  PSIOpen(f, "t", &s);
+  // One inch in from the top-left corner, 6.5 x 9 inches for 100 x 100
+  // units: 4.68 and 6.48 points a unit.
+  PSIOutputWindow(1, 1, 7.5, 10, &s);
+  PSIUserCoordinates(0, 0, 100, 100, &s);
+  PSIEmitFilledRectangle(10, 10, 20, 10, 0.0, &s);
+  PSIEmitBitmap(&s);
+  PSIEmitFilledEllipse(70, 60, 20, 10, 0.5, &s);
+  PSIShowPage(&s);
+  std::fclose(f);
+  CommandOutput("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r72 -g612x792 -sOutputFile=" + ShellWord(png) + " " +
+                    ShellWord(eps),
+                &status);
+  ASSERT_EQ(status, 0);
+  const std::string image = CommandOutput("pngtopnm " + ShellWord(png));
+  const char* head = "P6\n612 792\n255\n";
+  ASSERT_EQ(image.rfind(head, 0), 0u) << image.substr(0, 20);
+  ASSERT_EQ(image.size(), std::strlen(head) + 612 * 792 * 3);
+  const auto grey = [&](int x, int y) {
+    return static_cast<int>(static_cast<unsigned char>(image[std::strlen(head) + (y * 612 + x) * 3]));
+  };
+  // The rectangle covers device x 118 to 212 and y 590 to 655 (rows 137
+  // to 202 from the top); the ellipse is centred on (399, 461) with radii
+  // 46.8 and 32.4.
+  struct Probe {
+    int x, y, low, high;
+  } probes[] = {{165, 170, 0, 10},    {110, 170, 245, 255}, {220, 170, 245, 255}, {165, 130, 245, 255},
+                {165, 210, 245, 255}, {399, 461, 117, 138}, {439, 461, 117, 138}, {399, 501, 245, 255}};
+  for (const Probe& p : probes) {
+    EXPECT_GE(grey(p.x, p.y), p.low) << p.x << "," << p.y;
+    EXPECT_LE(grey(p.x, p.y), p.high) << p.x << "," << p.y;
+  }
 }
 
 }  // namespace psi_test
