@@ -12,6 +12,7 @@
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/project.h"
 #include "cv/panels/graphiclistpanel.h"
+#include "cv/viewer/appoptionpages.h"
 #include "cv/viewer/cursormap.h"
 #include "gearkit/wpref.h"
 #include "wux/drawcontext.h"
@@ -32,9 +33,7 @@ TYRNCursorMap* ProjectCursor() {
 }
 
 WUXLabel* ColonLabel(WUXParent* parent, const char* name, const char* key) {
-  char text[256];
-  std::snprintf(text, sizeof text, "%s:", NLSLookup(key));
-  return new WUXLabel(parent, name, wuxText, text, wuxEnd);
+  return new WUXLabel(parent, name, wuxText, OptionLabelText(key).c_str(), wuxEnd);
 }
 
 void StoreNumber(const char* key, const char* format, int value) {

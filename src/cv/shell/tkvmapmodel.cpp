@@ -17,6 +17,7 @@
 #include "base/xom/containers.h"
 #include "base/xom/events.h"
 #include "cv/app/tkvapp.h"
+#include "cv/attrtables/digtestpanel.h"
 #include "cv/attrtables/saveasareas.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/attrtables/yxtspreadsheet.h"
@@ -543,6 +544,8 @@ void TKVAppInstallMapModel() {
       if (!panels.preferences) panels.preferences = AppOptionsPanel::Open;
       // Its tablet page rebuilds the tablet digitizer after Apply.
       AppOptionsSetTabletReload(ResetTabletDigitizer);
+      // Its tablet test window closes the program's digitizer while it reads.
+      DIGTestConnectionPanel::SetDigitizerState(IsTabletDigitizerOpen, SetTabletDigitizerOpen);
       // "Properties" on a file or a file's layer opens its properties panel.
       if (!panels.properties) panels.properties = ShowFileOrLayerProperties;
       // "PolygonSeeding" opens the map's seed panel in the viewer's seed mode.

@@ -14,6 +14,7 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/serialport.h"
 #include "base/low/tablet.h"
+#include "cv/attrtables/digtestpanel.h"
 #include "cv/viewer/appoptionpages.h"
 #include "cv/viewer/appoptionspanel.h"
 #include "gearkit/wpref.h"
@@ -88,6 +89,8 @@ class DIGTabletOptionArea : public AppOptionPage {
   static void ButtonNumberCB(XOMEvent* event);
   static void AssignCB(XOMEvent* event);
   static void PortCB(XOMEvent* event);
+  static void TestCB(XOMEvent* event);
+  void TestConnection();
   void Load();
   const Tablet* Selected() const;
   void TakeTabletDefaults();
@@ -105,6 +108,7 @@ class DIGTabletOptionArea : public AppOptionPage {
 
   WUXRadioManager* api = nullptr;
   WUXRadioButton* wintab = nullptr;
+  WUXButton* test = nullptr;
   WUXArea* setup = nullptr;
   WUXTextField* device = nullptr;
   // The ports found, one of which a click puts into the device field.
@@ -134,7 +138,7 @@ DIGTabletOptionArea::DIGTabletOptionArea(WUXParent* parent, const char* name, co
   auto* generic = new WUXRadioButton(apiArea, "GenericRB", wuxText, "@GenericDevice:Generic device", wuxEnd);
   api->AddRadioButton(wintab);
   api->AddRadioButton(generic);
-  auto* test = new WUXButton(apiArea, "TestConnectionB", wuxText, "@TestConnection...:Test connection...", wuxEnd);
+  test = new WUXButton(apiArea, "TestConnectionB", wuxText, "@TestConnection...:Test connection...", wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, wintab, wuxElement, generic, wuxElement, test, wuxEnd);
   if (!DIGWintabTablet::AsAWintabDriver()) wintab->SetSensitive(0);
 
@@ -199,6 +203,7 @@ DIGTabletOptionArea::DIGTabletOptionArea(WUXParent* parent, const char* name, co
   action->AddCallback(WUXValueChangedEvent::Code, AssignCB, EvImmediate, this, nullptr);
   modifier->AddCallback(WUXValueChangedEvent::Code, AssignCB, EvImmediate, this, nullptr);
   portList->AddCallback(WUXValueChangedEvent::Code, PortCB, EvImmediate, this, nullptr);
+  test->AddCallback(WUXSelectEvent::Code, TestCB, EvImmediate, this, nullptr);
   Load();
 }
 
@@ -206,7 +211,7 @@ DIGTabletOptionArea::~DIGTabletOptionArea() {
   for (XOMEvObject* element :
        {static_cast<XOMEvObject*>(api), static_cast<XOMEvObject*>(tablet), static_cast<XOMEvObject*>(restore),
         static_cast<XOMEvObject*>(button), static_cast<XOMEvObject*>(action), static_cast<XOMEvObject*>(modifier),
-        static_cast<XOMEvObject*>(portList)})
+        static_cast<XOMEvObject*>(portList), static_cast<XOMEvObject*>(test)})
     element->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   for (WUXOptionMenu* menu : serial) menu->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (tablets) TabFreeTablets(tablets, tabletCount);
@@ -355,6 +360,31 @@ std::vector<std::pair<std::string, std::string>> DIGTabletOptionArea::Settings()
     }
   }
   return settings;
+}
+
+void DIGTabletOptionArea::TestCB(XOMEvent* event) {
+  static_cast<DIGTabletOptionArea*>(event->GetTarget())->TestConnection();
+}
+
+void DIGTabletOptionArea::TestConnection() {
+  // A window that is up already comes to the front as it is.
+  DIGTestConnectionPanel* panel = DIGTestConnectionPanel::Current();
+  WUXParent* owner = GetWindow() ? static_cast<WUXParent*>(GetWindow()) : this;
+  if (!panel && api->GetSelection() == 1) {
+    const Tablet* chosen = Selected();
+    if (!chosen) return;
+    // The page's line settings go with the definition, not the file's.
+    auto* copy = static_cast<Tablet*>(std::calloc(1, sizeof(Tablet)));
+    TabInitStructure(copy);
+    TabCopy(copy, chosen);
+    int* fields[kSerialSettings] = {&copy->baud, &copy->dataBits, &copy->parity, &copy->stopBits};
+    for (int i = 0; i < kSerialSettings; ++i) *fields[i] = std::atoi(SerialSettingShown(serial[i], i).c_str());
+    panel = DIGTestConnectionPanel::Get(owner, device->GetText(), copy);
+    TabFreeTablets(copy, 1);
+  } else if (!panel) {
+    panel = DIGTestConnectionPanel::Get(owner, nullptr, nullptr);
+  }
+  if (panel) panel->Popup(0, static_cast<const WUXArray*>(nullptr));
 }
 
 void DIGTabletOptionArea::Apply() {
