@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/layerselection.h"
@@ -23,10 +24,13 @@
 #include "cv/attrtables/overlaywizard.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/project.h"
 #include "cv/panels/compatselector.h"
+#include "cv/panels/gatewaypanels.h"
 #include "cv/panels/overlaypages.h"
 #include "cv/viewer/treepopups.h"
+#include "gearkit/sfselector.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/menu.h"
@@ -196,6 +200,39 @@ void FileLayerT::ClearAll() {
   MarkCompatible(nullptr, 1);
 }
 
+void FileLayerT::BuildPopupMenu() {
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, this, "FileLayerTPM");
+  if (!popup) return;
+  AddPopupEntry(popup, "AddFileToProject", "@@Browse...")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* event) { static_cast<FileLayerT*>(event->GetTarget())->Browse(); }, EvLow,
+          this, nullptr);
+  AddSeparator(popup);
+  AddPopupEntry(popup, "UncheckFileinTreeList", "@ClearAll:Clear All")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* event) { static_cast<FileLayerT*>(event->GetTarget())->ClearAll(); },
+          EvLow, this, nullptr);
+}
+
+void FileLayerT::Browse() {
+  if (!owner) return;
+  // The spatial page takes vector layers, so it offers every vector format;
+  // the other pages take joined raster channels of these formats.
+  char* built = PageIndex() == 1 ? GDBListFileMask(1, 0, 1, nullptr, 0) : nullptr;
+  const std::string mask =
+      built ? built
+            : "ZYQDSK (.zyq) *.zyq|Arc/Info Import/Export (.e00) *.e00|MAVRO GIS Map (.hdr) *.hdr|llwis 2.x Raster "
+              "(.mpr) *.mpr";
+  std::free(built);
+  SFSelector::Open(
+      SFS_MUST_EXIST | SFS_MULTI_SELECT, mask.c_str(),
+      [](const char* path, XOMEvObject* selector) {
+        if (path) static_cast<YXTCompatibleFileSelector*>(selector)->AddFile(path);
+      },
+      owner, "Vezide_Rozezi|File_Open_Add", 0, 0, nullptr);
+  if (const char* report = SFSelector::GetMultiSelectReport(); report && *report) PostMessageText(report);
+}
+
 // ---------------------------------------------------------------- file items
 
 FileTI::FileTI(YXTTreeItem* parent, FMGDBFile* entry)
@@ -252,7 +289,18 @@ void FileTI::BuildPopupMenu() {
       ->AddCallback(
           WUXSelectEvent::Code, [](XOMEvent* event) { static_cast<FileTI*>(event->GetTarget())->Destroy(); }, EvLow,
           this, nullptr);
+  AddSeparator(popup);
+  AddPopupEntry(popup, "Properties", "@@Properties...")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* event) { static_cast<FileTI*>(event->GetTarget())->ShowProperties(); },
+          EvLow, this, nullptr);
 }
+
+void FileTI::ShowProperties() {
+  if (TYRNFile* file = entry ? entry->GetTYRNFile() : nullptr) ShowPropertiesPanel(file);
+}
+
+void FileTI::ActionWhenDoubleClicked() { ShowProperties(); }
 
 // ---------------------------------------------------------------- layer items
 
@@ -392,7 +440,19 @@ void LayerTI::BuildPopupMenu() {
         item->SetChecked(!item->IsChecked(), 1);
       },
       EvLow, this, nullptr);
+  AddSeparator(popup);
+  AddPopupEntry(popup, "Properties", "@@Properties...")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* event) { static_cast<LayerTI*>(event->GetTarget())->ShowProperties(); },
+          EvLow, this, nullptr);
 }
+
+void LayerTI::ShowProperties() {
+  FMLayerInfo* info = FindLayer();
+  if (TYRNLayer* layer = info ? info->GetLayer() : nullptr) ShowPropertiesPanel(layer);
+}
+
+void LayerTI::ActionWhenDoubleClicked() { ShowProperties(); }
 
 // ---------------------------------------------------------------- hooks
 

@@ -36,6 +36,12 @@ class ZYQ_API FileLayerT : public YXTTree {
   int CheckedLayerCount() const;
   // Unchecks everything (without notification) and empties the reference.
   void ClearAll();
+  // The tree's own menu: Browse... for a file to add, Clear All.
+  void BuildPopupMenu() override;
+  // Asks for files in the formats the page can use; each chosen one is
+  // opened for display and added (with a warning when the page cannot use
+  // it).
+  void Browse();
 
   const LayerDef& GetReference() const { return reference; }
   int HasReference() const { return hasReference; }
@@ -60,6 +66,9 @@ class ZYQ_API FileTI : public YXTTreeItem {
   void BuildPopupMenu() override;
   // Checked look: normal when every layer is checked, grey when some are.
   void ShowCheckState();
+  // The file's properties panel.
+  void ShowProperties();
+  void ActionWhenDoubleClicked() override;
 
  private:
   FMGDBFile* entry;
@@ -80,6 +89,9 @@ class ZYQ_API LayerTI : public YXTTreeItem {
   void ActionWhenChecked() override;
   void ActionWhenUnChecked() override;
   void BuildPopupMenu() override;
+  // The layer's properties panel.
+  void ShowProperties();
+  void ActionWhenDoubleClicked() override;
 };
 
 // Fills the compatible file selector's tree hooks with this tree.

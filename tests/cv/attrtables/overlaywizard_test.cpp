@@ -17,6 +17,7 @@
 #include "base/low/nls.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/attrtables/overlaytree.h"
 #include "cv/mapmodel/filemanager.h"
@@ -228,6 +229,75 @@ TEST_F(OverlayWizardTest, TheSpatialInputTreeOffersAndRefusesLayers) {
   fileA->GetItem(0)->SetChecked(0, 1);
   EXPECT_TRUE(fileOther->GetItem(0)->IsSensitive(1u));
   EXPECT_FALSE(tree->HasReference());
+}
+
+// The tree's own menu: Browse... and Clear All, which unchecks every item
+// and stops Next; the file and layer menus end with Properties..., which
+// opens the file's and the layer's properties panels as a double click
+// does.
+TEST_F(OverlayWizardTest, TheTreeMenuClearsEveryCheckAndItemMenusOpenProperties) {
+  const std::string a = WriteFile(dir.file("a.zyq"), "UTM 11 N D000", {GDB_LTYPE_WHOLE_POLYGONS});
+  const std::string b = WriteFile(dir.file("b.zyq"), "UTM 11 N D000", {GDB_LTYPE_ARCS, GDB_LTYPE_TOPO_AREAS});
+  Open({a, b});
+  wizard->Next();
+  FileLayerT* tree = Tree(1);
+  ASSERT_NE(tree, nullptr);
+  auto entries = [](WUXElement* menu) {
+    std::vector<std::string> names;
+    auto* parent = dynamic_cast<WUXParent*>(menu);
+    for (int i = 0; parent && i < parent->GetChildren().GetCount(); ++i) {
+      WUXElement* child = parent->GetChildren()[i];
+      names.push_back(child->GetName() + std::string(child->GetText() && *child->GetText() ? " " : "") +
+                      (child->GetText() ? child->GetText() : ""));
+    }
+    return names;
+  };
+  auto choose = [](WUXElement* menu, const char* entry) {
+    WUXElement* chosen = menu ? dynamic_cast<WUXParent*>(menu)->GetChildren().Find(entry) : nullptr;
+    ASSERT_NE(chosen, nullptr) << entry;
+    chosen->SendEvent(new WUXSelectEvent(chosen));
+    projectfixture::Deliver();
+  };
+  // A menu is made in the tree's window under its name.
+  auto popup = [&](const char* name) { return tree->GetWindow()->GetChildren().Find(name); };
+  tree->BuildPopupMenu();
+  ASSERT_NE(popup("FileLayerTPM"), nullptr);
+  const std::vector<std::string> menu = entries(popup("FileLayerTPM"));
+  ASSERT_EQ(menu.size(), 3u) << ::testing::PrintToString(menu);
+  EXPECT_EQ(menu[0], "AddFileToProject Browse...");
+  EXPECT_EQ(menu[2], "UncheckFileinTreeList Clear All");
+
+  YXTTreeItem* fileA = tree->GetRoot()->GetItem(0);
+  YXTTreeItem* fileB = tree->GetRoot()->GetItem(1);
+  fileA->SetChecked(1, 1);
+  fileB->SetChecked(1, 1);
+  ASSERT_EQ(tree->CheckedLayerCount(), 3);
+  ASSERT_TRUE(wizard->GetNextButton()->IsSensitive());
+  choose(popup("FileLayerTPM"), "UncheckFileinTreeList");
+  EXPECT_EQ(tree->CheckedLayerCount(), 0);
+  EXPECT_FALSE(fileA->IsChecked());
+  EXPECT_FALSE(fileB->IsChecked());
+  EXPECT_FALSE(wizard->GetNextButton()->IsSensitive());
+  EXPECT_FALSE(tree->HasReference());
+  EXPECT_TRUE(fileB->GetItem(0)->IsSensitive(1u)) << "every layer can be taken again";
+
+  auto* fileItem = dynamic_cast<FileTI*>(fileA);
+  auto* layerItem = dynamic_cast<LayerTI*>(fileB->GetItem(1));
+  ASSERT_TRUE(fileItem && layerItem);
+  TYRNObject* file = fileItem->GetEntry()->GetTYRNFile();
+  TYRNObject* layer = layerItem->FindLayer()->GetLayer();
+  ASSERT_TRUE(file && layer);
+  fileItem->BuildPopupMenu();
+  ASSERT_NE(popup("FileTIPM"), nullptr);
+  EXPECT_EQ(entries(popup("FileTIPM")).back(), "Properties Properties...");
+  choose(popup("FileTIPM"), "Properties");
+  EXPECT_NE(file->GetNamedChild("Properties"), nullptr) << "the file's panel";
+  layerItem->ActionWhenDoubleClicked();
+  projectfixture::Deliver();
+  EXPECT_NE(layer->GetNamedChild("Properties"), nullptr) << "the layer's panel";
+  layerItem->BuildPopupMenu();
+  ASSERT_NE(popup("LayerTIPM"), nullptr);
+  EXPECT_EQ(entries(popup("LayerTIPM")).back(), "Properties Properties...");
 }
 
 // Two overlapping polygon layers checked, through the attribute page to a
