@@ -11,6 +11,7 @@
 #include "base/geomodel/sensorconv.h"
 #include "base/geomodel/srit.h"
 #include "base/low/imperror.h"
+#include "base/proj/airphoto.h"
 #include "base/proj/gcpmodel.h"
 #include "base/proj/rfinfo.h"
 
@@ -38,6 +39,8 @@ double SatEpReferenceElevation(int kind, const void* model) {
       const double* p = static_cast<const RFInfo*>(model)->parameters;
       return p[4] - p[5];
     }
+    case SENSOR_AIRPHOTO:
+      return static_cast<const AirPhotoModel*>(model)->params[AP_REFERENCE_ELEVATION];
     default:
       return 0.0;
   }

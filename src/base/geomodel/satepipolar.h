@@ -38,7 +38,8 @@ ZYQ_API void SatImgToEp1(int kind, void* model1, void* model2, double x, double 
                          const SatEpLine* table, const GCPPolyModel* transform, int* failed, int horizontal);
 
 // The elevation the epipolar images of a pair are made at: the bottom of
-// the first model's elevation range (an airphoto record holds none: 0).
+// the first model's elevation range (an airphoto record's reference
+// elevation).
 double SatEpReferenceElevation(int kind, const void* model);
 // The first image's point (x, y) carried into the second image through the
 // ground at each of three elevations; false when a model fails.

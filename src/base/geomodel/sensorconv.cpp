@@ -13,6 +13,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/sensor/ephemeris.h"
 #include "base/gdb/sensor/satmodel.h"
+#include "base/gdb/sensor/segdata.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "base/geomodel/rfmodel.h"
@@ -49,6 +50,7 @@ struct FileModels {
   RTCSModel* rtcs = nullptr;
   GCPInfo* gcps = nullptr;
   RFInfo* rf = nullptr;
+  APInfo* ap = nullptr;
   ~FileModels() {
     if (haveSrit) {
       if (srit.Orbit) GDBSatEphemerisFree(srit.Orbit);
@@ -60,6 +62,7 @@ struct FileModels {
     RTCSFreeModel(rtcs);
     if (gcps) IDBGcp2Free(gcps);
     RFDeallocate(rf);
+    if (ap) GDBFreeAPInfo(ap);
     if (fp) GDBClose(fp);
   }
 };
@@ -141,7 +144,7 @@ double CheckImgRes(const char* fileName, int kind, int segment, void* model) {
   int pixels = 0, lines = 0;
   struct stat st;
   if (fileName && ::stat(fileName, &st) == 0) {
-    if (kind < SENSOR_SRIT || kind > SENSOR_RF) UnknownModel();
+    if (kind < SENSOR_SRIT || kind > SENSOR_AIRPHOTO) UnknownModel();
     file.fp = GDBOpen(fileName, "r");
     if (!file.fp) IMPErrChar(3, IMP_ERROR, "File", fileName);
     int channels = 0;
@@ -156,10 +159,14 @@ double CheckImgRes(const char* fileName, int kind, int segment, void* model) {
       // The orbit the model stands on is the file's own ORBIT segment.
       file.rtcs = RTCSGenModel(file.fp, IDBSegNext(file.fp, 160, 0), file.gcps);
       model = file.rtcs;
-    } else {
+    } else if (kind == SENSOR_RF) {
       file.rf = GDBRFModelIO(file.fp, 0, segment, nullptr);
       if (!file.rf) IMPError(imp_errno, IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
       model = file.rf;
+    } else {
+      file.ap = GDBAPModelIO(file.fp, 0, segment, nullptr);
+      if (!file.ap) IMPError(imp_errno, IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
+      model = file.ap;
     }
   }
   switch (kind) {
@@ -187,6 +194,17 @@ double CheckImgRes(const char* fileName, int kind, int segment, void* model) {
         GenImg2Geo(SENSOR_RF, m, pixels / 2 + k, lines / 2, elevation, &x[k], &y[k]);
         GCTPTransform(&lonLat, x[k], y[k], &utm, &x[k], &y[k]);
       }
+      return std::max(std::fabs(x[0] - x[1]), std::fabs(y[0] - y[1]));
+    }
+    case SENSOR_AIRPHOTO: {
+      auto* m = static_cast<AirPhotoModel*>(model);
+      if (!file.fp) {
+        pixels = m->ints[0];
+        lines = m->ints[1];
+      }
+      const double elevation = m->params[AP_REFERENCE_ELEVATION];
+      double x[2] = {0, 0}, y[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) GenImg2Geo(SENSOR_AIRPHOTO, m, pixels / 2 + k, lines / 2, elevation, &x[k], &y[k]);
       return std::max(std::fabs(x[0] - x[1]), std::fabs(y[0] - y[1]));
     }
     default:

@@ -14,9 +14,14 @@
 //   13-16 gx0-gx3 and 17-20 gy0-gy3 (image to photo);
 //   21-24 u0-u3 and 25-28 w0-w3 (photo to image);
 //   29-30 principal point x0, y0; 31-38 radial k0-k7;
-//   39-42 decentering p1-p4; 43 earth radius R.
+//   39-42 decentering p1-p4; 43 earth radius R;
+//   44 reference elevation (where image points go to the ground when no
+//   elevation is given).
 // Switches: 0 principal point, 1 radial, 2 decentering, 3 earth curvature.
+// ints: 0 image pixels, 1 image lines.
 typedef APInfo AirPhotoModel;
+
+enum { AP_REFERENCE_ELEVATION = 44 };
 
 ZYQ_API void APImg2Photo(const AirPhotoModel* m, double pixel, double line, double* x, double* y);
 ZYQ_API void APPhoto2Geo(const AirPhotoModel* m, double x, double y, double Z, double* X, double* Y);

@@ -284,4 +284,40 @@ TEST(AvhOrbit, SunNearTheSouthernTropicAtNoonOnNewYear2000) {
   }
 }
 
+// On both sides of the scan the relative azimuth is the angle between the
+// sun's azimuth and the azimuth of the scan centre, as seen from the pixel.
+// The sun's azimuth comes from the solar zenith's slope on the ground (it
+// falls towards the sun), the centre's from the great-circle bearing.
+TEST(AvhOrbit, RelativeAzimuthOnBothSidesOfTheScan) {
+  Model model(0);
+  AVHSetSatellite(model.m, "ANY");
+  AVHSetImageDate(model.m, 2000, 1.5);
+  AVHSetImageSize(model.m, 2048, 10);
+  const std::string set = "1 23455U 94089A   00001.50000000  .00000100  00000-0  50000-4 0  9991";
+  const std::string set2 = "2 23455  99.0000 120.0000 0010000  90.0000 270.0000 14.12000000100001";
+  AVHSetTLELines(model.m, set.c_str(), set2.c_str());
+  ASSERT_EQ(AVHInitOrbitalModel(model.m, 1.0), 1);
+  const double deg = M_PI / 180, line = 5.5;
+  double clon, clat;
+  ASSERT_EQ(AVHConvertPixelToLonLat(model.m, 1024, line, &clon, &clat), 1);
+  for (double pixel : {150.0, 500.0, 1600.0, 1900.0}) {
+    double lon, lat;
+    ASSERT_EQ(AVHConvertPixelToLonLat(model.m, pixel, line, &lon, &lat), 1);
+    const double step = 1e-3;
+    double z0, ze, zn;
+    AVHComputeSolarZenithAngleLL(model.m, pixel, line, lon, lat, &z0);
+    AVHComputeSolarZenithAngleLL(model.m, pixel, line, lon + step / std::cos(lat * deg), lat, &ze);
+    AVHComputeSolarZenithAngleLL(model.m, pixel, line, lon, lat + step, &zn);
+    const double sun = std::atan2(-(ze - z0), -(zn - z0));
+    const double p1 = lat * deg, p2 = clat * deg, dl = (clon - lon) * deg;
+    const double centre = std::atan2(std::sin(dl) * std::cos(p2),
+                                     std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl));
+    double expected = std::fabs(sun - centre);
+    if (expected > M_PI) expected = 2 * M_PI - expected;
+    double azimuth = -1;
+    ASSERT_EQ(AVHComputeRelativeAzimuthAngle(model.m, pixel, line, &azimuth), 1) << pixel;
+    EXPECT_NEAR(azimuth / deg, expected / deg, 3.0) << pixel;
+  }
+}
+
 }  // namespace avhorbit_test

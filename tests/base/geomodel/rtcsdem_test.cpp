@@ -28,11 +28,11 @@ double Height(int column, int row) { return 100 + column + 0.1 * row; }
 struct DemFile {
   TempDir dir;
   FILE* fp = nullptr;
-  DemFile(int width, int height, int type, double ySize, bool empty = false, double flat = -1) {
+  DemFile(int width, int height, int type, double ySize, bool empty = false, double flat = -1, double xSpan = 0.4) {
     const int counts[4] = {type == 1, type == 2, type == 3, type == 4};
     fp = IDBCreate(dir.file("dem.zyq").c_str(), width, height, counts[0], counts[1], counts[2], counts[3], "BAND");
     char geosys[17] = "LONG/LAT    E012";
-    double x0 = 9.9, xs = 0.4 / width, y0 = 3.1, ys = ySize;
+    double x0 = 9.9, xs = xSpan / width, y0 = 3.1, ys = ySize;
     IDBGeorefIO(fp, 1, geosys, &x0, &xs, &y0, &ys);
     std::vector<float> row(static_cast<size_t>(width));
     const int channel = 1;
@@ -202,6 +202,26 @@ void FreeTable(RTCSLineTable& t) {
     std::free(a);
 }
 
+// The simulation set up over a raw file and a DEM; ok when it succeeded.
+struct Simulation {
+  RTCSLineTable table{};
+  RTCSDem dem{};
+  RTCSDemCache cache{};
+  int length = 0, error = 0, ok = 0;
+  double minE = 0, maxE = 0;
+  Simulation(const rtcsscene::RawFile& raw, FILE* demFile) {
+    PrintedText([&] {
+      ok = IMPTrap([&] {
+        RTCSIniSim(raw.fp, demFile, raw.segment, 1, kNoData, &table, &dem, &cache, &length, &minE, &maxE, &error);
+      });
+    });
+  }
+  ~Simulation() {
+    RTCSDemCacheFree(&cache);
+    FreeTable(table);
+  }
+};
+
 }  // namespace
 
 // Flat ground at 0 m shows every pixel at the cosine of its incidence; at
@@ -211,18 +231,12 @@ TEST(RTCSDem, SimulatedChipAndTerrainPositions) {
   rtcsscene::RawFile raw(scene, rtcsscene::Records(scene));
   for (double flat : {0.0, 500.0}) {
     DemFile file(40, 1000, 2, -0.0012, false, flat);
-    RTCSLineTable table{};
-    RTCSDem dem{};
-    RTCSDemCache cache{};
-    int length = 0, error = 0;
-    double minE = 0, maxE = 0;
-    PrintedText([&] {
-      ASSERT_EQ(IMPTrap([&] {
-                  RTCSIniSim(raw.fp, file.fp, raw.segment, 1, kNoData, &table, &dem, &cache, &length, &minE, &maxE,
-                             &error);
-                }),
-                1);
-    });
+    Simulation sim(raw, file.fp);
+    ASSERT_EQ(sim.ok, 1);
+    RTCSLineTable& table = sim.table;
+    RTCSDem& dem = sim.dem;
+    RTCSDemCache& cache = sim.cache;
+    const double minE = sim.minE, maxE = sim.maxE;
     EXPECT_EQ(minE, flat);
     EXPECT_EQ(maxE, flat);
     if (flat == 0.0) {
@@ -253,8 +267,28 @@ TEST(RTCSDem, SimulatedChipAndTerrainPositions) {
       EXPECT_NEAR(lat - scene.Latitude(column), out, 0.15 * out);
       RTCSDemRowsFree(&rows);
     }
-    RTCSDemCacheFree(&cache);
-    FreeTable(table);
+  }
+}
+
+// The window is measured on every 500th line from the first: a scene of
+// 1,200 lines reaches its DEM columns at lines 1, 501 and 1001, not at its
+// last line. The satellite moves a thousandth of a degree east per line,
+// a DEM column is a hundredth of a degree.
+TEST(RTCSDem, WindowFromEveryFiveHundredthLine) {
+  struct Case {
+    int lines, lastLow, lastHigh;
+  } cases[] = {{1000, 69, 75}, {1200, 129, 135}};
+  for (const Case& c : cases) {
+    rtcsscene::Scene scene;
+    scene.lines = scene.description[1] = c.lines;
+    rtcsscene::RawFile raw(scene, rtcsscene::Records(scene));
+    DemFile file(200, 120, 4, -0.01, false, 100, 2.0);
+    Simulation sim(raw, file.fp);
+    ASSERT_EQ(sim.ok, 1) << c.lines;
+    EXPECT_EQ(sim.cache.firstColumn, 1) << c.lines;
+    const int last = sim.cache.firstColumn + sim.cache.windowWidth - 1;
+    EXPECT_GE(last, c.lastLow) << c.lines;
+    EXPECT_LE(last, c.lastHigh) << c.lines;
   }
 }
 

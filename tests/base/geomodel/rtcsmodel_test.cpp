@@ -115,10 +115,11 @@ TEST(RTCSModel, LineRecordsAreWarnedAboutAndKept) {
     std::free(a);
 }
 
-// Image to ground and back, with and without elevation, across the
-// swath; the look direction follows the near edge. Along the track the
-// ground comes from the orbit sample of the quarter line, which is not
-// interpolated, so the line comes back within that quarter.
+// Image to ground and back, and ground to image and back, with and
+// without elevation, across the swath; the look direction follows the
+// near edge. Along the track the ground comes from the orbit sample of the
+// quarter line, which is not interpolated, so the line comes back within
+// that quarter.
 TEST(RTCSModel, GroundAndImageRoundTrip) {
   for (bool reversed : {false, true}) {
     Scene s;
@@ -144,6 +145,11 @@ TEST(RTCSModel, GroundAndImageRoundTrip) {
         ASSERT_EQ(RTCSGeo2Img(m.m, lon, lat, h, &c, &l), 1);
         EXPECT_NEAR(c, column, 0.01) << reversed << " " << h << " " << column;
         EXPECT_NEAR(l, line, 0.25) << reversed << " " << h << " " << column;
+        // The ground point taken into the image comes back to itself.
+        double lon2 = 0, lat2 = 0;
+        ASSERT_EQ(RTCSCalGeodeticPosition(m.m, c, l, h, &lon2, &lat2), 1);
+        EXPECT_LT(std::hypot((lon2 - lon) * std::cos(lat / kDeg), lat2 - lat) * 111320.0, 0.1)
+            << reversed << " " << h << " " << column;
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/gdb/sensor/satmodel.h"
+#include "base/gdb/sensor/segdata.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/geomodel/rfmodel.h"
 #include "base/geomodel/rtcsmodel.h"
@@ -15,6 +16,8 @@
 #include "base/geomodel/sensorconv.h"
 #include "base/geomodel/srit.h"
 #include "base/low/imperror.h"
+#include "base/proj/airphoto.h"
+#include "base/proj/apinfo.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "rfscene.h"
@@ -90,6 +93,62 @@ TEST(SensorSwitch, PixelSizeOfAFilesModel) {
   given.m->parameters[1] = 1.0;  // ten times coarser than the stored one
   EXPECT_NEAR(CheckImgRes(path.c_str(), SENSOR_RF, segment, given.m), 15.7, 0.2);
   EXPECT_GT(CheckImgRes("/nonexistent/scene.zyq", SENSOR_RF, segment, given.m), 100.0);
+}
+
+namespace {
+
+// A vertical camera of 150 mm at 1500 m with 10 micrometre pixels on a
+// 2000 x 2000 image: a pixel is 0.1 m on the ground at elevation 0 and
+// (1500 - h) / 15000 m at elevation h.
+AirPhotoModel* Camera(double reference) {
+  AirPhotoModel* m = APAllocate(nullptr);
+  double* p = m->params;
+  p[0] = 150;
+  p[1] = 1000;
+  p[2] = 2000;
+  p[3] = 1500;
+  p[4] = p[8] = p[12] = 1;
+  p[13] = -10, p[14] = 0.01;
+  p[17] = 10, p[19] = -0.01;
+  p[21] = 1000, p[22] = 100;
+  p[25] = 1000, p[27] = -100;
+  p[43] = 6371000;
+  p[AP_REFERENCE_ELEVATION] = reference;
+  m->ints[0] = m->ints[1] = 2000;
+  return m;
+}
+
+}  // namespace
+
+// The airphoto model's pixel is measured at its reference elevation; from
+// a file, the image size is the file's and the model its segment's.
+TEST(SensorSwitch, PixelSizeOfAnAirphotoModel) {
+  AirPhotoModel* given = Camera(600);
+  EXPECT_NEAR(CheckImgRes("/nonexistent/photo.zyq", SENSOR_AIRPHOTO, 2, given), 0.06, 1e-9);
+  double x = 0, y = 0, ex = 0, ey = 0;
+  ASSERT_EQ(GenImg2Geo(SENSOR_AIRPHOTO, given, 700, 300, 50, &x, &y), 1);
+  APImg2Geo(given, 700, 300, 50, &ex, &ey);
+  EXPECT_EQ(x, ex);
+  EXPECT_EQ(y, ey);
+
+  TempDir dir;
+  const std::string path = dir.file("photo.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 2000, 2000, 1, 0, 0, 0, "BAND");
+  ASSERT_NE(fp, nullptr);
+  AirPhotoModel* stored = Camera(0);
+  ASSERT_EQ(GDBAPModelIO(fp, 1, 0, stored), stored);
+  const int segment = IDBSegNext(fp, 180, 0);
+  IDBClose(fp);
+  EXPECT_NEAR(CheckImgRes(path.c_str(), SENSOR_AIRPHOTO, segment, given), 0.1, 1e-9);
+  // A segment that holds no airphoto model is the reader's error.
+  int ok = 1;
+  {
+    Warnings shown;
+    ok = IMPTrap([&] { CheckImgRes(path.c_str(), SENSOR_AIRPHOTO, segment + 7, given); });
+  }
+  EXPECT_EQ(ok, 0);
+  APDeallocate(stored);
+  APDeallocate(given);
 }
 
 TEST(SensorSwitch, UnknownKind) {

@@ -116,6 +116,43 @@ TEST(SRITAdjustment, SimulatedSceneComesBack) {
   Release(&model);
 }
 
+// Three points at one elevation are adjusted as if the first stood one
+// unit higher; points of different elevations are taken as they are.
+TEST(SRITAdjustment, PointsAtOneElevation) {
+  Pass pass("NEW");
+  Projection utm("UTM 18 T E000");
+  Gcps all = Grid(nullptr);
+  auto three = [&](double z0, double z1) {
+    Gcps g;
+    for (int i : {0, 12, 24}) {
+      g.x.push_back(all.x[i]);
+      g.y.push_back(all.y[i]);
+      g.column.push_back(all.column[i]);
+      g.line.push_back(all.line[i]);
+      g.z.push_back(i == 0 ? z0 : z1);
+    }
+    return g;
+  };
+  struct Case {
+    double flat, raised;
+    bool same;
+  } cases[] = {{400, 401, true}, {0, 1, true}, {400, 402, false}};
+  for (const Case& c : cases) {
+    Gcps flat = three(c.flat, c.flat), raised = three(c.raised, c.flat);
+    SRITInfo a{}, b{};
+    ASSERT_EQ(Calculate(&a, pass, utm, flat), 1);
+    ASSERT_EQ(Calculate(&b, pass, utm, raised), 1);
+    bool same = true;
+    for (int k = 0; k < 23; ++k) {
+      EXPECT_TRUE(std::isfinite(a.Parameters[k])) << c.flat << " " << k;
+      same = same && a.Parameters[k] == b.Parameters[k];
+    }
+    EXPECT_EQ(same, c.same) << c.flat << " " << c.raised;
+    Release(&a);
+    Release(&b);
+  }
+}
+
 TEST(SRITAdjustment, Refusals) {
   Pass pass("NEW");
   Projection utm("UTM 18 T E000");

@@ -1,5 +1,6 @@
 // The level-1b record layer: number readers, dates, names, element sets
-// and records built byte by byte.
+// and records built byte by byte; a file from an outside writer whose
+// header and pixels an outside reader gives alike.
 #include "base/gdbfrmts/avhrr/avhrecords.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "avhrrdriver.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
@@ -300,9 +306,14 @@ hdr[2:8] = packed(95, 123, 43200000)
 hdr[8:10] = struct.pack('>H', 5)
 hdr[10:16] = packed(95, 123, 43200800)
 hdr[16:21] = b'01234'
+def sample(k, p, c): return (k * 7 + p * 3 + c * 101) % 1024
 data = bytearray()
 for i in range(5):
-    r = bytearray(rec); r[0:2] = struct.pack('>H', i + 1); r[2:8] = packed(95, 123, 43200000 + i * 167); data += r
+    r = bytearray(rec); r[0:2] = struct.pack('>H', i + 1); r[2:8] = packed(95, 123, 43200000 + i * 167)
+    s = [sample(i, p, c) for p in range(2048) for c in range(5)] + [0, 0]
+    for j in range(0, 10240, 3):
+        r[448 + 4 * (j // 3):452 + 4 * (j // 3)] = struct.pack('>I', s[j] << 20 | s[j + 1] << 10 | s[j + 2])
+    data += r
 open(sys.argv[1], 'wb').write(bytes(tbm) + bytes(hdr) + bytes(data))
 )";
 
@@ -313,6 +324,19 @@ from osgeo import gdal
 ds = gdal.Open(sys.argv[1])
 md = ds.GetMetadata()
 print(md['SATELLITE']); print(md['START']); print(md['STOP']); print(md['REVOLUTION']); print(ds.RasterYSize)
+)";
+
+// The outside reader's channels, turned back to the order the scan lines
+// are stored in (it shows an ascending pass turned by 180 degrees), as
+// 16-bit samples channel after channel.
+const char* const kLevel1bPixels = R"(
+import sys
+import numpy as np
+from osgeo import gdal
+ds = gdal.Open(sys.argv[1])
+bands = [np.rot90(ds.GetRasterBand(b + 1).ReadAsArray(), 2) for b in range(ds.RasterCount)]
+np.array(bands, dtype='<u2').tofile(sys.argv[1] + '.raw')
+print(ds.RasterCount, ds.RasterXSize, ds.RasterYSize)
 )";
 
 std::string RunPython(const std::string& script, const std::string& argument) {
@@ -354,6 +378,41 @@ TEST(AvhRecords, Level1bHeaderAgreesWithAnOutsideReader) {
   EXPECT_STREQ(h.SatelliteName, "NOAA-14");
   EXPECT_EQ(std::string(tbm.DataSetName, 42), "NSS.HRPT.NJ.D95123.S1200.E1201.B0123456.WI");
   remove(path.c_str());
+}
+
+TEST(AvhRecords, Level1bPixelsAgreeWithAnOutsideReader) {
+  if (system("/usr/bin/python3 -c 'from osgeo import gdal' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-gdal is not installed";
+  const std::string path = ::testing::TempDir() + "avhl1b-pixels.l1b";
+  RunPython(kLevel1bWriter, path);
+  ASSERT_EQ(RunPython(kLevel1bPixels, path), "5 2048 5\n");
+  std::ifstream in(path + ".raw", std::ios::binary);
+  std::vector<uint16_t> outside(5u * 5u * 2048u);
+  in.read(reinterpret_cast<char*>(outside.data()), std::streamsize(outside.size() * 2));
+  ASSERT_TRUE(in.good());
+
+  avhrrdriver::Driver d;
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  int pixels = 0, lines = 0, channels = 0;
+  GDBSizeInfo(fp, &pixels, &lines, &channels);
+  EXPECT_EQ(pixels, 2048);
+  EXPECT_EQ(lines, 5);
+  ASSERT_EQ(channels, 5);
+  std::vector<int32_t> ours(2048u * 5u);
+  int differ = 0, nonzero = 0;
+  for (int c = 1; c <= channels; ++c) {
+    GDBIntChanIO(fp, 0, 0, 0, 2048, 5, ours.data(), 2048, 5, 1, &c);
+    for (size_t i = 0; i < ours.size(); ++i) {
+      differ += ours[i] != outside[size_t(c - 1) * ours.size() + i];
+      nonzero += ours[i] != 0;
+    }
+  }
+  GDBClose(fp);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(nonzero, 50000);
+  remove(path.c_str());
+  remove((path + ".raw").c_str());
 }
 
 }  // namespace avhrecords_test
