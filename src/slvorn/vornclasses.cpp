@@ -17,6 +17,7 @@
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
+#include "slvorn/vornmodel.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
 
@@ -226,12 +227,25 @@ bool InsideClassOf(const Descriptor* d, int fieldName) {
 }
 
 // A member's own subscript: 0 without one.
-int64_t MemberSubscript(VORNNode* arguments) {
+// A model subscript of an element that has members of its own.
+VORNNode* ModelSubscriptOfStructure(VORNNode* model) {
+  FreeValueNode(model);
+  ScriptError(607, "Use of non-terminal modelling subscript.");
+  return NewNumberValue(0);
+}
+
+// A field's subscript; a model value, where one is taken, is handed to
+// the caller in *model instead (the read then goes pixel by pixel).
+int64_t MemberSubscript(VORNNode* arguments, VORNNode** model = nullptr) {
   if (!arguments || arguments->kind == VORN_EMPTY) return 0;
   VORNNode* rest = arguments->next;
   arguments->next = nullptr;
   VORNNode* value = EvalExpressionProtected(arguments);
   arguments->next = rest;
+  if (model && VORNIsModelValue(value)) {
+    *model = value;
+    return 0;
+  }
   int64_t n = 0;
   if (IsNumber(value))
     n = static_cast<int64_t>(NumberOf(value));
@@ -314,7 +328,11 @@ VORNNode* LoadMember(Descriptor* d, char* object, VORNNode* member) {
                     NameOf(f.name), NameOf(d->head.code));
         return NewNumberValue(0);
       }
-      const int64_t n = MemberSubscript(arguments);
+      VORNNode* model = nullptr;
+      const int64_t n = MemberSubscript(arguments, &model);
+      if (model)
+        return deeper ? ModelSubscriptOfStructure(model)
+                      : VORNLoadModelElement(f.type, object + f.offset, f.count, model);
       if (VORNGetErrorState()) return NewNumberValue(0);
       return VORNLoadElement(f.type, object + f.offset, deeper, n, f.count);
     }

@@ -402,8 +402,8 @@ VORNNode* Operator(VORNNode* node) {
 
 // The subscript of an identifier as an integer; a value that is no number
 // is a broken argument.
-int64_t Subscript(VORNNode* expression) {
-  VORNNode* value = EvaluateExpression(expression);
+// A subscript's value as a number; consumes it.
+int64_t SubscriptOf(VORNNode* value) {
   if (!IsNumber(value)) {
     FreeValueNode(value);
     VORNFatalError(600, "Type mismatch in intrinsic function arguments.");
@@ -413,6 +413,8 @@ int64_t Subscript(VORNNode* expression) {
   FreeValueNode(value);
   return static_cast<int64_t>(n);
 }
+
+int64_t Subscript(VORNNode* expression) { return SubscriptOf(EvaluateExpression(expression)); }
 
 VORNNode* Character(const char* text, int64_t n) {
   const size_t length = text ? std::strlen(text) : 0;
@@ -516,7 +518,17 @@ VORNNode* Identifier(VORNNode* node) {
         return NewPointerValue(variable->typeCode, static_cast<int>(variable->count), variable->address);
       int64_t n = 0;
       if (child && child->kind != VORN_EMPTY) {
-        n = Subscript(child);
+        // A model value as the subscript reads the array pixel by pixel.
+        VORNNode* index = EvaluateExpression(child);
+        if (VORNIsModelValue(index)) {
+          if (member) {
+            FreeValueNode(index);
+            ScriptError(607, "Use of non-terminal modelling subscript.");
+            return NewNumberValue(0);
+          }
+          return VORNLoadModelElement(variable->typeCode, variable->address, StorageCount(variable), index);
+        }
+        n = SubscriptOf(index);
         if (VORNGetErrorState()) return NewNumberValue(0);
         if (n < 1) {
           ScriptError(605, "Subscript value less than 1.");

@@ -554,6 +554,14 @@ void ModelIfPart(VORNNode* node) {
   FreeValueNode(mask);
 }
 
+// An element of typed storage, which need not be aligned for the type.
+template <class T>
+T ElementAt(const char* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
 }  // namespace
 
 int VORNModelActive() { return gModel.file != nullptr; }
@@ -608,6 +616,80 @@ VORNNode* VORNToModelValue(VORNNode* value, int type) {
     std::memset(Bytes(result), static_cast<int>(static_cast<int64_t>(number) & 0xff), static_cast<size_t>(n));
   else
     std::fill(Floats(result), Floats(result) + n, static_cast<float>(number));
+  return result;
+}
+
+VORNNode* VORNLoadModelElement(int typeCode, const void* storage, int64_t count, VORNNode* index) {
+  const int base = typeCode & VORN_TYPE_MASK;
+  const bool pointer = (typeCode & ~VORN_TYPE_MASK) != 0;
+  size_t size = 0;
+  switch (pointer ? 0 : base) {
+    case VT_BYTE:
+      size = 1;
+      break;
+    case VT_INT16S:
+    case VT_INT16U:
+      size = 2;
+      break;
+    case VT_INTEGER:
+    case VT_FLOAT:
+      size = 4;
+      break;
+    case VT_DOUBLE:
+      size = 8;
+      break;
+    default:
+      break;
+  }
+  if (!size) {
+    FreeValueNode(index);
+    if (!pointer && base == VT_CHAR)
+      ScriptError(600, "Illegal modelling type.");
+    else
+      ScriptError(607, "Use of non-terminal modelling subscript.");
+    return NewNumberValue(0);
+  }
+  VORNNode* pixels = AsFloats(index);
+  const int64_t n = pixels->value.pointer.count;
+  VORNNode* result = NewModel(VT_FLOAT, n);
+  const char* at = static_cast<const char*>(storage);
+  for (int64_t p = 0; p < n; ++p) {
+    int64_t k = static_cast<int64_t>(Floats(pixels)[p]);
+    if (k < 1) k = 1;
+    // The array ends where its storage does: an index past it is the
+    // subscript error of an element read, not a read of other memory.
+    if (k > count || !at) {
+      ScriptError(605, "Array subscript (%d) larger than array max (%d).", static_cast<int>(k),
+                  static_cast<int>(count));
+      FreeValueNode(pixels);
+      FreeValueNode(result);
+      return NewNumberValue(0);
+    }
+    const char* element = at + static_cast<size_t>(k - 1) * size;
+    double value = 0;
+    switch (base) {
+      case VT_BYTE:
+        value = ElementAt<uint8_t>(element);
+        break;
+      case VT_INT16S:
+        value = ElementAt<int16_t>(element);
+        break;
+      case VT_INT16U:
+        value = ElementAt<uint16_t>(element);
+        break;
+      case VT_INTEGER:
+        value = ElementAt<int32_t>(element);
+        break;
+      case VT_FLOAT:
+        value = ElementAt<float>(element);
+        break;
+      default:
+        value = ElementAt<double>(element);
+        break;
+    }
+    Floats(result)[p] = static_cast<float>(value);
+  }
+  FreeValueNode(pixels);
   return result;
 }
 

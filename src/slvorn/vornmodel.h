@@ -22,6 +22,10 @@ VORNNode* VORNNewModelValue(int type);
 // A number becomes a model value with every pixel equal to it; a model
 // value is given back; anything else is error 600. Consumes the value.
 VORNNode* VORNToModelValue(VORNNode* value, int type);
+// Per pixel, the element of a typed array (count elements of the type at
+// storage) that the pixel's value selects, counted from 1 (smaller values
+// select the first): a new FLOAT model value. Consumes the index.
+VORNNode* VORNLoadModelElement(int typeCode, const void* storage, int64_t count, VORNNode* index);
 // A FLOAT model value of one pixel becomes a number.
 VORNNode* VORNCollapseModelValue(VORNNode* value);
 int VORNIsModelValue(const VORNNode* value);

@@ -214,6 +214,43 @@ TEST_F(Model, ARootOfNegativePixelsIsZeroWithError613) {
       << error;
 }
 
+// A model value as the subscript of an array or a field reads, for every
+// pixel, the element its value selects (values below 1 take the first);
+// characters, structures and a subscript past the end are refused.
+TEST_F(Model, AModelSubscriptReadsTheElementEachPixelSelects) {
+  const std::string path = Native(
+      "index.zyq", 6, 1, 2, [](int c, int i) { return c == 1 ? std::vector<float>{-3, 0, 1, 2.9f, 3, 2}[i] : 0; });
+  const std::string on = "MODEL ON \"" + path + "\"\n";
+  std::string defined;
+  Run("DEFINE STRUCTURE Scales\nFLOAT Factor(3)\nVertex Corner(2)\nENDDEFINE\n", &defined);
+  ASSERT_EQ(defined, "");
+  struct Case {
+    const char* declarations;
+    const char* expression;
+    std::vector<float> written;
+    const char* error;
+  } const cases[] = {
+      {"LOCAL INTEGER t[3]\nt[1] = -10\nt[2] = 20\nt[3] = 30\n", "t[%1]", {-10, -10, -10, 20, 30, 20}, ""},
+      {"LOCAL BYTE t[3]\nt[1] = 1\nt[2] = 2\nt[3] = 255\n", "t[%1] * 2", {2, 2, 2, 4, 510, 4}, ""},
+      {"LOCAL DOUBLE t[3]\nt[1] = 0.5\nt[2] = 1.5\nt[3] = 2.5\n", "t[%1]", {0.5f, 0.5f, 0.5f, 1.5f, 2.5f, 1.5f}, ""},
+      {"LOCAL INT16S t[3]\nt[1] = -1\nt[2] = -2\nt[3] = -3\n", "t[%1]", {-1, -1, -1, -2, -3, -2}, ""},
+      {"LOCAL Scales S\nS.Factor(1) = 4\nS.Factor(2) = 5\nS.Factor(3) = 6\n", "S.Factor(%1)", {4, 4, 4, 5, 6, 5}, ""},
+      {"LOCAL INTEGER t[2]\n", "t[%1]", {0, 0, 0, 0, 0, 0}, "Array subscript (3) larger than array max (2)."},
+      {"LOCAL CHAR t[3]\n", "t[%1]", {0, 0, 0, 0, 0, 0}, "Illegal modelling type."},
+      {"LOCAL Scales S\n", "S.Corner(%1).X", {0, 0, 0, 0, 0, 0}, "Use of non-terminal modelling subscript."},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    Run(std::string(c.declarations) + on + "%2 = " + c.expression + "\nENDMODEL\n", &error);
+    if (*c.error) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.expression << ": " << error;
+      continue;
+    }
+    EXPECT_EQ(error, "") << c.expression;
+    EXPECT_EQ(Channel(path, 2, 6, 1), c.written) << c.expression;
+  }
+}
+
 // Windows, no-data, bitmaps, IF and the history, each on a small file.
 TEST_F(Model, WindowsNoDataBitmapsAndIfWriteWhatThePixelsSay) {
   const int width = 5, height = 3;
