@@ -2,7 +2,9 @@
 // files made by the system's own writers where it has them (parse trees,
 // native files, parameter files, registry stores) and the small fixtures
 // the tests use for the rest.
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +38,7 @@
 #include "base/gdbfrmts/gte/gte.h"
 #include "base/gdbfrmts/idrisi/idrisivec.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
+#include "base/gdbfrmts/laserscan/laserscan.h"
 #include "base/gdbfrmts/mapinfo/mif.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/plt/plt.h"
@@ -580,6 +583,79 @@ void VectorFiles(const std::string& work) {
     Seed("idrisivec", "features", Joined({fuzz::Slurp(work + "/features.vec"), fuzz::Slurp(work + "/features.dvc")}));
 }
 
+// Volumes of every NTF product and of the generic driver, vectors and a
+// grid, made by the volume writer of the driver's tests (nothing when
+// python3 cannot run it).
+void NtfVolumes(const std::string& work) {
+  const char* kinds[] = {"vector",   "grid16",      "landline",    "contours", "addresspoint", "boundary",
+                         "meridian", "oscar_route", "oscar_plain", "basedata", "strategi",     "noend"};
+  for (const char* kind : kinds) {
+    const std::string path = work + "/" + kind + ".ntf";
+    std::vector<std::string> words = {"python3", ZYQ_NTF_WRITER, kind, path};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawnp(&child, "python3", nullptr, nullptr, argv.data(), environ) != 0) return;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) continue;
+    Seed("ntf", kind, fuzz::Slurp(path));
+  }
+}
+
+// Laser-Scan images as their writer makes them: grey, run-length coded
+// with a colour table beside it, and three channels.
+void LaserScanImages(const std::string& work) {
+  LSCRegister();
+  const std::string image = work + "/image.lsc";
+  if (WrittenImage(LSC_FORMAT, image, 1, 1)) Seed("laserscan", "grey", fuzz::Slurp(image));
+  std::remove(image.c_str());
+  if (WrittenImage(LSC_FORMAT, image, 1, 1, "COMPRESS PCT"))
+    Seed("laserscan", "runs", Joined({fuzz::Slurp(image), "1 255 0 0\n2 0 255 0\n39 10 20 30\n"}));
+  std::remove(image.c_str());
+  if (WrittenImage(LSC_FORMAT, image, 3, 1)) Seed("laserscan", "colour", fuzz::Slurp(image));
+}
+
+// The interchange, light list, annotation and message texts as the
+// drivers' tests write them.
+void FeatureTexts() {
+  Seed("gina", "features.gin",
+       "! seed\nudb-header 2.7\nudb-start\nudb-primary\n"
+       "table roads ROAD 1\nfield NAME TEXT 20 0\nfield LANES NUM 4 0\nfield WIDTH NUM 8 2\nfc 100 100\n"
+       "table empty EMPTY 2\nfield X TEXT 5 0\nfc 300 300\n"
+       "table rivers RIVER 3\nfield RNAME TEXT 10 0\nfield BUILT DATE 8\nfc 200 201\n"
+       "udb-end-primary\nudb-feature\n"
+       "feat 7 999 1 2 p xy\ncoor 1 2\n"
+       "feat 10 100 3 4 l xy\ncoor 10 20 30 40\nattr \"MAIN, ROAD\",2,3.5\n"
+       "feat 11 100 3 4 l xy\ncoor 50 60 70 80\nattr \"SIDE \"\"LANE\"\"\"\n"
+       "feat 20 200 5 6 l xyz\ncoor 1 2 3 4 5 6\nattr THAMES\natcr 19990101\nudb-end\n");
+  Seed("gina", "version32.gin",
+       "udb-header 3.2\nudb-start\nudb-primary\ntable t T 1\nfield A NUM 4 0\nfc 5 5\nudb-end-primary\n"
+       "udb-feature\nfeat 1 5 1 1 l\ncoor 9 9 9 9 xycz 12.5 100 200 110 210\ncoor 0 0 0 0 300 400\nattr 3\nudb-end\n");
+  const std::string light = "|12|A1|3|HD|SHD|UHD|4|CAPE|NE|51 30 36.0|1 15 0|Fl.W.5s|25|12|tower|";
+  Seed("lol", "lights.txt",
+       "1" + light + "RED_LIGHT=ON&lsquo;\n\n2" + light + "plain remark\n3|12|A1|3|HD|SHD|UHD|4|CAPE|NE|x|y|\n");
+  const std::string contact = "/FRIGATE/X/SURFACE/5/6/7/8/9/10/HOSTILE/12/13/14/15/16/";
+  const std::string position = "/RADAR/6/7/8/9/10/11/12/13/SAT ONE\n";
+  Seed("othg", "messages.txt",
+       "MSGID/OTHG/1\nCTC/T100" + contact + "ALPHA ONE/KEEP\nPOS/011200Z/JAN/3725125N/07615300W" + position +
+           "CTC/T200" + contact + "BRAVO\nPOS/011200Z/JAN/07615300W/3725125N" + position + "CTC/T300" + contact +
+           "NONE\nREMARK/NO POSITION\nCTC/T400" + contact + "LAST\nPOS/011200Z/JAN/1000000S/12230005E" + position);
+  auto element = [](int type, int id, const char* points, const char* extra) {
+    return "type " + std::to_string(type) + "\nfeature_id " + std::to_string(id) + "\nelement_id " +
+           std::to_string(id) + "\n" + points + extra + "end_element\n";
+  };
+  Seed("socetobj", "notes.obj",
+       "ANNOTATION_FILE v1\n" +
+           element(2, 1, "num_points 2\ncolor 1 2 3\nlat 0.7\nlon 0.2\nelev 5\nlat 0.71\nlon 0.21\nelev 6\n", "") +
+           element(3, 2, "num_points 2\nlat 0.72\nlon 0.22\nelev 7\nlat 0.73\nlon 0.23\nelev 8\n", "") +
+           element(4, 3,
+                   "num_points 3\nlat 0.7\nlon 0.2\nelev 0\nlat 0.7\nlon 0.25\nelev 0\nlat 0.75\nlon 0.25\nelev 0\n",
+                   "") +
+           element(6, 4, "num_points 1\nlat 0.69\nlon 0.19\nelev 1\n", "A TEXT LINE\n") +
+           element(7, 5, "num_points 1\nlat 0.68\nlon 0.18\nelev 2\n", ""));
+}
+
 // Fixed-column and tagged texts of the elevation, grid, network and
 // interchange readers, written field by field.
 std::string Field(std::string text, size_t width) {
@@ -839,6 +915,9 @@ int main(int argc, char** argv) {
   HyperspectralImages();
   HelpSources();
   TextRecords();
+  NtfVolumes(work);
+  LaserScanImages(work);
+  FeatureTexts();
   VemblBinaries();
   TiledLibraryImages(work);
   for (const ProgramSeed& seed : ProgramSeeds(work)) Seed(seed.target.c_str(), seed.name.c_str(), seed.bytes);

@@ -50,8 +50,13 @@ GDBVertex* _GDBEllipse(double cx, double cy, double rx, double ry, double start,
   // No step length without segments; the vertices would all be NaN.
   if (segments < 1 || !std::isfinite(start) || !std::isfinite(end)) return nullptr;
   const double step = kTwoPi / segments;
-  while (end <= start) end += kTwoPi;
-  int n = 1 + static_cast<int>((end - start) * segments / kTwoPi);
+  // An end at or before the start goes a further turn round. More than
+  // one turn draws the same curve again: the sweep stops at one turn, so
+  // that angles far apart ask for no more vertices than a whole ellipse.
+  double sweep = end - start;
+  if (sweep <= 0) sweep = std::fmod(sweep, kTwoPi) + kTwoPi;
+  sweep = std::fmin(sweep, kTwoPi);
+  int n = 1 + static_cast<int>(sweep * segments / kTwoPi);
   if (n < 2) n = 2;
   auto* vertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * static_cast<size_t>(n)));
   for (int k = 0; k < n; ++k) {

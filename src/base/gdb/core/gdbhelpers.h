@@ -19,7 +19,8 @@ ZYQ_API void GDBMakeMinMax(GDBVertex* a, GDBVertex* b);
 ZYQ_API void _GDBUpdate2DBounds(GDBVertex* minimum, GDBVertex* maximum, const GDBShape* shape);
 // A new array of vertices (z 0) on the ellipse from the start angle
 // towards the end angle (radians; an end at or before the start goes a
-// further turn round), one per 2*pi/segments step and at least two; the
+// further turn round, and no sweep goes beyond one whole turn), one per
+// 2*pi/segments step and at least two; the
 // count in *count. Null with count 0 for fewer than one segment.
 ZYQ_API GDBVertex* _GDBEllipse(double cx, double cy, double rx, double ry, double start, double end, int segments,
                                int* count);

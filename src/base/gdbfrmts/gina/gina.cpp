@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -39,6 +40,8 @@ struct GIATable {
   std::vector<int> ids;
   std::vector<int64_t> positions;
   std::map<int, size_t> indexOf;
+  // The feature last read, by its place in `ids` (none yet: the end).
+  size_t current = SIZE_MAX;
   GDBLayer_t* layer = nullptr;
   GDBShape* shape = nullptr;  // reused for every feature
 };
@@ -48,6 +51,9 @@ struct GIAFile {
   FILE* handle = nullptr;
   double version = 0;
   bool built = false;
+  // The position of the feature read last in any layer: a read of a
+  // feature before it goes back in the file.
+  int64_t readTo = 0;
   std::vector<GIATable> tables;
   std::vector<GIATable*> layers;  // the tables with features, by segment - 1
   GDBLayer_t** array = nullptr;
@@ -407,13 +413,25 @@ int GIASegNext(FILE* fp, int layerType, int previous) {
   return next <= static_cast<int>(r->layers.size()) ? next : -1;
 }
 
+// The features are found through the index, but the file is read in one
+// direction: a walk that starts again, or a read behind the feature read
+// last, goes back in the file and is traced as a layer restart.
 int GIAGetNextShapeId(GDBLayer_t* layer, int previous) {
-  GIATable* t = TableOf(layer);
-  if (!t || t->ids.empty()) return -1;
-  if (previous == -1) return t->ids[0];
-  auto it = t->indexOf.find(previous);
-  if (it == t->indexOf.end() || it->second + 1 >= t->ids.size()) return -1;
-  return t->ids[it->second + 1];
+  GIAFile* r = nullptr;
+  GIATable* t = TableOf(layer, &r);
+  if (!t) return -1;
+  const bool known = t->current < t->ids.size();
+  if (previous == -1 || (known && (previous < t->ids[t->current] || r->readTo < t->positions[t->current])))
+    DebugOver(2, "<GIAGetNextShapeId(): rewind for layer restart>\n");
+  size_t next = 0;
+  if (previous != -1) {
+    auto it = t->indexOf.find(previous);
+    next = it == t->indexOf.end() ? t->ids.size() : it->second + 1;
+  }
+  t->current = next < t->ids.size() ? next : SIZE_MAX;
+  if (t->current == SIZE_MAX) return -1;
+  r->readTo = t->positions[next];
+  return t->ids[next];
 }
 
 GDBShape* GIAGetShape(GDBLayer_t* layer, int id) {
@@ -421,8 +439,12 @@ GDBShape* GIAGetShape(GDBLayer_t* layer, int id) {
   GIATable* t = TableOf(layer, &r);
   if (!t) return nullptr;
   auto it = t->indexOf.find(id);
+  if (it == t->indexOf.end() || (it->second != t->current && t->positions[it->second] < r->readTo))
+    DebugOver(2, "<GIAGetShape(): rewind for layer restart>\n");
   if (it == t->indexOf.end()) return nullptr;
   if (!IMPTrapHere([&] { ReadFeature(r, t, t->positions[it->second]); })) return nullptr;
+  t->current = it->second;
+  r->readTo = t->positions[it->second];
   return t->shape;
 }
 

@@ -60,12 +60,17 @@ TEST(GDBHelpers, EllipseVertexCounts) {
   struct Case {
     double start, end;
     int count;
-  } cases[] = {{0, 2 * pi, 37}, {1, 1, 37}, {0.5, 0.51, 2}, {0, pi, 19}};
+  } cases[] = {{0, 2 * pi, 37},  {1, 1, 37},       {0.5, 0.51, 2},
+               {0, pi, 19},      {0, 4 * pi, 37},  {1, 1 - pi, 19},  // a half turn short: the other half
+               {1e37, 5e37, 37}, {1e30, -1e30, -1}};                 // at most one turn, and no endless walk round
   for (const Case& c : cases) {
     int count = 0;
     GDBVertex* v = _GDBEllipse(10, 20, 4, 2, c.start, c.end, 36, &count);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(count, c.count) << c.start << " " << c.end;
+    if (c.count > 0)
+      EXPECT_EQ(count, c.count) << c.start << " " << c.end;
+    else
+      EXPECT_TRUE(count >= 2 && count <= 37) << count;
     EXPECT_NEAR(v[0].x, 10 + 4 * std::cos(c.start), 1e-12);
     EXPECT_NEAR(v[0].y, 20 + 2 * std::sin(c.start), 1e-12);
     EXPECT_NEAR(v[1].x, 10 + 4 * std::cos(c.start + pi / 18), 1e-12);

@@ -15,19 +15,24 @@
 #include <string>
 #include <vector>
 
+#include "../../gdb/core/plugininstall.h"
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/pluginstubs.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/info/info.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
 #include "gridwriter.h"
 #include "testsupport.h"
@@ -347,6 +352,60 @@ TEST_F(ABG, DriverListOpensGridsAndStacks) {
       EXPECT_EQ(fp2type(fp), c.format) << c.path;
       GDBClose(fp);
     }
+  });
+}
+
+// The grid's ".aux" beside its folder, read by the image side-file
+// plug-in, gives channel 1 its overview: a reduced read takes the
+// overview's pixels, a full read the grid's, and closing the grid closes
+// both.
+TEST_F(ABG, OverviewsOfTheSideFileServeReducedReads) {
+  IN_FRESH_PROCESS([&] {
+    plugininstall::PlugInInstallation installation(ZYQ_TEST_EIILINK, {"eiilink"});
+    EIIRegister();
+    IDBRegister();
+    Grid g;
+    g.width = 64;
+    g.height = 48;
+    for (int r = 0; r < g.height; ++r)
+      for (int c = 0; c < g.width; ++c) g.values.push_back(c < 32 ? 10 : 200);
+    const std::string folder = dir_.file("grid");
+    WriteGrid(folder, g);
+    const std::string level = dir_.file("level2.zyq");
+    FILE* overview = GDBCreate(GDB_FORMAT_NATIVE, level.c_str(), 32, 24, 1, 1, "BAND");
+    ASSERT_NE(overview, nullptr) << (imp_errstring ? imp_errstring : "");
+    const int one = 1;
+    std::vector<uint8_t> pixels(32 * 24, 77);
+    GDBByteChanIO(overview, 1, 0, 0, 32, 24, pixels.data(), 32, 24, 1, &one);
+    GDBClose(overview);
+    WriteFile(folder + ".aux", "EHFA_HEADER_TAG\n" + level + "\n");
+
+    FILE* fp = GDBOpen((folder + "/hdr.adf").c_str(), "r");
+    ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
+    ASSERT_EQ(fp2type(fp), ABG_FORMAT);
+    int count = 0;
+    GDBOverview* listed = GDBGetOverviews(fp, &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(listed[0].baseChannel, 1);
+    EXPECT_EQ(listed[0].level, 2);
+    std::free(listed);
+    std::vector<uint8_t> reduced(32 * 24);
+    GDBByteChanIO(fp, 0, 0, 0, 64, 48, reduced.data(), 32, 24, 1, &one);
+    EXPECT_EQ(reduced, pixels);
+    std::vector<uint8_t> full(64 * 48);
+    GDBByteChanIO(fp, 0, 0, 0, 64, 48, full.data(), 64, 48, 1, &one);
+    EXPECT_EQ(full[0], 10);
+    EXPECT_EQ(full[63], 200);
+    GDBClose(fp);
+
+    // A side file of another format is not taken.
+    WriteFile(folder + ".aux", "not an image\n");
+    fp = GDBOpen((folder + "/hdr.adf").c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    listed = GDBGetOverviews(fp, &count);
+    EXPECT_EQ(count, 0);
+    std::free(listed);
+    GDBClose(fp);
   });
 }
 

@@ -455,6 +455,52 @@ TEST_F(AIIWrite, APolygonWhoseArcsDoNotCloseIsAnErrorNamingIt) {
   GDBClose(t.fp);
 }
 
+// The fractions the export reports through the topology copy, in order.
+std::vector<double> gReported;
+
+void Report(double fraction) { gReported.push_back(fraction); }
+
+TEST_F(AIIWrite, TheExportReportsProgressInTheSharesOfArcsAreasAndNodes) {
+  // A row of ten unit squares: 31 arcs, 10 areas and 22 nodes, so a report
+  // comes every second shape.
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, dir.file("row.zyq").c_str(), 8, 8, 1, 1, "BAND");
+  ASSERT_TRUE(fp);
+  GDBLayer_t* arcs = GDBCreateTopoLayers(fp, "", 1, "", 1, "");
+  ASSERT_TRUE(arcs);
+  for (int x = 0; x <= 10; ++x) {
+    const GDBVertex side[2] = {{double(x), 0, 0}, {double(x), 1, 0}};
+    ASSERT_NE(GDBAddTopoArc(arcs, 2, side), -1);
+    for (double y : {0.0, 1.0}) {
+      const GDBVertex edge[2] = {{double(x), y, 0}, {x + 1.0, y, 0}};
+      if (x < 10) ASSERT_NE(GDBAddTopoArc(arcs, 2, edge), -1);
+    }
+  }
+  GDBLayer_t *nodes = nullptr, *areas = nullptr;
+  GDBGetTopoLayers(arcs, nullptr, &nodes, &areas);
+  ASSERT_TRUE(nodes && areas);
+  ASSERT_EQ(GDBGetNumShapes(arcs), 31);
+  ASSERT_EQ(GDBGetNumShapes(areas), 10);
+  ASSERT_EQ(GDBGetNumShapes(nodes), 22);
+  FILE* out = GDBCreate(AII_FORMAT, dir.file("row.e00").c_str(), 512, 512, 0, 1, "");
+  ASSERT_TRUE(out);
+  gReported.clear();
+  ASSERT_EQ(GDBCopyTopoLayers(out, arcs, nullptr, "", nodes, nullptr, "", areas, nullptr, "", Report), 1)
+      << (imp_errstring ? imp_errstring : "");
+  GDBClose(out);
+  GDBClose(fp);
+  // 15 reports for the arcs from 0, 5 for the areas from 31 / 64 and 11 for
+  // the nodes from 41 / 64, each 0.02 on from the one before.
+  ASSERT_EQ(gReported.size(), 31u);
+  const struct {
+    size_t first, count;
+    double start;
+  } shares[] = {{0, 15, 0}, {15, 5, 31 / 64.0}, {20, 11, 41 / 64.0}};
+  for (const auto& share : shares)
+    for (size_t k = 0; k < share.count; ++k)
+      EXPECT_NEAR(gReported[share.first + k], share.start + 0.02 * double(k + 1), 1e-9) << share.first + k;
+  EXPECT_LT(gReported.back(), 1.0);
+}
+
 }  // namespace
 
 }  // namespace aiiwrite_test

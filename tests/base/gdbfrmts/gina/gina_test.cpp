@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "testsupport.h"
@@ -148,6 +151,69 @@ TEST_F(GinaDriver, NewerCoordinateLinesAndDamage) {
     EXPECT_NE(std::string(IMPErrString()).find("on line"), std::string::npos) << IMPErrString();
     GIAClose(fp);
   }
+}
+
+// The driver's traces written while the object lives, at the level that
+// shows the readers' restarts (the runtime's own traces are left out).
+std::string gTrace;
+struct TraceCapture {
+  int level = DebugMode;
+  DebugHandler old = InstallDebugHandler([](const char* text) {
+    if (std::strstr(text, "GIA") || std::strstr(text, "GINA")) gTrace += text;
+  });
+  TraceCapture() {
+    gTrace.clear();
+    DebugMode = 3;
+  }
+  ~TraceCapture() {
+    InstallDebugHandler(old);
+    DebugMode = level;
+  }
+};
+
+TEST_F(GinaDriver, ReadsThatGoBackInTheFileAreTracedAsRestarts) {
+  TraceCapture capture;
+  EXPECT_EQ(Probe(Write(Volume("3.0", ""), "old.gin")), 0);
+  EXPECT_NE(gTrace.find("Cannot read GINA file version 3.0\n"), std::string::npos) << gTrace;
+
+  // In the file: 7 (Default), 10 and 11 (roads), 20 (rivers).
+  const std::string path =
+      Write(Volume("2.7",
+                   "feat 7 999 1 2 p xy\ncoor 1 2\nfeat 10 100 3 4 l xy\ncoor 10 20 30 40\n"
+                   "feat 11 100 3 4 l xy\ncoor 50 60 70 80\nfeat 20 200 5 6 l xy\ncoor 1 2 3 4\n"));
+  FILE* fp = GIAOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* layers[] = {GIAGetLayer(fp, 1), GIAGetLayer(fp, 2), GIAGetLayer(fp, 3)};
+  ASSERT_TRUE(layers[0] && layers[1] && layers[2]);
+  const char* next = "<GIAGetNextShapeId(): rewind for layer restart>\n";
+  const char* shape = "<GIAGetShape(): rewind for layer restart>\n";
+  const struct {
+    int layer;  // 0 Default, 1 roads, 2 rivers
+    bool walk;  // GetNextShapeId, else GetShape
+    int id, result;
+    const char* trace;
+  } steps[] = {
+      {1, true, -1, 10, next},   // every walk starts at the top
+      {1, false, 10, 1, ""},     // the feature just read
+      {1, true, 10, 11, ""},     // onwards
+      {1, false, 10, 1, shape},  // behind the feature read last
+      {1, true, 10, 11, ""},     // from the current feature on
+      {2, true, -1, 20, next},   //
+      {0, false, 7, 1, shape},   // another layer read further on
+      {1, true, 11, -1, next},   // another layer read further back
+      {2, false, 99, 0, shape},  // not in the layer: read to the end twice
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.layer) + (step.walk ? " next " : " shape ") + std::to_string(step.id));
+    gTrace.clear();
+    GDBLayer_t* layer = layers[step.layer];
+    if (step.walk)
+      EXPECT_EQ(GIAGetNextShapeId(layer, step.id), step.result);
+    else
+      EXPECT_EQ(GIAGetShape(layer, step.id) != nullptr, step.result == 1);
+    EXPECT_EQ(gTrace, step.trace);
+  }
+  GIAClose(fp);
 }
 
 }  // namespace gina_test
