@@ -16,9 +16,11 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/ilwis/ilwis.h"
 #include "base/gdbfrmts/ilwis/ilwismaps.h"
 #include "base/gdbfrmts/ilwis/ilwisobject.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
@@ -230,6 +232,46 @@ TEST_F(Ilwis, GeoreferencesOpenAsTheirPoints) {
   EXPECT_EQ(shape->pasRecord[3].i, 4);
   GDBShapeFree(layer, shape);
   EXPECT_FALSE(layer->psInfo->GetShape(layer, 2));
+  GDBClose(fp);
+}
+
+// A raster map on a tie-point georeference offers the georeference's
+// active points (the fifth column true, 2) as its control points.
+TEST_F(Ilwis, RasterMapsOfATiePointGeoreferenceGiveItsActivePoints) {
+  MPRRegister();
+  WriteFile(dir.file("t.grf"),
+            "[Ilwis]\nType=GeoRef\n[GeoRef]\nType=GeoRefCTP\nlines=2\ncolumns=3\n[GeoRefCTP]\n" +
+                Store({{"X", "Real"}, {"Y", "Real"}, {"Row", "Int"}, {"Col", "Int"}, {"Active", "Int"}}, 3, "t.gr#"));
+  Bytes rows;
+  rows.Real(10.5).Real(20.25).Int(1).Int(2).Int(2);
+  rows.Real(30).Real(40).Int(3).Int(4).Int(1);
+  rows.Real(-5).Real(6).Int(7).Int(8).Int(2);
+  WriteFile(dir.file("t.gr#"), rows.b);
+  WriteFile(dir.file("m.mpd"), std::string(6, '\x07'));
+  WriteFile(dir.file("m.mpr"),
+            "[Ilwis]\nType=BaseMap\n[BaseMap]\n[MapStore]\nData=m.mpd\nType=Byte\n[Map]\nGeoRef=t.grf\nSize=2 3\n");
+  FILE* fp = GDBOpen(dir.file("m.mpr").c_str(), "r");
+  ASSERT_TRUE(fp) << ErrText();
+  ASSERT_EQ(fp2type(fp), MPR_FORMAT);
+  int count = 0;
+  char raster[17] = {}, ground[17] = {}, rasterUnit[17] = {}, groundUnit[17] = {};
+  int ids[4] = {};
+  double pixel[4] = {}, line[4] = {}, z[4] = {}, x[4] = {}, y[4] = {}, elevation[4] = {};
+  ASSERT_EQ(MPRGcpIO(fp, 0, 1, &count, raster, ground, rasterUnit, groundUnit, ids, pixel, line, z, x, y, elevation), 0)
+      << ErrText();
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(raster, "PIXEL");
+  EXPECT_STREQ(groundUnit, "METER");
+  EXPECT_EQ(ids[0] * 10 + ids[1], 12);
+  EXPECT_EQ(x[0], 10.5);
+  EXPECT_EQ(y[0], 20.25);
+  EXPECT_EQ(pixel[0], 2);
+  EXPECT_EQ(line[0], 1);
+  EXPECT_EQ(x[1], -5);
+  EXPECT_EQ(pixel[1] * 10 + line[1], 87);
+  EXPECT_EQ(MPRGcpIO(fp, 1, 1, &count, raster, ground, rasterUnit, groundUnit, ids, pixel, line, z, x, y, elevation),
+            -1);
+  EXPECT_EQ(IMPErrno(), 20);
   GDBClose(fp);
 }
 
