@@ -363,9 +363,11 @@ TEST_F(IlwisMaps, SegmentMapsOfTheOldStore) {
 
 // A polygon with an island walks two rings; a polygon of no area is not
 // offered; a value domain leaves the id at 0.
-TEST_F(IlwisMaps, PolygonMapsWalkTheirTopologies) {
+// An Ilwis 2 polygon map "p.mpa" of three polygons, the second of area 0,
+// with the codes 7 and 8; baseMap holds the domain and table keys.
+void WriteLakes(const TempDir& dir, const std::string& baseMap) {
   WriteFile(dir.file("p.mpa"),
-            Padded("[Ilwis]\nDescription=lakes\nType=BaseMap\nVersion=2.2\n[BaseMap]\nDomain=value.dom\n"
+            Padded("[Ilwis]\nDescription=lakes\nType=BaseMap\nVersion=2.2\n[BaseMap]\n" + baseMap +
                    "Type=PolygonMap\n[PolygonMap]\nType=PolygonMapStore\n[PolygonMapStore]\nDataPol=p.pol\n"
                    "DataPolCode=p.pl#\nDataTop=p.top\nPolygons=3\n[SegmentMap]\nalfa=1\nBeta1=0\nBeta2=0\n"
                    "Type=SegmentMapStore\n[SegmentMapStore]\nDataSeg=p.seg\nDataCrd=p.crd\n"));
@@ -382,6 +384,10 @@ TEST_F(IlwisMaps, PolygonMapsWalkTheirTopologies) {
   WriteFile(dir.file("p.top"), top.b);
   WriteFile(dir.file("p.pol"), pol.b);
   WriteFile(dir.file("p.pl#"), code.b);
+}
+
+TEST_F(IlwisMaps, PolygonMapsWalkTheirTopologies) {
+  WriteLakes(dir, "Domain=value.dom\n");
   FILE* fp = GDBOpen(dir.file("p.mpa").c_str(), "r");
   ASSERT_TRUE(fp) << ErrText();
   GDBLayer_t* layer = GDBGetLayer(fp, 1);
@@ -397,6 +403,42 @@ TEST_F(IlwisMaps, PolygonMapsWalkTheirTopologies) {
   EXPECT_EQ(rings->l[0], 1);
   EXPECT_EQ(rings->l[1], 5);
   EXPECT_EQ(GDBGetFieldValue(layer, 1, 0)->i, 0);
+  GDBClose(fp);
+}
+
+// With a class domain and an attribute table, a polygon's code picks the
+// table's record, whose columns follow the polygon id.
+TEST_F(IlwisMaps, PolygonMapsTakeTheirClassesRecordFromTheAttributeTable) {
+  TBTRegister();
+  WriteLakes(dir, "Domain=lakes.dom\nAttributeTable=depths.tbt\n");
+  WriteFile(dir.file("lakes.dom"), "[Ilwis]\nType=Domain\n[Domain]\nType=DomainClass\n[DomainClass]\nWidth=8\n" +
+                                       Store({{"Name", "String"}}, 9, "lakes.dm#"));
+  Bytes classes;
+  for (int i = 1; i <= 9; ++i) classes.Text("lake" + std::to_string(i));
+  WriteFile(dir.file("lakes.dm#"), classes.b);
+  WriteFile(dir.file("depths.tbt"),
+            "[Ilwis]\nType=Table\n" + Store({{"depth", "Int"}, {"name", "String"}}, 9, "d.tb#"));
+  Bytes depths;
+  for (int i = 1; i <= 9; ++i) depths.Int(i * 100).Text("n" + std::to_string(i));
+  WriteFile(dir.file("d.tb#"), depths.b);
+
+  FILE* fp = GDBOpen(dir.file("p.mpa").c_str(), "r");
+  ASSERT_TRUE(fp) << ErrText();
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(GDBGetNumFields(layer), 4);  // polygonid, depth, name, RingStart
+  EXPECT_STREQ(GDBGetFieldName(layer, 1), "depth");
+  EXPECT_STREQ(GDBGetFieldName(layer, 2), "name");
+  ASSERT_TRUE(GDBGetFieldValue(layer, 1, 0) && GDBGetFieldValue(layer, 1, 2) && GDBGetFieldValue(layer, 2, 2));
+  const int code = GDBGetFieldValue(layer, 1, 0)->i;
+  EXPECT_TRUE(code == 7 || code == 8) << code;
+  EXPECT_EQ(GDBGetFieldValue(layer, 1, 1)->i, code * 100);
+  EXPECT_EQ(std::string(GDBGetFieldValue(layer, 1, 2)->s), "n" + std::to_string(code));
+  // The third polygon has no polygon on its first line's left: no class,
+  // and no record.
+  EXPECT_EQ(GDBGetFieldValue(layer, 2, 0)->i, 0);
+  EXPECT_EQ(GDBGetFieldValue(layer, 2, 1)->i, 0);
+  EXPECT_STREQ(GDBGetFieldValue(layer, 2, 2)->s, "");
   GDBClose(fp);
 }
 
