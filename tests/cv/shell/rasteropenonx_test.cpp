@@ -1,5 +1,6 @@
-// Raster files of the formats GDAL writes, opened through File > Open and the program's own file selector by a
-// person's clicks on the X server: each shows the picture its copy in ESRI header format shows.
+// Files opened through File > Open and the program's own file selector by a person's clicks on the X server: rasters
+// of the formats GDAL writes show the picture of their copy in ESRI header format, and the counties of a MapInfo
+// interchange file that ogr2ogr wrote show the picture of the shapefile they came from.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -65,9 +66,11 @@ TYRNProject* Project() { return GetTKVApp() ? GetTKVApp()->GetProject(0) : nullp
 
 // Starts the program with nothing to show, opens the file as a person does
 // (File > Open, the file's folder typed into the selector, a double click
-// on the file) and keeps the view's pixels in `out`; `format` gets the
-// number of the driver that opened it.
-void OpenAndKeep(const std::string& folder, const std::string& name, const std::string& out, int* format) {
+// on the file) and keeps the view's pixels in `out` once a layer of the
+// classes given shows it; `format` gets the number of the driver that
+// opened it.
+void OpenAndKeep(const std::string& folder, const std::string& name, const std::string& out, int* format,
+                 const char* layers = "TYRNMapRGBLayer|TYRNMapPCTLayer") {
   setenv("WUX_USE_YXTFILESELECTOR", "1", 1);
   SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
   TempDir home;
@@ -133,7 +136,7 @@ void OpenAndKeep(const std::string& folder, const std::string& name, const std::
           return OnProgramOr(
               [&] {
                 TYRNMap* map = ViewerWindow()->GetView() ? ViewerCurrentMap() : nullptr;
-                if (!map || !map->GetCurrentLayer("TYRNMapRGBLayer|TYRNMapPCTLayer")) return false;
+                if (!map || !map->GetCurrentLayer(layers)) return false;
                 WUXPixmap* pixmap = ViewerWindow()->GetView()->GetPixmap();
                 width = pixmap->GetXSize();
                 height = pixmap->GetYSize();
@@ -212,6 +215,46 @@ TEST(RasterOpenOnX, FileOpenShowsEachFormatAsItsHeaderFormatCopy) {
     EXPECT_EQ(differ, 0u) << "of " << shown.pixels.size() << " pixels";
   }
   if (own) unsetenv("ZYQ_RASTEROPENONX_DIR");
+}
+
+TEST(MIFOpenOnX, FileOpenShowsTheCountiesOfAnInterchangeFileAsTheirShapefile) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  const std::string sf = ZYQ_SF_DIR;
+  if (!std::ifstream(sf + "/nc.shp").good()) GTEST_SKIP() << "no nc.shp (tools/install-deps.sh test fetches it)";
+  if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+  const char* kept = std::getenv("ZYQ_MIFOPENONX_DIR");
+  std::unique_ptr<TempDir> own(kept ? nullptr : new TempDir());
+  const std::string folder = kept ? kept : own->path();
+  if (own) {
+    setenv("ZYQ_MIFOPENONX_DIR", folder.c_str(), 1);
+    for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) {
+      std::ifstream in(sf + "/nc" + ext, std::ios::binary);
+      std::ofstream out(folder + "/nc" + ext, std::ios::binary);
+      out << in.rdbuf();
+    }
+    CommandOutput("ogr2ogr -f 'MapInfo File' -dsco FORMAT=MIF " + ShellWord(folder + "/counties.mif") + " " +
+                  ShellWord(folder + "/nc.shp"));
+  }
+  ASSERT_FALSE(ReadFile(folder + "/counties.mif").empty());
+  for (const char* name : {"nc.shp", "counties.mif"}) {
+    SCOPED_TRACE(name);
+    IN_FRESH_PROCESS([&] {
+      int format = 0;
+      OpenAndKeep(folder, name, folder + "/" + name + ".px", &format, "TYRNMapVectorLayer");
+      if (std::strcmp(name, "counties.mif") == 0) EXPECT_EQ(format, 78);
+    });
+  }
+  const viewpixels::Picture shp = viewpixels::ReadPicture(ReadFile(folder + "/nc.shp.px"));
+  const viewpixels::Picture mif = viewpixels::ReadPicture(ReadFile(folder + "/counties.mif.px"));
+  ASSERT_FALSE(shp.pixels.empty());
+  ASSERT_EQ(shp.pixels.size(), mif.pixels.size());
+  EXPECT_GT(viewpixels::Painted(shp), shp.pixels.size() / 100);
+  // The shapefile's projection file gives the Clarke 1866 ellipsoid, the
+  // interchange file's CoordSys the NAD27 datum: the two views may place
+  // the same drawing up to one pixel apart.
+  int dx = 0, dy = 0;
+  EXPECT_EQ(viewpixels::LeastDifference(shp, mif, &dx, &dy), 0u) << "at the best offset " << dx << ", " << dy;
+  if (own) unsetenv("ZYQ_MIFOPENONX_DIR");
 }
 
 }  // namespace rasteropenonx_test
