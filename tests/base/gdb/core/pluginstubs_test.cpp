@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -381,6 +382,17 @@ TEST(PlugInStubTest, MissingJpegPlugInRefusesItsFilesWithOneWarning) {
         << Warnings()[0];
     // A create without the plug-in makes nothing.
     EXPECT_EQ(GDBGetFormatInfo(172)->Create(installation.data.file("new.jp2").c_str(), 8, 8, 1, 1, ""), nullptr);
+    // A real JPEG 2000 file, as GDAL's OpenJPEG driver writes it, is
+    // refused the same way (the warning was given once already).
+    if (std::system("gdal_translate --formats 2>/dev/null | grep -q JP2OpenJPEG") == 0) {
+      const std::string real = installation.data.file("real.jp2");
+      CommandOutput("gdal_translate -q -of JP2OpenJPEG " +
+                    ShellWord(installation.Data("grey.pgm", "P5 4 4 255\n" + std::string(16, '\x40'))) + " " +
+                    ShellWord(real));
+      ASSERT_EQ(ReadFile(real).substr(4, 4), "jP  ");
+      EXPECT_EQ(GDBOpen(real.c_str(), "r"), nullptr);
+      EXPECT_EQ(Warnings().size(), 1u);
+    }
 
     // The GML stub's Open says the format is not registered.
     EXPECT_FALSE(IMPTrap([&] { GDBGetFormatInfo(173)->Open("/data/roads.gml", "r"); }));
