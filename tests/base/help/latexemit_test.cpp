@@ -51,6 +51,25 @@ TEST(LaTeXEmit, TopicLevelsGiveSectioningCommandsAndTooDeepATopicIsAnError) {
   DeleteDNode(root);
 }
 
+// The entry emits the node it is given with its children but none of its
+// following siblings, and leaves the sibling link as it found it; a second
+// call starts from nothing the first one converted.
+TEST(LaTeXEmit, TheDocumentEntryEmitsOneNodeAndKeepsItsSiblingLink) {
+  Promote promote(0);
+  dn* root = TopicNode(nullptr, 0, "Root");
+  dn* first = TopicNode(root, 1, "First_topic_with_a_long_title");
+  TopicNode(first, 2, "Inner");
+  dn* second = TopicNode(root, 1, "Second");
+  ASSERT_EQ(first->next, second);
+  EXPECT_EQ(LaTeXOf(first), "\\subsection{First\\_topic\\_with\\_a\\_long\\_title}\n\\subsubsection{Inner}\n");
+  EXPECT_EQ(first->next, second);
+  EXPECT_EQ(LaTeXOf(second), "\\subsection{Second}\n");
+  EXPECT_EQ(LaTeXOf(root),
+            "\\subsection{First\\_topic\\_with\\_a\\_long\\_title}\n\\subsubsection{Inner}\n"
+            "\\subsection{Second}\n");
+  DeleteDNode(root);
+}
+
 TEST(LaTeXEmit, SpecialCharactersAreEscaped) {
   const struct {
     const char* text;

@@ -12,10 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
@@ -316,6 +319,48 @@ TEST(SaveAsEndToEnd, YesToTheNewLayerAndAShapefileNamedInThePanelKeepsItsTownFor
     EXPECT_NE(listed.find("NAME (String) = Oldtown"), std::string::npos) << listed;
     EXPECT_NE(listed.find("POINT (4.5 7.5)"), std::string::npos) << listed;
   });
+}
+
+// The panel writes the formats its file name's extension names: a MapInfo
+// interchange file that ogrinfo reads, and a GDB text export file that
+// reads back with its town.
+TEST(SaveAsEndToEnd, AnInterchangeFileOrATextExportNamedInThePanelKeepsItsTown) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  for (const char* name : {"towns.mif", "towns.gte"}) {
+    SCOPED_TRACE(name);
+    IN_FRESH_PROCESS([&] {
+      Started s;
+      ASSERT_TRUE(s.Start());
+      const std::string path = s.dir.file(name);
+      Person person;
+      person.fileName = name;
+      TYRNProject* old = s.project;
+      ASSERT_TRUE(RunWith(person, [&] { return GetTKVApp()->GetProject(0) && GetTKVApp()->GetProject(0) != old; }));
+      EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
+      if (std::strstr(name, ".mif")) {
+        const std::string listed = CommandOutput("ogrinfo -ro -al -q " + ShellWord(path) + " 2>&1");
+        EXPECT_NE(listed.find("NAME (String) = Oldtown"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("POINT (4.5 7.5)"), std::string::npos) << listed;
+        return;
+      }
+      EXPECT_EQ(ReadFile(path).rfind("GTE_VERSION 1.0", 0), 0u) << ReadFile(path);
+      FILE* fp = GDBOpen(path.c_str(), "r");
+      ASSERT_NE(fp, nullptr);
+      GDBLayer_t* layer = GDBGetLayer(fp, 1);
+      ASSERT_NE(layer, nullptr);
+      const int shape = GDBGetFirst(layer);
+      ASSERT_GE(shape, 0);
+      int count = 0;
+      const GDBVertex* v = GDBGetVerticesRef(layer, shape, &count);
+      ASSERT_EQ(count, 1);
+      EXPECT_EQ(v[0].x, 4.5);
+      EXPECT_EQ(v[0].y, 7.5);
+      const GDBField* town = GDBGetFieldValue(layer, shape, GDBGetFieldIndex(layer, "NAME"));
+      ASSERT_NE(town, nullptr);
+      EXPECT_STREQ(town->s, "Oldtown");
+      GDBClose(fp);
+    });
+  }
 }
 
 TEST(SaveAsEndToEnd, AFolderThatCannotBeWrittenIsNamedInOneBoxAndTheLayerStays) {

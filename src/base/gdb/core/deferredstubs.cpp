@@ -88,13 +88,9 @@ FILE* NoOpen(const char* path, const char*) {
 // The Open of formats whose data sets nothing else opens: reached only
 // when the record was tried without its probe loading the plug-in.
 template <const PlugIn& P>
-FILE* RefusedOpen(const char* path, const char*) {
+FILE* RefusedOpen(const char* path, const char* mode) {
   DebugOver(3, "<stub %d: Open(%s) refused>\n", P.format, path ? path : "");
-  IMPError(-1, IMP_ERROR,
-           NLSLookup("@CannotOpen_EXP_FormatNotRegistered:Cannot open %s. This format has not been correctly "
-                     "registered.\n"),
-           GDBMaskPassword(path ? path : "").c_str());
-  return nullptr;
+  return GDBOpenNotRegistered(path, mode);
 }
 
 GDBLayer_t* NoLayer(FILE*, int) { return nullptr; }

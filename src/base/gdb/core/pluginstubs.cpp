@@ -1,5 +1,6 @@
-// The loader of plug-in files, and the stubs of the table-database, BIG, ECW, EII and fake-file formats: their
-// probes, placeholder slots, creation options and records, including the copies of a record under other numbers.
+// The loader of plug-in files, and the stubs of the table-database, BIG, ECW, EII, fake-file, JPEG 2000, GML and
+// MapInfo table formats: their probes, placeholder slots, creation options and records, including the copies of a
+// record under other numbers.
 #include "base/gdb/core/pluginstubs.h"
 
 #include <strings.h>
@@ -60,6 +61,9 @@ const PlugIn kBIG = {158, "bigidealink", "BigIdea", "BIGFULLRegister", {158}};
 const PlugIn kECW = {134, "ecwlink", "ER Mapper Compressed Raster", "ECWFullRegister", {134}};
 const PlugIn kEII = {58, "eiilink", "IMG", "EIIFULLRegister", {58}};
 const PlugIn kFAK = {180, "faklink", "FAK", "FAKFULLRegister", {180}};
+const PlugIn kJP2 = {172, "jp2link", "JPEG2000", "JP2FULLRegister", {172}};
+const PlugIn kGML = {173, "gmllink", "GML", "GMLFullRegister", {173}};
+const PlugIn kMITAB = {137, "mitablink", "MITAB", "MITABFullRegister", {137}};
 
 // Loads the plug-in and lets its entry fill every record it serves that is
 // registered.
@@ -114,11 +118,11 @@ int GcpIOPlaceholder(FILE*, int mode, int, int*, char*, char*, char*, char*, int
 }
 
 // The loader of a stub: nothing to do once the primary record's Open is no
-// longer the stub's placeholder.
+// longer the stub's own.
 template <int F>
-int LoadStub(const PlugIn& plugIn, const char* path) {
+int LoadStub(const PlugIn& plugIn, const char* path, FILE* (*stubOpen)(const char*, const char*) = OpenPlaceholder<F>) {
   GDBInfo_s* primary = GDBGetFormatInfo(F);
-  if (primary && primary->Open && primary->Open != OpenPlaceholder<F>) return 1;
+  if (primary && primary->Open && primary->Open != stubOpen) return 1;
   return Load(plugIn, path);
 }
 
@@ -236,6 +240,50 @@ int FAKTest(const GDBTestInfo* p) {
   return LoadFakeOnce(p->path);
 }
 
+int JP2Test(const GDBTestInfo* p) {
+  if (!p->path) return 0;
+  if (p->kind == GDB_PROBE_MISSING) {
+    // A code stream inside another file, named by its extension and "#"
+    // with one more character.
+    for (const char* pattern : {"*.jp2#?", "*.jpc#?", "*.j2k#?", "*.jpx#?"})
+      if (IMPRegex(pattern, p->path, 0)) return JP2LoadPlugin(p->path);
+    return 0;
+  }
+  if (!IsFile(p) || p->headerLength < 32) return 0;
+  GlobPtr glob(IMPFile2Glob(p->path, IMP_PATH_PARSE));
+  if (!glob) return 0;
+  const char* extension = glob->extension;
+  static const unsigned char kBox[4] = {0x6A, 0x50, 0x20, 0x20};
+  static const unsigned char kStream[4] = {0xFF, 0x4F, 0xFF, 0x51};
+  bool box = (strcasecmp(extension, "jp2") == 0 || strcasecmp(extension, "jpx") == 0) &&
+             std::memcmp(p->header + 4, kBox, 4) == 0;
+  bool stream = (strcasecmp(extension, "jpc") == 0 || strcasecmp(extension, "j2k") == 0) &&
+                std::memcmp(p->header, kStream, 4) == 0;
+  return box || stream ? JP2LoadPlugin(p->path) : 0;
+}
+
+bool HeaderContains(const GDBTestInfo* p, const char* text) {
+  return memmem(p->header, static_cast<size_t>(p->headerLength), text, std::strlen(text)) != nullptr;
+}
+
+int GMLTest(const GDBTestInfo* p) {
+  if (!IsFile(p) || p->headerLength < 700 || !HeaderContains(p, "http://www.opengis.net/gml")) return 0;
+  return GMLLoadPlugin(p->path);
+}
+
+int MITABTest(const GDBTestInfo* p) {
+  if (!IsFile(p) || !PathHas(p, ".tab", ".TAB")) return 0;
+  // Raster tables belong to the raster table driver.
+  if (HeaderContains(p, "RASTER")) return 0;
+  const char* first = p->header;
+  if (strncasecmp(first, "!table", 6) != 0) return 0;
+  const char* end = static_cast<const char*>(std::memchr(first, '\n', static_cast<size_t>(p->headerLength)));
+  if (!end) return 0;
+  const char* second = end + 1;
+  if (strncasecmp(second, "!version", 8) != 0 && strncasecmp(second, "!charset", 8) != 0) return 0;
+  return MITABLoadPlugin(p->path);
+}
+
 // ---- creation options -----------------------------------------------------------------
 
 StringList ECWOptionKeywords() { return AddStringToList(nullptr, "Compression"); }
@@ -253,6 +301,23 @@ StringList EIIOptionValues(const char* keyword) {
 }
 const char* EIIOptionDefault(const char* keyword) {
   return keyword && strcasecmp(keyword, "DataType") == 0 ? "DEFAULT" : nullptr;
+}
+
+StringList JP2OptionKeywords() {
+  StringList keywords = nullptr;
+  for (const char* k : {"Lossless", "QualityPercent", "Rweight", "ROI"}) keywords = AddStringToList(keywords, k);
+  return keywords;
+}
+StringList JP2OptionValues(const char* keyword) {
+  if (!keyword || strcasecmp(keyword, "Lossless") != 0) return nullptr;
+  return AddStringToList(AddStringToList(nullptr, "Y"), "N");
+}
+const char* JP2OptionDefault(const char* keyword) {
+  if (!keyword) return nullptr;
+  if (strcasecmp(keyword, "Lossless") == 0) return "N";
+  if (strcasecmp(keyword, "QualityPercent") == 0) return "20";
+  if (strcasecmp(keyword, "Rweight") == 0) return "7";
+  return nullptr;
 }
 
 // ---- records --------------------------------------------------------------------------
@@ -324,6 +389,17 @@ int BIGLoadPlugIn(const char* path) { return LoadStub<158>(kBIG, path); }
 int ECWLoadPlugIn(const char* path) { return LoadStub<134>(kECW, path); }
 int EIILoadPlugIn(const char* path) { return LoadStub<58>(kEII, path); }
 int FAKLoadPlugIn(const char* path) { return Load(kFAK, path); }
+int JP2LoadPlugin(const char* path) { return LoadStub<172>(kJP2, path); }
+int GMLLoadPlugin(const char* path) { return LoadStub<173>(kGML, path, GDBOpenNotRegistered); }
+int MITABLoadPlugin(const char* path) { return LoadStub<137>(kMITAB, path); }
+
+FILE* GDBOpenNotRegistered(const char* path, const char*) {
+  IMPError(-1, IMP_ERROR,
+           NLSLookup("@CannotOpen_EXP_FormatNotRegistered:Cannot open %s. This format has not been correctly "
+                     "registered.\n"),
+           GDBMaskPassword(path ? path : "").c_str());
+  return nullptr;
+}
 
 GDBInfo_s* ADORegister() {
   GDBInfo_s* r = GDBRegister(160);
@@ -423,5 +499,46 @@ GDBInfo_s* FAKRegister() {
   r->ByteChanIO = ByteChanIOPlaceholder<180>;
   r->GcpIO = GcpIOPlaceholder<180>;
   r->PctIO = PctIOPlaceholder<180>;
+  return r;
+}
+
+GDBInfo_s* JP2Register() {
+  GDBInfo_s* r = GDBRegister(172);
+  if (!r) return nullptr;
+  Name(r, "JP2", "JPEG 2000");
+  r->Test = JP2Test;
+  r->Create = CreateForwarder<172, JP2LoadPlugin>;
+  r->Open = OpenPlaceholder<172>;
+  r->ByteChanIO = ByteChanIOPlaceholder<172>;
+  r->PctIO = PctIOPlaceholder<172>;
+  r->GcpIO = GcpIOPlaceholder<172>;
+  r->GetOptionKeywords = JP2OptionKeywords;
+  r->GetOptionKeywordValues = JP2OptionValues;
+  r->GetOptionKeywordDefault = JP2OptionDefault;
+  SetCapWords(r, {{13, 0}, {24, 0}});
+  return r;
+}
+
+GDBInfo_s* GMLRegister() {
+  GDBInfo_s* r = GDBRegister(173);
+  if (!r) return nullptr;
+  Name(r, "GML", "OGC GML");
+  r->Test = GMLTest;
+  r->Create = CreateForwarder<173, GMLLoadPlugin>;
+  r->Open = GDBOpenNotRegistered;
+  r->GetLayer = GetLayerPlaceholder<173>;
+  r->SetShape = SetShapePlaceholder<173>;
+  return r;
+}
+
+GDBInfo_s* MITABRegister() {
+  GDBInfo_s* r = GDBRegister(137);
+  if (!r) return nullptr;
+  Name(r, "TAB", "MapInfo Table's");
+  r->Test = MITABTest;
+  r->Create = CreateForwarder<137, MITABLoadPlugin>;
+  r->Open = OpenPlaceholder<137>;
+  r->GetLayer = GetLayerPlaceholder<137>;
+  SetCapWords(r, {{8, 1}, {10, 1}, {12, 1}, {16, 1}, {18, 1}, {19, 1}, {20, 1}, {23, 1}});
   return r;
 }

@@ -43,6 +43,9 @@ ZYQ_API GDBInfo_s* BIGIDEARegister();  // 158 (bigidealink)
 ZYQ_API GDBInfo_s* ECWRegister();      // 134 (ecwlink)
 ZYQ_API GDBInfo_s* EIIRegister();      // 58 (eiilink)
 ZYQ_API GDBInfo_s* FAKRegister();      // 180 (faklink)
+ZYQ_API GDBInfo_s* JP2Register();      // 172 JPEG 2000 (jp2link)
+ZYQ_API GDBInfo_s* GMLRegister();      // 173 OGC GML (gmllink)
+ZYQ_API GDBInfo_s* MITABRegister();    // 137 MapInfo tables (mitablink)
 
 // Load a plug-in for the data set path: 1 when it is loaded (now or
 // before), 0 when it cannot be.
@@ -52,3 +55,11 @@ ZYQ_API int BIGLoadPlugIn(const char* path);
 ZYQ_API int ECWLoadPlugIn(const char* path);
 ZYQ_API int EIILoadPlugIn(const char* path);
 ZYQ_API int FAKLoadPlugIn(const char* path);
+ZYQ_API int JP2LoadPlugin(const char* path);
+ZYQ_API int GMLLoadPlugin(const char* path);
+ZYQ_API int MITABLoadPlugin(const char* path);
+
+// The Open of a format whose plug-in has not filled its record: reports
+// that the format has not been correctly registered (error -1 naming the
+// path) and answers no handle.
+ZYQ_API FILE* GDBOpenNotRegistered(const char* path, const char* mode);

@@ -1,19 +1,22 @@
 // The IIS driver: the FLAB directory walked across its blocks, the label checked against the file, tile rows read
-// into a per-channel cache, georeferencing from the user coordinate system, and the binary segments read, grown
-// and created.
+// into a per-channel cache, georeferencing from the user coordinate system, the orbit fitted to the EOC header
+// samples, and the binary segments read, grown and created.
 #include "base/gdbfrmts/iis/iis.h"
 
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -27,6 +30,7 @@
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
+#include "base/proj/gctptran.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 
@@ -44,6 +48,28 @@ struct TileRow {
   std::vector<uint8_t> bytes;  // one row of tiles
 };
 
+struct EphemerisDeleter {
+  void operator()(GDBSatEphemeris* e) const {
+    GDBSatEphemerisFree(e);
+    std::free(e);
+  }
+};
+
+// EOC header samples, positions and velocities in metres and metres per
+// second.
+struct EocLineTime {
+  int32_t day;
+  double seconds;
+};
+struct EocEphemeris {
+  int32_t day;
+  double seconds, position[3], velocity[3];
+};
+struct EocAttitude {
+  int32_t day;
+  double seconds, value[3];
+};
+
 struct IISInfo_t {
   IISInfo_t* next = nullptr;
   FILE* handle = nullptr;
@@ -55,6 +81,10 @@ struct IISInfo_t {
   ProjInfo_t projection{};
   int64_t lengthWordOffset = 0;
   int64_t fileBlocks = 0;
+  std::unique_ptr<GDBSatEphemeris, EphemerisDeleter> orbit;  // null when the file has none
+  std::vector<EocLineTime> lineTimes;
+  std::vector<EocEphemeris> ephemerides;
+  std::vector<EocAttitude> attitudes;
 };
 
 IISInfo_t* gFiles = nullptr;
@@ -158,6 +188,199 @@ void ReadUcs(IISInfo_t& r, const Entry& ucs) {
   }
 }
 
+// ---- the orbit ----
+
+// Orbital elements of one state vector. Angles in radians; lengths and
+// speeds in the units of the position and velocity, with the gravitational
+// constant given as its reciprocal in the same units.
+struct OrbitElements {
+  double radius, radialSpeed, inclination, latitudeArgument, node, angularSpeed, eccentricity, perigee;
+};
+
+OrbitElements IISOrbitElements(const double p[3], const double v[3], double inverseGM) {
+  OrbitElements o{};
+  double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+  if (r == 0) r = 685000;
+  o.radius = r;
+  const double vr = (p[0] * v[0] + p[1] * v[1] + p[2] * v[2]) / r;
+  o.radialSpeed = vr;
+  double t[3];
+  for (int i = 0; i < 3; ++i) t[i] = v[i] - vr * p[i] / r;
+  const double tl = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+  if (tl != 0)
+    for (double& c : t) c /= tl;
+  const double x = p[0] / r, y = p[1] / r, z = p[2] / r;
+  // Rounding may take the square just below zero for a polar orbit.
+  const double hz = -std::sqrt(std::max(0.0, 1 - z * z - t[2] * t[2]));
+  o.inclination = std::acos(hz);
+  const double sinI = std::sin(o.inclination);
+  if (sinI != 0) o.latitudeArgument = M_PI - std::asin(std::clamp(z / sinI, -1.0, 1.0));
+  double hx = 0, hy = t[1];
+  if (hz != 0) {
+    hx = -(z * y + t[2] * t[1]) / hz;
+    hy = -(x * z + t[2] * t[0]) / hz;
+  }
+  o.node = std::atan2(hy, -hx);
+  const double speed2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  o.angularSpeed = std::sqrt(std::max(0.0, speed2 - vr * vr)) / r;
+  const double eSin = r * r * o.angularSpeed * vr * inverseGM;
+  const double eCos = r * r * r * o.angularSpeed * o.angularSpeed * inverseGM - 1;
+  o.eccentricity = std::sqrt(eSin * eSin + eCos * eCos);
+  o.perigee = o.latitudeArgument - std::atan2(eSin, eCos);
+  return o;
+}
+
+double Interpolated(double a, double b, double w) { return a + (b - a) * w; }
+
+// The first sample whose time passes t, in the direction the times run;
+// 0 when there is none (or it is the first, which has no predecessor).
+template <class Sample>
+size_t Bracket(const std::vector<Sample>& samples, double t) {
+  const bool rising = samples[1].seconds > samples[0].seconds;
+  for (size_t i = 0; i < samples.size(); ++i)
+    if (rising ? samples[i].seconds > t : samples[i].seconds < t) return i;
+  return 0;
+}
+
+// Reads the three EOC sample tables from the joined header block: line
+// times, ephemeris samples and attitude samples, one entry each.
+bool ReadEocSamples(IISInfo_t& r, const std::vector<uint8_t>& block, const int64_t sizes[3]) {
+  const uint8_t* at = block.data();
+  for (int64_t i = 0; i < sizes[0] / 16; ++i, at += 16) r.lineTimes.push_back({Big32(at), BigReal(at + 8)});
+  at = block.data() + sizes[0];
+  for (int64_t i = 0; i < sizes[1] / 64; ++i, at += 64) {
+    EocEphemeris e{Big32(at), BigReal(at + 8), {}, {}};
+    for (int k = 0; k < 3; ++k) {
+      e.position[k] = BigReal(at + 16 + 8 * k) * 1000;
+      e.velocity[k] = BigReal(at + 40 + 8 * k) * 1000;
+    }
+    r.ephemerides.push_back(e);
+  }
+  at = block.data() + sizes[0] + sizes[1];
+  for (int64_t i = 0; i < sizes[2] / 40; ++i, at += 40)
+    r.attitudes.push_back({Big32(at), BigReal(at + 8), {BigReal(at + 16), BigReal(at + 24), BigReal(at + 32)}});
+  const size_t centre = static_cast<size_t>(r.label[2] / 2);
+  return centre >= 1 && r.lineTimes.size() >= centre && r.ephemerides.size() >= 2 && r.attitudes.size() >= 2;
+}
+
+void IISEOCEphemeris(IISInfo_t& r, const std::vector<uint8_t>& block, const int64_t sizes[3]) {
+  if (!ReadEocSamples(r, block, sizes)) {
+    DebugOver(1, "<IIS: too few EOC header samples for an orbit>\n");
+    return;
+  }
+  const int64_t width = r.label[2], height = r.label[3];
+  const double t = r.lineTimes[static_cast<size_t>(width / 2 - 1)].seconds;
+  const size_t i = Bracket(r.ephemerides, t);
+  if (i == 0) {
+    std::printf("Error in ephemeris data time\n");
+    return;
+  }
+  const size_t a = Bracket(r.attitudes, t);
+  if (a == 0) {
+    std::printf("Error in attitude time\n");
+    return;
+  }
+  const EocEphemeris &e1 = r.ephemerides[i - 1], &e2 = r.ephemerides[i];
+  const double w = (t - e1.seconds) / (e2.seconds - e1.seconds);
+  const double inverseGM = 2.5087767044227525e-15;
+  const OrbitElements o1 = IISOrbitElements(e1.position, e1.velocity, inverseGM);
+  const OrbitElements o2 = IISOrbitElements(e2.position, e2.velocity, inverseGM);
+  const auto geocentric = [](const EocEphemeris& e) {
+    return std::atan2(e.position[2], std::hypot(e.position[0], e.position[1]));
+  };
+  const double latitudeC = Interpolated(geocentric(e1), geocentric(e2), w);
+  const double latitude = std::atan(std::tan(latitudeC) * 1.0067394967423335);
+  const double longitude =
+      std::atan2(Interpolated(e1.position[1], e2.position[1], w), Interpolated(e1.position[0], e2.position[0], w));
+  const double radius = Interpolated(o1.radius, o2.radius, w);
+  const double cosC = std::cos(latitudeC);
+  const double height0 = radius - 6378137 * std::sqrt(0.9933056200098024 / (1 - 0.006694379990197585 * cosC * cosC));
+  const EocAttitude &a1 = r.attitudes[a - 1], &a2 = r.attitudes[a];
+  const double attitude = Interpolated(a1.value[2], a2.value[2], (t - a1.seconds) / (a2.seconds - a1.seconds));
+
+  const double toDegrees = 57.29577951308232;
+  const double lon = longitude * toDegrees, lat = latitude * toDegrees;
+  int zone = 0;
+  char row = 'N';
+  UTMZone(lon, lat, &zone, &row);
+  char utm[17];
+  std::snprintf(utm, sizeof utm, "UTM %d %c E12", zone, row);
+  double easting = 0, northing = 0;
+  if (!GCTPSimpleTransform("LON E12", lon, lat, utm, &easting, &northing)) {
+    DebugOver(1, "<IIS: the orbit centre has no UTM position>\n");
+    return;
+  }
+
+  auto* e = static_cast<GDBSatEphemeris*>(std::calloc(1, sizeof(GDBSatEphemeris)));
+  if (!e) return;
+  std::unique_ptr<GDBSatEphemeris, EphemerisDeleter> orbit(e);
+  std::snprintf(e->SatelliteDesc, sizeof e->SatelliteDesc, "%s", "EOC IIS format");
+  std::snprintf(e->SatelliteSensor, sizeof e->SatelliteSensor, "%s", "EOC-1           ");
+  std::snprintf(e->SensorNumber, sizeof e->SensorNumber, "%s", "1");
+  e->NumColCentre = static_cast<double>(width / 2);
+  e->NumLineCentre = static_cast<double>(height / 2);
+  e->EarthSatelliteDist = radius;
+  e->RadialSpeed = Interpolated(o1.radialSpeed, o2.radialSpeed, w);
+  e->Inclination = Interpolated(o1.inclination, o2.inclination, w);
+  e->SatelliteArg = Interpolated(o1.latitudeArgument, o2.latitudeArgument, w);
+  e->AscNodeLong = Interpolated(o1.node, o2.node, w);
+  e->AngularSpd = Interpolated(o1.angularSpeed, o2.angularSpeed, w);
+  e->Eccentricity = Interpolated(o1.eccentricity, o2.eccentricity, w);
+  e->ArgPerigee = Interpolated(o1.perigee, o2.perigee, w);
+  e->TimeAtCentre = t;
+  e->LatCentre = latitude;
+  e->LongCentre = longitude;
+  e->LatCentreDeg = lat;
+  e->LongCentreDeg = lon;
+  e->Height = height0;
+  e->NominalPitch = attitude;
+  e->FieldOfView = 9.561e-06;
+  e->TimeInterval = 0.0009765625;
+  e->PixelRes = e->LineRes = 6.7;
+  std::snprintf(e->MapUnit, sizeof e->MapUnit, "%s", utm);
+  e->UtmXCentre = e->XCentre = easting;
+  e->UtmYCentre = e->YCentre = northing;
+  e->NumberSamplePerLine = e->ImageRecordLength = static_cast<int32_t>(width);
+  e->NumberImageLine = static_cast<int32_t>(height);
+  e->NumberBytePerPixel = 1;
+  e->Type = GDB_ORBIT_NO_DATA;
+  r.orbit = std::move(orbit);
+
+  if (strncasecmp(r.projection.geosys, "PIXEL", 5) == 0) {
+    char canonical[20] = {};
+    DecodeGeosys(utm, canonical);
+    Geosys2ProjInfo(&r.projection, canonical, easting - static_cast<double>(width / 2) * 6.7,
+                    northing + static_cast<double>(height / 2) * 6.7, 6.7, -6.7);
+  }
+}
+
+// The orbit from the header records (every type-208 entry after the first
+// directory entry, joined). Files whose second 3960-byte record says
+// "SPOT" carry SPOT header records, which give no orbit here; the others
+// carry EOC samples.
+void IISBuildEphemeris(IISInfo_t& r) {
+  std::vector<uint8_t> block;
+  int64_t sizes[3] = {};
+  int kept = 0;
+  for (size_t k = 1; k < r.entries.size(); ++k) {
+    const Entry& e = r.entries[k];
+    if (e.type != IIS_FLAB_HEADER) continue;
+    // An entry reaching past the end of the file gives no orbit.
+    if (e.offset < 0 || e.size > DKSize(fp2filename(r.handle)) - e.offset) return;
+    const size_t at = block.size();
+    block.resize(at + static_cast<size_t>(e.size));
+    ReadAt(r.handle, block.data() + at, e.offset, e.size);
+    if (kept < 3) sizes[kept++] = e.size;
+  }
+  if (block.empty()) return;
+  if (block.size() >= 2 * 3960 &&
+      strncasecmp(reinterpret_cast<const char*>(block.data()) + 3960 + 612, "SPOT", 4) == 0) {
+    DebugOver(1, "<IIS: SPOT header records give no orbit>\n");
+    return;
+  }
+  IISEOCEphemeris(r, block, sizes);
+}
+
 FILE* OpenFile(const char* path, const char* mode) {
   if (!mode || (mode[0] != 'r' && mode[0] != 'R')) IMPErrChar(43, IMP_ERROR, "pszAccess", mode ? mode : "");
   // Binary segments are written through an "r+" handle.
@@ -208,6 +431,7 @@ FILE* OpenFile(const char* path, const char* mode) {
     ReadUcs(*r, *ucs);
   else
     DebugOver(1, "<No UCS found ... default to pixel>\n");
+  if (FirstOfType(*r, IIS_FLAB_HEADER)) IISBuildEphemeris(*r);
   return unwind.Keep();
 }
 
@@ -287,15 +511,20 @@ int IISProjectionIO(FILE* fp, int mode, ProjInfo_t* projection) {
   return kind;
 }
 
-int IISSatEphemerisIO(FILE* fp, int mode, int, GDBSatEphemeris*) {
+int IISSatEphemerisIO(FILE* fp, int mode, int, GDBSatEphemeris* record) {
   return IMPTrapHere([&] {
-    Known(fp);
+    IISInfo_t* r = Known(fp);
     if (mode != 0)
       IMPError(338, IMP_ERROR,
                NLSLookup("@UnableToWriteSatOrbIngoToI2SFilesOnlyReadingSupp_FLN_:Unable to write satellite orbital "
                          "information to\nI2S format files.  Only spot reading is supported.FILE = %s"),
                fp2filename(fp));
-    IMPError(23, IMP_ERROR, NLSLookup("@NoOrbitInfoFor_FLN_:No orbit information for `%s'."), fp2filename(fp));
+    if (!r->orbit)
+      IMPError(23, IMP_ERROR, NLSLookup("@NoOrbitInfoFor_FLN_:No orbit information for `%s'."), fp2filename(fp));
+    if (!record) IMPErrChar(11, IMP_ERROR, "record", "");
+    GDBSatEphemeris* copy = GDBSatEphemerisDuplicate(r->orbit.get());
+    *record = *copy;
+    std::free(copy);
   })
              ? 0
              : -1;
@@ -303,6 +532,7 @@ int IISSatEphemerisIO(FILE* fp, int mode, int, GDBSatEphemeris*) {
 
 int IISSegNext(FILE* fp, int layerType, int previous) {
   IISInfo_t* r = Find(fp);
+  if (r && layerType == GDB_SEG_ORBIT) return r->orbit && previous < 1 ? 1 : -1;
   if (!r || layerType != GDB_SEG_BINARY) return -1;
   for (size_t i = static_cast<size_t>(std::max(previous, 0)); i < r->entries.size(); ++i)
     if (r->entries[i].type == IIS_FLAB_BINARY) return i == 0 ? -1 : static_cast<int>(i) + 1;

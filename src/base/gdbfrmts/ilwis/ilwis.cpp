@@ -9,11 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/layerref.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/common/controlpoints.h"
 #include "base/gdbfrmts/ilwis/ilwisobject.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
@@ -419,21 +425,63 @@ int MPRPctIO(FILE* fp, int mode, int, uint8_t* table) {
              : -1;
 }
 
+namespace {
+
+struct TiePoints {
+  std::vector<double> pixel, line, x, y;
+};
+
+double FieldNumber(GDBLayer_t* layer, int id, int field) {
+  const GDBField* value = GDBGetFieldValue(layer, id, field);
+  if (!value) return 0;
+  switch (GDBGetFieldType(layer, field)) {
+    case GDB_FIELD_DOUBLE:
+      return value->d;
+    case GDB_FIELD_FLOAT:
+      return value->f;
+    case GDB_FIELD_INTEGER:
+      return value->i;
+    default:
+      return 0;
+  }
+}
+
+// The active points of a tie-point georeference, read as the point file
+// it also is: map x and y in fields 0 and 1, line and pixel in 2 and 3, and
+// field 4 true (2) for a point in use. A file that does not open gives
+// none.
+TiePoints ReadTiePoints(const std::string& path) {
+  TiePoints points;
+  if (path.empty()) return points;
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  if (!fp) return points;
+  if (GDBLayer_t* layer = GDBGetLayer(fp, 1); layer && GDBGetNumFields(layer) >= 5)
+    for (int id = GDBGetNext(layer, -1); id >= 0; id = GDBGetNext(layer, id)) {
+      if (FieldNumber(layer, id, 4) != 2) continue;
+      points.x.push_back(FieldNumber(layer, id, 0));
+      points.y.push_back(FieldNumber(layer, id, 1));
+      points.line.push_back(std::trunc(FieldNumber(layer, id, 2)));
+      points.pixel.push_back(std::trunc(FieldNumber(layer, id, 3)));
+    }
+  GDBClose(fp);
+  return points;
+}
+
+}  // namespace
+
 int MPRGcpIO(FILE* fp, int mode, int segment, int* count, char* rasterGeosys, char* groundGeosys,
-             char* rasterElevationUnit, char* groundElevationUnit, int*, double*, double*, double*, double*, double*,
-             double*) {
+             char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel, double* line,
+             double* rasterElevation, double* groundX, double* groundY, double* groundElevation) {
   return IMPTrapHere([&] {
     MPRInfo_t* r = Find(fp);
     if (!r) IMPErrChar(29, IMP_ERROR, "fp", "invalid file pointer");
     if (mode != 0)
       IMPError(20, IMP_ERROR, NLSLookup("@CannotWiteToGCP_SEG_:Cannot write to GCP segment %d\n"), segment);
-    if (rasterGeosys) std::strcpy(rasterGeosys, "PIXEL");
-    if (groundGeosys) std::snprintf(groundGeosys, 17, "%.16s", r->projection.geosys);
-    if (rasterElevationUnit) std::strcpy(rasterElevationUnit, "METER");
-    if (groundElevationUnit) std::strcpy(groundElevationUnit, "METER");
-    // The tie points are shapes of the georeference file's point layer,
-    // which no driver of this library reads yet.
-    if (count) *count = 0;
+    TiePoints points = ReadTiePoints(r->georefPath);
+    CopyHeaderPoints({static_cast<int>(points.pixel.size()), points.pixel.data(), points.line.data(), points.x.data(),
+                      points.y.data(), r->projection.geosys},
+                     count, rasterGeosys, groundGeosys, rasterElevationUnit, groundElevationUnit, ids, pixel, line,
+                     rasterElevation, groundX, groundY, groundElevation);
   })
              ? 0
              : -1;

@@ -105,3 +105,6 @@ extern "C" void DAOFULLRegister(GDBInfo_s* record) { FillOther(record); }
 extern "C" void ECWFullRegister(GDBInfo_s* record) { FillOther(record); }
 extern "C" void EIIFULLRegister(GDBInfo_s* record) { FillOther(record); }
 extern "C" void BIGFULLRegister(GDBInfo_s* record) { FillOther(record); }
+extern "C" void JP2FULLRegister(GDBInfo_s* record) { FillOther(record); }
+extern "C" void GMLFullRegister(GDBInfo_s* record) { FillOther(record); }
+extern "C" void MITABFullRegister(GDBInfo_s* record) { FillOther(record); }

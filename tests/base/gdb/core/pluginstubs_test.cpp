@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -292,6 +293,145 @@ TEST(PlugInStubTest, ImagineKeywordsComeFromTheStubWithoutLoadingThePlugIn) {
       EXPECT_EQ(dlopen(plugIn.c_str(), RTLD_LAZY | RTLD_NOLOAD), nullptr);
       EXPECT_TRUE(Warnings().empty());
     }
+  });
+}
+
+// The first bytes of a JPEG 2000 file: the signature box, then the file
+// type box naming the "jp2 " brand, padded to the probe's 32 bytes.
+std::string Jp2Signature() {
+  return std::string(
+      "\0\0\0\x0cjP  \r\n\x87\n\0\0\0\x14"
+      "ftypjp2 \0\0\0\0jp2 ",
+      32);
+}
+
+std::string Gml(size_t size, const char* nameSpace) {
+  std::string text = std::string("<?xml version=\"1.0\"?>\n<Features xmlns:gml=\"") + nameSpace + "\">\n";
+  return text + std::string(size - text.size(), ' ');
+}
+
+TEST(PlugInStubTest, JpegGmlAndMapInfoTableProbes) {
+  IN_FRESH_PROCESS([] {
+    Installation installation({"jp2link", "gmllink", "mitablink"});
+    JP2Register();
+    GMLRegister();
+    MITABRegister();
+    const std::string stream = std::string("\xff\x4f\xff\x51") + std::string(28, '\0');
+    const char* gml = "http://www.opengis.net/gml";
+    struct Case {
+      int format;
+      std::string name, bytes;
+      int claimed;
+    } cases[] = {
+        {172, "a.jp2", Jp2Signature(), 1},
+        {172, "b.JPX", Jp2Signature(), 1},
+        {172, "c.jp2", Jp2Signature().substr(0, 31), 0},  // under 32 bytes
+        {172, "d.jpc", Jp2Signature(), 0},                // a code stream has no boxes
+        {172, "e.J2K", stream, 1},
+        {172, "f.j2k", Jp2Signature(), 0},
+        {172, "g.tif", stream, 0},
+        {173, "h.gml", Gml(700, gml), 1},
+        {173, "i.xml", Gml(2000, gml), 1},
+        {173, "j.gml", Gml(699, gml), 0},
+        {173, "k.gml", Gml(700, "http://www.example.org/features"), 0},
+        {137, "l.tab", "!table\n!version 300\n!charset WindowsLatin1\n", 1},
+        {137, "m.TAB", "!TABLE\r\n!Charset Neutral\r\n", 1},
+        {137, "n.tab", "!table\n!version 300\nDefinition Table\n  Type \"RASTER\"\n", 0},
+        {137, "o.tab", "!table\n!other\n", 0},
+        {137, "p.tab", "table\n!version 300\n", 0},
+        {137, "q.txt", "!table\n!version 300\n", 0},
+    };
+    for (const Case& c : cases)
+      EXPECT_EQ(Probe(c.format, installation.Data(c.name, c.bytes)), c.claimed) << c.format << " " << c.name;
+    // A code stream inside another file: a missing path named by the
+    // extension, "#" and one character.
+    for (const auto& [name, claimed] : std::vector<std::pair<std::string, int>>{
+             {"missing.jp2#1", 1}, {"missing.J2K#a", 1}, {"missing.jp2#12", 0}, {"missing.jp2", 0}})
+      EXPECT_EQ(Probe(172, installation.data.file(name)), claimed) << name;
+    EXPECT_EQ(EntryCalls("jp2link_910.so"), 1);
+    EXPECT_EQ(EntryCalls("gmllink_910.so"), 1);
+    EXPECT_EQ(EntryCalls("mitablink_910.so"), 1);
+    EXPECT_TRUE(Warnings().empty());
+    // Loaded: the data access layer opens the files through the plug-in.
+    FILE* fp = GDBOpen(installation.data.file("a.jp2").c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(fp2type(fp), 172);
+    GDBCloseHandle(fp);
+  });
+}
+
+TEST(PlugInStubTest, MissingJpegPlugInRefusesItsFilesWithOneWarning) {
+  IN_FRESH_PROCESS([] {
+    Installation installation({});
+    JP2Register();
+    GMLRegister();
+    MITABRegister();
+    // Not a candidate: refused without trying the plug-in file.
+    EXPECT_EQ(Probe(172, installation.Data("bad.j2k", std::string(32, 'x'))), 0);
+    EXPECT_TRUE(Warnings().empty());
+    EXPECT_EQ(dlopen(installation.home.file("exe/jp2link_910.so").c_str(), RTLD_LAZY | RTLD_NOLOAD), nullptr);
+
+    const std::string first = installation.Data("first.jp2", Jp2Signature() + std::string(100, '\0'));
+    const std::string second = installation.Data("second.jp2", Jp2Signature());
+    EXPECT_EQ(GDBOpen(first.c_str(), "r"), nullptr);
+    EXPECT_EQ(GDBOpen(second.c_str(), "r"), nullptr);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find("Unable to find JPEG2000 support shared libraries (jp2link_910.so).\n  Open of " +
+                                 first + " failed.\n"),
+              std::string::npos)
+        << Warnings()[0];
+    // A create without the plug-in makes nothing.
+    EXPECT_EQ(GDBGetFormatInfo(172)->Create(installation.data.file("new.jp2").c_str(), 8, 8, 1, 1, ""), nullptr);
+    // A real JPEG 2000 file, as GDAL's OpenJPEG driver writes it, is
+    // refused the same way (the warning was given once already).
+    if (std::system("gdal_translate --formats 2>/dev/null | grep -q JP2OpenJPEG") == 0) {
+      const std::string real = installation.data.file("real.jp2");
+      CommandOutput("gdal_translate -q -of JP2OpenJPEG " +
+                    ShellWord(installation.Data("grey.pgm", "P5 4 4 255\n" + std::string(16, '\x40'))) + " " +
+                    ShellWord(real));
+      ASSERT_EQ(ReadFile(real).substr(4, 4), "jP  ");
+      EXPECT_EQ(GDBOpen(real.c_str(), "r"), nullptr);
+      EXPECT_EQ(Warnings().size(), 1u);
+    }
+
+    // The GML stub's Open says the format is not registered.
+    EXPECT_FALSE(IMPTrap([&] { GDBGetFormatInfo(173)->Open("/data/roads.gml", "r"); }));
+    EXPECT_EQ(imp_errno, -1);
+    EXPECT_NE(std::strstr(imp_errstring, "Cannot open /data/roads.gml. This format has not been correctly registered."),
+              nullptr)
+        << imp_errstring;
+  });
+}
+
+TEST(PlugInStubTest, JpegGmlAndMapInfoTableRecords) {
+  IN_FRESH_PROCESS([] {
+    Installation installation({});
+    GDBInfo_s* jp2 = JP2Register();
+    GDBInfo_s* gml = GMLRegister();
+    GDBInfo_s* tab = MITABRegister();
+    ASSERT_TRUE(jp2 && gml && tab);
+    EXPECT_EQ(JP2Register(), nullptr);  // the number is taken
+    EXPECT_STREQ(jp2->ShortName, "JP2");
+    EXPECT_STREQ(jp2->Description, "JPEG 2000");
+    EXPECT_STREQ(gml->ShortName, "GML");
+    EXPECT_STREQ(gml->Description, "OGC GML");
+    EXPECT_STREQ(tab->ShortName, "TAB");
+    EXPECT_STREQ(tab->Description, "MapInfo Table's");
+    EXPECT_EQ(jp2->Open("x.jp2", "r"), nullptr);
+    EXPECT_EQ(tab->Open("x.tab", "r"), nullptr);
+    EXPECT_EQ(gml->GetLayer(nullptr, 1), nullptr);
+    EXPECT_EQ(tab->GetLayer(nullptr, 1), nullptr);
+    EXPECT_EQ(tab->Caps.NoImageCreate + tab->Caps.MaxChannels + tab->Caps.CapWord19 + tab->Caps.CapWord20, 4);
+
+    EXPECT_EQ(TakeList(jp2->GetOptionKeywords()),
+              (std::vector<std::string>{"Lossless", "QualityPercent", "Rweight", "ROI"}));
+    EXPECT_EQ(TakeList(jp2->GetOptionKeywordValues("lossless")), (std::vector<std::string>{"Y", "N"}));
+    EXPECT_EQ(jp2->GetOptionKeywordValues("ROI"), nullptr);
+    EXPECT_STREQ(jp2->GetOptionKeywordDefault("Lossless"), "N");
+    EXPECT_STREQ(jp2->GetOptionKeywordDefault("QualityPercent"), "20");
+    EXPECT_STREQ(jp2->GetOptionKeywordDefault("Rweight"), "7");
+    EXPECT_EQ(jp2->GetOptionKeywordDefault("ROI"), nullptr);
+    EXPECT_TRUE(Warnings().empty());
   });
 }
 

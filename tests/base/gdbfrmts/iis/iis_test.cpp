@@ -1,9 +1,10 @@
-// IIS files written here block by block: the probe, tiled channels, the user coordinate system, binary segments and
-// the refusals.
+// IIS files written here block by block: the probe, tiled channels, the user coordinate system, the orbit of EOC
+// header samples, binary segments and the refusals.
 #include "base/gdbfrmts/iis/iis.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/sensor/ephemeris.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
@@ -51,11 +53,16 @@ struct IisFile {
   std::string ucsName = "UTM - 17 north";
   int ucsKind = 1;
   bool withLabel = true;
+  bool withUcs = true;
+  // EOC header records in blocks 7 to 9: line times of 140, 150, ... s,
+  // and two ephemeris and two attitude samples at these times.
+  std::vector<double> eocTimes;
   std::string Bytes() const {
-    std::string s(7 * 512, '\0');
+    const bool eoc = !eocTimes.empty();
+    std::string s((eoc ? 10 : 7) * 512, '\0');
     Big(s, 4, 512);
     s.replace(8, 4, magic);
-    Big(s, 512 + 20, 7);
+    Big(s, 512 + 20, eoc ? 10 : 7);
     size_t e = 512 + 24;
     const auto entry = [&](int type, int block, int size) {
       Big(s, e, type);
@@ -64,10 +71,29 @@ struct IisFile {
       e += 16;
     };
     if (withLabel) entry(32, 2, 48);
-    entry(48, 3, 136);
+    if (withUcs) entry(48, 3, 136);
     entry(34, 4, 48);
     entry(170, 5, 10);
     entry(170, 6, 4);
+    if (eoc) {
+      entry(208, 7, 5 * 16);
+      entry(208, 8, 2 * 64);
+      entry(208, 9, 2 * 40);
+      for (int i = 0; i < 5; ++i) BigReal(s, 3584 + 16 * i + 8, 140 + 10 * i);
+      // A polar orbit of 7000 km radius at the speed of a circular one,
+      // over the equator at 5 and 15 degrees east.
+      const double speed = std::sqrt(3.9860064e14 / 7e6) / 1000;
+      for (int k = 0; k < 2; ++k) {
+        const size_t at = 4096 + 64 * k;
+        const double lon = (5 + 10 * k) * M_PI / 180;
+        BigReal(s, at + 8, eocTimes[static_cast<size_t>(k)]);
+        BigReal(s, at + 16, 7000 * std::cos(lon));
+        BigReal(s, at + 24, 7000 * std::sin(lon));
+        BigReal(s, at + 56, speed);
+        BigReal(s, 4608 + 40 * k + 8, eocTimes[static_cast<size_t>(k)]);
+        BigReal(s, 4608 + 40 * k + 32, 1 + 2 * k);
+      }
+    }
     Big(s, e, -1);
     const int label[12] = {0, dataType, 5, 3, 1, 0, 2, 2, 0, 0, 0, 0};
     for (int i = 0; i < 12; ++i) Big(s, 1024 + 4 * i, label[i]);
@@ -130,6 +156,64 @@ TEST_F(IisDriver, TiledChannelsAndTheCoordinateSystem) {
   EXPECT_EQ(IISSatEphemerisIO(fp, 1, 1, nullptr), -1);
   EXPECT_EQ(IMPErrno(), 338);
   GDBClose(fp);
+}
+
+TEST_F(IisDriver, EocHeaderSamplesGiveTheOrbitAtTheCentreLine) {
+  IisFile file;
+  file.withUcs = false;
+  file.eocTimes = {100, 200};
+  const std::string path = Write("eoc.iis", file.Bytes());
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  EXPECT_EQ(IISSegNext(fp, GDB_SEG_ORBIT, 0), 1);
+  EXPECT_EQ(IISSegNext(fp, GDB_SEG_ORBIT, 1), -1);
+  GDBSatEphemeris e{};
+  ASSERT_EQ(GDBSatEphemerisIO(fp, 0, 0, &e), 0) << ErrText();
+  EXPECT_STREQ(e.SatelliteDesc, "EOC IIS format");
+  EXPECT_STREQ(e.SatelliteSensor, "EOC-1           ");
+  EXPECT_EQ(e.TimeAtCentre, 150.0);  // line time 2 of a 5-pixel image
+  EXPECT_EQ(e.NumColCentre + 10 * e.NumLineCentre, 12.0);
+  // Half way between the samples: over 10 degrees east on the equator.
+  EXPECT_NEAR(e.LongCentreDeg, 10.0, 1e-12);
+  EXPECT_NEAR(e.LatCentreDeg, 0.0, 1e-12);
+  EXPECT_NEAR(e.Height, 7000000.0 - 6378137.0, 1e-6);
+  EXPECT_NEAR(e.EarthSatelliteDist, 7000000.0, 1e-6);
+  EXPECT_NEAR(e.Inclination, M_PI / 2, 1e-12);
+  EXPECT_NEAR(e.Eccentricity, 0.0, 1e-9);
+  EXPECT_NEAR(e.RadialSpeed, 0.0, 1e-9);
+  EXPECT_NEAR(e.AngularSpd, std::sqrt(3.9860064e14 / 7e6) / 7e6, 1e-15);
+  EXPECT_EQ(e.NominalPitch, 2.0);  // the third attitude value, interpolated
+  EXPECT_EQ(e.PixelRes, 6.7);
+  EXPECT_STREQ(e.MapUnit, "UTM 32 N E12");
+  // gdaltransform of 10E 0N into UTM zone 32 north gives 611280.651, 0.
+  EXPECT_NEAR(e.UtmXCentre, 611280.651, 0.01);
+  EXPECT_NEAR(e.UtmYCentre, 0.0, 0.01);
+  EXPECT_EQ(e.NumberSamplePerLine * 10 + e.NumberImageLine, 53);
+  GDBSatEphemerisFree(&e);
+  // Without a user coordinate system the image is placed by its centre.
+  ProjInfo_t p{};
+  GDBProjectionIO(fp, 0, &p);
+  EXPECT_EQ(std::string(p.geosys).substr(0, 9), "UTM    32") << p.geosys;
+  EXPECT_NEAR(p.ul_x, 611280.651 - 2 * 6.7, 0.01);
+  EXPECT_NEAR(p.ul_y, 6.7, 0.01);
+  EXPECT_EQ(p.pixel_x, 6.7);
+  EXPECT_EQ(p.pixel_y, -6.7);
+  GDBClose(fp);
+
+  // Samples that do not bracket the centre time give no orbit.
+  for (const std::vector<double>& times : {std::vector<double>{160, 200}, std::vector<double>{100, 120}}) {
+    IisFile late;
+    late.eocTimes = times;
+    const std::string other = Write("late.iis", late.Bytes());
+    testing::internal::CaptureStdout();
+    FILE* lateFp = GDBOpen(other.c_str(), "r");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error in ephemeris data time\n");
+    ASSERT_NE(lateFp, nullptr) << ErrText();
+    EXPECT_EQ(IISSegNext(lateFp, GDB_SEG_ORBIT, 0), -1);
+    EXPECT_EQ(IISSatEphemerisIO(lateFp, 0, 1, &e), -1);
+    EXPECT_EQ(IMPErrno(), 23);
+    GDBClose(lateFp);
+  }
 }
 
 TEST_F(IisDriver, ProbeLabelAndTypes) {

@@ -16,9 +16,11 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/ilwis/ilwis.h"
 #include "base/gdbfrmts/ilwis/ilwismaps.h"
 #include "base/gdbfrmts/ilwis/ilwisobject.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
@@ -233,6 +235,46 @@ TEST_F(Ilwis, GeoreferencesOpenAsTheirPoints) {
   GDBClose(fp);
 }
 
+// A raster map on a tie-point georeference offers the georeference's
+// active points (the fifth column true, 2) as its control points.
+TEST_F(Ilwis, RasterMapsOfATiePointGeoreferenceGiveItsActivePoints) {
+  MPRRegister();
+  WriteFile(dir.file("t.grf"),
+            "[Ilwis]\nType=GeoRef\n[GeoRef]\nType=GeoRefCTP\nlines=2\ncolumns=3\n[GeoRefCTP]\n" +
+                Store({{"X", "Real"}, {"Y", "Real"}, {"Row", "Int"}, {"Col", "Int"}, {"Active", "Int"}}, 3, "t.gr#"));
+  Bytes rows;
+  rows.Real(10.5).Real(20.25).Int(1).Int(2).Int(2);
+  rows.Real(30).Real(40).Int(3).Int(4).Int(1);
+  rows.Real(-5).Real(6).Int(7).Int(8).Int(2);
+  WriteFile(dir.file("t.gr#"), rows.b);
+  WriteFile(dir.file("m.mpd"), std::string(6, '\x07'));
+  WriteFile(dir.file("m.mpr"),
+            "[Ilwis]\nType=BaseMap\n[BaseMap]\n[MapStore]\nData=m.mpd\nType=Byte\n[Map]\nGeoRef=t.grf\nSize=2 3\n");
+  FILE* fp = GDBOpen(dir.file("m.mpr").c_str(), "r");
+  ASSERT_TRUE(fp) << ErrText();
+  ASSERT_EQ(fp2type(fp), MPR_FORMAT);
+  int count = 0;
+  char raster[17] = {}, ground[17] = {}, rasterUnit[17] = {}, groundUnit[17] = {};
+  int ids[4] = {};
+  double pixel[4] = {}, line[4] = {}, z[4] = {}, x[4] = {}, y[4] = {}, elevation[4] = {};
+  ASSERT_EQ(MPRGcpIO(fp, 0, 1, &count, raster, ground, rasterUnit, groundUnit, ids, pixel, line, z, x, y, elevation), 0)
+      << ErrText();
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(raster, "PIXEL");
+  EXPECT_STREQ(groundUnit, "METER");
+  EXPECT_EQ(ids[0] * 10 + ids[1], 12);
+  EXPECT_EQ(x[0], 10.5);
+  EXPECT_EQ(y[0], 20.25);
+  EXPECT_EQ(pixel[0], 2);
+  EXPECT_EQ(line[0], 1);
+  EXPECT_EQ(x[1], -5);
+  EXPECT_EQ(pixel[1] * 10 + line[1], 87);
+  EXPECT_EQ(MPRGcpIO(fp, 1, 1, &count, raster, ground, rasterUnit, groundUnit, ids, pixel, line, z, x, y, elevation),
+            -1);
+  EXPECT_EQ(IMPErrno(), 20);
+  GDBClose(fp);
+}
+
 }  // namespace ilwisvec_test
 
 namespace ilwisvec_test {
@@ -321,9 +363,11 @@ TEST_F(IlwisMaps, SegmentMapsOfTheOldStore) {
 
 // A polygon with an island walks two rings; a polygon of no area is not
 // offered; a value domain leaves the id at 0.
-TEST_F(IlwisMaps, PolygonMapsWalkTheirTopologies) {
+// An Ilwis 2 polygon map "p.mpa" of three polygons, the second of area 0,
+// with the codes 7 and 8; baseMap holds the domain and table keys.
+void WriteLakes(const TempDir& dir, const std::string& baseMap) {
   WriteFile(dir.file("p.mpa"),
-            Padded("[Ilwis]\nDescription=lakes\nType=BaseMap\nVersion=2.2\n[BaseMap]\nDomain=value.dom\n"
+            Padded("[Ilwis]\nDescription=lakes\nType=BaseMap\nVersion=2.2\n[BaseMap]\n" + baseMap +
                    "Type=PolygonMap\n[PolygonMap]\nType=PolygonMapStore\n[PolygonMapStore]\nDataPol=p.pol\n"
                    "DataPolCode=p.pl#\nDataTop=p.top\nPolygons=3\n[SegmentMap]\nalfa=1\nBeta1=0\nBeta2=0\n"
                    "Type=SegmentMapStore\n[SegmentMapStore]\nDataSeg=p.seg\nDataCrd=p.crd\n"));
@@ -340,6 +384,10 @@ TEST_F(IlwisMaps, PolygonMapsWalkTheirTopologies) {
   WriteFile(dir.file("p.top"), top.b);
   WriteFile(dir.file("p.pol"), pol.b);
   WriteFile(dir.file("p.pl#"), code.b);
+}
+
+TEST_F(IlwisMaps, PolygonMapsWalkTheirTopologies) {
+  WriteLakes(dir, "Domain=value.dom\n");
   FILE* fp = GDBOpen(dir.file("p.mpa").c_str(), "r");
   ASSERT_TRUE(fp) << ErrText();
   GDBLayer_t* layer = GDBGetLayer(fp, 1);
@@ -355,6 +403,42 @@ TEST_F(IlwisMaps, PolygonMapsWalkTheirTopologies) {
   EXPECT_EQ(rings->l[0], 1);
   EXPECT_EQ(rings->l[1], 5);
   EXPECT_EQ(GDBGetFieldValue(layer, 1, 0)->i, 0);
+  GDBClose(fp);
+}
+
+// With a class domain and an attribute table, a polygon's code picks the
+// table's record, whose columns follow the polygon id.
+TEST_F(IlwisMaps, PolygonMapsTakeTheirClassesRecordFromTheAttributeTable) {
+  TBTRegister();
+  WriteLakes(dir, "Domain=lakes.dom\nAttributeTable=depths.tbt\n");
+  WriteFile(dir.file("lakes.dom"), "[Ilwis]\nType=Domain\n[Domain]\nType=DomainClass\n[DomainClass]\nWidth=8\n" +
+                                       Store({{"Name", "String"}}, 9, "lakes.dm#"));
+  Bytes classes;
+  for (int i = 1; i <= 9; ++i) classes.Text("lake" + std::to_string(i));
+  WriteFile(dir.file("lakes.dm#"), classes.b);
+  WriteFile(dir.file("depths.tbt"),
+            "[Ilwis]\nType=Table\n" + Store({{"depth", "Int"}, {"name", "String"}}, 9, "d.tb#"));
+  Bytes depths;
+  for (int i = 1; i <= 9; ++i) depths.Int(i * 100).Text("n" + std::to_string(i));
+  WriteFile(dir.file("d.tb#"), depths.b);
+
+  FILE* fp = GDBOpen(dir.file("p.mpa").c_str(), "r");
+  ASSERT_TRUE(fp) << ErrText();
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(GDBGetNumFields(layer), 4);  // polygonid, depth, name, RingStart
+  EXPECT_STREQ(GDBGetFieldName(layer, 1), "depth");
+  EXPECT_STREQ(GDBGetFieldName(layer, 2), "name");
+  ASSERT_TRUE(GDBGetFieldValue(layer, 1, 0) && GDBGetFieldValue(layer, 1, 2) && GDBGetFieldValue(layer, 2, 2));
+  const int code = GDBGetFieldValue(layer, 1, 0)->i;
+  EXPECT_TRUE(code == 7 || code == 8) << code;
+  EXPECT_EQ(GDBGetFieldValue(layer, 1, 1)->i, code * 100);
+  EXPECT_EQ(std::string(GDBGetFieldValue(layer, 1, 2)->s), "n" + std::to_string(code));
+  // The third polygon has no polygon on its first line's left: no class,
+  // and no record.
+  EXPECT_EQ(GDBGetFieldValue(layer, 2, 0)->i, 0);
+  EXPECT_EQ(GDBGetFieldValue(layer, 2, 1)->i, 0);
+  EXPECT_STREQ(GDBGetFieldValue(layer, 2, 2)->s, "");
   GDBClose(fp);
 }
 
