@@ -560,6 +560,16 @@ void ACDialog::Beep() {
   if (WUXDisplay* d = window ? window->GetDisplay() : nullptr) d->Beep(90);
 }
 
+void ACDialog::ShowProgressMonitor(bool on) {
+  if (!messageBar) return;
+  messageBar->HasProgressMonitor(on ? 1 : 0);
+  if (on) messageBar->ResetMonitor();
+}
+
+void ACDialog::SetProgress(double fraction) {
+  if (messageBar) messageBar->UpdateMonitor(fraction);
+}
+
 // --------------------------------------------------------------- commands
 
 void ACDialog::TakeOutputSettings() {

@@ -59,6 +59,9 @@ class ZYQ_API ACDialog : public ACSelectView {
   int Ask(const std::string& title, const std::string& text, const std::string& buttons) override;
   void Inform(const std::string& title, const std::string& text) override;
   void Beep() override;
+  void ShowProgressMonitor(bool on) override;
+  void SetProgress(double fraction) override;
+  YXTMessageBar* GetMessageBar() const { return messageBar; }
 
  private:
   void Build(WUXParent* parent);

@@ -946,6 +946,9 @@ void ACSelect::ShowSingleValue(const char* text) {
 }
 
 void ACSelect::Stop() {
+  // A raster model ends after the block of lines it is processing.
+  const VORNScriptTables* tables = VORNGetScriptTables();
+  if (running && tables && tables->StopModelAfterTile) tables->StopModelAfterTile();
   running = 0;
   if (view) view->SetStopSensitive(false);
 }

@@ -43,6 +43,10 @@ class ZYQ_API ACSelectView {
   virtual void Inform(const std::string& title, const std::string& text) = 0;
   // The display's beep.
   virtual void Beep() = 0;
+  // The message bar's progress monitor: shown and reset, or hidden; the
+  // share of the work done.
+  virtual void ShowProgressMonitor(bool) {}
+  virtual void SetProgress(double) {}
 };
 
 // Where named expressions are kept: the metadata of the source layer or
