@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/imperror.h"
@@ -27,6 +29,8 @@
 #include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/panels/layerchooser.h"
 #include "cv/viewer/analysiscommands.h"
 #include "gearkit/sfselector.h"
 #include "gearkit/wpref.h"
@@ -42,6 +46,12 @@
 #include "wux/yxt/yxtmessagebar.h"
 
 namespace {
+
+// The output chooser lists channels and bitmap segments.
+constexpr int kBitmapSegment = 101;
+const int kOutputKinds[] = {2, kBitmapSegment};
+// The data types of the Type menu's channel entries.
+const int kChannelTypes[] = {1, 3, 2, 4};
 
 // Only one calculation of any calculator runs at a time.
 int gBusy = 0;
@@ -361,6 +371,14 @@ void ACDialog::Build(WUXParent* parent) {
     WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, maskLabel, wuxElement, maskMenu, wuxElement, typeLabel,
                    wuxElement, typeMenu, wuxEnd);
     outputGrid.AddPtr(wuxElement, maskArea);
+    outputGrid.AddPtr(wuxElement, new WUXLabel(outputFields, "OutputDummy", wuxText, "", wuxEnd));
+    // The output: a channel or bitmap of a file, or a new temporary one.
+    char* fileMask = GDBMultiListFileMask(kOutputKinds, 2, 1, 1, nullptr, 0);
+    outputChooser = new LayerChooser(outputFields, "OutputSLS", kOutputKinds, 2, 1,
+                                     WUXResList(wuxKeyFromList, wuxFileMask, fileMask ? fileMask : "*.*", wuxEnd));
+    std::free(fileMask);
+    listen(outputChooser, WUXValueChangedEvent::Code);
+    outputGrid.AddPtr(wuxElement, outputChooser);
   } else {
     auto* nameLabel = new WUXLabel(outputFields, "Name", wuxText, "@ACSelect-FieldName:Field Name:", wuxEnd);
     nameBox = new WUXTextField(outputFields, "NameC", wuxWidthInChars, 20, wuxEnd);
@@ -577,7 +595,14 @@ void ACDialog::TakeOutputSettings() {
     // The mask counts in the Advanced view only.
     const char* mask = maskMenu && view == ACSelect::kAdvanced ? maskMenu->GetText() : nullptr;
     const bool masked = mask && std::strcmp(mask, NLSLookup("@@None")) != 0;
-    raster->SetOutputTarget("", "", false, masked ? std::to_string(std::atoi(mask)) : "");
+    std::string file, target;
+    bool bitmap = false;
+    if (TYRNLayer* layer = SingleValuePressed() ? nullptr : OutputLayer()) {
+      bitmap = layer->GetType() == kBitmapSegment;
+      target = std::to_string(layer->GetIndex());
+      file = layer->GetFilename() ? layer->GetFilename() : "";
+    }
+    raster->SetOutputTarget(file, target, bitmap, masked ? std::to_string(std::atoi(mask)) : "");
     return;
   }
   auto* field = dynamic_cast<ACFieldCompute*>(calc);
@@ -586,6 +611,49 @@ void ACDialog::TakeOutputSettings() {
   const char* description = descriptionBox ? descriptionBox->GetText() : nullptr;
   field->SetOutput(nameBox->GetText() ? nameBox->GetText() : "", description ? description : "",
                    kFieldTypes[type >= 0 && type < 4 ? type : 0]);
+}
+
+TYRNLayer* ACDialog::OutputLayer() {
+  if (!outputChooser) return nullptr;
+  if (TYRNLayer* chosen = outputChooser->GetLayer()) return chosen;
+  // A new channel of the chosen type, as large as the source file.
+  const int type = typeMenu ? typeMenu->GetSelection() : 0;
+  if (type < 0 || type >= 4) return nullptr;
+  int pixels = 512, lines = 512, channels = 0;
+  if (TYRNFile* source = calc->GetSourceFile())
+    if (FILE* fp = source->GetFilePointer()) {
+      IMPFatalScope nonFatal;
+      if (!GDBSizeInfo(fp, &pixels, &lines, &channels) || pixels < 1 || lines < 1) pixels = lines = 512;
+    }
+  if (!outputChooser->CreateOutputLayer(1, pixels, lines, kChannelTypes[type], 0)) return nullptr;
+  return outputChooser->GetLayer();
+}
+
+void ACDialog::OutputLayerChanged() {
+  if (!outputChooser || !typeMenu) return;
+  if (TYRNLayer* layer = outputChooser->GetLayer()) {
+    // An existing layer keeps its type.
+    if (layer->GetType() == kBitmapSegment) {
+      typeMenu->SetSelection(4, 0, 0);
+    } else {
+      const char* shortType = layer->GetShortTypeDescription();
+      static const char* const kShortTypes[] = {" 8U", "16U", "16S", "32R"};
+      for (int i = 0; i < 4; ++i)
+        if (shortType && std::strcmp(shortType, kShortTypes[i]) == 0) typeMenu->SetSelection(i, 0, 0);
+    }
+    typeMenu->SetSensitive(0);
+    return;
+  }
+  const char* status = outputChooser->GetLayerBox() ? outputChooser->GetLayerBox()->GetText() : nullptr;
+  for (const char* refusal : {"@LyrSelUnableWriteToFile:Unable to write to specified file",
+                              "@LyrSelUnableCreateLayer:Unable to create a Layer for specified file",
+                              "@LyrSelFileNoExist:File does not exist"})
+    if (status && std::strcmp(status, NLSLookup(refusal)) == 0) {
+      typeMenu->SetSensitive(0);
+      return;
+    }
+  typeMenu->SetSelection(0, 0, 0);
+  typeMenu->SetSensitive(1);
 }
 
 void ACDialog::OutputNameChanged() {
@@ -690,6 +758,7 @@ void ACDialog::Run(bool close) {
   const int result = calc->Compute(nullptr, 1);
   gBusy = 0;
   running = false;
+  if (result && !closeRequested) ShowComputedLayer();
   // The views of the layer draw what changed.
   if (result && !closeRequested && calc->GetMapLayer())
     calc->GetMapLayer()->SendEvent(new JVectorChangeEvent(calc->GetMapLayer()));
@@ -698,6 +767,17 @@ void ACDialog::Run(bool close) {
     return;
   }
   SetStopSensitive(false);
+}
+
+void ACDialog::ShowComputedLayer() {
+  if (!outputChooser || SingleValuePressed() || !outputChooser->GetDisplayResults()) return;
+  TYRNLayer* layer = outputChooser->GetLayer();
+  TYRNProject* project = TYRNGetCurrentProject();
+  if (!layer || !project || !layer->GetFilePointer()) return;
+  const int kind = layer->GetType() == kBitmapSegment ? kBitmapSegment : 2;
+  project->AddFileToMap(layer->GetFilePointer(), kind, layer->GetIndex(), outputChooser->GetOutputType() == 0, nullptr,
+                        nullptr);
+  if (TYRNFile* file = layer->GetTYRNFile()) file->Commit();
 }
 
 void ACDialog::Close() {
@@ -861,10 +941,13 @@ void ACDialog::Handle(WUXElement* element, int code) {
   } else if (element == singleValue) {
     const int on = singleValue->GetPressed();
     for (WUXElement* e : {static_cast<WUXElement*>(nameBox), static_cast<WUXElement*>(descriptionBox),
-                          static_cast<WUXElement*>(typeMenu)})
+                          static_cast<WUXElement*>(typeMenu), static_cast<WUXElement*>(outputChooser)})
       if (e) e->SetSensitive(!on);
+    if (WUXElement* masks = maskMenu ? Find("MaskA") : nullptr) masks->SetSensitive(!on);
   } else if (element == nameBox) {
     OutputNameChanged();
+  } else if (element == outputChooser) {
+    OutputLayerChanged();
   }
 }
 

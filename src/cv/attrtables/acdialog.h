@@ -19,6 +19,8 @@ class WUXParent;
 class WUXTextBlock;
 class WUXTextField;
 class WUXArea;
+class LayerChooser;
+class TYRNLayer;
 class WUXWindow;
 class XOMEvent;
 class YXTMessageBar;
@@ -62,11 +64,17 @@ class ZYQ_API ACDialog : public ACSelectView {
   void ShowProgressMonitor(bool on) override;
   void SetProgress(double fraction) override;
   YXTMessageBar* GetMessageBar() const { return messageBar; }
+  LayerChooser* GetOutputChooser() const { return outputChooser; }
 
  private:
   void Build(WUXParent* parent);
   void FillLists();
   void OutputNameChanged();
+  // The raster output: the chooser's layer, or a new channel it creates;
+  // the Type menu following the chosen layer; a shown result on the map.
+  TYRNLayer* OutputLayer();
+  void OutputLayerChanged();
+  void ShowComputedLayer();
   void TakeOutputSettings();
   // The library's two prompts, built once and then reused.
   void ShowLoadPrompt();
@@ -94,6 +102,7 @@ class ZYQ_API ACDialog : public ACSelectView {
   WUXCheckBox* basicItem = nullptr;
   WUXCheckBox* advancedItem = nullptr;
   YXTMessageBar* messageBar = nullptr;
+  LayerChooser* outputChooser = nullptr;
   WUXWindow* loadPrompt = nullptr;
   WUXList* loadList = nullptr;
   WUXWindow* namePrompt = nullptr;

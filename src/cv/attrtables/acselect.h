@@ -85,6 +85,7 @@ class ZYQ_API ACSelect : public XOMEvObject {
   // attribute layer follows.
   void SetSourceLayer(TYRNLayer* layer);
   int GetKind() const { return kind; }
+  TYRNFile* GetSourceFile() const { return sourceFile; }
   // The map layer the calculator was opened on (null: none).
   void SetMapLayer(TYRNObject* layer) { mapLayer = layer; }
   TYRNObject* GetMapLayer() const { return mapLayer; }

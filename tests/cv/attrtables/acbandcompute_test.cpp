@@ -1,0 +1,166 @@
+// The raster calculator's output chooser in a project: a chosen channel
+// sets the Type menu and is written in place; without a chosen layer a new
+// temporary channel of the Type menu's type receives the result.
+#include "cv/attrtables/acbandcompute.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnlayer.h"
+#include "cv/attrtables/acdialog.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/panels/layerchooser.h"
+#include "cv/viewer/analysiscommands.h"
+#include "projectfixture.h"
+#include "wux/button.h"
+#include "wux/events.h"
+#include "wux/list.h"
+#include "wux/menu.h"
+
+namespace acbandcompute_test {
+namespace {
+
+WUXElement* FindIn(WUXParent* parent, const char* name) {
+  const WUXArray& children = parent->GetChildren();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    auto* e = static_cast<WUXElement*>(children[i]);
+    if (e->GetName() && std::string(e->GetName()) == name) return e;
+    if (auto* p = dynamic_cast<WUXParent*>(e))
+      if (WUXElement* found = FindIn(p, name)) return found;
+  }
+  return nullptr;
+}
+
+constexpr int kWidth = 9, kHeight = 7;
+
+class RasterCalculatorOutput : public projectfixture::ProjectFixture {
+ protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    path = dir.file("scene.zyq");
+    // Three 16-bit signed channels: two sources and an output.
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kWidth, kHeight, 3, 2, "BAND");
+    ASSERT_NE(fp, nullptr);
+    a.resize(kWidth * kHeight);
+    b.resize(kWidth * kHeight);
+    for (size_t i = 0; i < a.size(); ++i) {
+      a[i] = static_cast<int32_t>(i * 3) - 40;
+      b[i] = static_cast<int32_t>(i % 11) * 100;
+    }
+    int channel = 1;
+    GDBIntChanIO(fp, 1, 0, 0, kWidth, kHeight, a.data(), kWidth, kHeight, 1, &channel);
+    channel = 2;
+    GDBIntChanIO(fp, 1, 0, 0, kWidth, kHeight, b.data(), kWidth, kHeight, 1, &channel);
+    GDBClose(fp);
+    const int id = Files()->OpenFile(path.c_str(), "r+");
+    ASSERT_GE(id, 0);
+    ACInstallCalculatorPanels();
+    TYRNPanelRequest request{};
+    request.command = "BandCalculate";
+    request.object = Files()->GetTYRNFile(id);
+    request.element = display.get();
+    ASSERT_EQ(TYRNGetCommandPanel("BandCalculationPanel")(&request), 1);
+    projectfixture::Deliver();
+    if (const WUXArray* z = WUXWindow::GetZOrder())
+      for (int i = 0; i < z->GetCount(); ++i)
+        if (std::string(static_cast<WUXWindow*>((*z)[i])->GetName()) == "ACDialog")
+          dialog = static_cast<WUXWindow*>((*z)[i]);
+    ASSERT_NE(dialog, nullptr);
+    chooser = dynamic_cast<LayerChooser*>(FindIn(dialog, "OutputSLS"));
+    ASSERT_NE(chooser, nullptr);
+    types = dynamic_cast<WUXOptionMenu*>(FindIn(dialog, "TypeOM"));
+    ASSERT_NE(types, nullptr);
+  }
+  void TearDown() override {
+    if (dialog) dialog->SendEvent(new WUXCloseRequestEvent);
+    projectfixture::Deliver();
+    ProjectFixture::TearDown();
+  }
+  // %1 + %2 as the channel list's double clicks and the keypad write it.
+  void EnterSumAndRun() {
+    auto* channels = dynamic_cast<WUXList*>(FindIn(dialog, "LayersL"));
+    ASSERT_NE(channels, nullptr);
+    for (const char* step : {"1", "PlusB", "2", "RunB"}) {
+      if (step[0] == '1' || step[0] == '2') {
+        channels->SetSelection(step[0] - '1', 0, 0);
+        channels->SendEvent(new WUXDoubleButtonPressEvent);
+      } else {
+        FindIn(dialog, step)->SendEvent(new WUXSelectEvent);
+      }
+      projectfixture::Deliver();
+    }
+  }
+  std::vector<int32_t> Read(FILE* fp, int channel) {
+    std::vector<int32_t> values(a.size());
+    GDBIntChanIO(fp, 0, 0, 0, kWidth, kHeight, values.data(), kWidth, kHeight, 1, &channel);
+    return values;
+  }
+  std::string path;
+  std::vector<int32_t> a, b;
+  WUXWindow* dialog = nullptr;
+  LayerChooser* chooser = nullptr;
+  WUXOptionMenu* types = nullptr;
+};
+
+}  // namespace
+
+// Save into channel 3 of the source file: the Type menu shows the
+// channel's type, insensitive, and Run writes the sum there.
+TEST_F(RasterCalculatorOutput, AChosenChannelSetsTheTypeAndReceivesTheSum) {
+  chooser->GetOutputTypeMenu()->SetSelection(1, 1, 0);
+  chooser->SetFileName(path.c_str());
+  YXTComboBoxEx* layers = chooser->GetLayerBox();
+  ASSERT_NE(layers->GetList(), nullptr);
+  std::string third;
+  for (char** e = layers->GetList(); *e; ++e)
+    if (std::atoi(*e) == 3) third = *e;
+  ASSERT_FALSE(third.empty());
+  chooser->SetLayerText(third.c_str(), 1);
+  projectfixture::Deliver();
+  ASSERT_NE(chooser->GetLayer(), nullptr);
+  EXPECT_STREQ(types->GetText(), "16 bit signed channel");
+  EXPECT_FALSE(types->IsSensitive());
+  EnterSumAndRun();
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  const std::vector<int32_t> sum = Read(fp, 3);
+  GDBClose(fp);
+  int wrong = 0;
+  for (size_t i = 0; i < a.size(); ++i) wrong += sum[i] != a[i] + b[i];
+  EXPECT_EQ(wrong, 0) << "first " << sum[0] << " want " << a[0] + b[0];
+}
+
+// Display without a chosen layer: a new 32-bit real channel as large as
+// the source receives the sum, read through the other file's references.
+TEST_F(RasterCalculatorOutput, WithoutAChosenLayerANewChannelOfTheTypeReceivesTheSum) {
+  EXPECT_TRUE(types->IsSensitive());
+  types->SetSelection(3, 0, 0);
+  EnterSumAndRun();
+  TYRNLayer* made = chooser->GetLayer();
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->GetFilePointer(), nullptr);
+  int pixels = 0, lines = 0, count = 0;
+  GDBSizeInfo(made->GetFilePointer(), &pixels, &lines, &count);
+  EXPECT_EQ(pixels, kWidth);
+  EXPECT_EQ(lines, kHeight);
+  EXPECT_STREQ(made->GetShortTypeDescription(), "32R");
+  std::vector<float> sum(a.size());
+  int channel = made->GetIndex();
+  GDBRealChanIO(made->GetFilePointer(), 0, 0, 0, kWidth, kHeight, sum.data(), kWidth, kHeight, 1, &channel);
+  int wrong = 0;
+  for (size_t i = 0; i < a.size(); ++i) wrong += sum[i] != static_cast<float>(a[i] + b[i]);
+  EXPECT_EQ(wrong, 0) << "first " << sum[0] << " want " << a[0] + b[0];
+}
+
+}  // namespace acbandcompute_test
