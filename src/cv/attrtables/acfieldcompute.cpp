@@ -30,9 +30,11 @@
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/dispatcher.h"
+#include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/scriptvalues.h"
+#include "cv/mapmodel/tyrnaction.h"
 
 namespace {
 
@@ -553,6 +555,8 @@ int ACFieldCompute::ComputeTrapped() {
       data->SendEvent(new JVectorChangeEvent(layer, -1, nullptr, &fieldEvent));
     else if (mapVector)
       mapVector->SendEvent(new JVLYRShapeFieldModifiedEvent(layer, -1, run.outputField));
+    // A field made by this calculation is written out with the layer.
+    if (run.created && data) data->Commit();
   }
 
   if (errors > 0) {
@@ -569,6 +573,7 @@ int ACFieldCompute::ComputeTrapped() {
     }
     if (TYRNMessageCentre* centre = GetMessageCentre()) centre->ClearMessages();
     PostMessageText(errorReport.c_str());
+    if (TYRNAction* action = FindAction("OpenMessageCentre")) FreeValueNode(action->Invoke(nullptr, 0, nullptr));
   }
   return 1;
 }

@@ -27,6 +27,9 @@
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
+#include "base/xom/parsetree.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/tyrnaction.h"
 #include "testsupport.h"
 
 namespace {
@@ -155,11 +158,30 @@ TEST(FieldCalculator, ARealIntoAnIntegerFieldAsksAndNoTakesTheNewFieldAway) {
   });
 }
 
+// The error report also opens the message centre through its action.
+int gCentreOpened = 0;
+
 TEST(FieldCalculator, ValuesOutsideTheIntegerRangeAreCountedAndListed) {
   IN_FRESH_PROCESS([] {
+    // The action as the actions file declares it: valid without a target.
+    PTNSubTree definition("InstanceInfo");
+    char empty[] = "";
+    char* classes[] = {empty, nullptr};
+    definition.AddChild(new PTNStringList("Classes", classes));
+    auto* open = new TYRNAction(GetActionRegistry(), "OpenMessageCentre", &definition);
+    open->SetHandlers(
+        [](TYRNAction*, TYRNObject*, int, VORNNode**) -> VORNNode* {
+          ++gCentreOpened;
+          return nullptr;
+        },
+        nullptr);
+    ASSERT_EQ(FindAction("OpenMessageCentre"), open);
     Calculation c;
+    ASSERT_EQ(c.Run("area * 2", "Fine", GDB_FIELD_INTEGER), 1);
+    EXPECT_EQ(gCentreOpened, 0);
     ASSERT_EQ(c.Run("if (area > 100) then\n3000000000.0\nelse\narea\nendif", "Big", GDB_FIELD_INTEGER), 1);
     EXPECT_EQ(c.calc.ErrorReport(), "There were 2 records with computation errors.  Shapes:\n 1 2");
+    EXPECT_EQ(gCentreOpened, 1);
     EXPECT_EQ(c.Value("Big", 0), 50);
     EXPECT_EQ(c.Value("Big", 3), 80);
   });
