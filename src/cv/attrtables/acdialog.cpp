@@ -43,6 +43,7 @@
 #include "wux/parent.h"
 #include "wux/textblock.h"
 #include "wux/window.h"
+#include "wux/yxt/yxthelp.h"
 #include "wux/yxt/yxtmessagebar.h"
 
 namespace {
@@ -264,6 +265,8 @@ void ACDialog::Build(WUXParent* parent) {
   advancedItem = new WUXCheckBox(viewMenu, "AdvancedCB", wuxText, "@@Advanced", wuxMnemonic, 'A', wuxEnd);
   listen(basicItem, WUXSelectEvent::Code);
   listen(advancedItem, WUXSelectEvent::Code);
+  auto* helpMenu = new WUXMenuItem(window, "HelpMI", wuxText, "@@Help", wuxMnemonic, 'H', wuxEnd);
+  listen(new WUXMenuItem(helpMenu, "HHelpMI", wuxText, "@@Help", wuxMnemonic, 'h', wuxEnd), WUXSelectEvent::Code);
 
   // The tool buttons.
   auto* buttons = new WUXArea(window, "ButtonsA", wuxEnd);
@@ -845,6 +848,11 @@ void ACDialog::Handle(WUXElement* element, int code) {
   }
   if (std::strcmp(name, "CloseExpressionMI") == 0) {
     Close();
+    return;
+  }
+  if (std::strcmp(name, "HHelpMI") == 0) {
+    YXTShowHelp(calc->GetKind() == ACSelect::kRaster ? "Vezide_Rozezi|Raster_Calculator"
+                                                     : "Vezide_Rozezi|Compute_Attribute_Panel");
     return;
   }
   if (!std::strcmp(name, "SelectAllMI")) {

@@ -26,6 +26,7 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/textblock.h"
+#include "wux/yxt/yxthelp.h"
 
 namespace acdialog_test {
 namespace {
@@ -317,6 +318,13 @@ TEST_F(CalculatorDialog, TheRasterCalculatorListsTheChannelsOfItsFile) {
   channels->SendEvent(new WUXDoubleButtonPressEvent);
   Drain();
   EXPECT_STREQ(FindIn(window, "ExpressionTF")->GetText(), "%2");
+  // Help names the raster calculator's topic.
+  static std::vector<std::string> help;
+  YXTHelpShower former = YXTSetHelpShower([](const char* topic) { help.push_back(topic); });
+  FindIn(window, "HHelpMI")->SendEvent(new WUXSelectEvent);
+  Drain();
+  YXTSetHelpShower(former);
+  EXPECT_EQ(help, std::vector<std::string>{"Vezide_Rozezi|Raster_Calculator"});
   window->SendEvent(new WUXCloseRequestEvent);
   Drain();
   GDBClose(fp);
