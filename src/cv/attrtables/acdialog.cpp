@@ -16,6 +16,7 @@
 
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -26,6 +27,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/attrtables/acbandcompute.h"
 #include "cv/attrtables/acfieldcompute.h"
+#include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
@@ -600,7 +602,8 @@ void ACDialog::TakeOutputSettings() {
     const bool masked = mask && std::strcmp(mask, NLSLookup("@@None")) != 0;
     std::string file, target;
     bool bitmap = false;
-    if (TYRNLayer* layer = SingleValuePressed() ? nullptr : OutputLayer()) {
+    runOutput = SingleValuePressed() ? nullptr : OutputLayer();
+    if (TYRNLayer* layer = runOutput) {
       bitmap = layer->GetType() == kBitmapSegment;
       target = std::to_string(layer->GetIndex());
       file = layer->GetFilename() ? layer->GetFilename() : "";
@@ -619,17 +622,43 @@ void ACDialog::TakeOutputSettings() {
 TYRNLayer* ACDialog::OutputLayer() {
   if (!outputChooser) return nullptr;
   if (TYRNLayer* chosen = outputChooser->GetLayer()) return chosen;
-  // A new channel of the chosen type, as large as the source file.
+  // A new channel of the chosen type, or a new bitmap, as large as the
+  // source file.
   const int type = typeMenu ? typeMenu->GetSelection() : 0;
-  if (type < 0 || type >= 4) return nullptr;
+  if (type < 0 || type > 4) return nullptr;
   int pixels = 512, lines = 512, channels = 0;
   if (TYRNFile* source = calc->GetSourceFile())
     if (FILE* fp = source->GetFilePointer()) {
       IMPFatalScope nonFatal;
       if (!GDBSizeInfo(fp, &pixels, &lines, &channels) || pixels < 1 || lines < 1) pixels = lines = 512;
     }
-  if (!outputChooser->CreateOutputLayer(1, pixels, lines, kChannelTypes[type], 0)) return nullptr;
-  return outputChooser->GetLayer();
+  if (type < 4) {
+    if (!outputChooser->CreateOutputLayer(1, pixels, lines, kChannelTypes[type], 0)) return nullptr;
+    return outputChooser->GetLayer();
+  }
+  // The bitmap goes into the named file, or for a displayed result into
+  // a temporary raster file of the source's size: a bitmap of another size
+  // would not cover the source's pixels.
+  TYRNFile* file = nullptr;
+  if (outputChooser->GetOutputType() == 0) {
+    if (!outputChooser->CreateOutputLayer(1, pixels, lines, 1, 0)) return nullptr;
+    TYRNLayer* made = outputChooser->GetLayer();
+    file = made ? made->GetTYRNFile() : nullptr;
+  } else {
+    TYRNProject* project = TYRNGetCurrentProject();
+    FMFileManager* files = project ? project->GetFileManager() : nullptr;
+    const char* name = outputChooser->GetFileName();
+    FMGDBFile* entry = files && name && *name ? files->FindByName(name) : nullptr;
+    file = entry ? entry->GetTYRNFile() : nullptr;
+  }
+  FILE* fp = file ? file->GetFilePointer() : nullptr;
+  if (!fp) return nullptr;
+  int segment = -1;
+  {
+    IMPFatalScope nonFatal;
+    segment = GDBSegCreate(fp, "Bitmap", "Temporary Bitmap Segment", kBitmapSegment);
+  }
+  return segment > 0 ? file->GetLayerRef(kBitmapSegment, segment) : nullptr;
 }
 
 void ACDialog::OutputLayerChanged() {
@@ -762,6 +791,7 @@ void ACDialog::Run(bool close) {
   gBusy = 0;
   running = false;
   if (result && !closeRequested) ShowComputedLayer();
+  runOutput = nullptr;
   // The views of the layer draw what changed.
   if (result && !closeRequested && calc->GetMapLayer())
     calc->GetMapLayer()->SendEvent(new JVectorChangeEvent(calc->GetMapLayer()));
@@ -773,8 +803,9 @@ void ACDialog::Run(bool close) {
 }
 
 void ACDialog::ShowComputedLayer() {
+  TYRNLayer* layer = runOutput;
+  runOutput = nullptr;
   if (!outputChooser || SingleValuePressed() || !outputChooser->GetDisplayResults()) return;
-  TYRNLayer* layer = outputChooser->GetLayer();
   TYRNProject* project = TYRNGetCurrentProject();
   if (!layer || !project || !layer->GetFilePointer()) return;
   const int kind = layer->GetType() == kBitmapSegment ? kBitmapSegment : 2;

@@ -103,6 +103,8 @@ class ZYQ_API ACDialog : public ACSelectView {
   WUXCheckBox* advancedItem = nullptr;
   YXTMessageBar* messageBar = nullptr;
   LayerChooser* outputChooser = nullptr;
+  // The layer the running calculation writes.
+  TYRNLayer* runOutput = nullptr;
   WUXWindow* loadPrompt = nullptr;
   WUXList* loadList = nullptr;
   WUXWindow* namePrompt = nullptr;

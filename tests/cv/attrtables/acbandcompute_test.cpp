@@ -13,6 +13,9 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/bitmapio.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -161,6 +164,39 @@ TEST_F(RasterCalculatorOutput, WithoutAChosenLayerANewChannelOfTheTypeReceivesTh
   int wrong = 0;
   for (size_t i = 0; i < a.size(); ++i) wrong += sum[i] != static_cast<float>(a[i] + b[i]);
   EXPECT_EQ(wrong, 0) << "first " << sum[0] << " want " << a[0] + b[0];
+}
+
+// Bitmap as the type of a displayed result: a bitmap segment "Bitmap",
+// described "Temporary Bitmap Segment", as large as the source, holds 1
+// where %2 is not 0.
+TEST_F(RasterCalculatorOutput, ABitmapOutputIsANewSegmentOfTheSourcesSize) {
+  types->SetSelection(4, 0, 0);
+  auto* channels = dynamic_cast<WUXList*>(FindIn(dialog, "LayersL"));
+  ASSERT_NE(channels, nullptr);
+  channels->SetSelection(1, 0, 0);
+  channels->SendEvent(new WUXDoubleButtonPressEvent);
+  projectfixture::Deliver();
+  FindIn(dialog, "RunB")->SendEvent(new WUXSelectEvent);
+  projectfixture::Deliver();
+  TYRNLayer* temporary = chooser->GetLayer();
+  ASSERT_NE(temporary, nullptr);
+  FILE* fp = temporary->GetFilePointer();
+  ASSERT_NE(fp, nullptr);
+  const int segment = GDBSegNext(fp, 101, 0);
+  ASSERT_GT(segment, 0);
+  TYRNLayer* bitmap = temporary->GetTYRNFile()->GetLayerRef(101, segment);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_STREQ(bitmap->GetDescriptionRef(nullptr), "Temporary Bitmap Segment");
+  // The bitmap's pixels come packed, eight to a byte, the first in the
+  // high bit.
+  std::vector<uint8_t> bits((a.size() + 7) / 8);
+  FILE* written = GDBOpen(temporary->GetFilename(), "r");
+  ASSERT_NE(written, nullptr);
+  GDBBitmapIO(written, 0, segment, 0, 0, kWidth, kHeight, bits.data(), kWidth, kHeight);
+  GDBClose(written);
+  int wrong = 0;
+  for (size_t i = 0; i < a.size(); ++i) wrong += ((bits[i / 8] >> (7 - i % 8)) & 1) != (b[i] != 0 ? 1 : 0);
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace acbandcompute_test
