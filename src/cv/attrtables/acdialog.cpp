@@ -45,6 +45,7 @@
 #include "wux/parent.h"
 #include "wux/textblock.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtfilecombo.h"
 #include "wux/yxt/yxthelp.h"
 #include "wux/yxt/yxtmessagebar.h"
 
@@ -303,6 +304,16 @@ void ACDialog::Build(WUXParent* parent) {
   auto* inputArea = new WUXArea(center, "InputA", wuxText, "@@Input", wuxResizable, 3, wuxEnd);
   WUXResList inputColumn;
   if (raster) {
+    auto* fileLabel = new WUXLabel(inputArea, "SourceFile", wuxText, "@FileL:File:", wuxEnd);
+    sourceFiles = new YXTFileComboBrowseUpSelector(inputArea, "SourceFileFCS", "*.*", wuxEnd);
+    // Room for the browse button above the field.
+    if (WUXButton* browse = sourceFiles->GetBrowseButton())
+      sourceFiles->Resize(std::max(sourceFiles->GetXSize(), 2 * browse->GetXSize()),
+                          sourceFiles->GetYSize() + browse->GetYSize() + 3);
+    FillSourceFiles();
+    listen(sourceFiles, WUXValueChangedEvent::Code);
+    inputColumn.AddPtr(wuxElement, fileLabel);
+    inputColumn.AddPtr(wuxElement, sourceFiles);
     auto* layersLabel =
         new WUXLabel(inputArea, "Layers", wuxText, "@ACSelect-ChannelsBitmaps:Channels and Bitmaps:", wuxEnd);
     layerList = new WUXList(inputArea, "LayersL", wuxHintText,
@@ -429,6 +440,38 @@ WUXElement* ACDialog::Find(const char* name) const {
     }
   }
   return nullptr;
+}
+
+void ACDialog::FillSourceFiles() {
+  if (!sourceFiles) return;
+  int current = -1;
+  const std::vector<std::string> files = calc->GetFilesAndSelection(&current);
+  std::vector<const char*> rows;
+  for (const std::string& f : files) rows.push_back(f.c_str());
+  rows.push_back(nullptr);
+  sourceFiles->SetList(0, wuxStringList, const_cast<char**>(rows.data()), wuxEnd);
+  if (current >= 0)
+    sourceFiles->SetSelection(current, 0, 0);
+  else if (!calc->SourceFileName().empty())
+    sourceFiles->SetText(calc->SourceFileName().c_str(), 0);
+}
+
+void ACDialog::SourceFileChanged() {
+  std::string name = sourceFiles && sourceFiles->GetText() ? sourceFiles->GetText() : "";
+  name = name.substr(0, name.find('\n'));
+  TYRNProject* project = TYRNGetCurrentProject();
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (name.empty() || !files) return;
+  int id = -1;
+  {
+    IMPFatalScope nonFatal;
+    id = files->OpenFileRelative(name.c_str(), "r+");
+  }
+  TYRNFile* file = id >= 0 ? files->GetTYRNFile(id) : nullptr;
+  if (!file) return;
+  calc->SetSource(file, 1);
+  calc->SetSourceLayer(file->GetLayerRef(GDB_LAYERTYPE_IMAGE, 1));
+  FillLists();
 }
 
 void ACDialog::FillLists() {
@@ -987,6 +1030,8 @@ void ACDialog::Handle(WUXElement* element, int code) {
     OutputNameChanged();
   } else if (element == outputChooser) {
     OutputLayerChanged();
+  } else if (element == sourceFiles) {
+    SourceFileChanged();
   }
 }
 

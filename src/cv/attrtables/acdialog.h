@@ -23,6 +23,7 @@ class LayerChooser;
 class TYRNLayer;
 class WUXWindow;
 class XOMEvent;
+class YXTFileComboBrowseUpSelector;
 class YXTMessageBar;
 
 class ZYQ_API ACDialog : public ACSelectView {
@@ -75,6 +76,10 @@ class ZYQ_API ACDialog : public ACSelectView {
   TYRNLayer* OutputLayer();
   void OutputLayerChanged();
   void ShowComputedLayer();
+  // The raster calculator's source file box: the project's raster files,
+  // and a file chosen in it becoming the source.
+  void FillSourceFiles();
+  void SourceFileChanged();
   void TakeOutputSettings();
   // The library's two prompts, built once and then reused.
   void ShowLoadPrompt();
@@ -103,6 +108,7 @@ class ZYQ_API ACDialog : public ACSelectView {
   WUXCheckBox* advancedItem = nullptr;
   YXTMessageBar* messageBar = nullptr;
   LayerChooser* outputChooser = nullptr;
+  YXTFileComboBrowseUpSelector* sourceFiles = nullptr;
   // The layer the running calculation writes.
   TYRNLayer* runOutput = nullptr;
   WUXWindow* loadPrompt = nullptr;

@@ -26,6 +26,9 @@
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/project.h"
 #include "cv/mapmodel/scriptvalues.h"
 #include "cv/shellbase/scriptrun.h"
 
@@ -702,6 +705,27 @@ void ACSelect::SetFieldNames() {
     const std::string shown = std::strchr(name, ' ') ? Format("'%s'", name) : std::string(name);
     fieldEntries.push_back(Format("%-10s %s", shown.c_str(), desc && *desc ? desc : name));
   }
+}
+
+std::vector<std::string> ACSelect::GetFilesAndSelection(int* current) const {
+  std::vector<std::string> names;
+  if (current) *current = -1;
+  TYRNProject* project = TYRNGetCurrentProject();
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  for (int n = 0; files && files->GetEntryAt(n); ++n) {
+    FMGDBFile* entry = files->GetEntryAt(n);
+    FILE* fp = entry->GetGDBFile();
+    if (!fp || !entry->GetPath()) continue;
+    bool raster = false;
+    {
+      IMPFatalScope nonFatal;
+      raster = GDBChanNum(fp) > 0 || GDBSegNext(fp, 101, 0) > 0;
+    }
+    if (!raster) continue;
+    if (current && sourceFile && entry->GetTYRNFile() == sourceFile) *current = static_cast<int>(names.size());
+    names.push_back(entry->GetPath());
+  }
+  return names;
 }
 
 std::vector<std::string> ACSelect::ChannelEntriesOfSource() const {

@@ -86,6 +86,11 @@ class ZYQ_API ACSelect : public XOMEvObject {
   void SetSourceLayer(TYRNLayer* layer);
   int GetKind() const { return kind; }
   TYRNFile* GetSourceFile() const { return sourceFile; }
+  const std::string& SourceFileName() const { return sourceFileName; }
+  // The names of the project's open files with an image channel or a
+  // bitmap, in the file manager's order; *current gets the position of the
+  // source file among them, -1 when it is not there.
+  std::vector<std::string> GetFilesAndSelection(int* current) const;
   // The map layer the calculator was opened on (null: none).
   void SetMapLayer(TYRNObject* layer) { mapLayer = layer; }
   TYRNObject* GetMapLayer() const { return mapLayer; }

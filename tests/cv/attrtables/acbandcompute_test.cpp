@@ -199,4 +199,46 @@ TEST_F(RasterCalculatorOutput, ABitmapOutputIsANewSegmentOfTheSourcesSize) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The File box offers the project's raster files, the calculator's own
+// selected; choosing another lists that file's channels.
+TEST_F(RasterCalculatorOutput, TheFileBoxListsTheRasterFilesAndChoosingOneListsItsChannels) {
+  const std::string other = dir.file("other.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, other.c_str(), 4, 4, 5, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  GDBClose(fp);
+  ASSERT_GE(Files()->OpenFile(other.c_str(), "r+"), 0);
+  // The box is filled as the dialog is built: again for the new file.
+  dialog->SendEvent(new WUXCloseRequestEvent);
+  projectfixture::Deliver();
+  dialog = nullptr;
+  TYRNPanelRequest request{};
+  request.command = "BandCalculate";
+  request.object = Files()->FindByName(path.c_str());
+  request.element = display.get();
+  ASSERT_EQ(TYRNGetCommandPanel("BandCalculationPanel")(&request), 1);
+  projectfixture::Deliver();
+  if (const WUXArray* z = WUXWindow::GetZOrder())
+    for (int i = 0; i < z->GetCount(); ++i)
+      if (std::string(static_cast<WUXWindow*>((*z)[i])->GetName()) == "ACDialog")
+        dialog = static_cast<WUXWindow*>((*z)[i]);
+  ASSERT_NE(dialog, nullptr);
+  auto* box = dynamic_cast<YXTComboBox*>(FindIn(dialog, "SourceFileFCS"));
+  ASSERT_NE(box, nullptr);
+  std::vector<std::string> listed;
+  for (char** e = box->GetList(); e && *e; ++e) listed.push_back(*e);
+  EXPECT_EQ(listed, (std::vector<std::string>{path, other}));
+  EXPECT_EQ(box->GetText(), path);
+  auto* channels = dynamic_cast<WUXList*>(FindIn(dialog, "LayersL"));
+  ASSERT_NE(channels, nullptr);
+  auto count = [&] {
+    int n = 0;
+    while (channels->GetList() && channels->GetList()[n]) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(), 3);
+  box->SetText(other.c_str(), 1);
+  projectfixture::Deliver();
+  EXPECT_EQ(count(), 5);
+}
+
 }  // namespace acbandcompute_test

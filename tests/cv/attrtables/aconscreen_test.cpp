@@ -25,6 +25,7 @@
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/panels/layerchooser.h"
+#include "cv/shell/widgetfactories.h"
 #include "cv/viewer/analysiscommands.h"
 #include "gearkit/wpref.h"
 #include "mapmodel/styletablefixture.h"
@@ -188,7 +189,9 @@ TEST_F(CalculatorOnScreen, ARasterExpressionClickedOnTheKeypadIsWrittenIntoTheCh
   channel = 2;
   GDBIntChanIO(fp, 1, 0, 0, w, h, b.data(), w, h, 1, &channel);
   GDBClose(fp);
-  // The project whose files the output chooser offers.
+  // The program's widgets (the output chooser's labels among them) and
+  // the project whose files the output chooser offers.
+  InstallWidgetFactories();
   TYRNSetProjectAppHooks(&styletabletest::kAppLinks);
   TKVApp* formerApp = SetTKVApp(new TKVApp("Test", 1, styletabletest::gArgv));
   TYRNProject* project = styletabletest::gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
