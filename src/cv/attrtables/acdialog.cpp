@@ -20,6 +20,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/render/objects/tyrnevents.h"
@@ -45,6 +46,7 @@
 #include "wux/parent.h"
 #include "wux/textblock.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtcombobox.h"
 #include "wux/yxt/yxtfilecombo.h"
 #include "wux/yxt/yxthelp.h"
 #include "wux/yxt/yxtmessagebar.h"
@@ -397,7 +399,7 @@ void ACDialog::Build(WUXParent* parent) {
     outputGrid.AddPtr(wuxElement, outputChooser);
   } else {
     auto* nameLabel = new WUXLabel(outputFields, "Name", wuxText, "@ACSelect-FieldName:Field Name:", wuxEnd);
-    nameBox = new WUXTextField(outputFields, "NameC", wuxWidthInChars, 20, wuxEnd);
+    nameBox = new YXTComboBox(outputFields, "NameC", YXTResEditable, 1, wuxWidthInChars, 20, wuxEnd);
     listen(nameBox, WUXValueChangedEvent::Code);
     auto* descLabel = new WUXLabel(outputFields, "Desc", wuxText, "@ACSelect-FieldDesc:Field Description:", wuxEnd);
     descriptionBox = new WUXTextField(outputFields, "DescTF", wuxWidthInChars, 20, wuxEnd);
@@ -523,7 +525,24 @@ void ACDialog::FillLists() {
   rows.push_back(nullptr);
   functionList->SetList(0, wuxStringList, const_cast<char**>(rows.data()), wuxEnd);
   if (nameBox) {
-    // The next free name stands ready as the output.
+    // New Field and the fields the calculator may write; the next free
+    // name stands ready as the output.
+    std::vector<std::string> names{NLSLookup("@NewField:New Field")};
+    if (auto* field = dynamic_cast<ACFieldCompute*>(calc))
+      if (GDBLayer_t* gdb = field->AttributeLayer())
+        for (int i = 0; i < GDBGetNumFields(gdb); ++i) {
+          const int type = GDBGetFieldType(gdb, i);
+          const char* name = GDBGetFieldName(gdb, i);
+          const GDBDefn* defn = GDBGetFieldDefn(gdb, i);
+          if (type < 1 || type > 4 || !name || GDBIsSysField(name, gdb, i) || GDBIsJoinedField(gdb, i) ||
+              (defn && defn->bReadOnly))
+            continue;
+          names.push_back(name);
+        }
+    std::vector<const char*> rows;
+    for (const std::string& n : names) rows.push_back(n.c_str());
+    rows.push_back(nullptr);
+    nameBox->SetList(0, wuxStringList, const_cast<char**>(rows.data()), wuxEnd);
     nameBox->SetText(NextFreeFieldName(calc).c_str(), 0);
   }
 }
@@ -757,9 +776,10 @@ void ACDialog::OutputNameChanged() {
   GDBLayer_t* gdb = field ? field->AttributeLayer() : nullptr;
   const int index = gdb ? GDBGetFieldIndex(gdb, name.c_str()) : -1;
   const GDBDefn* defn = index >= 0 ? GDBGetFieldDefn(gdb, index) : nullptr;
-  const char* refusal = GDBIsSysField(name.c_str(), gdb, index) ? "@IsSystemField:is a system field"
-                        : defn && defn->bReadOnly               ? "@IsReadOnlyField:is a read-only field"
-                                                                : nullptr;
+  const char* refusal = GDBIsJoinedField(gdb, index)              ? "@IsJoinedField:is a joined field"
+                        : GDBIsSysField(name.c_str(), gdb, index) ? "@IsSystemField:is a system field"
+                        : defn && defn->bReadOnly                 ? "@IsReadOnlyField:is a read-only field"
+                                                                  : nullptr;
   if (refusal) {
     Warn(name + " " + NLSLookup(refusal));
     nameBox->SetText("", 0);

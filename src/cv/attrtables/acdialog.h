@@ -23,6 +23,7 @@ class LayerChooser;
 class TYRNLayer;
 class WUXWindow;
 class XOMEvent;
+class YXTComboBox;
 class YXTFileComboBrowseUpSelector;
 class YXTMessageBar;
 
@@ -100,7 +101,7 @@ class ZYQ_API ACDialog : public ACSelectView {
   WUXButton* newLineKey = nullptr;
   WUXLabel* fieldLabel = nullptr;
   WUXCheckBox* singleValue = nullptr;
-  WUXTextField* nameBox = nullptr;
+  YXTComboBox* nameBox = nullptr;
   WUXTextField* descriptionBox = nullptr;
   WUXOptionMenu* typeMenu = nullptr;
   WUXOptionMenu* maskMenu = nullptr;

@@ -26,6 +26,7 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/textblock.h"
+#include "wux/yxt/yxtcombobox.h"
 #include "wux/yxt/yxthelp.h"
 
 namespace acdialog_test {
@@ -247,9 +248,16 @@ TEST_F(CalculatorDialog, TheTitleNamesTheLayerAndTheWindowKeepsItsBasicSize) {
 }
 
 TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
+  // The name box offers New Field and the writable fields; the read-only
+  // Count is left out.
+  GDBGetFieldDefn(gdb, attrtabletest::kCount)->bReadOnly = 1;
   ACDialog* d = OpenFromSpreadsheet();
   ASSERT_NE(d, nullptr);
-  WUXElement* name = d->Find("NameC");
+  auto* name = dynamic_cast<YXTComboBox*>(d->Find("NameC"));
+  ASSERT_NE(name, nullptr);
+  std::vector<std::string> offered;
+  for (char** e = name->GetList(); e && *e; ++e) offered.push_back(*e);
+  EXPECT_EQ(offered, (std::vector<std::string>{"New Field", "Name", "Area"}));
   name->SetText("RingStart", 0);
   name->SendEvent(new WUXValueChangedEvent);
   Drain();
@@ -258,7 +266,6 @@ TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
   EXPECT_STREQ(name->GetText(), "");
   // An existing field the user may not write is refused the same way; a
   // writable one shows its type, fixed.
-  GDBGetFieldDefn(gdb, attrtabletest::kCount)->bReadOnly = 1;
   name->SetText("Count", 0);
   name->SendEvent(new WUXValueChangedEvent);
   Drain();
