@@ -487,6 +487,18 @@ int ACFieldCompute::ComputeTrapped() {
   int errors = 0;
   running = 1;
   if (view) view->SetStopSensitive(true);
+  // The records are written without an event each: the layer's listeners
+  // hear of the new values once, after the loop. The former mode comes
+  // back on every way out.
+  struct BatchScope {
+    GDBLayer_t* layer;
+    int former;
+    explicit BatchScope(GDBLayer_t* l) : layer(l), former(TYRNVectorLayerGetBatchMode(l)) {
+      TYRNVectorLayerSetBatchMode(layer, 1);
+    }
+    ~BatchScope() { TYRNVectorLayerSetBatchMode(layer, former); }
+  };
+  std::unique_ptr<BatchScope> batch(single ? nullptr : new BatchScope(layer));
   for (int id = GDBGetFirst(layer); id >= 0;) {
     if (!running) break;
     const int next = GDBGetNext(layer, id);
@@ -543,6 +555,7 @@ int ACFieldCompute::ComputeTrapped() {
     id = next;
   }
   running = 0;
+  batch.reset();
   if (view) view->SetStopSensitive(false);
   // The records were written without a word to the layer's listeners:
   // one field event now tells the tables showing it (a new column, new

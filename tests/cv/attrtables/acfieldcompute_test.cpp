@@ -27,8 +27,12 @@
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/parsetree.h"
 #include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "testsupport.h"
 
@@ -142,6 +146,32 @@ TEST(FieldCalculator, ANewDoubleFieldGetsTwiceEveryArea) {
       std::snprintf(line, sizeof line, "A2 (Real) = %g", 2 * area);
       EXPECT_NE(listed.find(line), std::string::npos) << line << "\n" << listed;
     }
+  });
+}
+
+// The layer's listeners are not told of each record: the loop runs the
+// vector layer in batch mode, and the mode is back afterwards.
+int gRecordEvents = 0;
+
+TEST(FieldCalculator, TheRecordsAreWrittenWithoutAnEventEach) {
+  IN_FRESH_PROCESS([] {
+    TYRNInstallVectorLayerHooks();
+    Calculation c;
+    TYRNLayer* vector = fp2TYRNFile(c.fp)->GetLayerRef(GDB_SEG_VECTOR, GDBLayer2Segment(c.gdb));
+    ASSERT_NE(vector, nullptr);
+    ASSERT_EQ(c.gdb->poOwner, vector);
+    TYRNVectorLayerSetBatchMode(c.gdb, 0);
+    vector->AddCallback(
+        JVectorChangeEvent::Code, [](XOMEvent*) { ++gRecordEvents; }, EvImmediate, nullptr, nullptr);
+    GDBField one{};
+    one.i = 1;
+    GDBSetFieldValue(c.gdb, 0, GDBGetFieldIndex(c.gdb, "count"), one);
+    EXPECT_EQ(gRecordEvents, 1) << "a plain write is announced";
+    // Into an existing field, so that only the records are written.
+    ASSERT_EQ(c.Run("area * 2", "count", GDB_FIELD_INTEGER), 1);
+    EXPECT_EQ(gRecordEvents, 1);
+    EXPECT_EQ(TYRNVectorLayerGetBatchMode(c.gdb), 0);
+    EXPECT_EQ(c.Value("count", 3), 2 * kAreas[3]);
   });
 }
 
