@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanframe.h"
@@ -21,8 +22,10 @@
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
+#include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/xom/dispatcher.h"
@@ -657,28 +660,66 @@ void ACDialog::SetProgress(double fraction) {
 
 // --------------------------------------------------------------- commands
 
-void ACDialog::TakeOutputSettings() {
+bool ACDialog::TakeOutputSettings() {
   if (auto* raster = dynamic_cast<ACBandCompute*>(calc)) {
     // The mask counts in the Advanced view only.
     const char* mask = maskMenu && view == ACSelect::kAdvanced ? maskMenu->GetText() : nullptr;
     const bool masked = mask && std::strcmp(mask, NLSLookup("@@None")) != 0;
+    const bool single = SingleValuePressed();
+    TYRNFile* source = calc->GetSourceFile();
+    ProjInfo_t sourceGeoref{};
+    const bool placed = source && source->GetGeorefRef(&sourceGeoref);
+    // Another existing file takes the result only where it lies in the
+    // source's georeferencing.
+    // The file of the chosen layer, else the one the chooser names.
+    TYRNLayer* chosen = outputChooser ? outputChooser->GetLayer() : nullptr;
+    const char* named = chosen                                                 ? chosen->GetFilename()
+                        : outputChooser && outputChooser->GetOutputType() == 1 ? outputChooser->GetFileName()
+                                                                               : nullptr;
+    if (!single && placed && named && *named && strcasecmp(named, calc->SourceFileName().c_str()) != 0 &&
+        DKCheck(named)) {
+      // Through the project's handle when the file is open there: what it
+      // holds may not be on disk yet.
+      TYRNProject* project = TYRNGetCurrentProject();
+      FMFileManager* files = project ? project->GetFileManager() : nullptr;
+      FMGDBFile* entry = files ? files->FindByName(named) : nullptr;
+      ProjInfo_t other{};
+      int read = 0;
+      {
+        IMPFatalScope nonFatal;
+        if (FILE* open = entry ? entry->GetGDBFile() : nullptr) {
+          read = GDBProjectionIO(open, 0, &other);
+        } else if (FILE* fp = GDBOpen(named, "r")) {
+          read = GDBProjectionIO(fp, 0, &other);
+          GDBClose(fp);
+        }
+      }
+      if (read && !ProjCompatible(&sourceGeoref, &other)) return false;
+    }
     std::string file, target;
     bool bitmap = false;
-    runOutput = SingleValuePressed() ? nullptr : OutputLayer();
+    runOutput = single ? nullptr : OutputLayer();
     if (TYRNLayer* layer = runOutput) {
       bitmap = layer->GetType() == kBitmapSegment;
       target = std::to_string(layer->GetIndex());
       file = layer->GetFilename() ? layer->GetFilename() : "";
+      // A new output file takes the source's georeferencing.
+      TYRNFile* output = layer->GetTYRNFile();
+      ProjInfo_t outputGeoref{};
+      if (placed && output && output != source &&
+          (!output->GetGeorefRef(&outputGeoref) || !ProjCompatible(&sourceGeoref, &outputGeoref)))
+        output->SetGeoref(&sourceGeoref);
     }
     raster->SetOutputTarget(file, target, bitmap, masked ? std::to_string(std::atoi(mask)) : "");
-    return;
+    return true;
   }
   auto* field = dynamic_cast<ACFieldCompute*>(calc);
-  if (!field || !nameBox) return;
+  if (!field || !nameBox) return true;
   const int type = typeMenu ? typeMenu->GetSelection() : 0;
   const char* description = descriptionBox ? descriptionBox->GetText() : nullptr;
   field->SetOutput(nameBox->GetText() ? nameBox->GetText() : "", description ? description : "",
                    kFieldTypes[type >= 0 && type < 4 ? type : 0]);
+  return true;
 }
 
 TYRNLayer* ACDialog::OutputLayer() {
@@ -849,8 +890,7 @@ void ACDialog::Run(bool close) {
   gBusy = 1;
   running = true;
   if (!close) SetStopSensitive(true);
-  TakeOutputSettings();
-  const int result = calc->Compute(nullptr, 1);
+  const int result = TakeOutputSettings() ? calc->Compute(nullptr, 1) : 0;
   gBusy = 0;
   running = false;
   if (result && !closeRequested) ShowComputedLayer();

@@ -81,7 +81,9 @@ class ZYQ_API ACDialog : public ACSelectView {
   // and a file chosen in it becoming the source.
   void FillSourceFiles();
   void SourceFileChanged();
-  void TakeOutputSettings();
+  // False when the calculation must not run: another existing output
+  // file lies in other georeferencing.
+  bool TakeOutputSettings();
   // The library's two prompts, built once and then reused.
   void ShowLoadPrompt();
   void ShowNamePrompt();

@@ -19,6 +19,8 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "cv/attrtables/acdialog.h"
@@ -55,6 +57,9 @@ class RasterCalculatorOutput : public projectfixture::ProjectFixture {
     // Three 16-bit signed channels: two sources and an output.
     FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kWidth, kHeight, 3, 2, "BAND");
     ASSERT_NE(fp, nullptr);
+    ProjInfo_t utm{};
+    Geosys2ProjInfo(&utm, "UTM 11 E000", 400000, 5000000, 30, -30);
+    GDBProjectionIO(fp, 1, &utm);
     a.resize(kWidth * kHeight);
     b.resize(kWidth * kHeight);
     for (size_t i = 0; i < a.size(); ++i) {
@@ -158,6 +163,16 @@ TEST_F(RasterCalculatorOutput, WithoutAChosenLayerANewChannelOfTheTypeReceivesTh
   EXPECT_EQ(pixels, kWidth);
   EXPECT_EQ(lines, kHeight);
   EXPECT_STREQ(made->GetShortTypeDescription(), "32R");
+  // It lies where the source lies.
+  ProjInfo_t placed{}, source{};
+  ASSERT_TRUE(GDBProjectionIO(made->GetFilePointer(), 0, &placed));
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  ASSERT_TRUE(GDBProjectionIO(fp, 0, &source));
+  GDBClose(fp);
+  EXPECT_TRUE(ProjCompatible(&placed, &source)) << placed.geosys << " / " << source.geosys;
+  EXPECT_DOUBLE_EQ(placed.ul_x, 400000);
+  EXPECT_DOUBLE_EQ(placed.pixel_x, 30);
   std::vector<float> sum(a.size());
   int channel = made->GetIndex();
   GDBRealChanIO(made->GetFilePointer(), 0, 0, 0, kWidth, kHeight, sum.data(), kWidth, kHeight, 1, &channel);
@@ -239,6 +254,41 @@ TEST_F(RasterCalculatorOutput, TheFileBoxListsTheRasterFilesAndChoosingOneListsI
   box->SetText(other.c_str(), 1);
   projectfixture::Deliver();
   EXPECT_EQ(count(), 5);
+}
+
+// Another existing file in other georeferencing is refused: its channel
+// keeps its zeros.
+TEST_F(RasterCalculatorOutput, AnotherFileInOtherGeoreferencingIsNotWritten) {
+  const std::string far = dir.file("far.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, far.c_str(), kWidth, kHeight, 1, 2, "BAND");
+  ASSERT_NE(fp, nullptr);
+  ProjInfo_t other{};
+  Geosys2ProjInfo(&other, "UTM 12 E000", 400000, 5000000, 30, -30);
+  GDBProjectionIO(fp, 1, &other);
+  GDBClose(fp);
+  ASSERT_GE(Files()->OpenFile(far.c_str(), "r+"), 0);
+  projectfixture::Deliver();
+  chooser->GetOutputTypeMenu()->SetSelection(1, 1, 0);
+  chooser->SetFileName(far.c_str());
+  projectfixture::Deliver();
+  ASSERT_NE(chooser->GetLayer(), nullptr);
+  ASSERT_EQ(chooser->GetLayer()->GetTYRNFile(), Files()->FindByName(far.c_str())->GetTYRNFile());
+  EnterSumAndRun();
+  fp = GDBOpen(far.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  const std::vector<int32_t> kept = Read(fp, 1);
+  GDBClose(fp);
+  EXPECT_EQ(kept, std::vector<int32_t>(a.size(), 0));
+  // Placed like the source, the same file takes the result.
+  Geosys2ProjInfo(&other, "UTM 11 E000", 400000, 5000000, 30, -30);
+  GDBProjectionIO(Files()->FindByName(far.c_str())->GetGDBFile(), 1, &other);
+  FindIn(dialog, "RunB")->SendEvent(new WUXSelectEvent);
+  projectfixture::Deliver();
+  fp = GDBOpen(far.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  const std::vector<int32_t> sum = Read(fp, 1);
+  GDBClose(fp);
+  EXPECT_EQ(sum[5], a[5] + b[5]);
 }
 
 }  // namespace acbandcompute_test
