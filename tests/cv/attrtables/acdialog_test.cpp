@@ -276,6 +276,14 @@ TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
   Drain();
   EXPECT_STREQ(d->Find("TypeOM")->GetText(), "Double");
   EXPECT_FALSE(d->Find("TypeOM")->IsSensitive());
+  // New Field stands for the next free name.
+  for (const char* expected : {"ComputeResult", "ComputeResult0"}) {
+    name->SetText("New Field", 0);
+    name->SendEvent(new WUXValueChangedEvent);
+    Drain();
+    EXPECT_STREQ(name->GetText(), expected);
+    GDBAddField(gdb, expected, GDB_FIELD_DOUBLE, nullptr);
+  }
 }
 
 // The viewer's BandCalculate opens the raster calculator on the file: its
@@ -315,6 +323,13 @@ TEST_F(CalculatorDialog, TheRasterCalculatorListsTheChannelsOfItsFile) {
   EXPECT_FALSE(FindIn(window, "FieldNamesL")->IsVisible());
   EXPECT_FALSE(FindIn(window, "NewLineB")->IsVisible());
   EXPECT_FALSE(FindIn(window, "MaskOM")->IsVisible());
+  // The Advanced view shows them.
+  FindIn(window, "AdvancedCB")->SendEvent(new WUXSelectEvent);
+  Drain();
+  for (const char* shown : {"FieldNamesL", "NewLineB", "MaskOM"})
+    EXPECT_TRUE(FindIn(window, shown)->IsVisible()) << shown;
+  FindIn(window, "BasicCB")->SendEvent(new WUXSelectEvent);
+  Drain();
   ASSERT_NE(FindIn(window, "ExportExpressionMI"), nullptr);
   auto* types = dynamic_cast<WUXOptionMenu*>(FindIn(window, "TypeOM"));
   ASSERT_NE(types, nullptr);
