@@ -177,9 +177,17 @@ ACDialog::ACDialog(WUXParent* parent, ACSelect* calculator) : calc(calculator) {
   SwitchView(view);
   calc->SetMode(ACSelect::kNone);
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
-  // The size the view came up in is the least it may be given.
-  viewWidth[view] = window->GetXSize();
-  viewHeight[view] = window->GetYSize();
+  // The areas were laid out for the Advanced view; the Basic view leaves
+  // out the function column on the right. Each view's size is the least
+  // it may be given.
+  const int fullWidth = window->GetXSize();
+  WUXElement* centerArea = Find("CenterA");
+  const int functionColumn =
+      centerArea && functionArea ? std::max(0, centerArea->GetXSize() - functionArea->GetXOff()) : 0;
+  viewWidth[ACSelect::kAdvanced] = fullWidth;
+  viewWidth[ACSelect::kBasic] = std::max(fullWidth / 2, fullWidth - functionColumn);
+  viewHeight[ACSelect::kAdvanced] = viewHeight[ACSelect::kBasic] = window->GetYSize();
+  if (viewWidth[view] != fullWidth) window->Resize(viewWidth[view], viewHeight[view]);
   window->AddCallback(WUXGeometryEvent::Code, EventCB, EvLow, nullptr, this);
   SetRunSensitive(false);
   SetStopSensitive(false);
@@ -513,7 +521,10 @@ void ACDialog::FillLists() {
   std::vector<const char*> names;
   for (const std::string& c : categories) names.push_back(c.c_str());
   names.push_back(nullptr);
-  const int relational = calc->GetKind() == ACSelect::kRaster ? 11 : 9;
+  // The Relational category is the one shown first.
+  const int relational = static_cast<int>(std::find(categories.begin(), categories.end(), NLSLookup("@@Relational")) -
+                                          categories.begin()) %
+                         static_cast<int>(std::max<size_t>(categories.size(), 1));
   if (categoryList) {
     categoryList->SetList(0, wuxStringList, const_cast<char**>(names.data()), wuxEnd);
     categoryList->SetSelection(relational, 0, 0);
@@ -1053,10 +1064,10 @@ void ACDialog::Handle(WUXElement* element, int code) {
       calc->SaveExpressionAs(typed ? typed : "");
     }
     namePrompt->Popdown();
-  } else if (!std::strcmp(name, "BasicCB")) {
-    SwitchView(ACSelect::kBasic);
-  } else if (!std::strcmp(name, "AdvancedCB")) {
-    SwitchView(ACSelect::kAdvanced);
+  } else if (!std::strcmp(name, "BasicCB") || !std::strcmp(name, "AdvancedCB")) {
+    const int chosen = !std::strcmp(name, "BasicCB") ? ACSelect::kBasic : ACSelect::kAdvanced;
+    SwitchView(chosen);
+    window->Resize(viewWidth[chosen], viewHeight[chosen]);
   } else if (element == expressionField || element == expressionBox) {
     calc->SyncFromText();
     calc->UpdateSingleValueAvailability();

@@ -323,13 +323,18 @@ TEST_F(CalculatorDialog, TheRasterCalculatorListsTheChannelsOfItsFile) {
   EXPECT_FALSE(FindIn(window, "FieldNamesL")->IsVisible());
   EXPECT_FALSE(FindIn(window, "NewLineB")->IsVisible());
   EXPECT_FALSE(FindIn(window, "MaskOM")->IsVisible());
-  // The Advanced view shows them.
+  // The Advanced view shows them, with the function column, in a wider
+  // window; the functions start at Relational.
+  const int basicWidth = window->GetXSize();
   FindIn(window, "AdvancedCB")->SendEvent(new WUXSelectEvent);
   Drain();
-  for (const char* shown : {"FieldNamesL", "NewLineB", "MaskOM"})
+  for (const char* shown : {"FieldNamesL", "NewLineB", "MaskOM", "FunctionArea"})
     EXPECT_TRUE(FindIn(window, shown)->IsVisible()) << shown;
+  EXPECT_GT(window->GetXSize(), basicWidth);
+  EXPECT_STREQ(FindIn(window, "CategoriesOM")->GetText(), "Relational");
   FindIn(window, "BasicCB")->SendEvent(new WUXSelectEvent);
   Drain();
+  EXPECT_EQ(window->GetXSize(), basicWidth);
   ASSERT_NE(FindIn(window, "ExportExpressionMI"), nullptr);
   auto* types = dynamic_cast<WUXOptionMenu*>(FindIn(window, "TypeOM"));
   ASSERT_NE(types, nullptr);
