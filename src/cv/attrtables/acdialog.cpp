@@ -122,6 +122,24 @@ struct LayerStore : ACExpressionStore {
   bool Editable() override { return (layer->nFlags & GDB_LAYER_WRITABLE) && (!mapLayer || mapLayer->IsWritable()); }
 };
 
+// The named expressions of the raster calculator, in the metadata of its
+// source file, whichever file that is at the moment.
+struct SourceFileStore : ACExpressionStore {
+  const ACSelect* calc;
+  explicit SourceFileStore(const ACSelect* c) : calc(c) {}
+  const char* Get(const char* key) override {
+    TYRNFile* file = calc->GetSourceFile();
+    return file ? file->GetMetaDataEntryRef(key) : nullptr;
+  }
+  void Set(const char* key, const char* value) override {
+    if (TYRNFile* file = calc->GetSourceFile()) file->SetMetaDataEntry(key, value);
+  }
+  void Commit() override {
+    if (TYRNFile* file = calc->GetSourceFile()) file->CommitMetaData();
+  }
+  bool Editable() override { return calc->GetSourceFile() && calc->GetSourceFile()->IsEditable(); }
+};
+
 ACDialog* gFieldCalculator = nullptr;
 
 // A dialog closed inside one of its own handlers goes in a later round,
@@ -172,6 +190,10 @@ ACDialog::ACDialog(WUXParent* parent, ACSelect* calculator) : calc(calculator) {
   view = !stored || strcasecmp(stored, "AC_View_Basic") == 0 ? ACSelect::kBasic : ACSelect::kAdvanced;
   if (!stored) WPrefAdd(ViewPreferenceKey(calc), "AC_View_Basic");
   calc->SetView(this);
+  if (calc->GetKind() == ACSelect::kRaster) {
+    expressionStore = std::make_unique<SourceFileStore>(calc);
+    calc->SetExpressionStore(expressionStore.get());
+  }
   Build(parent);
   FillLists();
   SwitchView(view);

@@ -4,6 +4,7 @@
 // calculators; and the spreadsheet window's column-compute command.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "cv/attrtables/acselect.h"
@@ -111,6 +112,8 @@ class ZYQ_API ACDialog : public ACSelectView {
   WUXCheckBox* advancedItem = nullptr;
   YXTMessageBar* messageBar = nullptr;
   LayerChooser* outputChooser = nullptr;
+  // The raster calculator's named expressions, kept with its source file.
+  std::unique_ptr<ACExpressionStore> expressionStore;
   YXTFileComboBrowseUpSelector* sourceFiles = nullptr;
   // The layer the running calculation writes.
   TYRNLayer* runOutput = nullptr;

@@ -25,6 +25,7 @@
 #include "base/render/objects/tyrnlayer.h"
 #include "cv/attrtables/acdialog.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
 #include "cv/panels/layerchooser.h"
 #include "cv/viewer/analysiscommands.h"
 #include "projectfixture.h"
@@ -289,6 +290,55 @@ TEST_F(RasterCalculatorOutput, AnotherFileInOtherGeoreferencingIsNotWritten) {
   const std::vector<int32_t> sum = Read(fp, 1);
   GDBClose(fp);
   EXPECT_EQ(sum[5], a[5] + b[5]);
+}
+
+// An expression saved under a name is kept in the source file's metadata:
+// after the file is closed and opened again, a new calculator opens it.
+TEST_F(RasterCalculatorOutput, ASavedExpressionComesBackAfterTheFileIsReopened) {
+  EnterSumAndRun();
+  FindIn(dialog, "SaveAsExpressionMI")->SendEvent(new WUXSelectEvent);
+  projectfixture::Deliver();
+  auto* prompt = dynamic_cast<WUXWindow*>(FindIn(dialog, "New Expression Name Prompt"));
+  ASSERT_NE(prompt, nullptr);
+  FindIn(prompt, "InputTF")->SetText("sum", 0);
+  FindIn(prompt, "AcceptB")->SendEvent(new WUXSelectEvent);
+  projectfixture::Deliver();
+  dialog->SendEvent(new WUXCloseRequestEvent);
+  projectfixture::Deliver();
+  dialog = nullptr;
+  FMGDBFile* entry = Files()->FindByName(path.c_str());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(Files()->CloseFile(entry->GetFileId(), 1));
+  projectfixture::Deliver();
+  ASSERT_EQ(Files()->FindByName(path.c_str()), nullptr);
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_STREQ(fp2TYRNFile(fp)->GetMetaDataEntryRef("BC_NAME_1"), "sum");
+  EXPECT_STREQ(fp2TYRNFile(fp)->GetMetaDataEntryRef("BC_EXPRESSION_1"), "%1 + %2");
+  GDBClose(fp);
+  const int id = Files()->OpenFile(path.c_str(), "r+");
+  ASSERT_GE(id, 0);
+  TYRNPanelRequest request{};
+  request.command = "BandCalculate";
+  request.object = Files()->FindById(id);
+  request.element = display.get();
+  ASSERT_EQ(TYRNGetCommandPanel("BandCalculationPanel")(&request), 1);
+  projectfixture::Deliver();
+  if (const WUXArray* z = WUXWindow::GetZOrder())
+    for (int i = 0; i < z->GetCount(); ++i)
+      if (std::string(static_cast<WUXWindow*>((*z)[i])->GetName()) == "ACDialog")
+        dialog = static_cast<WUXWindow*>((*z)[i]);
+  ASSERT_NE(dialog, nullptr);
+  FindIn(dialog, "OpenB")->SendEvent(new WUXSelectEvent);
+  projectfixture::Deliver();
+  auto* load = dynamic_cast<WUXWindow*>(FindIn(dialog, "Expression Name Prompt"));
+  ASSERT_NE(load, nullptr);
+  auto* names = dynamic_cast<WUXList*>(FindIn(load, "InputL"));
+  ASSERT_NE(names, nullptr);
+  EXPECT_STREQ(names->GetText(), "sum");
+  FindIn(load, "AcceptB")->SendEvent(new WUXSelectEvent);
+  projectfixture::Deliver();
+  EXPECT_STREQ(FindIn(dialog, "ExpressionTF")->GetText(), "%1 + %2");
 }
 
 }  // namespace acbandcompute_test
