@@ -354,6 +354,7 @@ void ACDialog::Build(WUXParent* parent) {
     layerList = new WUXList(inputArea, "LayersL", wuxHintText,
                             "@ACSelect-ChannelsBitmapsHint:Channels and Bitmaps from source file", wuxEnd);
     listen(layerList, WUXDoubleButtonPressEvent::Code);
+    listen(layerList, WUXSelectEvent::Code);
     inputColumn.AddPtr(wuxElement, layersLabel);
     inputColumn.AddPtr(wuxElement, layerList);
   }
@@ -509,6 +510,28 @@ void ACDialog::SourceFileChanged() {
   FillLists();
 }
 
+void ACDialog::FillFieldList() {
+  calc->SetFieldNames();
+  std::vector<const char*> entries;
+  for (const std::string& e : calc->FieldEntries()) entries.push_back(e.c_str());
+  entries.push_back(nullptr);
+  fieldList->SetList(0, wuxStringList, const_cast<char**>(entries.data()), wuxEnd);
+  if (entries.size() > 1) fieldList->SetSelection(0, 0, 0);
+}
+
+void ACDialog::ChannelChosen() {
+  // The entry's leading number names a channel, or a bitmap when it says
+  // so; its attribute table fills the field list.
+  const char* entry = layerList ? layerList->GetText() : nullptr;
+  TYRNFile* file = calc->GetSourceFile();
+  const int number = entry ? std::atoi(entry) : 0;
+  if (!file || number < 1) return;
+  const bool bitmap = std::strstr(entry, "BIT") != nullptr;
+  calc->SetSourceLayer(file->GetLayerRef(bitmap ? kBitmapSegment : GDB_LAYERTYPE_IMAGE, number));
+  calc->SelectChannel(layerList->GetSelection());
+  FillFieldList();
+}
+
 void ACDialog::FillLists() {
   if (layerList) {
     std::vector<std::string> channels = calc->ChannelEntriesOfSource();
@@ -533,12 +556,7 @@ void ACDialog::FillLists() {
       maskMenu->SetSelection(0, 0, 0);
     }
   }
-  calc->SetFieldNames();
-  std::vector<const char*> entries;
-  for (const std::string& e : calc->FieldEntries()) entries.push_back(e.c_str());
-  entries.push_back(nullptr);
-  fieldList->SetList(0, wuxStringList, const_cast<char**>(entries.data()), wuxEnd);
-  if (entries.size() > 1) fieldList->SetSelection(0, 0, 0);
+  FillFieldList();
   std::vector<std::string> categories = calc->Categories();
   std::vector<const char*> names;
   for (const std::string& c : categories) names.push_back(c.c_str());
@@ -1109,6 +1127,8 @@ void ACDialog::Handle(WUXElement* element, int code) {
     const char* entry = fieldList->GetText();
     calc->SyncFromText();
     if (entry) calc->InsertFieldFromList(entry);
+  } else if (element == layerList && code == WUXSelectEvent::Code) {
+    ChannelChosen();
   } else if (element == layerList && code == WUXDoubleButtonPressEvent::Code) {
     const char* entry = layerList->GetText();
     calc->SyncFromText();

@@ -72,6 +72,9 @@ class ZYQ_API ACDialog : public ACSelectView {
  private:
   void Build(WUXParent* parent);
   void FillLists();
+  void FillFieldList();
+  // A channel or bitmap chosen in the list becomes the source layer.
+  void ChannelChosen();
   void OutputNameChanged();
   // The raster output: the chooser's layer, or a new channel it creates;
   // the Type menu following the chosen layer; a shown result on the map.

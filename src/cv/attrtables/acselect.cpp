@@ -176,7 +176,9 @@ void ACSelect::SetSourceLayer(TYRNLayer* layer) {
   if (auto* vector = dynamic_cast<TYRNVectorLayer*>(layer)) {
     sourceAttributes = vector->GetGDBLayer();
   } else if (auto* raster = dynamic_cast<TYRNRasterLayer*>(layer)) {
+    // The channel's table is joined on first use.
     sourceAttributes = raster->GetGDBLayer();
+    if (!sourceAttributes) sourceAttributes = raster->InitializeJoin(nullptr);
   }
   if (layer) {
     if (TYRNFile* file = layer->GetTYRNFile()) {

@@ -18,6 +18,7 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
@@ -339,6 +340,28 @@ TEST_F(RasterCalculatorOutput, ASavedExpressionComesBackAfterTheFileIsReopened) 
   FindIn(load, "AcceptB")->SendEvent(new WUXSelectEvent);
   projectfixture::Deliver();
   EXPECT_STREQ(FindIn(dialog, "ExpressionTF")->GetText(), "%1 + %2");
+}
+
+// Choosing a channel in the list makes it the source: the Advanced view's
+// field list shows its attribute table, and nothing for one without.
+TEST_F(RasterCalculatorOutput, AChosenChannelListsItsAttributeTable) {
+  FILE* fp = Files()->FindByName(path.c_str())->GetGDBFile();
+  ASSERT_NE(GDBRasterCreateJoin(fp, 2, "Class", "Classes", ""), nullptr);
+  FindIn(dialog, "AdvancedCB")->SendEvent(new WUXSelectEvent);
+  projectfixture::Deliver();
+  auto* channels = dynamic_cast<WUXList*>(FindIn(dialog, "LayersL"));
+  auto* fields = dynamic_cast<WUXList*>(FindIn(dialog, "FieldNamesL"));
+  ASSERT_NE(channels, nullptr);
+  ASSERT_NE(fields, nullptr);
+  auto first = [&] { return std::string(fields->GetList() && fields->GetList()[0] ? fields->GetList()[0] : ""); };
+  channels->SetSelection(1, 0, 0);
+  channels->SendEvent(new WUXSelectEvent);
+  projectfixture::Deliver();
+  EXPECT_EQ(first().substr(0, 5), "Class") << first();
+  channels->SetSelection(0, 0, 0);
+  channels->SendEvent(new WUXSelectEvent);
+  projectfixture::Deliver();
+  EXPECT_EQ(first(), "");
 }
 
 }  // namespace acbandcompute_test
