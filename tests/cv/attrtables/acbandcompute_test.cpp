@@ -151,15 +151,35 @@ TEST_F(RasterCalculatorOutput, AChosenChannelSetsTheTypeAndReceivesTheSum) {
   EXPECT_EQ(wrong, 0) << "first " << sum[0] << " want " << a[0] + b[0];
 }
 
+// What the project was asked to put on the map.
+struct Shown {
+  FILE* handle;
+  int kind, number;
+};
+std::vector<Shown> gShown;
+
 // Display without a chosen layer: a new 32-bit real channel as large as
-// the source receives the sum, read through the other file's references.
+// the source receives the sum, read through the other file's references,
+// and goes onto the map.
 TEST_F(RasterCalculatorOutput, WithoutAChosenLayerANewChannelOfTheTypeReceivesTheSum) {
+  static TYRNProjectHooks links = projectfixture::kSerials;
+  links.addFileLayer = [](TYRNProject*, FILE* handle, int kind, int number) -> TYRNObject* {
+    gShown.push_back({handle, kind, number});
+    return nullptr;
+  };
+  gShown.clear();
+  TYRNSetProjectHooks(&links);
   EXPECT_TRUE(types->IsSensitive());
   types->SetSelection(3, 0, 0);
   EnterSumAndRun();
+  TYRNSetProjectHooks(&projectfixture::kSerials);
   TYRNLayer* made = chooser->GetLayer();
   ASSERT_NE(made, nullptr);
   ASSERT_NE(made->GetFilePointer(), nullptr);
+  ASSERT_EQ(gShown.size(), 1u);
+  EXPECT_EQ(gShown[0].handle, made->GetFilePointer());
+  EXPECT_EQ(gShown[0].kind, 2);
+  EXPECT_EQ(gShown[0].number, made->GetIndex());
   int pixels = 0, lines = 0, count = 0;
   GDBSizeInfo(made->GetFilePointer(), &pixels, &lines, &count);
   EXPECT_EQ(pixels, kWidth);
