@@ -566,6 +566,12 @@ T ElementAt(const char* at) {
 
 int VORNModelActive() { return gModel.file != nullptr; }
 
+FILE* VORNCurrentModelFile() { return gModel.file; }
+
+int VORNModelTileLines() { return gModel.file ? gModel.lines : 0; }
+
+void VORNStopModelAfterTile() { gModel.remaining = 0; }
+
 int VORNSetModelNoData(int on) {
   const int former = gNoData;
   gNoData = on;

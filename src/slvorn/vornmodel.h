@@ -10,6 +10,13 @@
 
 // 1 while a MODEL block runs.
 int VORNModelActive();
+// The file the running model steps through (null without one) and the
+// lines of the tile it is processing.
+FILE* VORNCurrentModelFile();
+int VORNModelTileLines();
+// The running model ends after the tile it is processing; its statements
+// still run over that tile. Harmless without a model.
+void VORNStopModelAfterTile();
 // Ends the current model: its files opened by name are closed, its masks
 // freed. Harmless without a model.
 void VORNEndModel();

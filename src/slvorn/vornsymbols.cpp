@@ -17,6 +17,7 @@
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
+#include "slvorn/vornmodel.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vorntasks.h"
 
@@ -243,6 +244,9 @@ const VORNScriptTables* InstallTables() {
     t.RemoveIntrinsic = [](const char* name) {
       if (const int id = name ? FindSymbolId(name) : 0) DestroyInList(8, id);
     };
+    t.CurrentModelFile = VORNCurrentModelFile;
+    t.ModelTileLines = VORNModelTileLines;
+    t.StopModelAfterTile = VORNStopModelAfterTile;
     return t;
   }();
   return VORNSetScriptTables(&tables);

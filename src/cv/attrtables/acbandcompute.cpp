@@ -13,6 +13,7 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/diskfile.h"
@@ -87,13 +88,24 @@ void ACBandCompute::AddMissingElse(std::string*) {}
 
 namespace {
 
-// The progress of the running raster calculation: lines done so far.
+// The progress of the running raster calculation: the lines done before
+// the block the model is processing, and the view whose message bar shows
+// it.
 double gLinesDone = 0;
+ACSelectView* gProgressView = nullptr;
 
 VORNNode* CheckStopCB(int, VORNNode**) {
-  // The model evaluator hands out no line count yet: every block is the
-  // whole file.
-  gLinesDone += 1;
+  const VORNScriptTables* tables = VORNGetScriptTables();
+  FILE* file = tables && tables->CurrentModelFile ? tables->CurrentModelFile() : nullptr;
+  int lines = 0;
+  if (file) {
+    IMPFatalScope nonFatal;
+    lines = GDBChanYSize(file);
+  }
+  const double fraction = lines > 0 ? gLinesDone / lines : 1.0;
+  if (file && tables->ModelTileLines) gLinesDone += tables->ModelTileLines();
+  if (gProgressView) gProgressView->SetProgress(fraction);
+  // Stop and the close button act here, between two blocks.
   if (XOMDispatcher* d = XOMGetDispatcher())
     while (d->Dispatch(EvLow)) {
     }
@@ -139,12 +151,29 @@ int ACBandCompute::ComputeTrapped(std::string* output, int withStop) {
   VORNNode* procedure = ParseProgram("BandCompute", program);
   if (!procedure) return 0;
   session.Adopt(procedure);
-  gLinesDone = 0;
-  running = 1;
-  if (view) view->SetStopSensitive(true);
+  // The run shows its progress on the view's message bar; on every way
+  // out the bar is left as it was and the calculation marked ended.
+  struct Progress {
+    ACBandCompute* calc;
+    explicit Progress(ACBandCompute* c) : calc(c) {
+      gLinesDone = 0;
+      gProgressView = calc->view;
+      calc->running = 1;
+      if (calc->view) {
+        calc->view->ShowProgressMonitor(true);
+        calc->view->SetStopSensitive(true);
+      }
+    }
+    ~Progress() {
+      calc->running = 0;
+      gProgressView = nullptr;
+      if (calc->view) {
+        calc->view->ShowProgressMonitor(false);
+        calc->view->SetStopSensitive(false);
+      }
+    }
+  } progress(this);
   session.Run();
-  running = 0;
-  if (view) view->SetStopSensitive(false);
   return 1;
 }
 

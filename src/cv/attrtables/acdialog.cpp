@@ -14,19 +14,29 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
+#include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/xom/dispatcher.h"
 #include "cv/attrtables/acbandcompute.h"
 #include "cv/attrtables/acfieldcompute.h"
+#include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/panels/layerchooser.h"
 #include "cv/viewer/analysiscommands.h"
 #include "gearkit/sfselector.h"
 #include "gearkit/wpref.h"
@@ -39,9 +49,18 @@
 #include "wux/parent.h"
 #include "wux/textblock.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtcombobox.h"
+#include "wux/yxt/yxtfilecombo.h"
+#include "wux/yxt/yxthelp.h"
 #include "wux/yxt/yxtmessagebar.h"
 
 namespace {
+
+// The output chooser lists channels and bitmap segments.
+constexpr int kBitmapSegment = 101;
+const int kOutputKinds[] = {2, kBitmapSegment};
+// The data types of the Type menu's channel entries.
+const int kChannelTypes[] = {1, 3, 2, 4};
 
 // Only one calculation of any calculator runs at a time.
 int gBusy = 0;
@@ -103,6 +122,24 @@ struct LayerStore : ACExpressionStore {
   bool Editable() override { return (layer->nFlags & GDB_LAYER_WRITABLE) && (!mapLayer || mapLayer->IsWritable()); }
 };
 
+// The named expressions of the raster calculator, in the metadata of its
+// source file, whichever file that is at the moment.
+struct SourceFileStore : ACExpressionStore {
+  const ACSelect* calc;
+  explicit SourceFileStore(const ACSelect* c) : calc(c) {}
+  const char* Get(const char* key) override {
+    TYRNFile* file = calc->GetSourceFile();
+    return file ? file->GetMetaDataEntryRef(key) : nullptr;
+  }
+  void Set(const char* key, const char* value) override {
+    if (TYRNFile* file = calc->GetSourceFile()) file->SetMetaDataEntry(key, value);
+  }
+  void Commit() override {
+    if (TYRNFile* file = calc->GetSourceFile()) file->CommitMetaData();
+  }
+  bool Editable() override { return calc->GetSourceFile() && calc->GetSourceFile()->IsEditable(); }
+};
+
 ACDialog* gFieldCalculator = nullptr;
 
 // A dialog closed inside one of its own handlers goes in a later round,
@@ -153,14 +190,26 @@ ACDialog::ACDialog(WUXParent* parent, ACSelect* calculator) : calc(calculator) {
   view = !stored || strcasecmp(stored, "AC_View_Basic") == 0 ? ACSelect::kBasic : ACSelect::kAdvanced;
   if (!stored) WPrefAdd(ViewPreferenceKey(calc), "AC_View_Basic");
   calc->SetView(this);
+  if (calc->GetKind() == ACSelect::kRaster) {
+    expressionStore = std::make_unique<SourceFileStore>(calc);
+    calc->SetExpressionStore(expressionStore.get());
+  }
   Build(parent);
   FillLists();
   SwitchView(view);
   calc->SetMode(ACSelect::kNone);
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
-  // The size the view came up in is the least it may be given.
-  viewWidth[view] = window->GetXSize();
-  viewHeight[view] = window->GetYSize();
+  // The areas were laid out for the Advanced view; the Basic view leaves
+  // out the function column on the right. Each view's size is the least
+  // it may be given.
+  const int fullWidth = window->GetXSize();
+  WUXElement* centerArea = Find("CenterA");
+  const int functionColumn =
+      centerArea && functionArea ? std::max(0, centerArea->GetXSize() - functionArea->GetXOff()) : 0;
+  viewWidth[ACSelect::kAdvanced] = fullWidth;
+  viewWidth[ACSelect::kBasic] = std::max(fullWidth / 2, fullWidth - functionColumn);
+  viewHeight[ACSelect::kAdvanced] = viewHeight[ACSelect::kBasic] = window->GetYSize();
+  if (viewWidth[view] != fullWidth) window->Resize(viewWidth[view], viewHeight[view]);
   window->AddCallback(WUXGeometryEvent::Code, EventCB, EvLow, nullptr, this);
   SetRunSensitive(false);
   SetStopSensitive(false);
@@ -254,6 +303,8 @@ void ACDialog::Build(WUXParent* parent) {
   advancedItem = new WUXCheckBox(viewMenu, "AdvancedCB", wuxText, "@@Advanced", wuxMnemonic, 'A', wuxEnd);
   listen(basicItem, WUXSelectEvent::Code);
   listen(advancedItem, WUXSelectEvent::Code);
+  auto* helpMenu = new WUXMenuItem(window, "HelpMI", wuxText, "@@Help", wuxMnemonic, 'H', wuxEnd);
+  listen(new WUXMenuItem(helpMenu, "HHelpMI", wuxText, "@@Help", wuxMnemonic, 'h', wuxEnd), WUXSelectEvent::Code);
 
   // The tool buttons.
   auto* buttons = new WUXArea(window, "ButtonsA", wuxEnd);
@@ -288,11 +339,22 @@ void ACDialog::Build(WUXParent* parent) {
   auto* inputArea = new WUXArea(center, "InputA", wuxText, "@@Input", wuxResizable, 3, wuxEnd);
   WUXResList inputColumn;
   if (raster) {
+    auto* fileLabel = new WUXLabel(inputArea, "SourceFile", wuxText, "@FileL:File:", wuxEnd);
+    sourceFiles = new YXTFileComboBrowseUpSelector(inputArea, "SourceFileFCS", "*.*", wuxEnd);
+    // Room for the browse button above the field.
+    if (WUXButton* browse = sourceFiles->GetBrowseButton())
+      sourceFiles->Resize(std::max(sourceFiles->GetXSize(), 2 * browse->GetXSize()),
+                          sourceFiles->GetYSize() + browse->GetYSize() + 3);
+    FillSourceFiles();
+    listen(sourceFiles, WUXValueChangedEvent::Code);
+    inputColumn.AddPtr(wuxElement, fileLabel);
+    inputColumn.AddPtr(wuxElement, sourceFiles);
     auto* layersLabel =
         new WUXLabel(inputArea, "Layers", wuxText, "@ACSelect-ChannelsBitmaps:Channels and Bitmaps:", wuxEnd);
     layerList = new WUXList(inputArea, "LayersL", wuxHintText,
                             "@ACSelect-ChannelsBitmapsHint:Channels and Bitmaps from source file", wuxEnd);
     listen(layerList, WUXDoubleButtonPressEvent::Code);
+    listen(layerList, WUXSelectEvent::Code);
     inputColumn.AddPtr(wuxElement, layersLabel);
     inputColumn.AddPtr(wuxElement, layerList);
   }
@@ -361,9 +423,17 @@ void ACDialog::Build(WUXParent* parent) {
     WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, maskLabel, wuxElement, maskMenu, wuxElement, typeLabel,
                    wuxElement, typeMenu, wuxEnd);
     outputGrid.AddPtr(wuxElement, maskArea);
+    outputGrid.AddPtr(wuxElement, new WUXLabel(outputFields, "OutputDummy", wuxText, "", wuxEnd));
+    // The output: a channel or bitmap of a file, or a new temporary one.
+    char* fileMask = GDBMultiListFileMask(kOutputKinds, 2, 1, 1, nullptr, 0);
+    outputChooser = new LayerChooser(outputFields, "OutputSLS", kOutputKinds, 2, 1,
+                                     WUXResList(wuxKeyFromList, wuxFileMask, fileMask ? fileMask : "*.*", wuxEnd));
+    std::free(fileMask);
+    listen(outputChooser, WUXValueChangedEvent::Code);
+    outputGrid.AddPtr(wuxElement, outputChooser);
   } else {
     auto* nameLabel = new WUXLabel(outputFields, "Name", wuxText, "@ACSelect-FieldName:Field Name:", wuxEnd);
-    nameBox = new WUXTextField(outputFields, "NameC", wuxWidthInChars, 20, wuxEnd);
+    nameBox = new YXTComboBox(outputFields, "NameC", YXTResEditable, 1, wuxWidthInChars, 20, wuxEnd);
     listen(nameBox, WUXValueChangedEvent::Code);
     auto* descLabel = new WUXLabel(outputFields, "Desc", wuxText, "@ACSelect-FieldDesc:Field Description:", wuxEnd);
     descriptionBox = new WUXTextField(outputFields, "DescTF", wuxWidthInChars, 20, wuxEnd);
@@ -408,6 +478,60 @@ WUXElement* ACDialog::Find(const char* name) const {
   return nullptr;
 }
 
+void ACDialog::FillSourceFiles() {
+  if (!sourceFiles) return;
+  int current = -1;
+  const std::vector<std::string> files = calc->GetFilesAndSelection(&current);
+  std::vector<const char*> rows;
+  for (const std::string& f : files) rows.push_back(f.c_str());
+  rows.push_back(nullptr);
+  sourceFiles->SetList(0, wuxStringList, const_cast<char**>(rows.data()), wuxEnd);
+  if (current >= 0)
+    sourceFiles->SetSelection(current, 0, 0);
+  else if (!calc->SourceFileName().empty())
+    sourceFiles->SetText(calc->SourceFileName().c_str(), 0);
+}
+
+void ACDialog::SourceFileChanged() {
+  std::string name = sourceFiles && sourceFiles->GetText() ? sourceFiles->GetText() : "";
+  name = name.substr(0, name.find('\n'));
+  TYRNProject* project = TYRNGetCurrentProject();
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (name.empty() || !files) return;
+  int id = -1;
+  {
+    IMPFatalScope nonFatal;
+    id = files->OpenFileRelative(name.c_str(), "r+");
+  }
+  TYRNFile* file = id >= 0 ? files->GetTYRNFile(id) : nullptr;
+  if (!file) return;
+  calc->SetSource(file, 1);
+  calc->SetSourceLayer(file->GetLayerRef(GDB_LAYERTYPE_IMAGE, 1));
+  FillLists();
+}
+
+void ACDialog::FillFieldList() {
+  calc->SetFieldNames();
+  std::vector<const char*> entries;
+  for (const std::string& e : calc->FieldEntries()) entries.push_back(e.c_str());
+  entries.push_back(nullptr);
+  fieldList->SetList(0, wuxStringList, const_cast<char**>(entries.data()), wuxEnd);
+  if (entries.size() > 1) fieldList->SetSelection(0, 0, 0);
+}
+
+void ACDialog::ChannelChosen() {
+  // The entry's leading number names a channel, or a bitmap when it says
+  // so; its attribute table fills the field list.
+  const char* entry = layerList ? layerList->GetText() : nullptr;
+  TYRNFile* file = calc->GetSourceFile();
+  const int number = entry ? std::atoi(entry) : 0;
+  if (!file || number < 1) return;
+  const bool bitmap = std::strstr(entry, "BIT") != nullptr;
+  calc->SetSourceLayer(file->GetLayerRef(bitmap ? kBitmapSegment : GDB_LAYERTYPE_IMAGE, number));
+  calc->SelectChannel(layerList->GetSelection());
+  FillFieldList();
+}
+
 void ACDialog::FillLists() {
   if (layerList) {
     std::vector<std::string> channels = calc->ChannelEntriesOfSource();
@@ -432,17 +556,15 @@ void ACDialog::FillLists() {
       maskMenu->SetSelection(0, 0, 0);
     }
   }
-  calc->SetFieldNames();
-  std::vector<const char*> entries;
-  for (const std::string& e : calc->FieldEntries()) entries.push_back(e.c_str());
-  entries.push_back(nullptr);
-  fieldList->SetList(0, wuxStringList, const_cast<char**>(entries.data()), wuxEnd);
-  if (entries.size() > 1) fieldList->SetSelection(0, 0, 0);
+  FillFieldList();
   std::vector<std::string> categories = calc->Categories();
   std::vector<const char*> names;
   for (const std::string& c : categories) names.push_back(c.c_str());
   names.push_back(nullptr);
-  const int relational = calc->GetKind() == ACSelect::kRaster ? 11 : 9;
+  // The Relational category is the one shown first.
+  const int relational = static_cast<int>(std::find(categories.begin(), categories.end(), NLSLookup("@@Relational")) -
+                                          categories.begin()) %
+                         static_cast<int>(std::max<size_t>(categories.size(), 1));
   if (categoryList) {
     categoryList->SetList(0, wuxStringList, const_cast<char**>(names.data()), wuxEnd);
     categoryList->SetSelection(relational, 0, 0);
@@ -457,7 +579,24 @@ void ACDialog::FillLists() {
   rows.push_back(nullptr);
   functionList->SetList(0, wuxStringList, const_cast<char**>(rows.data()), wuxEnd);
   if (nameBox) {
-    // The next free name stands ready as the output.
+    // New Field and the fields the calculator may write; the next free
+    // name stands ready as the output.
+    std::vector<std::string> names{NLSLookup("@NewField:New Field")};
+    if (auto* field = dynamic_cast<ACFieldCompute*>(calc))
+      if (GDBLayer_t* gdb = field->AttributeLayer())
+        for (int i = 0; i < GDBGetNumFields(gdb); ++i) {
+          const int type = GDBGetFieldType(gdb, i);
+          const char* name = GDBGetFieldName(gdb, i);
+          const GDBDefn* defn = GDBGetFieldDefn(gdb, i);
+          if (type < 1 || type > 4 || !name || GDBIsSysField(name, gdb, i) || GDBIsJoinedField(gdb, i) ||
+              (defn && defn->bReadOnly))
+            continue;
+          names.push_back(name);
+        }
+    std::vector<const char*> rows;
+    for (const std::string& n : names) rows.push_back(n.c_str());
+    rows.push_back(nullptr);
+    nameBox->SetList(0, wuxStringList, const_cast<char**>(rows.data()), wuxEnd);
     nameBox->SetText(NextFreeFieldName(calc).c_str(), 0);
   }
 }
@@ -560,22 +699,147 @@ void ACDialog::Beep() {
   if (WUXDisplay* d = window ? window->GetDisplay() : nullptr) d->Beep(90);
 }
 
+void ACDialog::ShowProgressMonitor(bool on) {
+  if (!messageBar) return;
+  messageBar->HasProgressMonitor(on ? 1 : 0);
+  if (on) messageBar->ResetMonitor();
+}
+
+void ACDialog::SetProgress(double fraction) {
+  if (messageBar) messageBar->UpdateMonitor(fraction);
+}
+
 // --------------------------------------------------------------- commands
 
-void ACDialog::TakeOutputSettings() {
+bool ACDialog::TakeOutputSettings() {
   if (auto* raster = dynamic_cast<ACBandCompute*>(calc)) {
     // The mask counts in the Advanced view only.
     const char* mask = maskMenu && view == ACSelect::kAdvanced ? maskMenu->GetText() : nullptr;
     const bool masked = mask && std::strcmp(mask, NLSLookup("@@None")) != 0;
-    raster->SetOutputTarget("", "", false, masked ? std::to_string(std::atoi(mask)) : "");
-    return;
+    const bool single = SingleValuePressed();
+    TYRNFile* source = calc->GetSourceFile();
+    ProjInfo_t sourceGeoref{};
+    const bool placed = source && source->GetGeorefRef(&sourceGeoref);
+    // Another existing file takes the result only where it lies in the
+    // source's georeferencing.
+    // The file of the chosen layer, else the one the chooser names.
+    TYRNLayer* chosen = outputChooser ? outputChooser->GetLayer() : nullptr;
+    const char* named = chosen                                                 ? chosen->GetFilename()
+                        : outputChooser && outputChooser->GetOutputType() == 1 ? outputChooser->GetFileName()
+                                                                               : nullptr;
+    if (!single && placed && named && *named && strcasecmp(named, calc->SourceFileName().c_str()) != 0 &&
+        DKCheck(named)) {
+      // Through the project's handle when the file is open there: what it
+      // holds may not be on disk yet.
+      TYRNProject* project = TYRNGetCurrentProject();
+      FMFileManager* files = project ? project->GetFileManager() : nullptr;
+      FMGDBFile* entry = files ? files->FindByName(named) : nullptr;
+      ProjInfo_t other{};
+      int read = 0;
+      {
+        IMPFatalScope nonFatal;
+        if (FILE* open = entry ? entry->GetGDBFile() : nullptr) {
+          read = GDBProjectionIO(open, 0, &other);
+        } else if (FILE* fp = GDBOpen(named, "r")) {
+          read = GDBProjectionIO(fp, 0, &other);
+          GDBClose(fp);
+        }
+      }
+      if (read && !ProjCompatible(&sourceGeoref, &other)) return false;
+    }
+    std::string file, target;
+    bool bitmap = false;
+    runOutput = single ? nullptr : OutputLayer();
+    if (TYRNLayer* layer = runOutput) {
+      bitmap = layer->GetType() == kBitmapSegment;
+      target = std::to_string(layer->GetIndex());
+      file = layer->GetFilename() ? layer->GetFilename() : "";
+      // A new output file takes the source's georeferencing.
+      TYRNFile* output = layer->GetTYRNFile();
+      ProjInfo_t outputGeoref{};
+      if (placed && output && output != source &&
+          (!output->GetGeorefRef(&outputGeoref) || !ProjCompatible(&sourceGeoref, &outputGeoref)))
+        output->SetGeoref(&sourceGeoref);
+    }
+    raster->SetOutputTarget(file, target, bitmap, masked ? std::to_string(std::atoi(mask)) : "");
+    return true;
   }
   auto* field = dynamic_cast<ACFieldCompute*>(calc);
-  if (!field || !nameBox) return;
+  if (!field || !nameBox) return true;
   const int type = typeMenu ? typeMenu->GetSelection() : 0;
   const char* description = descriptionBox ? descriptionBox->GetText() : nullptr;
   field->SetOutput(nameBox->GetText() ? nameBox->GetText() : "", description ? description : "",
                    kFieldTypes[type >= 0 && type < 4 ? type : 0]);
+  return true;
+}
+
+TYRNLayer* ACDialog::OutputLayer() {
+  if (!outputChooser) return nullptr;
+  if (TYRNLayer* chosen = outputChooser->GetLayer()) return chosen;
+  // A new channel of the chosen type, or a new bitmap, as large as the
+  // source file.
+  const int type = typeMenu ? typeMenu->GetSelection() : 0;
+  if (type < 0 || type > 4) return nullptr;
+  int pixels = 512, lines = 512, channels = 0;
+  if (TYRNFile* source = calc->GetSourceFile())
+    if (FILE* fp = source->GetFilePointer()) {
+      IMPFatalScope nonFatal;
+      if (!GDBSizeInfo(fp, &pixels, &lines, &channels) || pixels < 1 || lines < 1) pixels = lines = 512;
+    }
+  if (type < 4) {
+    if (!outputChooser->CreateOutputLayer(1, pixels, lines, kChannelTypes[type], 0)) return nullptr;
+    return outputChooser->GetLayer();
+  }
+  // The bitmap goes into the named file, or for a displayed result into
+  // a temporary raster file of the source's size: a bitmap of another size
+  // would not cover the source's pixels.
+  TYRNFile* file = nullptr;
+  if (outputChooser->GetOutputType() == 0) {
+    if (!outputChooser->CreateOutputLayer(1, pixels, lines, 1, 0)) return nullptr;
+    TYRNLayer* made = outputChooser->GetLayer();
+    file = made ? made->GetTYRNFile() : nullptr;
+  } else {
+    TYRNProject* project = TYRNGetCurrentProject();
+    FMFileManager* files = project ? project->GetFileManager() : nullptr;
+    const char* name = outputChooser->GetFileName();
+    FMGDBFile* entry = files && name && *name ? files->FindByName(name) : nullptr;
+    file = entry ? entry->GetTYRNFile() : nullptr;
+  }
+  FILE* fp = file ? file->GetFilePointer() : nullptr;
+  if (!fp) return nullptr;
+  int segment = -1;
+  {
+    IMPFatalScope nonFatal;
+    segment = GDBSegCreate(fp, "Bitmap", "Temporary Bitmap Segment", kBitmapSegment);
+  }
+  return segment > 0 ? file->GetLayerRef(kBitmapSegment, segment) : nullptr;
+}
+
+void ACDialog::OutputLayerChanged() {
+  if (!outputChooser || !typeMenu) return;
+  if (TYRNLayer* layer = outputChooser->GetLayer()) {
+    // An existing layer keeps its type.
+    if (layer->GetType() == kBitmapSegment) {
+      typeMenu->SetSelection(4, 0, 0);
+    } else {
+      const char* shortType = layer->GetShortTypeDescription();
+      static const char* const kShortTypes[] = {" 8U", "16U", "16S", "32R"};
+      for (int i = 0; i < 4; ++i)
+        if (shortType && std::strcmp(shortType, kShortTypes[i]) == 0) typeMenu->SetSelection(i, 0, 0);
+    }
+    typeMenu->SetSensitive(0);
+    return;
+  }
+  const char* status = outputChooser->GetLayerBox() ? outputChooser->GetLayerBox()->GetText() : nullptr;
+  for (const char* refusal : {"@LyrSelUnableWriteToFile:Unable to write to specified file",
+                              "@LyrSelUnableCreateLayer:Unable to create a Layer for specified file",
+                              "@LyrSelFileNoExist:File does not exist"})
+    if (status && std::strcmp(status, NLSLookup(refusal)) == 0) {
+      typeMenu->SetSensitive(0);
+      return;
+    }
+  typeMenu->SetSelection(0, 0, 0);
+  typeMenu->SetSensitive(1);
 }
 
 void ACDialog::OutputNameChanged() {
@@ -604,9 +868,10 @@ void ACDialog::OutputNameChanged() {
   GDBLayer_t* gdb = field ? field->AttributeLayer() : nullptr;
   const int index = gdb ? GDBGetFieldIndex(gdb, name.c_str()) : -1;
   const GDBDefn* defn = index >= 0 ? GDBGetFieldDefn(gdb, index) : nullptr;
-  const char* refusal = GDBIsSysField(name.c_str(), gdb, index) ? "@IsSystemField:is a system field"
-                        : defn && defn->bReadOnly               ? "@IsReadOnlyField:is a read-only field"
-                                                                : nullptr;
+  const char* refusal = GDBIsJoinedField(gdb, index)              ? "@IsJoinedField:is a joined field"
+                        : GDBIsSysField(name.c_str(), gdb, index) ? "@IsSystemField:is a system field"
+                        : defn && defn->bReadOnly                 ? "@IsReadOnlyField:is a read-only field"
+                                                                  : nullptr;
   if (refusal) {
     Warn(name + " " + NLSLookup(refusal));
     nameBox->SetText("", 0);
@@ -676,10 +941,11 @@ void ACDialog::Run(bool close) {
   gBusy = 1;
   running = true;
   if (!close) SetStopSensitive(true);
-  TakeOutputSettings();
-  const int result = calc->Compute(nullptr, 1);
+  const int result = TakeOutputSettings() ? calc->Compute(nullptr, 1) : 0;
   gBusy = 0;
   running = false;
+  if (result && !closeRequested) ShowComputedLayer();
+  runOutput = nullptr;
   // The views of the layer draw what changed.
   if (result && !closeRequested && calc->GetMapLayer())
     calc->GetMapLayer()->SendEvent(new JVectorChangeEvent(calc->GetMapLayer()));
@@ -688,6 +954,18 @@ void ACDialog::Run(bool close) {
     return;
   }
   SetStopSensitive(false);
+}
+
+void ACDialog::ShowComputedLayer() {
+  TYRNLayer* layer = runOutput;
+  runOutput = nullptr;
+  if (!outputChooser || SingleValuePressed() || !outputChooser->GetDisplayResults()) return;
+  TYRNProject* project = TYRNGetCurrentProject();
+  if (!layer || !project || !layer->GetFilePointer()) return;
+  const int kind = layer->GetType() == kBitmapSegment ? kBitmapSegment : 2;
+  project->AddFileToMap(layer->GetFilePointer(), kind, layer->GetIndex(), outputChooser->GetOutputType() == 0, nullptr,
+                        nullptr);
+  if (TYRNFile* file = layer->GetTYRNFile()) file->Commit();
 }
 
 void ACDialog::Close() {
@@ -757,6 +1035,11 @@ void ACDialog::Handle(WUXElement* element, int code) {
     Close();
     return;
   }
+  if (std::strcmp(name, "HHelpMI") == 0) {
+    YXTShowHelp(calc->GetKind() == ACSelect::kRaster ? "Vezide_Rozezi|Raster_Calculator"
+                                                     : "Vezide_Rozezi|Compute_Attribute_Panel");
+    return;
+  }
   if (!std::strcmp(name, "SelectAllMI")) {
     if (view == ACSelect::kBasic) expressionField->SelectAllText();
     return;
@@ -821,10 +1104,10 @@ void ACDialog::Handle(WUXElement* element, int code) {
       calc->SaveExpressionAs(typed ? typed : "");
     }
     namePrompt->Popdown();
-  } else if (!std::strcmp(name, "BasicCB")) {
-    SwitchView(ACSelect::kBasic);
-  } else if (!std::strcmp(name, "AdvancedCB")) {
-    SwitchView(ACSelect::kAdvanced);
+  } else if (!std::strcmp(name, "BasicCB") || !std::strcmp(name, "AdvancedCB")) {
+    const int chosen = !std::strcmp(name, "BasicCB") ? ACSelect::kBasic : ACSelect::kAdvanced;
+    SwitchView(chosen);
+    window->Resize(viewWidth[chosen], viewHeight[chosen]);
   } else if (element == expressionField || element == expressionBox) {
     calc->SyncFromText();
     calc->UpdateSingleValueAvailability();
@@ -844,6 +1127,8 @@ void ACDialog::Handle(WUXElement* element, int code) {
     const char* entry = fieldList->GetText();
     calc->SyncFromText();
     if (entry) calc->InsertFieldFromList(entry);
+  } else if (element == layerList && code == WUXSelectEvent::Code) {
+    ChannelChosen();
   } else if (element == layerList && code == WUXDoubleButtonPressEvent::Code) {
     const char* entry = layerList->GetText();
     calc->SyncFromText();
@@ -851,10 +1136,15 @@ void ACDialog::Handle(WUXElement* element, int code) {
   } else if (element == singleValue) {
     const int on = singleValue->GetPressed();
     for (WUXElement* e : {static_cast<WUXElement*>(nameBox), static_cast<WUXElement*>(descriptionBox),
-                          static_cast<WUXElement*>(typeMenu)})
+                          static_cast<WUXElement*>(typeMenu), static_cast<WUXElement*>(outputChooser)})
       if (e) e->SetSensitive(!on);
+    if (WUXElement* masks = maskMenu ? Find("MaskA") : nullptr) masks->SetSensitive(!on);
   } else if (element == nameBox) {
     OutputNameChanged();
+  } else if (element == outputChooser) {
+    OutputLayerChanged();
+  } else if (element == sourceFiles) {
+    SourceFileChanged();
   }
 }
 

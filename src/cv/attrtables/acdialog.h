@@ -4,6 +4,7 @@
 // calculators; and the spreadsheet window's column-compute command.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "cv/attrtables/acselect.h"
@@ -19,8 +20,12 @@ class WUXParent;
 class WUXTextBlock;
 class WUXTextField;
 class WUXArea;
+class LayerChooser;
+class TYRNLayer;
 class WUXWindow;
 class XOMEvent;
+class YXTComboBox;
+class YXTFileComboBrowseUpSelector;
 class YXTMessageBar;
 
 class ZYQ_API ACDialog : public ACSelectView {
@@ -59,12 +64,30 @@ class ZYQ_API ACDialog : public ACSelectView {
   int Ask(const std::string& title, const std::string& text, const std::string& buttons) override;
   void Inform(const std::string& title, const std::string& text) override;
   void Beep() override;
+  void ShowProgressMonitor(bool on) override;
+  void SetProgress(double fraction) override;
+  YXTMessageBar* GetMessageBar() const { return messageBar; }
+  LayerChooser* GetOutputChooser() const { return outputChooser; }
 
  private:
   void Build(WUXParent* parent);
   void FillLists();
+  void FillFieldList();
+  // A channel or bitmap chosen in the list becomes the source layer.
+  void ChannelChosen();
   void OutputNameChanged();
-  void TakeOutputSettings();
+  // The raster output: the chooser's layer, or a new channel it creates;
+  // the Type menu following the chosen layer; a shown result on the map.
+  TYRNLayer* OutputLayer();
+  void OutputLayerChanged();
+  void ShowComputedLayer();
+  // The raster calculator's source file box: the project's raster files,
+  // and a file chosen in it becoming the source.
+  void FillSourceFiles();
+  void SourceFileChanged();
+  // False when the calculation must not run: another existing output
+  // file lies in other georeferencing.
+  bool TakeOutputSettings();
   // The library's two prompts, built once and then reused.
   void ShowLoadPrompt();
   void ShowNamePrompt();
@@ -84,13 +107,19 @@ class ZYQ_API ACDialog : public ACSelectView {
   WUXButton* newLineKey = nullptr;
   WUXLabel* fieldLabel = nullptr;
   WUXCheckBox* singleValue = nullptr;
-  WUXTextField* nameBox = nullptr;
+  YXTComboBox* nameBox = nullptr;
   WUXTextField* descriptionBox = nullptr;
   WUXOptionMenu* typeMenu = nullptr;
   WUXOptionMenu* maskMenu = nullptr;
   WUXCheckBox* basicItem = nullptr;
   WUXCheckBox* advancedItem = nullptr;
   YXTMessageBar* messageBar = nullptr;
+  LayerChooser* outputChooser = nullptr;
+  // The raster calculator's named expressions, kept with its source file.
+  std::unique_ptr<ACExpressionStore> expressionStore;
+  YXTFileComboBrowseUpSelector* sourceFiles = nullptr;
+  // The layer the running calculation writes.
+  TYRNLayer* runOutput = nullptr;
   WUXWindow* loadPrompt = nullptr;
   WUXList* loadList = nullptr;
   WUXWindow* namePrompt = nullptr;

@@ -30,9 +30,11 @@
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/dispatcher.h"
+#include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/scriptvalues.h"
+#include "cv/mapmodel/tyrnaction.h"
 
 namespace {
 
@@ -485,6 +487,18 @@ int ACFieldCompute::ComputeTrapped() {
   int errors = 0;
   running = 1;
   if (view) view->SetStopSensitive(true);
+  // The records are written without an event each: the layer's listeners
+  // hear of the new values once, after the loop. The former mode comes
+  // back on every way out.
+  struct BatchScope {
+    GDBLayer_t* layer;
+    int former;
+    explicit BatchScope(GDBLayer_t* l) : layer(l), former(TYRNVectorLayerGetBatchMode(l)) {
+      TYRNVectorLayerSetBatchMode(layer, 1);
+    }
+    ~BatchScope() { TYRNVectorLayerSetBatchMode(layer, former); }
+  };
+  std::unique_ptr<BatchScope> batch(single ? nullptr : new BatchScope(layer));
   for (int id = GDBGetFirst(layer); id >= 0;) {
     if (!running) break;
     const int next = GDBGetNext(layer, id);
@@ -541,6 +555,7 @@ int ACFieldCompute::ComputeTrapped() {
     id = next;
   }
   running = 0;
+  batch.reset();
   if (view) view->SetStopSensitive(false);
   // The records were written without a word to the layer's listeners:
   // one field event now tells the tables showing it (a new column, new
@@ -553,6 +568,8 @@ int ACFieldCompute::ComputeTrapped() {
       data->SendEvent(new JVectorChangeEvent(layer, -1, nullptr, &fieldEvent));
     else if (mapVector)
       mapVector->SendEvent(new JVLYRShapeFieldModifiedEvent(layer, -1, run.outputField));
+    // A field made by this calculation is written out with the layer.
+    if (run.created && data) data->Commit();
   }
 
   if (errors > 0) {
@@ -569,6 +586,7 @@ int ACFieldCompute::ComputeTrapped() {
     }
     if (TYRNMessageCentre* centre = GetMessageCentre()) centre->ClearMessages();
     PostMessageText(errorReport.c_str());
+    if (TYRNAction* action = FindAction("OpenMessageCentre")) FreeValueNode(action->Invoke(nullptr, 0, nullptr));
   }
   return 1;
 }

@@ -31,7 +31,6 @@ class ZYQ_API ACFieldCompute : public ACSelect {
   // The source's attribute table directly (a layer opened without a map).
   void SetAttributeLayer(GDBLayer_t* layer);
   GDBLayer_t* AttributeLayer() const { return sourceAttributes; }
-  const std::string& SourceFileName() const { return sourceFileName; }
   // The attribute layer's description (its name when it has none).
   std::string SourceLayerDescription() const;
   // The output settings of the dialog: the name box, the description box

@@ -26,6 +26,9 @@
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/project.h"
 #include "cv/mapmodel/scriptvalues.h"
 #include "cv/shellbase/scriptrun.h"
 
@@ -173,7 +176,9 @@ void ACSelect::SetSourceLayer(TYRNLayer* layer) {
   if (auto* vector = dynamic_cast<TYRNVectorLayer*>(layer)) {
     sourceAttributes = vector->GetGDBLayer();
   } else if (auto* raster = dynamic_cast<TYRNRasterLayer*>(layer)) {
+    // The channel's table is joined on first use.
     sourceAttributes = raster->GetGDBLayer();
+    if (!sourceAttributes) sourceAttributes = raster->InitializeJoin(nullptr);
   }
   if (layer) {
     if (TYRNFile* file = layer->GetTYRNFile()) {
@@ -704,6 +709,27 @@ void ACSelect::SetFieldNames() {
   }
 }
 
+std::vector<std::string> ACSelect::GetFilesAndSelection(int* current) const {
+  std::vector<std::string> names;
+  if (current) *current = -1;
+  TYRNProject* project = TYRNGetCurrentProject();
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  for (int n = 0; files && files->GetEntryAt(n); ++n) {
+    FMGDBFile* entry = files->GetEntryAt(n);
+    FILE* fp = entry->GetGDBFile();
+    if (!fp || !entry->GetPath()) continue;
+    bool raster = false;
+    {
+      IMPFatalScope nonFatal;
+      raster = GDBChanNum(fp) > 0 || GDBSegNext(fp, 101, 0) > 0;
+    }
+    if (!raster) continue;
+    if (current && sourceFile && entry->GetTYRNFile() == sourceFile) *current = static_cast<int>(names.size());
+    names.push_back(entry->GetPath());
+  }
+  return names;
+}
+
 std::vector<std::string> ACSelect::ChannelEntriesOfSource() const {
   std::vector<std::string> entries;
   FILE* fp = sourceFile ? sourceFile->GetFilePointer() : nullptr;
@@ -946,6 +972,9 @@ void ACSelect::ShowSingleValue(const char* text) {
 }
 
 void ACSelect::Stop() {
+  // A raster model ends after the block of lines it is processing.
+  const VORNScriptTables* tables = VORNGetScriptTables();
+  if (running && tables && tables->StopModelAfterTile) tables->StopModelAfterTile();
   running = 0;
   if (view) view->SetStopSensitive(false);
 }

@@ -43,6 +43,10 @@ class ZYQ_API ACSelectView {
   virtual void Inform(const std::string& title, const std::string& text) = 0;
   // The display's beep.
   virtual void Beep() = 0;
+  // The message bar's progress monitor: shown and reset, or hidden; the
+  // share of the work done.
+  virtual void ShowProgressMonitor(bool) {}
+  virtual void SetProgress(double) {}
 };
 
 // Where named expressions are kept: the metadata of the source layer or
@@ -81,6 +85,12 @@ class ZYQ_API ACSelect : public XOMEvObject {
   // attribute layer follows.
   void SetSourceLayer(TYRNLayer* layer);
   int GetKind() const { return kind; }
+  TYRNFile* GetSourceFile() const { return sourceFile; }
+  const std::string& SourceFileName() const { return sourceFileName; }
+  // The names of the project's open files with an image channel or a
+  // bitmap, in the file manager's order; *current gets the position of the
+  // source file among them, -1 when it is not there.
+  std::vector<std::string> GetFilesAndSelection(int* current) const;
   // The map layer the calculator was opened on (null: none).
   void SetMapLayer(TYRNObject* layer) { mapLayer = layer; }
   TYRNObject* GetMapLayer() const { return mapLayer; }

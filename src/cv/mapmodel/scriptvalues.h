@@ -139,6 +139,11 @@ struct VORNScriptTables {
   // Takes the newest intrinsic of the name away (the one shadowed by it
   // comes back).
   void (*RemoveIntrinsic)(const char* name);
+  // The running raster model: the file it steps through (null without
+  // one), the lines of its current tile, and ending it after that tile.
+  FILE* (*CurrentModelFile)();
+  int (*ModelTileLines)();
+  void (*StopModelAfterTile)();
 };
 // Installs the tables (null: none); answers the ones installed before.
 ZYQ_API const VORNScriptTables* VORNSetScriptTables(const VORNScriptTables* tables);

@@ -26,6 +26,8 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/textblock.h"
+#include "wux/yxt/yxtcombobox.h"
+#include "wux/yxt/yxthelp.h"
 
 namespace acdialog_test {
 namespace {
@@ -246,9 +248,16 @@ TEST_F(CalculatorDialog, TheTitleNamesTheLayerAndTheWindowKeepsItsBasicSize) {
 }
 
 TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
+  // The name box offers New Field and the writable fields; the read-only
+  // Count is left out.
+  GDBGetFieldDefn(gdb, attrtabletest::kCount)->bReadOnly = 1;
   ACDialog* d = OpenFromSpreadsheet();
   ASSERT_NE(d, nullptr);
-  WUXElement* name = d->Find("NameC");
+  auto* name = dynamic_cast<YXTComboBox*>(d->Find("NameC"));
+  ASSERT_NE(name, nullptr);
+  std::vector<std::string> offered;
+  for (char** e = name->GetList(); e && *e; ++e) offered.push_back(*e);
+  EXPECT_EQ(offered, (std::vector<std::string>{"New Field", "Name", "Area"}));
   name->SetText("RingStart", 0);
   name->SendEvent(new WUXValueChangedEvent);
   Drain();
@@ -257,7 +266,6 @@ TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
   EXPECT_STREQ(name->GetText(), "");
   // An existing field the user may not write is refused the same way; a
   // writable one shows its type, fixed.
-  GDBGetFieldDefn(gdb, attrtabletest::kCount)->bReadOnly = 1;
   name->SetText("Count", 0);
   name->SendEvent(new WUXValueChangedEvent);
   Drain();
@@ -268,6 +276,14 @@ TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
   Drain();
   EXPECT_STREQ(d->Find("TypeOM")->GetText(), "Double");
   EXPECT_FALSE(d->Find("TypeOM")->IsSensitive());
+  // New Field stands for the next free name.
+  for (const char* expected : {"ComputeResult", "ComputeResult0"}) {
+    name->SetText("New Field", 0);
+    name->SendEvent(new WUXValueChangedEvent);
+    Drain();
+    EXPECT_STREQ(name->GetText(), expected);
+    GDBAddField(gdb, expected, GDB_FIELD_DOUBLE, nullptr);
+  }
 }
 
 // The viewer's BandCalculate opens the raster calculator on the file: its
@@ -307,6 +323,18 @@ TEST_F(CalculatorDialog, TheRasterCalculatorListsTheChannelsOfItsFile) {
   EXPECT_FALSE(FindIn(window, "FieldNamesL")->IsVisible());
   EXPECT_FALSE(FindIn(window, "NewLineB")->IsVisible());
   EXPECT_FALSE(FindIn(window, "MaskOM")->IsVisible());
+  // The Advanced view shows them, with the function column, in a wider
+  // window; the functions start at Relational.
+  const int basicWidth = window->GetXSize();
+  FindIn(window, "AdvancedCB")->SendEvent(new WUXSelectEvent);
+  Drain();
+  for (const char* shown : {"FieldNamesL", "NewLineB", "MaskOM", "FunctionArea"})
+    EXPECT_TRUE(FindIn(window, shown)->IsVisible()) << shown;
+  EXPECT_GT(window->GetXSize(), basicWidth);
+  EXPECT_STREQ(FindIn(window, "CategoriesOM")->GetText(), "Relational");
+  FindIn(window, "BasicCB")->SendEvent(new WUXSelectEvent);
+  Drain();
+  EXPECT_EQ(window->GetXSize(), basicWidth);
   ASSERT_NE(FindIn(window, "ExportExpressionMI"), nullptr);
   auto* types = dynamic_cast<WUXOptionMenu*>(FindIn(window, "TypeOM"));
   ASSERT_NE(types, nullptr);
@@ -317,6 +345,13 @@ TEST_F(CalculatorDialog, TheRasterCalculatorListsTheChannelsOfItsFile) {
   channels->SendEvent(new WUXDoubleButtonPressEvent);
   Drain();
   EXPECT_STREQ(FindIn(window, "ExpressionTF")->GetText(), "%2");
+  // Help names the raster calculator's topic.
+  static std::vector<std::string> help;
+  YXTHelpShower former = YXTSetHelpShower([](const char* topic) { help.push_back(topic); });
+  FindIn(window, "HHelpMI")->SendEvent(new WUXSelectEvent);
+  Drain();
+  YXTSetHelpShower(former);
+  EXPECT_EQ(help, std::vector<std::string>{"Vezide_Rozezi|Raster_Calculator"});
   window->SendEvent(new WUXCloseRequestEvent);
   Drain();
   GDBClose(fp);

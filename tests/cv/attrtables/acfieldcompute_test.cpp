@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnvectorlayer.h"
+#include "base/xom/parsetree.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/tyrnaction.h"
 #include "testsupport.h"
 
 namespace {
@@ -53,6 +61,15 @@ struct View : ACSelectView {
   }
   void Inform(const std::string& title, const std::string& t) override { informed.push_back(title + "|" + t); }
   void Beep() override {}
+  // The progress monitor's states: -1 shown and reset, -2 hidden, else
+  // the share shown.
+  std::vector<double> progress;
+  std::function<void(double)> onProgress;
+  void ShowProgressMonitor(bool on) override { progress.push_back(on ? -1 : -2); }
+  void SetProgress(double fraction) override {
+    progress.push_back(fraction);
+    if (onProgress) onProgress(fraction);
+  }
 };
 
 const double kAreas[] = {50.0, 150.0, 250.5, 80.0};
@@ -132,6 +149,32 @@ TEST(FieldCalculator, ANewDoubleFieldGetsTwiceEveryArea) {
   });
 }
 
+// The layer's listeners are not told of each record: the loop runs the
+// vector layer in batch mode, and the mode is back afterwards.
+int gRecordEvents = 0;
+
+TEST(FieldCalculator, TheRecordsAreWrittenWithoutAnEventEach) {
+  IN_FRESH_PROCESS([] {
+    TYRNInstallVectorLayerHooks();
+    Calculation c;
+    TYRNLayer* vector = fp2TYRNFile(c.fp)->GetLayerRef(GDB_SEG_VECTOR, GDBLayer2Segment(c.gdb));
+    ASSERT_NE(vector, nullptr);
+    ASSERT_EQ(c.gdb->poOwner, vector);
+    TYRNVectorLayerSetBatchMode(c.gdb, 0);
+    vector->AddCallback(
+        JVectorChangeEvent::Code, [](XOMEvent*) { ++gRecordEvents; }, EvImmediate, nullptr, nullptr);
+    GDBField one{};
+    one.i = 1;
+    GDBSetFieldValue(c.gdb, 0, GDBGetFieldIndex(c.gdb, "count"), one);
+    EXPECT_EQ(gRecordEvents, 1) << "a plain write is announced";
+    // Into an existing field, so that only the records are written.
+    ASSERT_EQ(c.Run("area * 2", "count", GDB_FIELD_INTEGER), 1);
+    EXPECT_EQ(gRecordEvents, 1);
+    EXPECT_EQ(TYRNVectorLayerGetBatchMode(c.gdb), 0);
+    EXPECT_EQ(c.Value("count", 3), 2 * kAreas[3]);
+  });
+}
+
 TEST(FieldCalculator, ARealIntoAnIntegerFieldAsksAndNoTakesTheNewFieldAway) {
   IN_FRESH_PROCESS([] {
     Calculation c;
@@ -145,11 +188,30 @@ TEST(FieldCalculator, ARealIntoAnIntegerFieldAsksAndNoTakesTheNewFieldAway) {
   });
 }
 
+// The error report also opens the message centre through its action.
+int gCentreOpened = 0;
+
 TEST(FieldCalculator, ValuesOutsideTheIntegerRangeAreCountedAndListed) {
   IN_FRESH_PROCESS([] {
+    // The action as the actions file declares it: valid without a target.
+    PTNSubTree definition("InstanceInfo");
+    char empty[] = "";
+    char* classes[] = {empty, nullptr};
+    definition.AddChild(new PTNStringList("Classes", classes));
+    auto* open = new TYRNAction(GetActionRegistry(), "OpenMessageCentre", &definition);
+    open->SetHandlers(
+        [](TYRNAction*, TYRNObject*, int, VORNNode**) -> VORNNode* {
+          ++gCentreOpened;
+          return nullptr;
+        },
+        nullptr);
+    ASSERT_EQ(FindAction("OpenMessageCentre"), open);
     Calculation c;
+    ASSERT_EQ(c.Run("area * 2", "Fine", GDB_FIELD_INTEGER), 1);
+    EXPECT_EQ(gCentreOpened, 0);
     ASSERT_EQ(c.Run("if (area > 100) then\n3000000000.0\nelse\narea\nendif", "Big", GDB_FIELD_INTEGER), 1);
     EXPECT_EQ(c.calc.ErrorReport(), "There were 2 records with computation errors.  Shapes:\n 1 2");
+    EXPECT_EQ(gCentreOpened, 1);
     EXPECT_EQ(c.Value("Big", 0), 50);
     EXPECT_EQ(c.Value("Big", 3), 80);
   });
@@ -361,6 +423,65 @@ TEST(RasterCalculator, TheModelWritesTheChannelsNumpyComputes) {
     }
     EXPECT_EQ(wrong, 0) << "first sum " << int(sum[1]) << " want " << expected[1] << ", first masked " << int(masked[1])
                         << " want " << expected[static_cast<size_t>(w * h + 1)];
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// A file of 70 pixels by 1000 lines runs in blocks of 100 lines: the
+// monitor shows the share done before each block, 0.0 to 0.9; Stop
+// pressed during the fourth block ends the run after it, so the lines of
+// the first four blocks are written and the rest keep their zeros.
+TEST(RasterCalculator, ProgressGoesByBlocksAndStopEndsAfterTheBlock) {
+  const int w = 70, h = 1000;
+  TempDir dir;
+  const std::string path = dir.file("tall.zyq");
+  IN_FRESH_PROCESS([&] {
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), w, h, 3, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    std::vector<uint8_t> a(static_cast<size_t>(w * h));
+    for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<uint8_t>(i % 200);
+    int channel = 1;
+    GDBByteChanIO(fp, 1, 0, 0, w, h, a.data(), w, h, 1, &channel);
+    GDBClose(fp);
+    auto run = [&](int target, const std::function<void(ACBandCompute*, double)>& onProgress) {
+      View view;
+      ACBandCompute calc(nullptr);
+      calc.SetView(&view);
+      calc.SetSourceFileName(path);
+      calc.SetOutputTarget("", std::to_string(target), false, "");
+      if (onProgress) view.onProgress = [&](double f) { onProgress(&calc, f); };
+      view.text = "%1 + 1";
+      EXPECT_EQ(calc.Compute(nullptr, 1), 1) << (IMPErrString() ? IMPErrString() : "");
+      return view.progress;
+    };
+    const std::vector<double> whole = run(2, nullptr);
+    ASSERT_EQ(whole.size(), 12u);
+    EXPECT_EQ(whole.front(), -1);
+    EXPECT_EQ(whole.back(), -2);
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(whole[static_cast<size_t>(i + 1)], i / 10.0, 1e-9) << i;
+    const std::vector<double> stopped = run(3, [](ACBandCompute* calc, double f) {
+      if (f > 0.25) calc->Stop();
+    });
+    EXPECT_EQ(stopped.size(), 6u);
+    fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    std::vector<uint8_t> all(a.size()), part(a.size());
+    channel = 2;
+    GDBByteChanIO(fp, 0, 0, 0, w, h, all.data(), w, h, 1, &channel);
+    channel = 3;
+    GDBByteChanIO(fp, 0, 0, 0, w, h, part.data(), w, h, 1, &channel);
+    GDBClose(fp);
+    int wrongAll = 0, wrongPart = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+      wrongAll += all[i] != a[i] + 1;
+      wrongPart += part[i] != (i < static_cast<size_t>(400 * w) ? a[i] + 1 : 0);
+    }
+    EXPECT_EQ(wrongAll, 0);
+    EXPECT_EQ(wrongPart, 0);
   });
 }
 
