@@ -40,6 +40,8 @@
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/laserscan/laserscan.h"
 #include "base/gdbfrmts/mapinfo/mif.h"
+#include "base/gdbfrmts/ncsahdf/ncsahdf.h"
+#include "base/gdbfrmts/nitf/nitf.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/plt/plt.h"
 #include "base/gdbfrmts/ppm/ppm.h"
@@ -419,13 +421,16 @@ void SmallImages(const std::string& work) {
   XWDRegister();
   PPMDBRegister();
   ERDRegister();
+  NITFRegister();
+  HDFRegister();
   const struct {
     const char* target;
     int format;
     const char* extension;
-  } kinds[] = {{"gif", GIF_FORMAT, "gif"}, {"jpeg", JDB_FORMAT, "jpg"}, {"sun", SUN_FORMAT, "ras"},
-               {"tga", TGA_FORMAT, "tga"}, {"pcx", PCX_FORMAT, "pcx"},  {"xwd", XWD_FORMAT, "xwd"},
-               {"pnm", PPM_FORMAT, "pnm"}, {"erdas", ERD_FORMAT, "lan"}};
+  } kinds[] = {{"gif", GIF_FORMAT, "gif"},    {"jpeg", JDB_FORMAT, "jpg"},  {"sun", SUN_FORMAT, "ras"},
+               {"tga", TGA_FORMAT, "tga"},    {"pcx", PCX_FORMAT, "pcx"},   {"xwd", XWD_FORMAT, "xwd"},
+               {"pnm", PPM_FORMAT, "pnm"},    {"erdas", ERD_FORMAT, "lan"}, {"nitf", NITF_FORMAT, "ntf"},
+               {"ncsahdf", HDF_FORMAT, "hdf"}};
   for (const auto& k : kinds)
     for (int channels : {1, 3}) {
       const std::string name = std::to_string(channels) + "." + k.extension;

@@ -119,6 +119,36 @@ uint8_t ScaledByte(double v, const Plane& p) {
   return static_cast<uint8_t>(std::clamp(s, 0.0, 255.0));
 }
 
+// The failures of one load's transfers from an HDF4 data set, whose
+// transfers leave their error number set exactly when they fail (they are
+// trapped quietly): a failed chunk is not copied into its plane, which
+// would otherwise receive zeros or the previous chunk's values as if they
+// had been read, and the first failure is shown once the load is done.
+class FailedReads {
+ public:
+  explicit FailedReads(FILE* file) : watched_(fp2type(file) == HDF4_FORMAT) {}
+  template <class F>
+  bool Read(F&& transfer) {
+    if (!watched_) {
+      transfer();
+      return true;
+    }
+    IMPSetErrno(0);
+    transfer();
+    if (IMPErrno() == 0) return true;
+    if (text_.empty()) text_ = IMPErrString() && *IMPErrString() ? IMPErrString() : "?";
+    IMPSetErrno(0);
+    return false;
+  }
+  void Show() const {
+    if (!text_.empty()) PopupWarningF("%s", text_.c_str());
+  }
+
+ private:
+  bool watched_;
+  std::string text_;
+};
+
 // Runs the chunks of destination lines with the source lines each reads:
 // read(first destination row, rows, source line, source lines).
 template <class Read>
@@ -347,6 +377,9 @@ void LoadHDFChildChannels(LoadPanel_t* r) {
     r->file = child;
     std::fill(r->entries.begin(), r->entries.end(), 0);
     r->entries[static_cast<size_t>(i)] = 1;
+    // Fatal errors stay off for the read as well: a child whose data is
+    // damaged is reported, and the other planes still load.
+    IMPFatalScope quiet(0);
     ReadChannelsIntoPlanes(r);
   }
 }
@@ -390,6 +423,7 @@ void ReadChannelsIntoPlanes(LoadPanel_t* r) {
   WUSetScratchBufferSize(4 * dst.width * n);
   const int scratch = WUGetScratchBufferSize();
   LoadingFlag loading(context);
+  FailedReads failed(r->file);
   Progress(r, 0);
   const double ratio = static_cast<double>(src.height) / dst.height;
   const int64_t width = context->width;
@@ -402,7 +436,11 @@ void ReadChannelsIntoPlanes(LoadPanel_t* r) {
     for (const Plane& p : planes) channels.push_back(p.channel);
     std::vector<uint8_t> buffer(static_cast<size_t>(dst.width) * chunk * n);
     ForEachChunk(src, dst, chunk, 0, 1.0 / context->height, r, [&](int row, int s, int line, int lines) {
-      GDBByteChanIOLow(r->file, 0, src.x, line, src.width, lines, buffer.data(), dst.width, s, n, channels.data());
+      if (!failed.Read([&] {
+            GDBByteChanIOLow(r->file, 0, src.x, line, src.width, lines, buffer.data(), dst.width, s, n,
+                             channels.data());
+          }))
+        return;
       for (int j = 0; j < s; j++)
         for (int i = 0; i < dst.width; i++)
           for (int k = 0; k < n; k++) {
@@ -434,7 +472,10 @@ void ReadChannelsIntoPlanes(LoadPanel_t* r) {
          [&](const Plane& p, ImageData_t* q, int row, int s, int line, int lines) {
            bytes.resize(size(s));
            int channel = p.channel;
-           GDBByteChanIOLow(r->file, 0, src.x, line, src.width, lines, bytes.data(), dst.width, s, 1, &channel);
+           if (!failed.Read([&] {
+                 GDBByteChanIOLow(r->file, 0, src.x, line, src.width, lines, bytes.data(), dst.width, s, 1, &channel);
+               }))
+             return;
            for (int j = 0; j < s; j++)
              for (int i = 0; i < dst.width; i++) {
                const uint8_t v = bytes[size(j) + i];
@@ -445,7 +486,10 @@ void ReadChannelsIntoPlanes(LoadPanel_t* r) {
          [&](const Plane& p, ImageData_t* q, int row, int s, int line, int lines) {
            reals.resize(size(s));
            int channel = p.channel;
-           GDBRealChanIOLow(r->file, 0, src.x, line, src.width, lines, reals.data(), dst.width, s, 1, &channel);
+           if (!failed.Read([&] {
+                 GDBRealChanIOLow(r->file, 0, src.x, line, src.width, lines, reals.data(), dst.width, s, 1, &channel);
+               }))
+             return;
            for (int j = 0; j < s; j++)
              for (int i = 0; i < dst.width; i++) q->pixels[at(i, row + j)] = ScaledByte(reals[size(j) + i], p);
          });
@@ -453,7 +497,10 @@ void ReadChannelsIntoPlanes(LoadPanel_t* r) {
          [&](const Plane& p, ImageData_t* q, int row, int s, int line, int lines) {
            reals.resize(size(s));
            int channel = p.channel;
-           GDBRealChanIOLow(r->file, 0, src.x, line, src.width, lines, reals.data(), dst.width, s, 1, &channel);
+           if (!failed.Read([&] {
+                 GDBRealChanIOLow(r->file, 0, src.x, line, src.width, lines, reals.data(), dst.width, s, 1, &channel);
+               }))
+             return;
            for (int j = 0; j < s; j++)
              for (int i = 0; i < dst.width; i++) {
                const float v = reals[size(j) + i];
@@ -465,7 +512,10 @@ void ReadChannelsIntoPlanes(LoadPanel_t* r) {
          [&](const Plane& p, ImageData_t* q, int row, int s, int line, int lines) {
            ints.resize(size(s));
            int channel = p.channel;
-           GDBIntChanIOLow(r->file, 0, src.x, line, src.width, lines, ints.data(), dst.width, s, 1, &channel);
+           if (!failed.Read([&] {
+                 GDBIntChanIOLow(r->file, 0, src.x, line, src.width, lines, ints.data(), dst.width, s, 1, &channel);
+               }))
+             return;
            for (int j = 0; j < s; j++)
              for (int i = 0; i < dst.width; i++) {
                const int32_t v = ints[size(j) + i];
@@ -477,7 +527,9 @@ void ReadChannelsIntoPlanes(LoadPanel_t* r) {
     pass([&](const Plane&, ImageData_t*) { return averaged; }, " <Averaged Real Read> ", 32, true,
          [&](const Plane& p, ImageData_t* q, int row, int s, int line, int lines) {
            reals.resize(size(s));
-           GDBAvgRead(r->file, src.x, line, src.width, lines, reals.data(), dst.width, s, p.channel);
+           if (!failed.Read(
+                   [&] { GDBAvgRead(r->file, src.x, line, src.width, lines, reals.data(), dst.width, s, p.channel); }))
+             return;
            for (int j = 0; j < s; j++)
              for (int i = 0; i < dst.width; i++) {
                double v = reals[size(j) + i];
@@ -489,6 +541,7 @@ void ReadChannelsIntoPlanes(LoadPanel_t* r) {
   GeoreferencePlanes(r, src, dst, planes);
   Describe(r, src, dst, planes);
   Progress(r, 100.1);
+  failed.Show();
 }
 
 void LoadBitmapSegments(LoadPanel_t* r) {

@@ -1484,6 +1484,8 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
        gdalPnm + "blocks.ntf blocks.ntf.pnm", nullptr, false},
       {"nsif.ntf", "gdal_translate -q -of NITF -co FHDR=NSIF01.00 rbg.png nsif.ntf", gdalPnm + "nsif.ntf nsif.ntf.pnm",
        nullptr, false},
+      {"jpeg.ntf", "gdal_translate -q -of NITF -co IC=C3 rbg.png jpeg.ntf", gdalPnm + "jpeg.ntf jpeg.ntf.pnm", nullptr,
+       false},
       {"bands.hdf", "gdal_translate -q -of HDF4Image -co RANK=2 -b 1 -outsize 128 96 rbg.png bands.hdf",
        gdalPnm + "bands.hdf bands.hdf.pnm", nullptr, true},
       // A raster map of a GRASS database: its cells are the red band as

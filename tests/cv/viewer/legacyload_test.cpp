@@ -350,6 +350,50 @@ std::string ThreeChildHdf(const TempDir& dir) {
   return path;
 }
 
+// Two 100 x 100 unsigned 16-bit data sets written through the library,
+// "plain" (k * 3 + 1) and "packed" (20000 - k, deflated), then the packed
+// one's stream damaged on disk; empty when the library is not there or
+// the stream was not found.
+std::string DamagedChildHdf(const TempDir& dir) {
+  typedef int32_t (*Start)(const char*, int32_t);
+  typedef int32_t (*Create)(int32_t, const char*, int32_t, int32_t, int32_t*);
+  typedef int (*Write)(int32_t, int32_t*, int32_t*, int32_t*, void*);
+  typedef int (*Compress)(int32_t, int32_t, void*);
+  typedef int (*End)(int32_t);
+  const auto start = SDEntry<Start>("SDstart");
+  const auto create = SDEntry<Create>("SDcreate");
+  const auto write = SDEntry<Write>("SDwritedata");
+  const auto compress = SDEntry<Compress>("SDsetcompress");
+  const auto endAccess = SDEntry<End>("SDendaccess"), end = SDEntry<End>("SDend");
+  if (!start || !create || !write || !compress || !endAccess || !end) return "";
+  const std::string path = dir.file("damaged.hdf");
+  const int32_t file = start(path.c_str(), 4);
+  if (file == -1) return "";
+  std::vector<uint16_t> plain(kSide * kSide), packed(kSide * kSide);
+  for (int k = 0; k < kSide * kSide; k++) {
+    plain[static_cast<size_t>(k)] = static_cast<uint16_t>(k * 3 + 1);
+    packed[static_cast<size_t>(k)] = static_cast<uint16_t>(20000 - k);
+  }
+  int32_t sizes[2] = {kSide, kSide}, origin[2] = {0, 0};
+  int32_t id = create(file, "plain", 23, 2, sizes);
+  write(id, origin, nullptr, sizes, plain.data());
+  endAccess(id);
+  id = create(file, "packed", 23, 2, sizes);
+  int32_t level[8] = {6};
+  compress(id, 4, level);  // deflate
+  write(id, origin, nullptr, sizes, packed.data());
+  endAccess(id);
+  end(file);
+  // The deflated stream starts with the zlib header of level 6; bytes
+  // inside it are overwritten, so that inflating fails.
+  std::string bytes = ReadFile(path);
+  const size_t at = bytes.find("\x78\x9c");
+  if (at == std::string::npos || at + 40 > bytes.size()) return "";
+  for (size_t k = at + 2; k < at + 40; k++) bytes[k] = '\xff';
+  WriteFile(path, bytes);
+  return path;
+}
+
 // Data set `index` of the file as GDAL reads it.
 std::string GdalPixels(const TempDir& dir, const std::string& path, int index) {
   const std::string out = dir.file("gdal" + std::to_string(index) + ".raw");
@@ -515,6 +559,39 @@ TEST(HDFChildLoadProgram, AContainerChosenForAContextLoadsItsChildren) {
     EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[3]), GdalPixels(o.dir, path, 0)));
     ASSERT_NE(context->file, nullptr);
     EXPECT_EQ(std::string(fp2filename(context->file)), path + ":hdf4:first");
+    SendDestroy(request);
+    programstart::Settle();
+  });
+}
+
+// A child whose data is damaged on disk, loaded in the started program:
+// the failed read is shown once, naming the child, its plane keeps what it
+// held, and the other plane still loads.
+TEST(HDFChildLoadProgram, ADamagedChildIsShownAndTheOthersStillLoad) {
+  IN_FRESH_PROCESS([] {
+    browserprogram::Ops o;
+    if (!GDBGetFormatInfo(HDF4_FORMAT)) return;
+    const std::string path = DamagedChildHdf(o.dir);
+    ASSERT_FALSE(path.empty());
+    Context_t* context = Planes("Damaged", 2);
+    FILE* container = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(container, nullptr);
+    context->AttachFile(container, 1);
+    browserprogram::gShown.clear();
+    LoadPanel_t* request = CreateLoadPanel(context, LOAD_IMAGE_CHANNELS, 0);
+    request->entries[0] = 2;
+    request->entries[1] = 1;
+    request->load(request);
+    ASSERT_EQ(browserprogram::gShown.size(), 1u);
+    EXPECT_NE(browserprogram::gShown[0].find(path + ":hdf4:packed"), std::string::npos) << browserprogram::gShown[0];
+    EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[0]), std::string(2 * kSide * kSide, 99)));
+    std::string plain;
+    for (int k = 0; k < kSide * kSide; k++) {
+      const int v = k * 3 + 1;
+      plain += static_cast<char>(v & 0xFF);
+      plain += static_cast<char>(v >> 8);
+    }
+    EXPECT_TRUE(SameBytes(PlaneBytes(context->planes[1]), plain));
     SendDestroy(request);
     programstart::Settle();
   });

@@ -160,8 +160,8 @@ CellHeader ParseCellHeader(const std::string& text) {
 
 int HeaderFormat(int dataType) { return dataType == 1 ? 0 : dataType == 2 ? 1 : 3; }
 
-void WriteCellHeader(const std::string& path, int columns, int rows, int dataType, int projection, int zone,
-                     double west, double north, double east, double south, int compression) {
+void GRSWriteCellHeader(const std::string& path, int columns, int rows, int dataType, int projection, int zone,
+                        double west, double north, double east, double south, int compression) {
   std::string t;
   auto integer = [&](const char* key, int v) { t += std::string(MkName("%-12s%d", key, v)) + "\n"; };
   auto real = [&](const char* key, double v) { t += std::string(MkName("%-12s%f", key, v)) + "\n"; };
@@ -410,8 +410,8 @@ int GRSClose(FILE* fp) {
           if (layer.compression < 0) GRSOpenCellLayer(r, static_cast<int>(&layer - r->layers.data()) + 1);
           const std::string header = GRSElementPath("cellhd", layer.mapset, layer.name);
           DKDelete(header.c_str());
-          WriteCellHeader(header, r->columns, r->rows, layer.dataType, r->projection, r->zone, r->west, r->north,
-                          r->east, r->south, std::max(layer.compression, 0));
+          GRSWriteCellHeader(header, r->columns, r->rows, layer.dataType, r->projection, r->zone, r->west, r->north,
+                             r->east, r->south, std::max(layer.compression, 0));
         });
     steps.Run([&] { GRSCloseVector(r); });
     for (GRSLayer_t& layer : r->layers) steps.Run([&] { GRSCloseCellLayer(r, layer); });
@@ -438,7 +438,7 @@ FILE* GRSCreateCell(const char* path, int columns, int rows, int dataType, int p
                       cell = GRSElementPath("cell", mapset, at.name);
     if (DKCheck(header.c_str())) IMPErrChar(2, IMP_ERROR, "filename", header.c_str());
     if (DKCheck(cell.c_str())) IMPErrChar(2, IMP_ERROR, "filename", cell.c_str());
-    WriteCellHeader(header, columns, rows, dataType, projection, zone, west, north, east, south, 0);
+    GRSWriteCellHeader(header, columns, rows, dataType, projection, zone, west, north, east, south, 0);
     GRSWriteText(cell, "");
     fp = GRSOpen(cell.c_str(), "r+");
   });

@@ -121,7 +121,7 @@ GDBInfo_s* HESRegister() {
         {kBase,
          false,
          {"Hclose", "Vfinish", "Vinitialize", "VSattach", "VSdetach", "VSgetid", "VSread", "VSsetfields", "VSinquire",
-          "VSseek", "VSfpack"}},
+          "VSseek", "VSfpack", "VFfieldtype", "VFfieldorder", "VFfieldisize"}},
     });
   return gHES.bound ? HESRegisterDriver() : nullptr;
 }

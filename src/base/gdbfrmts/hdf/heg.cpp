@@ -180,7 +180,7 @@ void ReadProjection(HEGFileInfo_t* r) {
     j.parms[0] = p[0], j.parms[1] = p[1];
 }
 
-std::string ReadMetaText(const HEGFileInfo_t* r, const char* format, bool* found) {
+std::string HEGReadMetaText(const HEGFileInfo_t* r, const char* format, bool* found) {
   int32_t file = 0, sd = 0, group = 0;
   if (Entry<GDchkgdidFn>("GDchkgdid")(r->gridId, "HEGDumpMetadata", &file, &sd, &group) != 0) return "";
   return HDFReadAttributes(HEGEntry, sd, format, found);
@@ -292,7 +292,7 @@ FILE* OpenGrid(const char* name, const char* access) {
   ReadProjection(r);
   for (const char* format :
        {"coremetadata.%d", "productmetadata.%d", "productmetadata.v", "productmetadata.s", "productmetadata.t"})
-    r->metadata += ReadMetaText(r, format, &r->hasMetadata);
+    r->metadata += HEGReadMetaText(r, format, &r->hasMetadata);
   return pending.Keep();
 }
 
@@ -328,7 +328,7 @@ void ProjectionCodes(const ProjInfo_t& j, int32_t* code, int32_t* zone, double* 
   }
 }
 
-void DefineGrid(HEGFileInfo_t* r) {
+void HEGDefineGrid(HEGFileInfo_t* r) {
   if (r->gridId != -1) return;
   const int type = RawChanType(r->handle, 1);
   const int32_t numberType = type == GDB_CHAN_8U ? 21 : type == GDB_CHAN_16U ? 23 : type == GDB_CHAN_16S ? 22 : 5;
@@ -398,7 +398,7 @@ FILE* CreateGrid(const char* path, int pixels, int lines, int channels, int data
 int LineIO(FILE* fp, intptr_t channel, int line, int pixels, void* buffer, bool write) {
   HEGFileInfo_t* r = Find(fp);
   if (!r) IMPErrChar(11, IMP_ERROR, "file", fp2name(fp));
-  DefineGrid(r);
+  HEGDefineGrid(r);
   const size_t c = static_cast<size_t>(channel - 1);
   int32_t start[3] = {}, edge[3] = {1, 1, 1};
   start[r->y[c]] = line;
@@ -500,7 +500,7 @@ int HEGClose(FILE* fp) {
     if (!r) IMPErrChar(177, IMP_ERROR, "fp", "");
     UnlinkRecord(&gHegFiles, r);
     IMPFirstFailure steps;
-    steps.Run([&] { DefineGrid(r); });
+    steps.Run([&] { HEGDefineGrid(r); });
     steps.Run([&] {
       if (RawPromote(fp)) RawClose(fp);
     });

@@ -56,6 +56,7 @@ typedef int32_t (*VSattachFn)(int32_t, int32_t, const char*);
 typedef int32_t (*VSinquireFn)(int32_t, int32_t*, int32_t*, char*, int32_t*, char*);
 typedef int32_t (*VSsetfieldsFn)(int32_t, const char*);
 typedef int32_t (*VSreadFn)(int32_t, uint8_t*, int32_t, int32_t);
+typedef int32_t (*VFfieldFn)(int32_t, int32_t);
 
 template <class F>
 F Entry(const char* name) {
@@ -251,6 +252,9 @@ struct Vdata {
   std::vector<std::string> fields;
   int32_t records = 0, size = 0;
   std::vector<uint8_t> bytes;
+  // Per field: the library's number type, its count of values and its
+  // size in a record as read (in the machine's order, fields packed).
+  std::vector<int32_t> types, orders, sizes;
 };
 
 // Every vdata of the file in order (none when the file cannot be opened
@@ -271,6 +275,11 @@ std::vector<Vdata> ReadVdatas(const std::string& path) {
         v.records >= 0 && v.size >= 0 && int64_t{v.records} * v.size <= (int64_t{1} << 30)) {
       v.name = name;
       v.fields = SplitAt(fields.data(), ',');
+      for (int32_t k = 0; k < static_cast<int32_t>(v.fields.size()); ++k) {
+        v.types.push_back(Entry<VFfieldFn>("VFfieldtype")(vs, k));
+        v.orders.push_back(Entry<VFfieldFn>("VFfieldorder")(vs, k));
+        v.sizes.push_back(Entry<VFfieldFn>("VFfieldisize")(vs, k));
+      }
       v.bytes.assign(static_cast<size_t>(v.records) * static_cast<size_t>(v.size), 0);
       if (v.records > 0 && Entry<VSsetfieldsFn>("VSsetfields")(vs, fields.data()) != -1)
         Entry<VSreadFn>("VSread")(vs, v.bytes.data(), v.records, 0);
@@ -284,6 +293,55 @@ std::vector<Vdata> ReadVdatas(const std::string& path) {
 }
 
 bool Named(const std::string& name, const char* wanted) { return strcasecmp(name.c_str(), wanted) == 0; }
+
+// Value n of a field of the library's number type at `at`; 0 for a type
+// it does not name as a number.
+double FieldValue(const uint8_t* at, int32_t type, int n) {
+  auto get = [&](auto sample) {
+    std::memcpy(&sample, at + static_cast<size_t>(n) * sizeof sample, sizeof sample);
+    return static_cast<double>(sample);
+  };
+  switch (type) {
+    case 5:
+      return get(float{});
+    case 6:
+      return get(double{});
+    case 3:
+    case 4:
+    case 20:
+      return get(int8_t{});
+    case 21:
+      return get(uint8_t{});
+    case 22:
+      return get(int16_t{});
+    case 23:
+      return get(uint16_t{});
+    case 24:
+      return get(int32_t{});
+    case 25:
+      return get(uint32_t{});
+    default:
+      return 0;
+  }
+}
+
+// Every value of every field of record k, in field order, decoded by its
+// type; false when the record's fields are not all described.
+// Values of 4 bytes are taken as 32-bit integers when `integers` is set.
+bool RecordValues(const Vdata& v, int32_t k, std::vector<double>* out, bool integers = false) {
+  if (v.types.size() != v.fields.size() || v.fields.empty()) return false;
+  size_t at = static_cast<size_t>(k) * static_cast<size_t>(v.size);
+  for (size_t f = 0; f < v.fields.size(); ++f) {
+    if (v.sizes[f] < 0 || v.orders[f] < 1 || at + static_cast<size_t>(v.sizes[f]) > v.bytes.size()) return false;
+    const int each = v.sizes[f] / v.orders[f];
+    for (int n = 0; n < v.orders[f]; ++n)
+      out->push_back(integers && each == 4 ? FieldValue(v.bytes.data() + at, 24, n)
+                     : each > 0            ? FieldValue(v.bytes.data() + at, v.types[f], n)
+                                           : 0);
+    at += static_cast<size_t>(v.sizes[f]);
+  }
+  return true;
+}
 
 // The vdatas that are array segments, and the text of the others.
 void ScanVdatas(HESFileInfo_t* r, const std::string& path) {
@@ -717,6 +775,34 @@ int HESArrayIO(FILE* fp, int mode, int segment, int* dimensionCount, int* dimens
       std::vector<float> cells(static_cast<size_t>(rows) * static_cast<size_t>(columns));
       Entry<SWfieldioFn>("SWreadfield")(r->swathIds[0], name.c_str(), nullptr, nullptr, nullptr, cells.data());
       out.assign(cells.begin(), cells.end());
+    } else if (Named(name, "Level 1B Swath Metadata")) {
+      // One row per record, its fields as the numbers their types hold.
+      for (const Vdata& v : ReadVdatas(r->path)) {
+        if (!Named(v.name, name.c_str())) continue;
+        rows = v.records;
+        for (int32_t k = 0; k < v.records; ++k)
+          if (!RecordValues(v, k, &out)) IMPErrInt(23, IMP_ERROR, "segment", segment, -1);
+        columns = rows > 0 ? static_cast<int>(out.size() / static_cast<size_t>(rows)) : 0;
+        break;
+      }
+    } else if (Named(name, "Ancillary_Data")) {
+      // One row per vdata of the run of that name: its first record's
+      // fields as 32-bit integers.
+      bool inRun = false;
+      rows = 0;
+      for (const Vdata& v : ReadVdatas(r->path)) {
+        if (!Named(v.name, name.c_str())) {
+          if (inRun) break;
+          continue;
+        }
+        inRun = true;
+        std::vector<double> first;
+        if (v.records < 1 || !RecordValues(v, 0, &first, true)) IMPErrInt(23, IMP_ERROR, "segment", segment, -1);
+        if (rows == 0) columns = static_cast<int>(first.size());
+        if (static_cast<int>(first.size()) != columns) IMPErrInt(23, IMP_ERROR, "segment", segment, -1);
+        out.insert(out.end(), first.begin(), first.end());
+        ++rows;
+      }
     } else {
       // The vdata of that name: its records' fields as 32-bit values,
       // "Channel Number" counting the records from 1.

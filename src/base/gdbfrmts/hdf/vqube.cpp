@@ -5,15 +5,20 @@
 #include "base/gdbfrmts/hdf/vqube.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chancheck.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
 #include "base/gdbfrmts/hdf/hdfcube.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -149,6 +154,75 @@ void LoadWindow(VQCube_t* c, int line) {
   VQUnpackIndexes(bytes.data(), static_cast<int>(bitOffset % 8), c->bits, w * c->pixels, c->window.data());
   c->first = static_cast<int32_t>(first);
   c->last = static_cast<int32_t>(first + w - 1);
+}
+
+// The channels of a native file: those whose image header names a file
+// that is a cube swath are cube channels served by that file, the others
+// plain channels (served by the file they name, or by the native file).
+std::string NativeDirectory(const char* name) {
+  const std::string path = name ? name : "";
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+FILE* OpenQuietly(const std::string& name) {
+  FILE* opened = nullptr;
+  const int former = IMPErrno();
+  if (!IMPTrapHere([&] { opened = GDBOpen(name.c_str(), "r"); })) opened = nullptr;
+  IMPSetErrno(former);
+  return opened;
+}
+
+void Append(int32_t** numbers, FILE*** handles, int32_t* count, int channel, FILE* handle) {
+  *numbers = static_cast<int32_t*>(std::realloc(*numbers, sizeof(int32_t) * static_cast<size_t>(*count + 1)));
+  *handles = static_cast<FILE**>(std::realloc(*handles, sizeof(FILE*) * static_cast<size_t>(*count + 1)));
+  if (!*numbers || !*handles) IMPErrMsg(18, IMP_ERROR);
+  (*numbers)[*count] = channel;
+  (*handles)[*count] = handle;
+  ++*count;
+}
+
+int NativeCubeInfo(FILE* fp, VQubeInfo_t* info) {
+  IDBFileInfo* native = IDBGetInfo(fp);
+  if (!native) return 0;
+  info->nPixels = native->width;
+  info->nLines = native->height;
+  if (native->channelCount < 1 || native->width < 1) return 0;
+  std::vector<float> first(static_cast<size_t>(native->width));
+  const int one = 1;
+  GDBRealChanIO(fp, 0, 0, 0, native->width, 1, first.data(), native->width, 1, 1, &one);
+  const std::string folder = NativeDirectory(fp2name(fp));
+  for (int channel = 1; channel <= native->channelCount; ++channel) {
+    char header[IDB_HEADER_SIZE];
+    idbReadImageHeader(native, channel, header);
+    const std::string name = idbLinkName(header);
+    // A headerless file linked as raw samples is read through the native
+    // file itself (no driver would open it on its own).
+    if (!idbIsDataSetLink(header) ||
+        std::none_of(name.begin(), name.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); })) {
+      fpReference(fp);
+      Append(&info->panExplChans, &info->papfExplChan, &info->nNumExplChans, channel, fp);
+      continue;
+    }
+    const bool rooted = name[0] == '/' || name[0] == '\\';
+    FILE* opened = OpenQuietly(rooted ? name : folder + name);
+    if (!opened) {
+      const size_t slash = name.find_last_of("/\\");
+      opened = OpenQuietly(folder + (slash == std::string::npos ? name : name.substr(slash + 1)));
+    }
+    if (!opened) return 0;
+    if (VQCube_t* cube = HESCubeOf(opened)) {
+      if (info->nNumVQChans == 0) {
+        info->nCodeVectors = cube->vectors;
+        info->nDataType = cube->dataType;
+        info->nBitsPerIndex = cube->bits;
+      }
+      Append(&info->panVQChans, &info->papfVQChan, &info->nNumVQChans, channel, opened);
+    } else {
+      Append(&info->panExplChans, &info->papfExplChan, &info->nNumExplChans, channel, opened);
+    }
+  }
+  return info->nNumVQChans > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -354,6 +428,16 @@ int VQubePutIndexMap(const char* path, const int* window, int codeVectors, int p
 int VQubeGetInfo(FILE* fp, VQubeInfo_t* info) {
   if (!info) return 0;
   *info = VQubeInfo_t{};
+  if (!HESCubeOf(fp) && fp && fp2type(fp) == 3) {
+    const int found = IMPTrapValue(0, [&] { return NativeCubeInfo(fp, info); });
+    // Nothing stays held when the answer is 0 (no cube channel, or a
+    // channel's file that would not open): callers clean up only after 1.
+    if (!found) {
+      VQubeCleanUp(info);
+      *info = VQubeInfo_t{};
+    }
+    return found;
+  }
   return IMPTrapValue(0, [&] {
     VQCube_t* c = HESCubeOf(fp);
     if (!c) return 0;

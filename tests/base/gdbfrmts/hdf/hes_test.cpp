@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,17 @@ namespace hes_test {
 namespace {
 
 std::string ErrText() { return imp_errstring ? imp_errstring : ""; }
+
+// The descriptions of the swath's array segments, in order.
+std::vector<std::string> ArrayDescriptions(FILE* fp) {
+  std::vector<std::string> described;
+  for (int k = HESSegNext(fp, 181, 0); k > 0; k = HESSegNext(fp, 181, k)) {
+    char text[128] = {};
+    HESSegDescIO(fp, 0, 181, k, text);
+    described.push_back(text);
+  }
+  return described;
+}
 
 struct Sw {
   void* lib = dlopen("libhdfeos.so.0", RTLD_NOW | RTLD_GLOBAL);
@@ -173,19 +185,26 @@ TEST_F(HdfEosSwath, TiePointsComeFromTheDimensionMaps) {
             0);
   EXPECT_EQ(imp_errno, 46);
 
-  // GDAL's control points of the same swath: the same ground positions.
+  // GDAL's control points of the same swath: every point at the same
+  // pixel, line and ground position.
   const std::string said = GdalPython(dir_, "d = gdal.Open('HDF4_EOS:EOS_SWATH:\"" + path +
                                                 "\":S:Radiance')\n"
                                                 "g = d.GetGCPs()\n"
-                                                "print(len(g), g[21].GCPX, g[21].GCPY)\n");
+                                                "print(len(g))\n"
+                                                "for p in g: print(p.GCPPixel, p.GCPLine, p.GCPX, p.GCPY)\n");
   if (said.find("NoneType") == std::string::npos && said.find("No module") == std::string::npos) {
     std::istringstream in(said);
     int n = 0;
-    double x = 0, y = 0;
-    in >> n >> x >> y;
-    EXPECT_EQ(n, 200) << said;
-    EXPECT_NEAR(x, gx[21], 1e-9) << said;
-    EXPECT_NEAR(y, gy[21], 1e-9) << said;
+    in >> n;
+    ASSERT_EQ(n, 200) << said;
+    for (int k = 0; k < n; ++k) {
+      double p = 0, l = 0, x = 0, y = 0;
+      in >> p >> l >> x >> y;
+      EXPECT_EQ(p, px[static_cast<size_t>(k)]) << "point " << k;
+      EXPECT_EQ(l, ln[static_cast<size_t>(k)]) << "point " << k;
+      EXPECT_NEAR(x, gx[static_cast<size_t>(k)], 1e-9) << "point " << k;
+      EXPECT_NEAR(y, gy[static_cast<size_t>(k)], 1e-9) << "point " << k;
+    }
   }
   GDBClose(fp);
 
@@ -264,12 +283,7 @@ TEST_F(HdfEosSwath, IndexMapsAndTheRadiometricTableAreArraySegments) {
 
   FILE* fp = HESOpen((path + ":hes:M").c_str(), "r");
   ASSERT_NE(fp, nullptr) << ErrText();
-  std::vector<std::string> described;
-  for (int k = HESSegNext(fp, 181, 0); k > 0; k = HESSegNext(fp, 181, k)) {
-    char text[128] = {};
-    HESSegDescIO(fp, 0, 181, k, text);
-    described.push_back(text);
-  }
+  const std::vector<std::string> described = ArrayDescriptions(fp);
   EXPECT_EQ(described, (std::vector<std::string>{"M:Mapping Index:1", "M:Mapping Index:2", "Spectral Calibration",
                                                  "Radiometric Correction Table"}));
   int dimensions = 0, sizes[2] = {};
@@ -291,6 +305,95 @@ TEST_F(HdfEosSwath, IndexMapsAndTheRadiometricTableAreArraySegments) {
   std::free(values);
   EXPECT_EQ(HESArrayIO(fp, 1, 1, &dimensions, sizes, &values), 0);
   EXPECT_EQ(imp_errno, 46);
+  HESClose(fp);
+}
+
+// Appends a value as the library's number type holds it.
+template <class T>
+void PutAs(std::vector<uint8_t>* out, double value) {
+  const T sample = static_cast<T>(value);
+  const size_t at = out->size();
+  out->resize(at + sizeof sample);
+  std::memcpy(out->data() + at, &sample, sizeof sample);
+}
+const std::map<int32_t, void (*)(std::vector<uint8_t>*, double)> kPutAs = {
+    {5, PutAs<float>},    {6, PutAs<double>},    {20, PutAs<int8_t>},  {21, PutAs<uint8_t>},
+    {22, PutAs<int16_t>}, {23, PutAs<uint16_t>}, {24, PutAs<int32_t>}, {25, PutAs<uint32_t>}};
+
+// The instrument's record tables: "Level 1B Swath Metadata" records as the
+// numbers their fields' types hold, and a run of "Ancillary_Data" vdatas,
+// one row each, ended by a vdata of another name.
+TEST_F(HdfEosSwath, MetadataRecordsAndAncillaryRunsKeepTheirFieldTypes) {
+  const std::string path = dir_.file("records.hdf");
+  const int32_t f = sw_.Open(path);
+  AddSwath(f, "R", 10, 20, 0, nullptr);
+  sw_.Close(f);
+  void* base = dlopen("libdfalt.so.0", RTLD_NOW | RTLD_GLOBAL);
+  ASSERT_NE(base, nullptr);
+  auto at = [&](const char* name) { return dlsym(base, name); };
+  auto define = reinterpret_cast<int32_t (*)(int32_t, const char*, int32_t, int32_t)>(at("VSfdefine"));
+  auto attach = reinterpret_cast<int32_t (*)(int32_t, int32_t, const char*)>(at("VSattach"));
+  auto fields = reinterpret_cast<int32_t (*)(int32_t, const char*)>(at("VSsetfields"));
+  auto name = reinterpret_cast<int32_t (*)(int32_t, const char*)>(at("VSsetname"));
+  auto write = reinterpret_cast<int32_t (*)(int32_t, const void*, int32_t, int32_t)>(at("VSwrite"));
+  auto detach = reinterpret_cast<int32_t (*)(int32_t)>(at("VSdetach"));
+  const int32_t h = reinterpret_cast<int32_t (*)(const char*, int32_t, int16_t)>(at("Hopen"))(path.c_str(), 3, 0);
+  reinterpret_cast<int32_t (*)(int32_t)>(at("Vinitialize"))(h);
+  // Fourteen fields of mixed types; records packed in field order, as the
+  // library takes them in full interlace.
+  const int32_t types[14] = {24, 6, 5, 22, 21, 25, 6, 6, 5, 24, 23, 20, 6, 24};
+  int32_t vs = attach(h, -1, "w");
+  std::string list;
+  for (int k = 0; k < 14; ++k) {
+    const std::string field = "F" + std::to_string(k);
+    define(vs, field.c_str(), types[k], 1);
+    list += (k ? "," : "") + field;
+  }
+  fields(vs, list.c_str());
+  name(vs, "Level 1B Swath Metadata");
+  std::vector<uint8_t> records;
+  std::vector<double> expected;
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < 14; ++k) {
+      const bool unsigned_ = types[k] == 21 || types[k] == 23 || types[k] == 25;
+      const double value =
+          (k % 3 == 1 && !unsigned_ ? -1 : 1) * (r * 20 + k + (types[k] == 5 || types[k] == 6 ? 0.25 : 0));
+      kPutAs.at(types[k])(&records, value);
+      expected.push_back(value);
+    }
+  ASSERT_EQ(write(vs, records.data(), 2, 0), 2);
+  detach(vs);
+  // Ancillary data: two vdatas of one record, a vdata of another name, and
+  // a third that is no longer part of the run.
+  for (int k = 0; k < 4; ++k) {
+    vs = attach(h, -1, "w");
+    define(vs, "Count", 24, 1);
+    define(vs, "Code", 24, 1);
+    fields(vs, "Count,Code");
+    name(vs, k == 2 ? "Other Field" : "Ancillary_Data");
+    const int32_t record[2] = {1000 + k, -7 * k};
+    ASSERT_EQ(write(vs, record, 1, 0), 1);
+    detach(vs);
+  }
+  reinterpret_cast<int32_t (*)(int32_t)>(at("Vfinish"))(h);
+  reinterpret_cast<int32_t (*)(int32_t)>(at("Hclose"))(h);
+
+  FILE* fp = HESOpen((path + ":hes:R").c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  const std::vector<std::string> described = ArrayDescriptions(fp);
+  ASSERT_EQ(described, (std::vector<std::string>{"Level 1B Swath Metadata", "Ancillary_Data"}));
+  int dimensions = 0, sizes[2] = {};
+  double* values = nullptr;
+  ASSERT_EQ(HESArrayIO(fp, 0, 1, &dimensions, sizes, &values), 1) << ErrText();
+  EXPECT_EQ(sizes[0], 2);
+  EXPECT_EQ(sizes[1], 14);
+  EXPECT_EQ(std::vector<double>(values, values + 28), expected);
+  std::free(values);
+  ASSERT_EQ(HESArrayIO(fp, 0, 2, &dimensions, sizes, &values), 1) << ErrText();
+  EXPECT_EQ(sizes[0], 2);
+  EXPECT_EQ(sizes[1], 2);
+  EXPECT_EQ(std::vector<double>(values, values + 4), (std::vector<double>{1000, 0, 1001, -7}));
+  std::free(values);
   HESClose(fp);
 }
 

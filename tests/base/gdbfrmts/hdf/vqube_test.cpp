@@ -21,6 +21,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
 #include "base/gdbfrmts/hdf/hes.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "testsupport.h"
 
@@ -206,6 +207,65 @@ TEST_F(VQube, RandomCubesDecodeToTheirCodeVectorsExactly) {
           EXPECT_TRUE(same) << "band " << b << " line " << j << " pixel " << i;
         }
       }
+    GDBClose(fp);
+  }
+}
+
+// A native file whose channels name cube files: the cube channels are told
+// apart from the plain ones, a moved cube is found beside the native file,
+// and a file without cube channels or with a name that opens nothing gives
+// 0 and holds nothing.
+TEST_F(VQube, NativeFilesNamingCubeFilesDescribeTheirCubeChannels) {
+  const std::string cube = dir_.file("cube.hdf");
+  ASSERT_EQ(VQubeCreate(cube.c_str(), 6, 4, 2, 20, 2), 1) << ErrText();
+  std::vector<int16_t> book(20 * 2);
+  for (size_t k = 0; k < book.size(); ++k) book[k] = static_cast<int16_t>(100 + k);
+  ASSERT_EQ(VQubePutCodeBook(cube.c_str(), 20, 2, 2, 2, nullptr, book.data()), 1);
+  std::vector<uint16_t> map(6 * 4, 7);
+  ASSERT_EQ(VQubePutIndexMap(cube.c_str(), nullptr, 20, 6, 4, map.data()), 1);
+
+  struct Case {
+    const char* what;
+    std::string link;  // channels 2 and 3; empty: none
+    int answer;
+  } cases[] = {{"linked", cube + ":hes:VQube", 1},
+               {"moved", dir_.file("gone/cube.hdf") + ":hes:VQube", 1},
+               {"plain", "", 0},
+               {"missing", dir_.file("none.hdf") + ":hes:VQube", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir_.file(std::string(c.what) + ".zyq");
+    FILE* made = IDBCreate(path.c_str(), 6, 4, 1, 2, 0, 0, "FILE");
+    ASSERT_NE(made, nullptr) << ErrText();
+    if (!c.link.empty())
+      for (int channel = 2; channel <= 3; ++channel)
+        ASSERT_TRUE(IMPTrap([&] { IDBSetGDBChanFile(made, channel, c.link.c_str(), 2, nullptr, channel - 1); }))
+            << ErrText();
+    GDBClose(made);
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    VQubeInfo_t info;
+    ASSERT_EQ(VQubeGetInfo(fp, &info), c.answer) << ErrText();
+    EXPECT_EQ(info.nNumVQChans, 2 * c.answer);
+    if (c.answer) {
+      EXPECT_EQ(info.nPixels, 6);
+      EXPECT_EQ(info.nLines, 4);
+      EXPECT_EQ(info.panVQChans[0], 2);
+      EXPECT_EQ(info.panVQChans[1], 3);
+      EXPECT_EQ(info.nNumExplChans, 1);
+      EXPECT_EQ(info.panExplChans[0], 1);
+      EXPECT_EQ(info.papfExplChan[0], fp);
+      EXPECT_EQ(info.nCodeVectors, 20);
+      EXPECT_EQ(info.nDataType, 2);
+      EXPECT_EQ(info.nBitsPerIndex, 5);
+      std::vector<int16_t> copy(book.size());
+      EXPECT_EQ(VQubeGetCodeBook(info.papfVQChan[1], copy.data()), 1);
+      EXPECT_EQ(copy, book);
+    } else {
+      EXPECT_EQ(info.nNumExplChans, 0);
+      EXPECT_EQ(info.papfExplChan, nullptr);
+    }
+    VQubeCleanUp(&info);
     GDBClose(fp);
   }
 }
