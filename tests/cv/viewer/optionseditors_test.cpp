@@ -41,16 +41,28 @@ class OptionsEditorTest : public projectfixture::ProjectFixture {
  protected:
   void SetUp() override {
     ProjectFixture::SetUp();
-    if (GDBInfo_s* info = GDBRegister(172)) {
-      info->GetOptionKeywords = Jp2Keywords;
-      info->GetOptionKeywordValues = Jp2Values;
-      info->GetOptionKeywordDefault = Jp2Default;
+    // The program's own JPEG 2000 record (its plug-in stub) when it has one:
+    // its option slots stand in for the test and are given back after it.
+    jp2 = GDBRegister(172);
+    if (!jp2) jp2 = GDBGetFormatInfo(172);
+    if (jp2) {
+      saved = *jp2;
+      jp2->GetOptionKeywords = Jp2Keywords;
+      jp2->GetOptionKeywordValues = Jp2Values;
+      jp2->GetOptionKeywordDefault = Jp2Default;
     }
   }
   void TearDown() override {
     if (editor) editor->DestroyNow();
+    if (jp2) {
+      jp2->GetOptionKeywords = saved.GetOptionKeywords;
+      jp2->GetOptionKeywordValues = saved.GetOptionKeywordValues;
+      jp2->GetOptionKeywordDefault = saved.GetOptionKeywordDefault;
+    }
     ProjectFixture::TearDown();
   }
+  GDBInfo_s* jp2 = nullptr;
+  GDBInfo_s saved{};
   YXTGDBOptionsEditor* Make(int format) {
     editor = CreateGDBOptionsEditor(window, "OptionsT", format, WUXResList(wuxEnd));
     return editor;
