@@ -545,10 +545,11 @@ void YXTGDBRecView::AskToSave() {
   WUXDisplay* shown = window ? window->GetDisplay() : WUXDisplay::GetDefaultDisplay();
   if (!shown) return;
   if (shown->PopupDialog(2, "@SaveConfirm:Save Confirm", "@DoYouWantToSaveChanges:Do you want to save the changes?",
-                         "@@Yes|@@No", 2) == 1) {
+                         "@@Yes|@@No", 2) == 1)
     Save();
-    modified = 0;
-  }
+  // Either way the edits go with the record left: the next one is shown
+  // from its layer, and must not be taken for edited.
+  modified = 0;
 }
 
 void YXTGDBRecView::Move(int target) {

@@ -18,6 +18,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/low/fptable.h"
 #include "cv/app/mapevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -32,6 +33,7 @@
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/button.h"
+#include "wux/display.h"
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/window.h"
@@ -110,42 +112,68 @@ std::string Output(const std::string& command) {
   return out;
 }
 
+// The program started on an image, with the squares written as a shapefile
+// by ogr2ogr and shown for update in the viewer's area; null when that
+// could not be done.
+TYRNMapVectorLayer* StartOnSquares(TempDir* dir, std::string* shapes) {
+  WriteFile(dir->file("squares.geojson"), kSquares);
+  *shapes = dir->file("squares.shp");
+  if (std::system(("ogr2ogr -q -f 'ESRI Shapefile' '" + *shapes + "' '" + dir->file("squares.geojson") + "'").c_str()))
+    return nullptr;
+  if (!programstart::StartOnNewImage(*dir, 10, 10, 3)) return nullptr;
+  Settle();
+  TYRNProject* project = ViewerProject();
+  TYRNMap* map = ViewerCurrentMap();
+  if (!ViewerWindow() || !project || !map) return nullptr;
+  FMFileManager* files = project->GetFileManager();
+  const int fileId = files->OpenFile(shapes->c_str(), "r+");
+  if (fileId < 0) return nullptr;
+  FILE* fp = files->FindById(fileId)->GetGDBFile();
+  int segment = -1;
+  for (int seg = 0; seg < 16 && segment < 0; ++seg)
+    if (GDBGetLayer(fp, seg)) segment = seg;
+  if (segment < 0) return nullptr;
+  auto* layer = new TYRNMapVectorLayer(fileId, segment, nullptr, 0);
+  map->AddLayer(layer, map->GetCurrentArea(), 0, 0, 1);
+  layer->SetWritable(1);
+  layer->SetDisplayable(1);
+  GDBLayer_t* gdb = layer->GetGDBLayer();
+  if (!gdb) return nullptr;
+  GDBSetFieldHidden(gdb, GDBGetFieldIndex(gdb, "SECRET"), 1);
+  GDBSetFieldFormat(gdb, GDBGetFieldIndex(gdb, "AREA"), "%.2lf");
+  Settle();
+  return layer;
+}
+
+// An edit typed into the value cell of the row, ended as the table ends it.
+void Edit(YXTTable* table, int row, const char* text) {
+  table->SetCellValues(0, row, wuxText, text, wuxEnd);
+  auto* change = new YXTCellChangeEvent(table);
+  change->rect = XOMRect(0, row, 1, 1);
+  table->SendEvent(change);
+}
+
+void Press(YXTGDBRecView* view, const char* name) {
+  WUXWindow* window = view->GetWindow();
+  WUXButton* button = dynamic_cast<WUXButton*>(window->FindElement(name));
+  for (int i = 0; !button && i < window->GetActionElements().GetCount(); ++i)
+    if (!strcasecmp(window->GetActionElements()[i]->GetName(), name))
+      button = dynamic_cast<WUXButton*>(window->GetActionElements()[i]);
+  ASSERT_NE(button, nullptr) << name;
+  button->Activate();
+  Settle();
+}
+
 TEST(RecordViewEnd, StepsEditsAndBlinksTheSelectedShapesOfAShapefile) {
   if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs ogr2ogr (gdal-bin)";
   IN_FRESH_PROCESS([] {
     unsetenv("DISPLAY");
     auto* dir = new TempDir();  // the program keeps its files for the process
-    WriteFile(dir->file("squares.geojson"), kSquares);
-    const std::string shapes = dir->file("squares.shp");
-    ASSERT_EQ(
-        std::system(("ogr2ogr -q -f 'ESRI Shapefile' '" + shapes + "' '" + dir->file("squares.geojson") + "'").c_str()),
-        0);
-    TYRNMapRGBLayer* image = programstart::StartOnNewImage(*dir, 10, 10, 3);
-    ASSERT_NE(image, nullptr);
-    Settle();
+    std::string shapes;
+    TYRNMapVectorLayer* layer = StartOnSquares(dir, &shapes);
+    ASSERT_NE(layer, nullptr);
     TYRNViewWindow* viewer = ViewerWindow();
-    TYRNProject* project = ViewerProject();
-    TYRNMap* map = ViewerCurrentMap();
-    ASSERT_TRUE(viewer && project && map);
-
-    // The shapefile shown for update in the viewer's area.
-    FMFileManager* files = project->GetFileManager();
-    const int fileId = files->OpenFile(shapes.c_str(), "r+");
-    ASSERT_GE(fileId, 0);
-    FILE* fp = files->FindById(fileId)->GetGDBFile();
-    int segment = -1;
-    for (int seg = 0; seg < 16 && segment < 0; ++seg)
-      if (GDBGetLayer(fp, seg)) segment = seg;
-    ASSERT_GE(segment, 0);
-    auto* layer = new TYRNMapVectorLayer(fileId, segment, nullptr, 0);
-    map->AddLayer(layer, map->GetCurrentArea(), 0, 0, 1);
-    layer->SetWritable(1);
-    layer->SetDisplayable(1);
-    GDBLayer_t* gdb = layer->GetGDBLayer();
-    ASSERT_NE(gdb, nullptr);
-    GDBSetFieldHidden(gdb, GDBGetFieldIndex(gdb, "SECRET"), 1);
-    GDBSetFieldFormat(gdb, GDBGetFieldIndex(gdb, "AREA"), "%.2lf");
-    Settle();
+    FILE* fp = GDBLayer2fp(layer->GetGDBLayer());
 
     // From the Tools menu's command; a second time pops the same view up.
     Invoke("Record Viewer");
@@ -195,14 +223,8 @@ TEST(RecordViewEnd, StepsEditsAndBlinksTheSelectedShapesOfAShapefile) {
     EXPECT_EQ(Cell(table, 0, 1), "third");
 
     // Edits go to the field of their row, on disk as another reader sees it.
-    auto edit = [&](int row, const char* text) {
-      table->SetCellValues(0, row, wuxText, text, wuxEnd);
-      auto* change = new YXTCellChangeEvent(table);
-      change->rect = XOMRect(0, row, 1, 1);
-      table->SendEvent(change);
-    };
-    edit(1, "edited");
-    edit(2, "42");
+    Edit(table, 1, "edited");
+    Edit(table, 2, "42");
     GDBSync(fp);
     const std::string info = Output("ogrinfo -q -al -fid 2 '" + shapes + "'");
     EXPECT_NE(info.find("NAME (String) = edited"), std::string::npos) << info;
@@ -235,15 +257,80 @@ TEST(RecordViewEnd, StepsEditsAndBlinksTheSelectedShapesOfAShapefile) {
     EXPECT_EQ(Sensitivity(view), "00000");
 
     // Close takes the view away from its viewer window.
-    WUXWindow* window = view->GetWindow();
-    WUXButton* close = nullptr;
-    for (int i = 0; i < window->GetActionElements().GetCount(); ++i)
-      if (!strcasecmp(window->GetActionElements()[i]->GetName(), "CloseB"))
-        close = dynamic_cast<WUXButton*>(window->GetActionElements()[i]);
-    ASSERT_NE(close, nullptr);
-    close->Activate();
-    Settle();
+    Press(view, "CloseB");
     EXPECT_EQ(YXTGDBRecView::Find(viewer), nullptr);
+  });
+}
+
+std::vector<std::string> gAsked;
+int gAnswer = 0;
+int Answer(WUXDisplay*, WUXDialogType, const char* title, char** lines, char**, int) {
+  std::string text = std::string(title ? title : "") + "|";
+  for (char** line = lines; line && *line; ++line) text += *line;
+  gAsked.push_back(text);
+  return gAnswer;
+}
+
+std::string NameOnDisk(const std::string& shapes, int fid) {
+  const std::string info = Output("ogrinfo -q -al -fid " + std::to_string(fid) + " '" + shapes + "'");
+  const size_t at = info.find("NAME (String) = ");
+  return at == std::string::npos ? "" : info.substr(at + 16, info.find('\n', at) - at - 16);
+}
+
+// A source of the database format keeps edits until Save, and asks before
+// an edited record is left.
+TEST(RecordViewEnd, AnEditedDatabaseRecordIsKeptUntilSavedOrAnswered) {
+  if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs ogr2ogr (gdal-bin)";
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    auto* dir = new TempDir();  // the program keeps its files for the process
+    std::string shapes;
+    TYRNMapVectorLayer* layer = StartOnSquares(dir, &shapes);
+    ASSERT_NE(layer, nullptr);
+    FILE* fp = GDBLayer2fp(layer->GetGDBLayer());
+    WUXSetDialogShower(Answer);
+    // The view takes the shapefile for a database source while it opens.
+    const std::string name = fp2filename(fp);
+    const int format = fp2type(fp);
+    fpRealloc(fp, name.c_str(), 160);
+    Invoke("Record Viewer");
+    fpRealloc(fp, name.c_str(), format);
+    YXTGDBRecView* view = YXTGDBRecView::Find(ViewerWindow());
+    ASSERT_NE(view, nullptr);
+    Select(layer, {0, 1, 2});
+    Element(view, "AADReporton|AADReportonRM")->SetSelection(1, 1, 0);
+    Settle();
+    ASSERT_EQ(view->GetCurrent(), 1);
+    YXTTable* table = view->GetTable();
+
+    // No: the edit is dropped with the record.
+    Edit(table, 1, "dropped");
+    EXPECT_TRUE(view->IsModified());
+    GDBSync(fp);
+    EXPECT_EQ(NameOnDisk(shapes, 0), "first");
+    gAnswer = 0;
+    Press(view, "GotoNextRecordBBD");
+    ASSERT_EQ(gAsked.size(), 1u);
+    EXPECT_EQ(gAsked[0], "Save Confirm|Do you want to save the changes?");
+    EXPECT_EQ(view->GetCurrent(), 2);
+    EXPECT_FALSE(view->IsModified());
+    // Yes: saved before the move.
+    Edit(table, 1, "kept");
+    gAnswer = 1;
+    Press(view, "GotoLastRecordBBD");
+    EXPECT_EQ(gAsked.size(), 2u);
+    EXPECT_EQ(view->GetCurrent(), 3);
+    // Save writes at once; an unedited record moves on without a question.
+    Edit(table, 1, "saved");
+    Press(view, "SaveB");
+    EXPECT_FALSE(view->IsModified());
+    Press(view, "GotoFirstRecordBBD");
+    EXPECT_EQ(gAsked.size(), 2u);
+    GDBSync(fp);
+    EXPECT_EQ(NameOnDisk(shapes, 0), "first");
+    EXPECT_EQ(NameOnDisk(shapes, 1), "kept");
+    EXPECT_EQ(NameOnDisk(shapes, 2), "saved");
+    WUXSetDialogShower(nullptr);
   });
 }
 
