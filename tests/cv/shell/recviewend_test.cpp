@@ -27,6 +27,7 @@
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/shapeevents.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
@@ -50,11 +51,11 @@ using programstart::Settle;
 // Three squares side by side; SECRET is hidden before the view opens, AREA
 // holds more digits than its display format shows.
 const char kSquares[] = R"({"type":"FeatureCollection","features":[
-{"type":"Feature","properties":{"NAME":"first","CODE":1,"SECRET":"s0","AREA":1.5},
+{"type":"Feature","properties":{"NAME":"first","CODE":1,"SECRET":"s0","AREA":1.5,"REPCODE":"@a"},
  "geometry":{"type":"Polygon","coordinates":[[[0,0],[2,0],[2,2],[0,2],[0,0]]]}},
-{"type":"Feature","properties":{"NAME":"second","CODE":2,"SECRET":"s1","AREA":2.5},
+{"type":"Feature","properties":{"NAME":"second","CODE":2,"SECRET":"s1","AREA":2.5,"REPCODE":"@b"},
  "geometry":{"type":"Polygon","coordinates":[[[3,0],[5,0],[5,2],[3,2],[3,0]]]}},
-{"type":"Feature","properties":{"NAME":"third","CODE":3,"SECRET":"s2","AREA":0.123456789012345},
+{"type":"Feature","properties":{"NAME":"third","CODE":3,"SECRET":"s2","AREA":0.123456789012345,"REPCODE":"@c"},
  "geometry":{"type":"Polygon","coordinates":[[[6,0],[8,0],[8,2],[6,2],[6,0]]]}}]})";
 
 void Invoke(const char* name) {
@@ -94,6 +95,23 @@ void Select(TYRNMapVectorLayer* layer, std::vector<int> ids) {
   layer->SetSelection(ids.data(), static_cast<int>(ids.size()));
   layer->GetMap()->SendEvent(new MAPSelectionChangedEvent(layer->GetMap()));
   Settle();
+}
+
+// Whether the viewer cursor lies inside the box of the layer's coordinates
+// from left to right and from 0 up to top.
+bool CursorIn(TYRNMapVectorLayer* layer, double left, double right, double top = 2) {
+  double px = 0, py = 0, gx = 0, gy = 0;
+  if (!GetTKVApp()->GetCursorPosition(&px, &py) || !layer->GetArea()->PaperToLayerGeoref(px, py, layer, &gx, &gy))
+    return false;
+  return gx > left && gx < right && gy > 0 && gy < top;
+}
+
+std::vector<int> gRepCodeShapes;
+std::vector<std::string> gRepCodeTexts;
+void RepCodeCB(XOMEvent* event) {
+  auto* changed = static_cast<VLYRShapeEvent*>(event);
+  gRepCodeShapes.push_back(changed->GetShapeId());
+  gRepCodeTexts.push_back(changed->GetREPCode() ? changed->GetREPCode() : "");
 }
 
 // Milliseconds that showing the first record took.
@@ -212,14 +230,28 @@ TEST(RecordViewEnd, StepsEditsAndBlinksTheSelectedShapesOfAShapefile) {
       EXPECT_EQ(view->GetCurrent(), t.shown);
       EXPECT_EQ(Cell(table, 0, 0), std::to_string(t.shown - 1));
       EXPECT_EQ(Sensitivity(view), t.sensitive);
+      // The viewer cursor went into the square shown.
+      const int left = 3 * (t.shown - 1);
+      EXPECT_TRUE(CursorIn(layer, left, left + 2)) << "not in the square from " << left;
     }
+    // Shown again, the same shape leaves the cursor where the user put it.
+    double px = 0, py = 0;
+    ASSERT_TRUE(layer->GetArea()->LayerGeorefToPaper(layer, 9.5, 9.0, &px, &py));
+    GetTKVApp()->SetCursorPosition(px, py);
+    Settle();
+    view->GoLast();
+    EXPECT_TRUE(CursorIn(layer, 9, 10, 10));
+    view->GoFirst();
+    EXPECT_TRUE(CursorIn(layer, 0, 2));
+    view->GoLast();
 
     // The rows: the shape id and the fields not hidden, in field order.
-    ASSERT_EQ(table->GetRows(), 4);
+    ASSERT_EQ(table->GetRows(), 5);
     EXPECT_EQ(Cell(table, -1, 0), "ShapeID");
     EXPECT_EQ(Cell(table, -1, 1), "NAME");
     EXPECT_EQ(Cell(table, -1, 2), "CODE");
     EXPECT_EQ(Cell(table, -1, 3), "AREA");
+    EXPECT_EQ(Cell(table, -1, 4), "REPCODE");
     EXPECT_EQ(Cell(table, 0, 1), "third");
 
     // Edits go to the field of their row, on disk as another reader sees it.
@@ -234,6 +266,15 @@ TEST(RecordViewEnd, StepsEditsAndBlinksTheSelectedShapesOfAShapefile) {
     // A field left alone keeps every digit, whatever its cell shows.
     EXPECT_NE(info.find(") = 0.123456789012345"), std::string::npos) << info;
     EXPECT_FALSE(view->IsModified());
+    // A new representation code is told to the map layer for its shape,
+    // with the code it had, before it is written.
+    layer->AddCallback(VLYRREPCodeModifiedEvent::Code, RepCodeCB, EvImmediate, nullptr, nullptr);
+    Edit(table, 4, "@z");
+    EXPECT_EQ(gRepCodeShapes, std::vector<int>{2});
+    EXPECT_EQ(gRepCodeTexts, std::vector<std::string>{"@c"});
+    GDBSync(fp);
+    EXPECT_NE(Output("ogrinfo -q -al -fid 2 '" + shapes + "'").find("REPCODE (String) = @z"), std::string::npos);
+    layer->RemoveCallback(VLYRREPCodeModifiedEvent::Code, RepCodeCB, EvImmediate, nullptr, nullptr);
 
     // The shape shown blinks once; shown again at once it does not, a
     // third time it does again. A blink holds the view for 180 ms.
@@ -247,7 +288,6 @@ TEST(RecordViewEnd, StepsEditsAndBlinksTheSelectedShapesOfAShapefile) {
     // Under the cursor: the square the cursor rests in.
     Element(view, "AADReporton|AADReportonRM")->SetSelection(0, 1, 0);
     Settle();
-    double px = 0, py = 0;
     ASSERT_TRUE(layer->GetArea()->LayerGeorefToPaper(layer, 4.0, 1.0, &px, &py));
     GetTKVApp()->SetCursorPosition(px, py);
     Settle();
