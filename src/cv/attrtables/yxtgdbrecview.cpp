@@ -139,7 +139,7 @@ void YXTGDBRecView::BuildWindow() {
   reportOn->SetSelection(0, 0, 0);
 
   auto* recordLabel = new WUXLabel(window, "SRVCurRecLabel", wuxText, "@SRV_Record:Record:", wuxEnd);
-  recordLabel->Place(wuxTopAttach, box, 22, wuxEnd);
+  recordLabel->Place(wuxTopAttach, box, wuxYOff, 22, wuxEnd);
   struct Nav {
     const char *name, *icon, *text, *hint;
   } const navs[4] = {
@@ -158,23 +158,23 @@ void YXTGDBRecView::BuildWindow() {
                                          wuxHintText, navs[i].hint, wuxEnd);
     delete icon;
     navigation[i]->SetSensitive(0);
-    navigation[i]->Place(wuxTopAttach, box, 22, wuxLeftAttach, left, 5, wuxEnd);
+    navigation[i]->Place(wuxTopAttach, box, wuxYOff, 22, wuxLeftAttach, left, wuxXOff, 5, wuxEnd);
     left = navigation[i];
     if (i == 1) {
       numberField = new WUXTextField(window, "SRVCurrRecTF", wuxWidthInChars, 6, wuxEnd);
-      numberField->Place(wuxTopAttach, box, 22, wuxLeftAttach, left, 5, wuxEnd);
+      numberField->Place(wuxTopAttach, box, wuxYOff, 22, wuxLeftAttach, left, wuxXOff, 5, wuxEnd);
       left = numberField;
     }
   }
   auto* of = new WUXLabel(window, "SRVOfLabel", wuxText, "@@of", wuxEnd);
-  of->Place(wuxTopAttach, box, 22, wuxLeftAttach, left, 5, wuxEnd);
+  of->Place(wuxTopAttach, box, wuxYOff, 22, wuxLeftAttach, left, wuxXOff, 5, wuxEnd);
   countLabel = new WUXLabel(window, "SRVNumRecLabel", wuxText, "XXXXXXXXXXX", wuxEnd);
-  countLabel->Place(wuxTopAttach, box, 22, wuxLeftAttach, of, 5, wuxEnd);
+  countLabel->Place(wuxTopAttach, box, wuxYOff, 22, wuxLeftAttach, of, wuxXOff, 5, wuxEnd);
 
   auto* layerTitle = new WUXLabel(window, "SRVLayerDescLabel", wuxText, "@LayerL:Layer:", wuxEnd);
-  layerTitle->Place(wuxTopAttach, navigation[0], 11, wuxEnd);
+  layerTitle->Place(wuxTopAttach, navigation[0], wuxYOff, 11, wuxEnd);
   layerLabel = new WUXLabel(window, "SRVLayerDescVL", wuxText, "", wuxEnd);
-  layerLabel->Place(wuxTopAttach, navigation[0], 11, wuxLeftAttach, layerTitle, 11, wuxEnd);
+  layerLabel->Place(wuxTopAttach, navigation[0], wuxYOff, 11, wuxLeftAttach, layerTitle, wuxXOff, 11, wuxEnd);
 
   table = new YXTTable(window, "SRVRecT", YXTResCellWidth, 100, YXTResCellHeight, 15, YXTResColumns, 1, YXTResRows, 5,
                        wuxEnd);
@@ -188,7 +188,7 @@ void YXTGDBRecView::BuildWindow() {
   if (m <= 0) m = 8;
   table->SetWidth(-1, 15 * m);
   table->SetWidth(0, 25 * m);
-  table->Place(wuxTopAttach, layerTitle, 11, wuxEnd);
+  table->Place(wuxTopAttach, layerTitle, wuxYOff, 11, wuxEnd);
 
   window->AddActionButton("CloseB", wuxText, "@@Close", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
                           EventCB, wuxCallbackData, this, wuxEnd);
