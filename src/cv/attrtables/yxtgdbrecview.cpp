@@ -20,9 +20,11 @@
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/nls.h"
+#include "base/low/stringlist.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/tkvlut.h"
@@ -51,7 +53,9 @@
 #include "wux/events.h"
 #include "wux/image.h"
 #include "wux/label.h"
+#include "wux/list.h"
 #include "wux/parent.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxthelp.h"
@@ -87,6 +91,12 @@ int RecViewIsDatabase(GDBLayer_t* layer) {
   return fp && fp2type(fp) == kRecViewDatabaseFormat;
 }
 
+XOMColor RecViewColour(const char* name) {
+  XOMColor colour;
+  colour.SetByName(name);
+  return colour;
+}
+
 TYRNWUXView* RecViewActiveView() {
   TKVApp* app = GetTKVApp();
   return app ? dynamic_cast<TYRNWUXView*>(app->GetActiveWUXView()) : nullptr;
@@ -114,6 +124,7 @@ YXTGDBRecView::YXTGDBRecView(TYRNViewWindow* viewer, TYRNMap* map)
 }
 
 YXTGDBRecView::~YXTGDBRecView() {
+  HideValueList();
   if (window) {
     window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     WUXWindow* gone = window;
@@ -176,19 +187,25 @@ void YXTGDBRecView::BuildWindow() {
   layerLabel = new WUXLabel(window, "SRVLayerDescVL", wuxText, "", wuxEnd);
   layerLabel->Place(wuxTopAttach, navigation[0], wuxYOff, 11, wuxLeftAttach, layerTitle, wuxXOff, 11, wuxEnd);
 
+  // The columns are measured in the letter "m" of the table's font.
+  int m = 0, letterHeight = 0;
+  WUXStringSize(window, "m", &m, &letterHeight, 0);
+  if (m <= 0) m = 8;
   table = new YXTTable(window, "SRVRecT", YXTResCellWidth, 100, YXTResCellHeight, 15, YXTResColumns, 1, YXTResRows, 5,
-                       wuxEnd);
+                       wuxResizable, WUXOBoth, wuxEnd);
   table->SetContainerMode(1);
   table->ShowHeadings(1, 1);
-  table->SetSize(1, 0);
   table->SetCellValues(-1, -1, wuxText, NLSLookup("@FieldName:Field Name"), wuxEnd);
   table->SetCellValues(0, -1, wuxText, NLSLookup("@@Value"), wuxEnd);
-  int m = 0, height = 0;
-  WUXStringSize(table, "m", &m, &height, 0);
-  if (m <= 0) m = 8;
   table->SetWidth(-1, 15 * m);
   table->SetWidth(0, 25 * m);
   table->Place(wuxTopAttach, layerTitle, wuxYOff, 11, wuxEnd);
+  // Sized for five rows of its two columns, whatever the first record holds.
+  int naturalWidth = 0, naturalHeight = 0;
+  table->SetSize(1, 5);
+  table->GetMaximumTableSize(&naturalWidth, &naturalHeight, 1, 1);
+  table->SetSize(1, 0);
+  table->Resize(naturalWidth, naturalHeight);
 
   window->AddActionButton("CloseB", wuxText, "@@Close", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
                           EventCB, wuxCallbackData, this, wuxEnd);
@@ -205,6 +222,10 @@ void YXTGDBRecView::Listen() {
   numberField->AddCallback(WUXValueChangedEvent::Code, EventCB, EvImmediate, this, this);
   reportOn->AddCallback(WUXValueChangedEvent::Code, EventCB, EvImmediate, this, this);
   table->AddCallback(YXTCellChangeEvent::Code, EventCB, EvImmediate, this, this);
+  if (WUXPixmap* area = table->GetPixmap()) {
+    area->AddCallback(WUXButtonPressEvent::Code, EventCB, EvImmediate, this, this);
+    area->AddCallback(WUXKeyPressEvent::Code, EventCB, EvImmediate, this, this);
+  }
   window->AddCallback(WUXCloseRequestEvent::Code, EventCB, EvImmediate, this, this);
   window->AddCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, this, this);
   if (map) {
@@ -259,6 +280,21 @@ void YXTGDBRecView::EventCB(XOMEvent* event) {
     self->ModeChanged();
     return;
   }
+  if (source == self->valueWindow && code == WObjectDestroyEvent::Code) {
+    self->valueWindow = nullptr;
+    self->valueList = nullptr;
+    self->valueRow = -1;
+    return;
+  }
+  if (source == self->valueList) {
+    if (code == WUXSelectEvent::Code) self->ValueChosen();
+    return;
+  }
+  if ((code == WUXButtonPressEvent::Code || code == WUXKeyPressEvent::Code) && self->table &&
+      source == self->table->GetPixmap()) {
+    self->TableClicked(event);
+    return;
+  }
   if (code == YXTCellChangeEvent::Code) {
     const XOMRect& cell = static_cast<YXTCellChangeEvent*>(event)->rect;
     self->CellChanged(cell.x, cell.y);
@@ -297,6 +333,7 @@ void YXTGDBRecView::EventCB(XOMEvent* event) {
 
 void YXTGDBRecView::Close(int ask) {
   if (ask) AskToSave();
+  HideValueList();
   if (window) window->Popdown();
   // Deferred: the close may come from one of the window's own buttons.
   Destroy();
@@ -633,6 +670,98 @@ void YXTGDBRecView::Save() {
       GDBSetValueString(currentLayer, id, field, text ? text : "");
     }
   }
+}
+
+// ---------------------------------------------------------------- clicks
+
+void YXTGDBRecView::TableClicked(XOMEvent* event) {
+  if (!currentLayer || !table) return;
+  int column = -1, row = -1;
+  const bool key = event->GetCode() == WUXKeyPressEvent::Code;
+  if (key) {
+    table->GetActiveCell(&column, &row);
+  } else if (!table->ScreenToCell(event, &column, &row)) {
+    return;
+  }
+  if (row < 0 || row >= table->GetRows()) return;
+  clickedRow = row;
+  const int button = key ? 1 : static_cast<WUXBaseButtonEvent*>(event)->GetButton();
+  if (button != 1 || column != 0) return;
+  static const XOMColor yellow = RecViewColour("Yellow"), red = RecViewColour("Red"), blue = RecViewColour("Blue");
+  const XOMColor plain = table->GetBackgroundColor();
+  const XOMColor text = XOMColor(0, 0, 0);
+  for (int r = 0; r < table->GetRows(); ++r)
+    table->SetCellValues(-1, r, wuxBackground, &plain, wuxForeground, &text, wuxEnd);
+  const int field = RowField(row);
+  const int marked = row != 0 && (!editable || (field >= 0 && !RecViewFieldLocked(currentLayer, field)));
+  table->SetCellValues(-1, row, wuxBackground, marked ? &yellow : &red, wuxEnd);
+  if (field >= 0 && (field == GDBGetLengthFieldIndex(currentLayer) ||
+                     field == GDBGetPerimeterFieldIndex(currentLayer) || field == GDBGetAreaFieldIndex(currentLayer)))
+    table->SetCellValues(-1, row, wuxForeground, &blue, wuxEnd);
+  table->Draw(1);
+  if (key || row == 0) return;
+  if (valueWindow && valueRow == row) {
+    // A second click on the same value closes its list.
+    HideValueList();
+    return;
+  }
+  ShowValueList(row);
+}
+
+void YXTGDBRecView::ShowValueList(int row) {
+  const int field = RowField(row);
+  StringList values = field >= 0 ? GDBGetValidFieldValues(currentLayer, field) : nullptr;
+  const int n = CountStringList(values);
+  if (n <= 0) {
+    DestroyStringList(values);
+    return;
+  }
+  HideValueList();
+  XOMRect cell(0, 0, 0, 0);
+  table->GetCellRect(0, row, &cell);
+  const int width = table->GetCellWidth(0);
+  const int left = table->GetCellWidth(-1) + 5;
+  WUXParent* parent = window ? static_cast<WUXParent*>(window) : WUXDisplay::GetDefaultDisplay();
+  valueWindow = new WUXWindow(parent, "ValueView", wuxXOff, table->GetXOff() + left, wuxYOff,
+                              table->GetYOff() + cell.y + cell.height + 7, wuxXSize, width - 5, wuxEnd);
+  valueList = new WUXList(valueWindow, "ValueList", wuxHasScrollBar, 3, wuxStringList, values, wuxHeightInChars, n,
+                          wuxXSize, width + 5, wuxXOff, -5, wuxYOff, -5, wuxEnd);
+  const char* shown = static_cast<const char*>(table->GetCellValue(0, row, wuxText));
+  for (int i = 0; i < n; ++i)
+    if (shown && !strcasecmp(values[i], shown)) valueList->SetSelection(i, 0, 0);
+  DestroyStringList(values);
+  valueRow = row;
+  valueList->AddCallback(WUXSelectEvent::Code, EventCB, EvImmediate, this, this);
+  valueWindow->AddCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, this, this);
+  valueWindow->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+void YXTGDBRecView::HideValueList() {
+  if (!valueWindow) return;
+  WUXWindow* gone = valueWindow;
+  valueWindow = nullptr;
+  valueList = nullptr;
+  valueRow = -1;
+  gone->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  gone->Popdown();
+  gone->RequestDeferredDelete();
+}
+
+void YXTGDBRecView::ValueChosen() {
+  if (!valueList || !table || valueRow < 0) return;
+  const int chosen = valueList->GetSelection();
+  char** items = valueList->GetList();
+  const char* text = items && chosen >= 0 && chosen < CountStringList(items) ? items[chosen] : nullptr;
+  const int row = valueRow;
+  if (text) {
+    const std::string value = text;
+    table->SetCellValues(0, row, wuxText, value.c_str(), wuxEnd);
+    table->Draw(1);
+  }
+  HideValueList();
+  // A value picked from the list is an edit like one typed: without this
+  // it would show in the cell and never reach the layer.
+  if (text) CellChanged(0, row);
 }
 
 // ---------------------------------------------------------------- the blink

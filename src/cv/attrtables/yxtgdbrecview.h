@@ -15,6 +15,7 @@ class TYRNMapLayer;
 class TYRNViewWindow;
 class WUXButton;
 class WUXLabel;
+class WUXList;
 class WUXRadioManager;
 class WUXTextField;
 class WUXWindow;
@@ -53,6 +54,8 @@ class ZYQ_API YXTGDBRecView : public TYRNObject {
 
   WUXWindow* GetWindow() const { return window; }
   YXTTable* GetTable() const { return table; }
+  // The window of valid values shown for a row, or null.
+  WUXWindow* GetValueWindow() const { return valueWindow; }
   int GetCurrent() const { return current; }
   int GetCount() const { return count; }
   int IsModified() const { return modified; }
@@ -69,6 +72,12 @@ class ZYQ_API YXTGDBRecView : public TYRNObject {
   void CursorChanged();
   void ModeChanged();
   void CellChanged(int column, int row);
+  // A press or key on the table's drawing area: the row heading marked
+  // and, on a value, the field's list of valid values.
+  void TableClicked(XOMEvent* event);
+  void ShowValueList(int row);
+  void HideValueList();
+  void ValueChosen();
   // The field a row stands for, by the name in its heading; -1 for none.
   int RowField(int row) const;
   // The records under the cursor, top layer first.
@@ -85,6 +94,10 @@ class ZYQ_API YXTGDBRecView : public TYRNObject {
   WUXLabel* countLabel = nullptr;
   WUXLabel* layerLabel = nullptr;
   YXTTable* table = nullptr;
+  WUXWindow* valueWindow = nullptr;
+  WUXList* valueList = nullptr;
+  int valueRow = -1;
+  int clickedRow = -1;
   GDBLayer_t* currentLayer = nullptr;
   TYRNMapLayer* currentRaster = nullptr;
   int current = 0;

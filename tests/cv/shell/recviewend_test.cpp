@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/fptable.h"
+#include "base/low/stringlist.h"
 #include "cv/app/mapevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -37,6 +40,8 @@
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/label.h"
+#include "wux/list.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttable.h"
@@ -112,6 +117,19 @@ void RepCodeCB(XOMEvent* event) {
   auto* changed = static_cast<VLYRShapeEvent*>(event);
   gRepCodeShapes.push_back(changed->GetShapeId());
   gRepCodeTexts.push_back(changed->GetREPCode() ? changed->GetREPCode() : "");
+}
+
+// A left press on the table's cell as the pointer gives it.
+bool ClickCell(YXTTable* table, int column, int row) {
+  XOMRect cell(0, 0, 0, 0);
+  if (!table->GetCellRect(column, row, &cell)) return false;
+  auto* press = new WUXButtonPressEvent(table->GetPixmap());
+  press->button = 1;
+  press->x = cell.x + cell.width / 2;
+  press->y = cell.y + cell.height / 2;
+  table->GetPixmap()->SendEvent(press);
+  Settle();
+  return true;
 }
 
 // Milliseconds that showing the first record took.
@@ -275,6 +293,40 @@ TEST(RecordViewEnd, StepsEditsAndBlinksTheSelectedShapesOfAShapefile) {
     GDBSync(fp);
     EXPECT_NE(Output("ogrinfo -q -al -fid 2 '" + shapes + "'").find("REPCODE (String) = @z"), std::string::npos);
     layer->RemoveCallback(VLYRREPCodeModifiedEvent::Code, RepCodeCB, EvImmediate, nullptr, nullptr);
+
+    // A value clicked opens its field's valid values, the cell's own
+    // chosen; a pick is written like a typed edit, a second click closes.
+    GDBInfo_s* driver = GDBGetFormatInfo(GDBTestOpen(shapes.c_str()));
+    ASSERT_NE(driver, nullptr);
+    const auto formerValues = driver->GetValidFieldValues;
+    driver->GetValidFieldValues = [](GDBLayer_t* of, int field) -> StringList {
+      if (field != GDBGetFieldIndex(of, "NAME")) return nullptr;
+      StringList values = nullptr;
+      for (const char* v : {"first", "second", "EDITED"}) values = AddStringToList(values, v);
+      return values;
+    };
+    EXPECT_TRUE(ClickCell(table, 0, 1));
+    WUXWindow* values = view->GetValueWindow();
+    ASSERT_NE(values, nullptr);
+    auto* list = dynamic_cast<WUXList*>(values->FindElement("ValueList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetSelection(), 2);
+    const XOMColor* heading = static_cast<const XOMColor*>(table->GetCellValue(-1, 1, wuxBackground));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(*heading, XOMColor(255, 255, 0)) << "the clicked row's heading is not marked";
+    EXPECT_TRUE(ClickCell(table, 0, 1));
+    EXPECT_EQ(view->GetValueWindow(), nullptr);
+    EXPECT_TRUE(ClickCell(table, 0, 2));
+    EXPECT_EQ(view->GetValueWindow(), nullptr) << "CODE has no valid values";
+    EXPECT_TRUE(ClickCell(table, 0, 1));
+    ASSERT_NE(view->GetValueWindow(), nullptr);
+    static_cast<WUXList*>(view->GetValueWindow()->FindElement("ValueList"))->SetSelection(1, 1, 0);
+    Settle();
+    EXPECT_EQ(view->GetValueWindow(), nullptr);
+    EXPECT_EQ(Cell(table, 0, 1), "second");
+    GDBSync(fp);
+    EXPECT_NE(Output("ogrinfo -q -al -fid 2 '" + shapes + "'").find("NAME (String) = second"), std::string::npos);
+    driver->GetValidFieldValues = formerValues;
 
     // The shape shown blinks once; shown again at once it does not, a
     // third time it does again. A blink holds the view for 180 ms.
