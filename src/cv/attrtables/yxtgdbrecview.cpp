@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/omxrst/vds.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/vector/analysis/heldpolygon.h"
 #include "cv/app/appevents.h"
 #include "cv/app/mapevents.h"
@@ -108,6 +110,7 @@ TYRNWUXView* RecViewActiveView() {
 
 YXTGDBRecView::YXTGDBRecView(TYRNViewWindow* viewer, TYRNMap* map)
     : TYRNObject(viewer, "YXTGDBRecView"), viewer(viewer), map(map) {
+  mcRegisterTYRNClass("YXTGDBRecView", "TYRNObject", nullptr);
   SetSerializable(0);
   iterator = new SelectionIterator(map);
   XOMArray* layers = map ? map->GetVectorLayers() : nullptr;
@@ -143,7 +146,8 @@ void YXTGDBRecView::BuildWindow() {
   WUXParent* parent = viewer ? static_cast<WUXParent*>(viewer->GetToolkitWindow()) : nullptr;
   if (!parent) parent = WUXDisplay::GetDefaultDisplay();
   if (!parent) return;
-  window = new WUXWindow(parent, "YXTGDBRecView", wuxTitle, "@InformationReport:Information Report", wuxEnd);
+  window = new WUXWindow(parent, "YXTGDBRecView", wuxTitle, "@InformationReport:Information Report", wuxResizable,
+                         WUXOBoth, wuxEnd);
   auto* box = new WUXArea(window, "AADReporton", wuxTitle, "@AAD_Reporton:Report on", wuxEnd);
   reportOn = new WUXRadioManager(box, "AADReportonRM", wuxTokenString,
                                  "@AAD_CURSOR:Entities under cursor|@AAD_SELECTION:Selected shapes", wuxEnd);
@@ -206,6 +210,8 @@ void YXTGDBRecView::BuildWindow() {
   table->GetMaximumTableSize(&naturalWidth, &naturalHeight, 1, 1);
   table->SetSize(1, 0);
   table->Resize(naturalWidth, naturalHeight);
+  minimumWidth = table->GetXSize();
+  minimumHeight = table->GetYSize();
 
   window->AddActionButton("CloseB", wuxText, "@@Close", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
                           EventCB, wuxCallbackData, this, wuxEnd);
@@ -228,6 +234,7 @@ void YXTGDBRecView::Listen() {
   }
   window->AddCallback(WUXCloseRequestEvent::Code, EventCB, EvImmediate, this, this);
   window->AddCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, this, this);
+  window->AddCallback(WUXGeometryEvent::Code, EventCB, EvImmediate, this, this);
   if (map) {
     for (int code : {int{MAPSelectionChangedEvent::Code}, int{MAPVectorLayerListChangedEvent::Code},
                      int{MAPImageLayerListChangedEvent::Code}})
@@ -300,6 +307,10 @@ void YXTGDBRecView::EventCB(XOMEvent* event) {
     self->CellChanged(cell.x, cell.y);
     return;
   }
+  if (source == self->window && code == WUXGeometryEvent::Code) {
+    self->FitTable();
+    return;
+  }
   if (code == WUXCloseRequestEvent::Code) {
     self->Close(0);
     return;
@@ -337,6 +348,19 @@ void YXTGDBRecView::Close(int ask) {
   if (window) window->Popdown();
   // Deferred: the close may come from one of the window's own buttons.
   Destroy();
+}
+
+void YXTGDBRecView::FitTable() {
+  if (!window || !table) return;
+  // The table takes what the window gives below its top edge, above the
+  // row of action buttons, and never less than its natural size.
+  int below = 0;
+  for (int i = 0; i < window->GetActionElements().GetCount(); ++i)
+    below = std::max(below, window->GetActionElements()[i]->GetYSize());
+  const int margin = window->GetMargin();
+  const int width = std::max(minimumWidth, window->GetXSize() - table->GetXOff() - margin);
+  const int height = std::max(minimumHeight, window->GetYSize() - table->GetYOff() - below - 3 * margin);
+  if (width != table->GetXSize() || height != table->GetYSize()) table->Resize(width, height);
 }
 
 // ---------------------------------------------------------------- state

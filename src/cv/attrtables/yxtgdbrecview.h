@@ -64,6 +64,8 @@ class ZYQ_API YXTGDBRecView : public TYRNObject {
   void BuildWindow();
   void Listen();
   void ClearTable();
+  // On a change of the window's size: the table fills it.
+  void FitTable();
   void ShowNumbers();
   // The save question of a database source with unsaved edits.
   void AskToSave();
@@ -97,6 +99,7 @@ class ZYQ_API YXTGDBRecView : public TYRNObject {
   WUXWindow* valueWindow = nullptr;
   WUXList* valueList = nullptr;
   int valueRow = -1;
+  int minimumWidth = 0, minimumHeight = 0;
   int clickedRow = -1;
   GDBLayer_t* currentLayer = nullptr;
   TYRNMapLayer* currentRaster = nullptr;

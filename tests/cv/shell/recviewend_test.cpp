@@ -272,6 +272,19 @@ TEST(RecordViewEnd, StepsEditsAndBlinksTheSelectedShapesOfAShapefile) {
     EXPECT_EQ(Cell(table, -1, 4), "REPCODE");
     EXPECT_EQ(Cell(table, 0, 1), "third");
 
+    // A larger window gives the table the room; a smaller one leaves it
+    // its natural size.
+    const int naturalWidth = table->GetXSize(), naturalHeight = table->GetYSize();
+    view->GetWindow()->Resize(naturalWidth + 300, naturalHeight + 500);
+    Settle();
+    EXPECT_GT(table->GetXSize(), naturalWidth + 200);
+    EXPECT_GT(table->GetYSize(), naturalHeight + 200);
+    EXPECT_LE(table->GetXOff() + table->GetXSize(), view->GetWindow()->GetXSize());
+    view->GetWindow()->Resize(60, 60);
+    Settle();
+    EXPECT_EQ(table->GetXSize(), naturalWidth);
+    EXPECT_EQ(table->GetYSize(), naturalHeight);
+
     // Edits go to the field of their row, on disk as another reader sees it.
     Edit(table, 1, "edited");
     Edit(table, 2, "42");
