@@ -436,6 +436,14 @@ TEST(RecordViewEnd, AnEditedDatabaseRecordIsKeptUntilSavedOrAnswered) {
     EXPECT_EQ(NameOnDisk(shapes, 1), "kept");
     EXPECT_EQ(NameOnDisk(shapes, 2), "saved");
     WUXSetDialogShower(nullptr);
+
+    // Its window taken away from under it, the view goes too, and the
+    // command opens a new one.
+    view->GetWindow()->DestroyNow();
+    Settle();
+    EXPECT_EQ(YXTGDBRecView::Find(ViewerWindow()), nullptr);
+    Invoke("Record Viewer");
+    EXPECT_NE(YXTGDBRecView::Find(ViewerWindow()), nullptr);
   });
 }
 
