@@ -13,6 +13,7 @@
 #include "cv/attrtables/bufferwizard.h"
 #include "cv/attrtables/overlaywizard.h"
 #include "cv/attrtables/spatsel.h"
+#include "cv/attrtables/yxtgdbrecview.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/display/overview.h"
 #include "cv/editing/fsmped.h"
@@ -272,6 +273,7 @@ void TKVAppInstallViewWindows() {
   InstallBufferWizard();
   InstallOverlayWizard();
   InstallAggregateDissolveDialog();
+  InstallRecordView();
   SpatSelInstallQueries();
   TYRNInstallOverviews();
   TYRNInstallPixmapCursor();
