@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -1764,11 +1765,62 @@ std::string MapWriter() {
   return here.substr(0, here.rfind("/cv/shell/")) + "/base/gdbfrmts/mavro/mavro_writer.py";
 }
 
+// Whether the picture shows `wanted`, at any scale, with a line drawn over
+// it from its bottom left to its top right corner: the picture's place is
+// the box of its colours other than white, every cell clear of the line
+// shows its colour, and along much of the line another colour is drawn.
+bool ShowsPictureUnderDiagonal(const Picture& shown, const Picture& wanted) {
+  if (wanted.px.empty() || shown.px.empty()) return false;
+  std::vector<uint32_t> colours;
+  for (uint32_t c : wanted.px)
+    if ((c & 0xFFFFFF) != 0xFFFFFF && std::find(colours.begin(), colours.end(), c) == colours.end())
+      colours.push_back(c);
+  // Areas of one colour, not the window's texts and icons, place it.
+  auto pixel = [&](int x, int y) { return shown.px[static_cast<size_t>(y * shown.w + x)]; };
+  int left = shown.w, top = shown.h, right = -1, bottom = -1;
+  for (int y = 2; y + 2 < shown.h; ++y)
+    for (int x = 2; x + 2 < shown.w; ++x) {
+      const uint32_t c = pixel(x, y);
+      if (std::find(colours.begin(), colours.end(), c) != colours.end() && pixel(x - 2, y) == c &&
+          pixel(x + 2, y) == c && pixel(x, y - 2) == c && pixel(x, y + 2) == c)
+        left = std::min(left, x - 2), right = std::max(right, x + 2), top = std::min(top, y - 2),
+        bottom = std::max(bottom, y + 2);
+    }
+  if (right < left) return false;
+  const double cellW = (right - left + 1.0) / wanted.w, cellH = (bottom - top + 1.0) / wanted.h;
+  auto at = [&](double x, double y) {
+    const int ix = std::clamp(static_cast<int>(x), 0, shown.w - 1),
+              iy = std::clamp(static_cast<int>(y), 0, shown.h - 1);
+    return shown.px[static_cast<size_t>(iy * shown.w + ix)];
+  };
+  const double slope = static_cast<double>(wanted.h) / wanted.w;
+  for (int wy = 0; wy < wanted.h; ++wy)
+    for (int wx = 0; wx < wanted.w; ++wx) {
+      const double cells = std::fabs(slope * (wx + 0.5) - (wanted.h - wy - 0.5)) / std::sqrt(1 + slope * slope);
+      if (cells > 1.5 &&
+          at(left + (wx + 0.5) * cellW, top + (wy + 0.5) * cellH) != wanted.px[static_cast<size_t>(wy * wanted.w + wx)])
+        return false;
+    }
+  int drawn = 0, looked = 0;
+  for (double t = 0.02; t < 0.985; t += 0.01, ++looked) {
+    const double x = left + t * (right - left + 1), y = bottom + 1 - t * (bottom - top + 1);
+    const int wx = std::min(static_cast<int>(t * wanted.w), wanted.w - 1);
+    const int wy = std::min(static_cast<int>((1 - t) * wanted.h), wanted.h - 1);
+    const uint32_t under = wanted.px[static_cast<size_t>(wy * wanted.w + wx)];
+    bool other = false;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) other = other || at(x + dx, y + dy) != under;
+    drawn += other;
+  }
+  return 10 * drawn >= 3 * looked;
+}
+
 // A map of the older GIS written by the tests' own writer: one polygon
-// cover of 64 x 48 values in quarters, a colour table, and a level of
-// lines. File > Open... on its header file shows the cover in the colours
-// of its table, the bottom line of the cover at the bottom of the view.
-TEST(BriselStartOnX, AMapsCoverShowsInItsColourTable) {
+// cover of 64 x 48 values in quarters, a colour table, and a level with a
+// line across the map. File > Open... on its header file shows the cover
+// in the colours of its table, the bottom line of the cover at the bottom
+// of the view, and the level's line drawn over it.
+TEST(BriselStartOnX, AMapsCoverShowsInItsColourTableUnderItsLines) {
   if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   FreshUser user;
@@ -1819,11 +1871,11 @@ TEST(BriselStartOnX, AMapsCoverShowsInItsColourTable) {
     const bool shown = WaitFor(
         [&] {
           run.viewer = FindViewer(display);
-          return ShowsPicture(seen = WindowPicture(display, run.viewer.xid), expected);
+          return ShowsPictureUnderDiagonal(seen = WindowPicture(display, run.viewer.xid), expected);
         },
         std::chrono::seconds(30));
     if (!shown) KeepPicture(seen, TestPicturePath(user.dir, "opened-town.ppm"));
-    EXPECT_TRUE(shown) << "the view does not show the cover in its colours";
+    EXPECT_TRUE(shown) << "the view does not show the cover in its colours under the level's line";
     const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
   }
