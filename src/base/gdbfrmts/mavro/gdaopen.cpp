@@ -392,7 +392,11 @@ int GDAChanDescIO(FILE* fp, int mode, int channel, char* text) {
     return 1;
   }
   std::snprintf(c.name, sizeof c.name, "%.33s", text);
-  return 1;
+  // Polygon and surface covers keep their names among the level names; a
+  // map open for reading refuses the change.
+  const int status = gdaSetCoverName(r->map, &c);
+  gdaClearError();
+  return status == 0 ? 1 : 0;
 }
 
 int GDASegNext(FILE* fp, int type, int previous) {
