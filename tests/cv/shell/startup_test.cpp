@@ -1941,6 +1941,132 @@ TEST(BriselStartOnX, AMapsLinesShowInTheView) {
   run.End();
 }
 
+// Whether the picture shows an image that rises from dark on the left to
+// light on the right: in many of its rows a long run of greys that never
+// darkens from left to right, brightens in many steps and spans much of
+// the scale (the window's own greys are flat, its texts one step).
+bool ShowsRamp(const Picture& p) {
+  int rows = 0;
+  for (int y = 0; y < p.h; ++y) {
+    int start = 0, steps = 0;
+    for (int x = 1; x <= p.w; ++x) {
+      const uint32_t c = x < p.w ? p.px[static_cast<size_t>(y * p.w + x)] : 0;
+      const int v = c & 0xFF, u = p.px[static_cast<size_t>(y * p.w + x - 1)] & 0xFF;
+      const bool grey =
+          x < p.w && ((c >> 16) & 0xFF) == static_cast<uint32_t>(v) && ((c >> 8) & 0xFF) == static_cast<uint32_t>(v);
+      if (grey && v >= u) {
+        steps += v > u;
+        continue;
+      }
+      if (x - start >= 80 && steps >= 20 &&
+          u - static_cast<int>(p.px[static_cast<size_t>(y * p.w + start)] & 0xFF) >= 60) {
+        ++rows;
+        break;
+      }
+      start = x;
+      steps = 0;
+    }
+  }
+  return rows >= 20;
+}
+
+// Elevation cells (a USGS DEM in UTM and a level-0 DTED cell), a VICAR
+// image and an ADRG distribution, written by GDAL as ramps that rise from
+// west to east: File > Open... on each, in a new project of its own,
+// draws it dark on the left and light on the right, and no box is shown.
+TEST(BriselStartOnX, ElevationAndMapGraphicsRampsOpenDarkToLight) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  if (std::system("/usr/bin/python3 -c 'from osgeo import gdal' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-gdal is not installed";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  FreshUser user;
+  const std::string data = user.dir.file("ramps");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  WriteFile(data + "/make.py",
+            "from osgeo import gdal, osr\nimport numpy as np\ngdal.UseExceptions()\n"
+            "def ramp(w, h, step, kind):\n"
+            "    return (np.arange(w)[None, :] * step + np.zeros((h, 1))).astype(kind)\n"
+            "utm = osr.SpatialReference(); utm.ImportFromEPSG(32611)\n"
+            "ll = osr.SpatialReference(); ll.ImportFromEPSG(4326)\n"
+            "ds = gdal.GetDriverByName('MEM').Create('', 200, 150, 1, gdal.GDT_Int16)\n"
+            "ds.SetGeoTransform((400020, 30, 0, 3800010, 0, -30)); ds.SetProjection(utm.ExportToWkt())\n"
+            "ds.GetRasterBand(1).WriteArray(ramp(200, 150, 5, np.int16))\n"
+            "gdal.GetDriverByName('USGSDEM').CreateCopy('ramp.dem', ds, options=['PRODUCT=DEFAULT'])\n"
+            "ds = gdal.GetDriverByName('MEM').Create('', 121, 121, 1, gdal.GDT_Int16)\n"
+            "ds.SetGeoTransform((-118 - 1 / 240, 1 / 120, 0, 35 + 1 / 240, 0, -1 / 120))\n"
+            "ds.SetProjection(ll.ExportToWkt())\n"
+            "ds.GetRasterBand(1).WriteArray(ramp(121, 121, 20, np.int16))\n"
+            "gdal.GetDriverByName('DTED').CreateCopy('w118n34.dt0', ds)\n"
+            "v = gdal.GetDriverByName('VICAR').Create('ramp.vic', 200, 150, 1, gdal.GDT_Byte)\n"
+            "v.GetRasterBand(1).WriteArray(ramp(200, 150, 1, np.uint8)); v = None\n"
+            "ds = gdal.GetDriverByName('MEM').Create('', 200, 150, 3, gdal.GDT_Byte)\n"
+            "ds.SetGeoTransform((-10, 0.001, 0, 50, 0, -0.001)); ds.SetProjection(ll.ExportToWkt())\n"
+            "for b in range(3): ds.GetRasterBand(b + 1).WriteArray(ramp(200, 150, 1, np.uint8))\n"
+            "gdal.GetDriverByName('ADRG').CreateCopy('ABCDEF01.GEN', ds)\n");
+  ASSERT_EQ(std::system(("cd " + ShellWord(data) + " && /usr/bin/python3 make.py").c_str()), 0);
+  SampleRun run(user);
+  Display* display = run.display;
+  for (const char* file : {"ramp.dem", "w118n34.dt0", "ramp.vic", "ABCDEF01.GEN"}) {
+    if (!run.up) break;
+    SCOPED_TRACE(file);
+    run.viewer = NewProject(display, run.viewer);
+    ASSERT_NE(run.viewer.xid, 0u);
+    ASSERT_FALSE(ShowsRamp(SettledPicture(display, run.viewer.xid))) << "a ramp before the file was opened";
+    const size_t traced = ReadFile(user.log).size();
+    const std::string path = data + "/" + file;
+    ASSERT_TRUE(ChooseAndTypePath(display, run.viewer, 0, path)) << "Open... showed no file selector";
+    // The distribution's images are offered by name: the first after the
+    // overview is chosen.
+    if (path.find(".GEN") != std::string::npos) {
+      Shown chooser;
+      ASSERT_TRUE(WaitFor([&] { return (chooser = FindShown(display, "", ("Select: " + path).c_str())).xid != 0; },
+                          std::chrono::seconds(20)))
+          << "no list of the distribution's images";
+      // The second name lies below the band that marks the first.
+      const Picture list = SettledPicture(display, chooser.xid);
+      const int column = list.w / 2;
+      int first = -1, last = -1;
+      for (int y = 0; y < list.h; ++y) {
+        const uint32_t c = list.px[static_cast<size_t>(y * list.w + column)];
+        const int r = c >> 16 & 0xFF, b = c & 0xFF;
+        if (b > 80 && r < 60) last = y, first = first < 0 ? y : first;
+      }
+      ASSERT_GT(last, first) << "no name is marked";
+      ClickThroughServer(display, chooser.attributes.x + column, chooser.attributes.y + last + (last - first) / 2 + 2);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // OK is the button on the left under the list: the middle of the
+      // dark pixels there, rows that are one line across left out.
+      auto isWhite = [&](int y) { return (list.px[static_cast<size_t>(y * list.w + column)] & 0xFFFFFF) == 0xFFFFFF; };
+      int white = last;
+      while (white < list.h && !isWhite(white)) ++white;
+      while (white < list.h && isWhite(white)) ++white;
+      int left = list.w, right = -1, top = list.h, bottom = -1;
+      for (int y = white + 4; y < list.h; ++y) {
+        int dark = 0;
+        for (int x = 0; x < list.w; ++x) dark += (list.px[static_cast<size_t>(y * list.w + x)] & 0xC0C0C0) == 0;
+        if (dark > list.w / 2) continue;
+        for (int x = 0; x < list.w / 2; ++x)
+          if ((list.px[static_cast<size_t>(y * list.w + x)] & 0xC0C0C0) == 0)
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+      ASSERT_GE(right, left) << "no OK button";
+      ClickThroughServer(display, chooser.attributes.x + (left + right) / 2, chooser.attributes.y + (top + bottom) / 2);
+    }
+    Picture seen;
+    const bool shown = WaitFor(
+        [&] {
+          run.viewer = FindViewer(display);
+          return ShowsRamp(seen = WindowPicture(display, run.viewer.xid));
+        },
+        std::chrono::seconds(30));
+    if (!shown) KeepPicture(seen, TestPicturePath(user.dir, (std::string("opened-") + file + ".ppm").c_str()));
+    EXPECT_TRUE(shown) << "the view does not draw the ramp dark to light";
+    const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  run.End();
+}
+
 // A vector map of the older GIS kept as a topology pair in a study area:
 // File > Open... on its topology file reaches the plug-in, whose arcs draw
 // into the view, and no box is shown.
