@@ -1971,8 +1971,9 @@ bool ShowsRamp(const Picture& p) {
 }
 
 // Elevation cells (a USGS DEM in UTM and a level-0 DTED cell), a VICAR
-// image and an ADRG distribution, written by GDAL as ramps that rise from
-// west to east: File > Open... on each, in a new project of its own,
+// image and an ADRG distribution written by GDAL, and a SpotSAR scene and
+// a WorldMap image written from their layouts, each a ramp that rises
+// from west to east: File > Open... on each, in a new project of its own,
 // draws it dark on the left and light on the right, and no box is shown.
 TEST(BriselStartOnX, ElevationAndMapGraphicsRampsOpenDarkToLight) {
   if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
@@ -2002,11 +2003,19 @@ TEST(BriselStartOnX, ElevationAndMapGraphicsRampsOpenDarkToLight) {
             "ds = gdal.GetDriverByName('MEM').Create('', 200, 150, 3, gdal.GDT_Byte)\n"
             "ds.SetGeoTransform((-10, 0.001, 0, 50, 0, -0.001)); ds.SetProjection(ll.ExportToWkt())\n"
             "for b in range(3): ds.GetRasterBand(b + 1).WriteArray(ramp(200, 150, 1, np.uint8))\n"
-            "gdal.GetDriverByName('ADRG').CreateCopy('ABCDEF01.GEN', ds)\n");
+            "gdal.GetDriverByName('ADRG').CreateCopy('ABCDEF01.GEN', ds)\n"
+            // The two without a writer of GDAL's, from their header layouts.
+            "import struct\n"
+            "h = bytearray(4096); h[0:4] = bytes([0xAF, 0xBE, 0xCD, 0x09])\n"
+            "h[2088:2096] = struct.pack('>ii', 200, 150)\n"
+            "open('ramp.sar', 'wb').write(bytes(h) + b''.join(struct.pack('>H', x * 300) for y in range(150) "
+            "for x in range(200)))\n"
+            "open('ramp.rh', 'w').write('ramp\\nSIZPIX_X = : 200\\nSIZPIX_Y = : 150\\n')\n"
+            "open('ramp.bsf.w', 'wb').write(bytes(ramp(200, 150, 1, np.uint8).flatten()))\n");
   ASSERT_EQ(std::system(("cd " + ShellWord(data) + " && /usr/bin/python3 make.py").c_str()), 0);
   SampleRun run(user);
   Display* display = run.display;
-  for (const char* file : {"ramp.dem", "w118n34.dt0", "ramp.vic", "ABCDEF01.GEN"}) {
+  for (const char* file : {"ramp.dem", "w118n34.dt0", "ramp.vic", "ABCDEF01.GEN", "ramp.sar", "ramp.bsf.w"}) {
     if (!run.up) break;
     SCOPED_TRACE(file);
     run.viewer = NewProject(display, run.viewer);
