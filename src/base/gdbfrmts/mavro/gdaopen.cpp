@@ -576,9 +576,12 @@ int GDAProjectionIO(FILE* fp, int mode, ProjInfo_t* projection) {
   if (mode == 0) {
     *projection = r->projection;
   } else if (int status = WriteProjection(r, *projection)) {
-    IMPError(11, IMP_ERROR,
+    // Callers write georeferencing outside any trap: a warning, which
+    // does not unwind, and the failure value.
+    IMPError(11, IMP_WARNING,
              NLSLookup("@MAVROGeorefNotStored_EXP__EXP_:The georeferencing of MAVRO map %s could not be stored: %s."),
              r->headerPath.c_str(), gdaErrorName(status));
+    return -1;
   }
   return DecodeGeosys(r->projection.geosys, nullptr);
 }

@@ -301,7 +301,8 @@ TEST_F(GDAWrite, GeoreferencingIsStoredForTheReader) {
     ProjInfo_t other = back;
     std::strcpy(other.geosys, "METRE");
     other.ul_x = 0;
-    EXPECT_EQ(GDBProjectionIO(fp, 1, &other), 0);
+    GDBProjectionIO(fp, 1, &other);
+    EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find("could not be stored"), std::string::npos);
     GDBClose(fp);
     ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &m), 0) << LastGdaError();
     gdaMapGetGroup(m, 1, &e);
