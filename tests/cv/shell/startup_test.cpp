@@ -1971,10 +1971,11 @@ bool ShowsRamp(const Picture& p) {
 }
 
 // Elevation cells (a USGS DEM in UTM and a level-0 DTED cell), a VICAR
-// image and an ADRG distribution written by GDAL, and a SpotSAR scene and
-// a WorldMap image written from their layouts, each a ramp that rises
-// from west to east: File > Open... on each, in a new project of its own,
-// draws it dark on the left and light on the right, and no box is shown.
+// image and an ADRG distribution written by GDAL, and a SpotSAR scene, a
+// WorldMap image and a keyword-header orthophoto written from their
+// layouts, each a ramp that rises from west to east: File > Open... on
+// each, in a new project of its own, draws it dark on the left and light
+// on the right, and no box is shown.
 TEST(BriselStartOnX, ElevationAndMapGraphicsRampsOpenDarkToLight) {
   if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
   if (std::system("/usr/bin/python3 -c 'from osgeo import gdal' >/dev/null 2>&1") != 0)
@@ -2011,11 +2012,18 @@ TEST(BriselStartOnX, ElevationAndMapGraphicsRampsOpenDarkToLight) {
             "open('ramp.sar', 'wb').write(bytes(h) + b''.join(struct.pack('>H', x * 300) for y in range(150) "
             "for x in range(200)))\n"
             "open('ramp.rh', 'w').write('ramp\\nSIZPIX_X = : 200\\nSIZPIX_Y = : 150\\n')\n"
-            "open('ramp.bsf.w', 'wb').write(bytes(ramp(200, 150, 1, np.uint8).flatten()))\n");
+            "open('ramp.bsf.w', 'wb').write(bytes(ramp(200, 150, 1, np.uint8).flatten()))\n"
+            "keys = [('BEGIN_USGS_DOQ_HEADER', ''), ('SAMPLES_AND_LINES', '200 150'),\n"
+            "        ('BAND_CONTENT', 'BLACK&WHITE'), ('HORIZONTAL_COORDINATE_SYSTEM', 'UTM'),\n"
+            "        ('COORDINATE_ZONE', '11'), ('HORIZONTAL_DATUM', 'NAD27'), ('HORIZONTAL_RESOLUTION', '2.0'),\n"
+            "        ('XY_ORIGIN', '400000.0 3800000.0'), ('BYTE_COUNT', '1600'), ('END_USGS_HEADER', '')]\n"
+            "head = b''.join((k.ljust(30) + v).strip().ljust(79).encode() + b'\\n' for k, v in keys)\n"
+            "open('ramp.doq', 'wb').write(head.ljust(1600, b' ') + bytes(ramp(200, 150, 1, np.uint8).flatten()))\n");
   ASSERT_EQ(std::system(("cd " + ShellWord(data) + " && /usr/bin/python3 make.py").c_str()), 0);
   SampleRun run(user);
   Display* display = run.display;
-  for (const char* file : {"ramp.dem", "w118n34.dt0", "ramp.vic", "ABCDEF01.GEN", "ramp.sar", "ramp.bsf.w"}) {
+  for (const char* file :
+       {"ramp.dem", "w118n34.dt0", "ramp.vic", "ABCDEF01.GEN", "ramp.sar", "ramp.bsf.w", "ramp.doq"}) {
     if (!run.up) break;
     SCOPED_TRACE(file);
     run.viewer = NewProject(display, run.viewer);
