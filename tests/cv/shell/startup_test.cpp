@@ -1972,10 +1972,10 @@ bool ShowsRamp(const Picture& p) {
 
 // Elevation cells (a USGS DEM in UTM and a level-0 DTED cell), a VICAR
 // image and an ADRG distribution written by GDAL, and a SpotSAR scene, a
-// WorldMap image and a keyword-header orthophoto written from their
-// layouts, each a ramp that rises from west to east: File > Open... on
-// each, in a new project of its own, draws it dark on the left and light
-// on the right, and no box is shown.
+// WorldMap image, a keyword-header orthophoto and a GDE terrain grid
+// written from their layouts, each a ramp that rises from west to east:
+// File > Open... on each, in a new project of its own, draws it dark on
+// the left and light on the right, and no box is shown.
 TEST(BriselStartOnX, ElevationAndMapGraphicsRampsOpenDarkToLight) {
   if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
   if (std::system("/usr/bin/python3 -c 'from osgeo import gdal' >/dev/null 2>&1") != 0)
@@ -2018,12 +2018,15 @@ TEST(BriselStartOnX, ElevationAndMapGraphicsRampsOpenDarkToLight) {
             "        ('COORDINATE_ZONE', '11'), ('HORIZONTAL_DATUM', 'NAD27'), ('HORIZONTAL_RESOLUTION', '2.0'),\n"
             "        ('XY_ORIGIN', '400000.0 3800000.0'), ('BYTE_COUNT', '1600'), ('END_USGS_HEADER', '')]\n"
             "head = b''.join((k.ljust(30) + v).strip().ljust(79).encode() + b'\\n' for k, v in keys)\n"
-            "open('ramp.doq', 'wb').write(head.ljust(1600, b' ') + bytes(ramp(200, 150, 1, np.uint8).flatten()))\n");
+            "open('ramp.doq', 'wb').write(head.ljust(1600, b' ') + bytes(ramp(200, 150, 1, np.uint8).flatten()))\n"
+            "open('ramp.dth', 'w').write('DTM Header\\nNUM_POSTS_XY 200 150\\nLOWER_LEFT_XYZ 1000.0 2000.0 0\\n'\n"
+            "                            'UPPER_RIGHT_XYZ 2990.0 3490.0 2000\\nDTM_FORMAT DTM_GRID\\n')\n"
+            "open('ramp.dte', 'wb').write(ramp(200, 150, 10, np.float32).astype('<f4').tobytes())\n");
   ASSERT_EQ(std::system(("cd " + ShellWord(data) + " && /usr/bin/python3 make.py").c_str()), 0);
   SampleRun run(user);
   Display* display = run.display;
   for (const char* file :
-       {"ramp.dem", "w118n34.dt0", "ramp.vic", "ABCDEF01.GEN", "ramp.sar", "ramp.bsf.w", "ramp.doq"}) {
+       {"ramp.dem", "w118n34.dt0", "ramp.vic", "ABCDEF01.GEN", "ramp.sar", "ramp.bsf.w", "ramp.doq", "ramp.dte"}) {
     if (!run.up) break;
     SCOPED_TRACE(file);
     run.viewer = NewProject(display, run.viewer);
