@@ -12,10 +12,12 @@
 #include <string>
 
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
+#include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
@@ -26,6 +28,7 @@
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/layerviewer.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/project.h"
@@ -154,6 +157,21 @@ void ShowMap(TYRNObject* loaded) {
   if (TYRNViewWindow* window = ViewerWindow(); window && map) window->ShowArea(map, map->GetCurrentArea());
 }
 
+// A map of the older GIS keeps its covers and its levels as the parts of
+// one map: the vector layers that the file's first layer left out are
+// added over it, so the map shows whole.
+constexpr int kMavroMapFormat = 76;
+
+void AddRemainingVectorLayers(TYRNProject* project, FILE* handle) {
+  int pixels = 0, lines = 0, channels = 0;
+  IMPWithoutFatal([&] { return GDBSizeInfo(handle, &pixels, &lines, &channels); });
+  // Without channels the first layer shown was the first vector layer.
+  const int shown = channels > 0 ? 0 : IMPWithoutFatal([&] { return GDBSegNext(handle, GDB_SEG_VECTOR, 0); });
+  TYRNLayerViewer* viewer = TYRNLayerViewer::GetInstance(project);
+  for (int s = 0; (s = IMPWithoutFatal([&] { return GDBSegNext(handle, GDB_SEG_VECTOR, s); })) > 0;)
+    if (s != shown) viewer->AddVectorLayer(handle, s, 0, nullptr, nullptr);
+}
+
 // A style-table file adds its tables to the current map, made first when
 // the project has none; any other file adds its layers to the map.
 void AddOpenedFile(TYRNProject* project, int id) {
@@ -161,7 +179,9 @@ void AddOpenedFile(TYRNProject* project, int id) {
   FMGDBFile* entry = manager ? manager->FindById(id) : nullptr;
   if (!entry) return;
   if (entry->GetFileType() != GDB_FORMAT_RST) {
-    project->AddFileToMap(manager->GetFileHandle(id), 1, 0, 0, nullptr, nullptr);
+    FILE* handle = manager->GetFileHandle(id);
+    project->AddFileToMap(handle, 1, 0, 0, nullptr, nullptr);
+    if (entry->GetFileType() == kMavroMapFormat) AddRemainingVectorLayers(project, handle);
     return;
   }
   TYRNMap* map = ViewerCurrentMap();

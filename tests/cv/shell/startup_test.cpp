@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -1766,11 +1767,62 @@ std::string MapWriter() {
   return here.substr(0, here.rfind("/cv/shell/")) + "/base/gdbfrmts/mavro/mavro_writer.py";
 }
 
+// Whether the picture shows `wanted`, at any scale, with a line drawn over
+// it from its bottom left to its top right corner: the picture's place is
+// the box of its colours other than white, every cell clear of the line
+// shows its colour, and along much of the line another colour is drawn.
+bool ShowsPictureUnderDiagonal(const Picture& shown, const Picture& wanted) {
+  if (wanted.px.empty() || shown.px.empty()) return false;
+  std::vector<uint32_t> colours;
+  for (uint32_t c : wanted.px)
+    if ((c & 0xFFFFFF) != 0xFFFFFF && std::find(colours.begin(), colours.end(), c) == colours.end())
+      colours.push_back(c);
+  // Areas of one colour, not the window's texts and icons, place it.
+  auto pixel = [&](int x, int y) { return shown.px[static_cast<size_t>(y * shown.w + x)]; };
+  int left = shown.w, top = shown.h, right = -1, bottom = -1;
+  for (int y = 2; y + 2 < shown.h; ++y)
+    for (int x = 2; x + 2 < shown.w; ++x) {
+      const uint32_t c = pixel(x, y);
+      if (std::find(colours.begin(), colours.end(), c) != colours.end() && pixel(x - 2, y) == c &&
+          pixel(x + 2, y) == c && pixel(x, y - 2) == c && pixel(x, y + 2) == c)
+        left = std::min(left, x - 2), right = std::max(right, x + 2), top = std::min(top, y - 2),
+        bottom = std::max(bottom, y + 2);
+    }
+  if (right < left) return false;
+  const double cellW = (right - left + 1.0) / wanted.w, cellH = (bottom - top + 1.0) / wanted.h;
+  auto at = [&](double x, double y) {
+    const int ix = std::clamp(static_cast<int>(x), 0, shown.w - 1),
+              iy = std::clamp(static_cast<int>(y), 0, shown.h - 1);
+    return shown.px[static_cast<size_t>(iy * shown.w + ix)];
+  };
+  const double slope = static_cast<double>(wanted.h) / wanted.w;
+  for (int wy = 0; wy < wanted.h; ++wy)
+    for (int wx = 0; wx < wanted.w; ++wx) {
+      const double cells = std::fabs(slope * (wx + 0.5) - (wanted.h - wy - 0.5)) / std::sqrt(1 + slope * slope);
+      if (cells > 1.5 &&
+          at(left + (wx + 0.5) * cellW, top + (wy + 0.5) * cellH) != wanted.px[static_cast<size_t>(wy * wanted.w + wx)])
+        return false;
+    }
+  int drawn = 0, looked = 0;
+  for (double t = 0.02; t < 0.985; t += 0.01, ++looked) {
+    const double x = left + t * (right - left + 1), y = bottom + 1 - t * (bottom - top + 1);
+    const int wx = std::min(static_cast<int>(t * wanted.w), wanted.w - 1);
+    const int wy = std::min(static_cast<int>((1 - t) * wanted.h), wanted.h - 1);
+    const uint32_t under = wanted.px[static_cast<size_t>(wy * wanted.w + wx)];
+    bool other = false;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) other = other || at(x + dx, y + dy) != under;
+    drawn += other;
+  }
+  return 10 * drawn >= 3 * looked;
+}
+
 // A map of the older GIS written by the tests' own writer: one polygon
-// cover of 64 x 48 values in quarters, a colour table, and a level of
-// lines. File > Open... on its header file shows the cover in the colours
-// of its table, the bottom line of the cover at the bottom of the view.
-TEST(BriselStartOnX, AMapsCoverShowsInItsColourTable) {
+// cover of 64 x 48 values in quarters, a colour table, and a level with a
+// line across the map. File > Open... on its header file shows the cover
+// in the colours of its table, the bottom line of the cover at the bottom
+// of the view, and the level's line drawn over it.
+TEST(BriselStartOnX, AMapsCoverShowsInItsColourTableUnderItsLines) {
   if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   FreshUser user;
@@ -1821,11 +1873,11 @@ TEST(BriselStartOnX, AMapsCoverShowsInItsColourTable) {
     const bool shown = WaitFor(
         [&] {
           run.viewer = FindViewer(display);
-          return ShowsPicture(seen = WindowPicture(display, run.viewer.xid), expected);
+          return ShowsPictureUnderDiagonal(seen = WindowPicture(display, run.viewer.xid), expected);
         },
         std::chrono::seconds(30));
     if (!shown) KeepPicture(seen, TestPicturePath(user.dir, "opened-town.ppm"));
-    EXPECT_TRUE(shown) << "the view does not show the cover in its colours";
+    EXPECT_TRUE(shown) << "the view does not show the cover in its colours under the level's line";
     const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
   }
@@ -1885,6 +1937,152 @@ TEST(BriselStartOnX, AMapsLinesShowInTheView) {
     if (!shown) KeepPicture(seen, TestPicturePath(user.dir, "opened-roads.ppm"));
     EXPECT_TRUE(shown) << "the view does not draw the eleven lines (" << lineRows(seen) << ")";
     EXPECT_NE(lineRows(before), 11);
+    const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  run.End();
+}
+
+// Whether the picture shows an image that rises from dark on the left to
+// light on the right: in many of its rows a long run of greys that never
+// darkens from left to right, brightens in many steps and spans much of
+// the scale (the window's own greys are flat, its texts one step).
+bool ShowsRamp(const Picture& p) {
+  int rows = 0;
+  for (int y = 0; y < p.h; ++y) {
+    int start = 0, steps = 0;
+    for (int x = 1; x <= p.w; ++x) {
+      const uint32_t c = x < p.w ? p.px[static_cast<size_t>(y * p.w + x)] : 0;
+      const int v = c & 0xFF, u = p.px[static_cast<size_t>(y * p.w + x - 1)] & 0xFF;
+      const bool grey =
+          x < p.w && ((c >> 16) & 0xFF) == static_cast<uint32_t>(v) && ((c >> 8) & 0xFF) == static_cast<uint32_t>(v);
+      if (grey && v >= u) {
+        steps += v > u;
+        continue;
+      }
+      if (x - start >= 80 && steps >= 20 &&
+          u - static_cast<int>(p.px[static_cast<size_t>(y * p.w + start)] & 0xFF) >= 60) {
+        ++rows;
+        break;
+      }
+      start = x;
+      steps = 0;
+    }
+  }
+  return rows >= 20;
+}
+
+// Elevation cells (a USGS DEM in UTM and a level-0 DTED cell), a VICAR
+// image and an ADRG distribution written by GDAL, and a SpotSAR scene, a
+// WorldMap image, a keyword-header orthophoto and a GDE terrain grid
+// written from their layouts, each a ramp that rises from west to east:
+// File > Open... on each, in a new project of its own, draws it dark on
+// the left and light on the right, and no box is shown.
+TEST(BriselStartOnX, ElevationAndMapGraphicsRampsOpenDarkToLight) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  if (std::system("/usr/bin/python3 -c 'from osgeo import gdal' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-gdal is not installed";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  FreshUser user;
+  const std::string data = user.dir.file("ramps");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  WriteFile(data + "/make.py",
+            "from osgeo import gdal, osr\nimport numpy as np\ngdal.UseExceptions()\n"
+            "def ramp(w, h, step, kind):\n"
+            "    return (np.arange(w)[None, :] * step + np.zeros((h, 1))).astype(kind)\n"
+            "utm = osr.SpatialReference(); utm.ImportFromEPSG(32611)\n"
+            "ll = osr.SpatialReference(); ll.ImportFromEPSG(4326)\n"
+            "ds = gdal.GetDriverByName('MEM').Create('', 200, 150, 1, gdal.GDT_Int16)\n"
+            "ds.SetGeoTransform((400020, 30, 0, 3800010, 0, -30)); ds.SetProjection(utm.ExportToWkt())\n"
+            "ds.GetRasterBand(1).WriteArray(ramp(200, 150, 5, np.int16))\n"
+            "gdal.GetDriverByName('USGSDEM').CreateCopy('ramp.dem', ds, options=['PRODUCT=DEFAULT'])\n"
+            "ds = gdal.GetDriverByName('MEM').Create('', 121, 121, 1, gdal.GDT_Int16)\n"
+            "ds.SetGeoTransform((-118 - 1 / 240, 1 / 120, 0, 35 + 1 / 240, 0, -1 / 120))\n"
+            "ds.SetProjection(ll.ExportToWkt())\n"
+            "ds.GetRasterBand(1).WriteArray(ramp(121, 121, 20, np.int16))\n"
+            "gdal.GetDriverByName('DTED').CreateCopy('w118n34.dt0', ds)\n"
+            "v = gdal.GetDriverByName('VICAR').Create('ramp.vic', 200, 150, 1, gdal.GDT_Byte)\n"
+            "v.GetRasterBand(1).WriteArray(ramp(200, 150, 1, np.uint8)); v = None\n"
+            "ds = gdal.GetDriverByName('MEM').Create('', 200, 150, 3, gdal.GDT_Byte)\n"
+            "ds.SetGeoTransform((-10, 0.001, 0, 50, 0, -0.001)); ds.SetProjection(ll.ExportToWkt())\n"
+            "for b in range(3): ds.GetRasterBand(b + 1).WriteArray(ramp(200, 150, 1, np.uint8))\n"
+            "gdal.GetDriverByName('ADRG').CreateCopy('ABCDEF01.GEN', ds)\n"
+            // The two without a writer of GDAL's, from their header layouts.
+            "import struct\n"
+            "h = bytearray(4096); h[0:4] = bytes([0xAF, 0xBE, 0xCD, 0x09])\n"
+            "h[2088:2096] = struct.pack('>ii', 200, 150)\n"
+            "open('ramp.sar', 'wb').write(bytes(h) + b''.join(struct.pack('>H', x * 300) for y in range(150) "
+            "for x in range(200)))\n"
+            "open('ramp.rh', 'w').write('ramp\\nSIZPIX_X = : 200\\nSIZPIX_Y = : 150\\n')\n"
+            "open('ramp.bsf.w', 'wb').write(bytes(ramp(200, 150, 1, np.uint8).flatten()))\n"
+            "keys = [('BEGIN_USGS_DOQ_HEADER', ''), ('SAMPLES_AND_LINES', '200 150'),\n"
+            "        ('BAND_CONTENT', 'BLACK&WHITE'), ('HORIZONTAL_COORDINATE_SYSTEM', 'UTM'),\n"
+            "        ('COORDINATE_ZONE', '11'), ('HORIZONTAL_DATUM', 'NAD27'), ('HORIZONTAL_RESOLUTION', '2.0'),\n"
+            "        ('XY_ORIGIN', '400000.0 3800000.0'), ('BYTE_COUNT', '1600'), ('END_USGS_HEADER', '')]\n"
+            "head = b''.join((k.ljust(30) + v).strip().ljust(79).encode() + b'\\n' for k, v in keys)\n"
+            "open('ramp.doq', 'wb').write(head.ljust(1600, b' ') + bytes(ramp(200, 150, 1, np.uint8).flatten()))\n"
+            "open('ramp.dth', 'w').write('DTM Header\\nNUM_POSTS_XY 200 150\\nLOWER_LEFT_XYZ 1000.0 2000.0 0\\n'\n"
+            "                            'UPPER_RIGHT_XYZ 2990.0 3490.0 2000\\nDTM_FORMAT DTM_GRID\\n')\n"
+            "open('ramp.dte', 'wb').write(ramp(200, 150, 10, np.float32).astype('<f4').tobytes())\n");
+  ASSERT_EQ(std::system(("cd " + ShellWord(data) + " && /usr/bin/python3 make.py").c_str()), 0);
+  SampleRun run(user);
+  Display* display = run.display;
+  for (const char* file :
+       {"ramp.dem", "w118n34.dt0", "ramp.vic", "ABCDEF01.GEN", "ramp.sar", "ramp.bsf.w", "ramp.doq", "ramp.dte"}) {
+    if (!run.up) break;
+    SCOPED_TRACE(file);
+    run.viewer = NewProject(display, run.viewer);
+    ASSERT_NE(run.viewer.xid, 0u);
+    ASSERT_FALSE(ShowsRamp(SettledPicture(display, run.viewer.xid))) << "a ramp before the file was opened";
+    const size_t traced = ReadFile(user.log).size();
+    const std::string path = data + "/" + file;
+    ASSERT_TRUE(ChooseAndTypePath(display, run.viewer, 0, path)) << "Open... showed no file selector";
+    // The distribution's images are offered by name: the first after the
+    // overview is chosen.
+    if (path.find(".GEN") != std::string::npos) {
+      Shown chooser;
+      ASSERT_TRUE(WaitFor([&] { return (chooser = FindShown(display, "", ("Select: " + path).c_str())).xid != 0; },
+                          std::chrono::seconds(20)))
+          << "no list of the distribution's images";
+      // The second name lies below the band that marks the first.
+      const Picture list = SettledPicture(display, chooser.xid);
+      const int column = list.w / 2;
+      int first = -1, last = -1;
+      for (int y = 0; y < list.h; ++y) {
+        const uint32_t c = list.px[static_cast<size_t>(y * list.w + column)];
+        const int r = c >> 16 & 0xFF, b = c & 0xFF;
+        if (b > 80 && r < 60) last = y, first = first < 0 ? y : first;
+      }
+      ASSERT_GT(last, first) << "no name is marked";
+      ClickThroughServer(display, chooser.attributes.x + column, chooser.attributes.y + last + (last - first) / 2 + 2);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // OK is the button on the left under the list: the middle of the
+      // dark pixels there, rows that are one line across left out.
+      auto isWhite = [&](int y) { return (list.px[static_cast<size_t>(y * list.w + column)] & 0xFFFFFF) == 0xFFFFFF; };
+      int white = last;
+      while (white < list.h && !isWhite(white)) ++white;
+      while (white < list.h && isWhite(white)) ++white;
+      int left = list.w, right = -1, top = list.h, bottom = -1;
+      for (int y = white + 4; y < list.h; ++y) {
+        int dark = 0;
+        for (int x = 0; x < list.w; ++x) dark += (list.px[static_cast<size_t>(y * list.w + x)] & 0xC0C0C0) == 0;
+        if (dark > list.w / 2) continue;
+        for (int x = 0; x < list.w / 2; ++x)
+          if ((list.px[static_cast<size_t>(y * list.w + x)] & 0xC0C0C0) == 0)
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+      ASSERT_GE(right, left) << "no OK button";
+      ClickThroughServer(display, chooser.attributes.x + (left + right) / 2, chooser.attributes.y + (top + bottom) / 2);
+    }
+    Picture seen;
+    const bool shown = WaitFor(
+        [&] {
+          run.viewer = FindViewer(display);
+          return ShowsRamp(seen = WindowPicture(display, run.viewer.xid));
+        },
+        std::chrono::seconds(30));
+    if (!shown) KeepPicture(seen, TestPicturePath(user.dir, (std::string("opened-") + file + ".ppm").c_str()));
+    EXPECT_TRUE(shown) << "the view does not draw the ramp dark to light";
     const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
   }

@@ -4,6 +4,7 @@
 // tables, lookup tables, segment enumeration and closing.
 #include "base/gdbfrmts/mavro/gdaopen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -391,7 +392,11 @@ int GDAChanDescIO(FILE* fp, int mode, int channel, char* text) {
     return 1;
   }
   std::snprintf(c.name, sizeof c.name, "%.33s", text);
-  return 1;
+  // Polygon and surface covers keep their names among the level names; a
+  // map open for reading refuses the change.
+  const int status = gdaSetCoverName(r->map, &c);
+  gdaClearError();
+  return status == 0 ? 1 : 0;
 }
 
 int GDASegNext(FILE* fp, int type, int previous) {
@@ -493,11 +498,91 @@ StringList GDAMetaDataIO(FILE* fp, int mode, int type, int index, StringList) {
   return SetAuxEntry(list, "NO_DATA_VALUE", "0");
 }
 
+// The projection group that stands for a georeferencing, the inverse of
+// ReadProjection: the datum under the first entry of its earth model.
+GdaMapProjection ProjectionGroup(const ProjInfo_t& p) {
+  GdaMapProjection g{};
+  char keyword[20] = {};
+  std::sscanf(p.geosys, "%19s", keyword);
+  for (const Projection& e : kProjections)
+    if (std::strcmp(e.keyword, keyword) == 0) g.projection = e.code;
+  char model[20] = {};
+  GetEarthModel(p.geosys, model);
+  g.datum = GDADatumNumber(model);
+  g.refLatitude = static_cast<int32_t>(p.parms[5] * kMas);
+  g.refLongitude = static_cast<int32_t>(p.parms[4] * kMas);
+  g.falseEasting = static_cast<int32_t>(p.parms[6]);
+  g.falseNorthing = static_cast<int32_t>(p.parms[7]);
+  const char parameters = [&] {
+    for (const Projection& e : kProjections)
+      if (e.code == g.projection) return e.parameters;
+    return '\0';
+  }();
+  if (parameters == 'k') g.parameter[0] = static_cast<int32_t>((p.parms[8] > 0 ? p.parms[8] : 1) * 1000000000.0);
+  if (parameters == 'p') {
+    g.parameter[0] = static_cast<int32_t>(p.parms[2] * kMas);
+    g.parameter[1] = static_cast<int32_t>(p.parms[3] * kMas);
+  }
+  if (parameters == 'h') g.parameter[0] = static_cast<int32_t>(p.parms[2]);
+  int zone = 0;
+  char row = 0;
+  std::sscanf(p.geosys + std::strlen(keyword), "%d %c", &zone, &row);
+  if (g.projection == 1) {
+    // A southern zone (a negative number or a row letter south of the
+    // equator) is kept by its false northing, as the reader tells it.
+    const bool south = zone < 0 || (row >= 'C' && row <= 'M');
+    zone = p.gctp_zone >= 1 && p.gctp_zone <= 60 ? p.gctp_zone : std::abs(zone);
+    if (zone < 1 || zone > 60) zone = 0;
+    if (south && g.falseNorthing == 0) g.falseNorthing = 10000000;
+    g.refLongitude = static_cast<int32_t>((zone * 6 - 183) * kMas);
+    g.zone = zone;
+  } else if (g.projection == 21) {
+    // The plane zone is part of the system string the reader builds.
+    g.zone = zone;
+  }
+  return g;
+}
+
+// Stores a georeferencing as the map's projection group, the channel
+// grid's extent as both boxes of the header and the named view's three
+// rectangles.
+int WriteProjection(GDAFileInfo* r, const ProjInfo_t& p) {
+  if (int status = gdaMapCheckWritable(r->map)) return status;
+  const GdaMapProjection group = ProjectionGroup(p);
+  if (int status = gdaMapSetGroup(r->map, 4, &group)) return status;
+  // Map units, as the reader divides them by the unit size.
+  const double s = r->scale;
+  const double left = p.ul_x, top = p.ul_y;
+  const double right = left + r->pixels * p.pixel_x, bottom = top + r->lines * p.pixel_y;
+  const int32_t box[4] = {static_cast<int32_t>(std::lround(left * s)), static_cast<int32_t>(std::lround(bottom * s)),
+                          static_cast<int32_t>(std::lround(right * s)), static_cast<int32_t>(std::lround(top * s))};
+  GdaMapExtents extents{};
+  gdaMapGetGroup(r->map, 1, &extents);
+  for (int i = 0; i < 4; ++i) extents.vectorExtent[i] = extents.rasterExtent[i] = box[i];
+  if (int status = gdaMapSetGroup(r->map, 1, &extents)) return status;
+  ViewHandle view;
+  if (gdaViewReadByName(r->map, "THE_VIEW", &view) == 0) {
+    for (auto& rectangle : view.rectangles) std::copy(box, box + 4, rectangle);
+    if (int status = gdaViewWrite(&view)) return status;
+  }
+  gdaClearError();
+  r->projection = p;
+  return 0;
+}
+
 int GDAProjectionIO(FILE* fp, int mode, ProjInfo_t* projection) {
   GDAFileInfo* r = Find(fp);
   if (!r) return -1;
-  // The map is open read-only: only reading is served.
-  if (mode == 0) *projection = r->projection;
+  if (mode == 0) {
+    *projection = r->projection;
+  } else if (int status = WriteProjection(r, *projection)) {
+    // Callers write georeferencing outside any trap: a warning, which
+    // does not unwind, and the failure value.
+    IMPError(11, IMP_WARNING,
+             NLSLookup("@MAVROGeorefNotStored_EXP__EXP_:The georeferencing of MAVRO map %s could not be stored: %s."),
+             r->headerPath.c_str(), gdaErrorName(status));
+    return -1;
+  }
   return DecodeGeosys(r->projection.geosys, nullptr);
 }
 

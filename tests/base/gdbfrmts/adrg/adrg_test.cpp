@@ -134,6 +134,51 @@ TEST_F(ADRGDriver, AMissingTileReadsAsZerosAndAMissingImageIsRefused) {
             std::string::npos);
 }
 
+// GDAL's file with its image record repeated twice after it, the copies
+// naming ABCDEF02.IMG (a copy of the image file) and ABCDEF03.IMG (never
+// made): the number after the name picks the record, a number past the
+// three is refused with their count, and a record whose directory would
+// outgrow the buffer it was always read into is refused.
+TEST_F(ADRGDriver, ImagesAreCountedByTheirRecordsAndOversizedDirectoriesRefused) {
+  const std::string gen = Make();
+  if (gen.empty()) GTEST_SKIP() << "python3-gdal is not installed";
+  const std::string bytes = ReadFile(gen);
+  std::vector<size_t> starts;
+  for (size_t at = 0; at + 24 <= bytes.size(); at += std::stoul(bytes.substr(at, 5))) starts.push_back(at);
+  ASSERT_GE(starts.size(), 3u);
+  const std::string image = bytes.substr(starts.back());
+  ASSERT_NE(image.find("GIN"), std::string::npos);
+  const size_t name = image.find("ABCDEF01.IMG");
+  ASSERT_NE(name, std::string::npos);
+  std::string grown = bytes;
+  for (const char* other : {"ABCDEF02.IMG", "ABCDEF03.IMG"}) grown += std::string(image).replace(name, 12, other);
+  WriteFile(gen, grown);
+  WriteFile(dir_.file("ABCDEF02.IMG"), ReadFile(dir_.file("ABCDEF01.IMG")));
+
+  FILE* fp = GDBOpen((gen + "\\2").c_str(), "r");
+  ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
+  EXPECT_EQ(WrongValues(fp, 300, 200), 0);
+  GDBClose(fp);
+  EXPECT_EQ(ADRGOpen((gen + "\\3").c_str(), "r"), nullptr) << "the third record's image file is missing";
+  EXPECT_EQ(ADRGOpen((gen + "\\5").c_str(), "r"), nullptr);
+  EXPECT_EQ(IMPErrno(), 34);
+  EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find("User requested 5 image.  Only 3 exist"),
+            std::string::npos)
+      << (imp_errstring ? imp_errstring : "");
+  EXPECT_EQ(TakeList(ADRGListNames(gen.c_str(), 0)),
+            (std::vector<std::string>{" ADRG:Image 0:Overview", " ADRG:Image 1:ABCDEF01.IMG",
+                                      " ADRG:Image 2:ABCDEF02.IMG", " ADRG:Image 3:ABCDEF03.IMG"}));
+
+  // The second record's directory claims 69,976 bytes.
+  std::string damaged = bytes;
+  damaged.replace(starts[1] + 12, 5, "70000");
+  WriteFile(gen, damaged);
+  EXPECT_EQ(ADRGOpen(gen.c_str(), "r"), nullptr);
+  EXPECT_EQ(IMPErrno(), 34);
+  EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find("appears to be 69976"), std::string::npos)
+      << (imp_errstring ? imp_errstring : "");
+}
+
 }  // namespace
 
 }  // namespace adrg_test

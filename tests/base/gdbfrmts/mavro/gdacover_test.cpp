@@ -4,6 +4,8 @@
 #include "base/gdbfrmts/mavro/gdacover.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cstring>
@@ -308,6 +310,38 @@ TEST(GdaCoverTest, RefusalsLeaveTheMapWhole) {
   e.rasterExtent[2] = 0;
   gdaMapSetGroup(map.m, 1, &e);
   EXPECT_EQ(gdaNewCover(map.m, 3, 7, &a), gdaParamErr);
+}
+
+// With no file descriptor left for the scratch file of its lines, a new
+// cover fails with 36 and leaves nothing behind: no accessor, no slot and
+// no cover record, so the same number is made once files open again.
+TEST(GdaCoverTest, WithoutAScratchFileNoCoverIsMade) {
+  GdaErrorScope errors;
+  TempDir dir;
+  CoverMap map;
+  NewMap(dir.file("x"), 0, 40, 20, &map);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int next = dup(0);
+  ASSERT_GE(next, 0);
+  close(next);
+  rlimit none = saved;
+  none.rlim_cur = static_cast<rlim_t>(next);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  RasterAccessor* a = reinterpret_cast<RasterAccessor*>(&saved);
+  const int status = gdaNewCover(map.m, 3, 2, &a);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(status, gdaCantOpenTempFileErr);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(gdaSlotGet(map.m, gdaKindSurfaceCover, 2), 0);
+  EXPECT_EQ(gdaOpenRasterAccessor(map.m, 3, 2, &a), gdaNoSuchObjectErr) << "no record was left";
+  ASSERT_EQ(gdaNewCover(map.m, 3, 2, &a), 0) << LastGdaError();
+  GDACoverInfo info;
+  GdaCoverDef d = Def(10, 1);
+  ASSERT_EQ(gdaDefineCover(a, &d, &info), 0) << LastGdaError();
+  const uint8_t line[4] = {1, 2, 3, 4};
+  for (int32_t y = 1; y <= 2; ++y) ASSERT_EQ(gdaWriteRasterLines(a, y, 1, line), 0) << LastGdaError();
+  EXPECT_EQ(gdaCloseRasterAccessor(&a), 0) << LastGdaError();
 }
 
 TEST(GdaCoverTest, RectanglesUniteAndContain) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/mavro/gdadriver.h"
 #include "base/low/imperror.h"
 #include "base/proj/projinfo.h"
 #include "mavrofixture.h"
@@ -181,6 +183,34 @@ TEST_F(GDADriver, APolygonCoverNamesItsTableAndColours) {
   const char* type = GDBFetchMetaDataEntry(fp, 116, 193, "LAYER_TYPE");
   EXPECT_STREQ(type ? type : "", "POINTS");
   GDBClose(fp);
+}
+
+// A channel's new name goes into the map's level names for polygon and
+// surface covers (eight characters kept there, without blanks); a
+// reference cover's name is not stored, and a map open for reading keeps
+// the names it has.
+TEST_F(GDADriver, ChannelNamesAreStoredAmongTheLevelNames) {
+  const std::string hdr = Map("cover=1,4,2,2/1,2 cover=2,1,2,2/1,2 cover=3,4,2,2/1,2");
+  const char* wanted[] = {"Polygon Cover:4:PARCELS", "Reference Cover:1:", "Surface Cover:4:HEIGHTS"};
+  for (const char* mode : {"w", "r"}) {
+    SCOPED_TRACE(mode);
+    FILE* fp = *mode == 'w' ? GDAOpenWritable(hdr.c_str()) : GDBOpen(hdr.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
+    char text[56] = {};
+    const char* names[] = {"parcels", "scan", "heights of the land"};
+    for (int channel = 1; channel <= 3; ++channel) {
+      std::snprintf(text, sizeof text, "%s", *mode == 'w' ? names[channel - 1] : "other");
+      GDBChanDescIO(fp, 1, channel, text);
+    }
+    GDBClose(fp);
+    fp = GDBOpen(hdr.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
+    for (int channel = 1; channel <= 3; ++channel) {
+      ASSERT_EQ(GDBChanDescIO(fp, 0, channel, text), 1) << channel;
+      EXPECT_STREQ(text, wanted[channel - 1]);
+    }
+    GDBClose(fp);
+  }
 }
 
 TEST_F(GDADriver, HueLightnessSaturationTablesReadAsTheirColours) {

@@ -4,20 +4,26 @@
 // reopening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/mavro/gdaclut.h"
 #include "base/gdbfrmts/mavro/gdadriver.h"
 #include "base/gdbfrmts/mavro/gdaelem.h"
 #include "base/gdbfrmts/mavro/gdaopen.h"
 #include "base/gdbfrmts/mavro/gdaslots.h"
 #include "base/low/imperror.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
 #include "mavrofixture.h"
 #include "testsupport.h"
 
@@ -28,8 +34,8 @@ class GDAWrite : public ::testing::Test {
   void SetUp() override { GDARegister(); }
   // A new empty map with a raster extent of 400 by 200 map units; the
   // header file's path.
-  std::string NewMap() {
-    const std::string base = dir_.file("new");
+  std::string NewMap(const char* name = "new") {
+    const std::string base = dir_.file(name);
     EXPECT_EQ(gdaMapCreate(base.c_str()), 0) << LastGdaError();
     MapRecord* m = nullptr;
     EXPECT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ | GDA_FILE_WRITE, &m), 0) << LastGdaError();
@@ -205,6 +211,104 @@ TEST_F(GDAWrite, ChannelsOverNewCoversReadBackAfterReopening) {
   GDBByteChanIO(fp, 0, 0, 7, 40, 1, b.data(), 40, 1, 1, &one);
   EXPECT_EQ(b[13], 13 + 13);
   GDBClose(fp);
+}
+
+// A georeferencing written through the driver: the projection group under
+// the first datum entry of its earth model, the grid's extent in map units
+// in both header boxes and the named view, read back on reopening; a map
+// open for reading keeps its own.
+TEST_F(GDAWrite, GeoreferencingIsStoredForTheReader) {
+  struct Case {
+    const char* geosys;
+    double parms[9];
+    const char* reads;
+    GdaMapProjection group;
+  } cases[] = {
+      {"UTM -33 E012",
+       {0, 0, 0, 0, 0, 0, 0, 0, 0.9996},
+       "UTM    33 C D000",
+       {1, 205, 0, 15 * 3600000, {999600000, 0}, 10000000, 0, 33}},
+      {"LCC D-02",
+       {0, 0, 33, 45, -96, 23, 500000, 0, 0},
+       "LCC         D-02",
+       {4, 3, 23 * 3600000, -96 * 3600000, {33 * 3600000, 45 * 3600000}, 0, 500000, 0}},
+      {"METRE", {}, "METRE           ", {0, 205, 0, 0, {0, 0}, 0, 0, 0}},  // WGS 84 by default
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.geosys);
+    const std::string hdr = NewMap(("map" + std::to_string(++made)).c_str());
+    const std::string base = hdr.substr(0, hdr.size() - 4);
+    MapRecord* m = nullptr;
+    ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ | GDA_FILE_WRITE, &m), 0) << LastGdaError();
+    GdaMapUnits units;
+    gdaMapGetGroup(m, 2, &units);
+    units.sizeA = 100000;  // a hundred map units to the metre
+    gdaMapSetGroup(m, 2, &units);
+    ViewHandle view;
+    ASSERT_EQ(gdaViewNew(m, &view), 0);
+    std::strcpy(view.name, "THE_VIEW");
+    ASSERT_EQ(gdaViewWrite(&view), 0) << LastGdaError();
+    ASSERT_EQ(gdaMapClose(m), 0);
+
+    FILE* fp = GDAOpenWritable(hdr.c_str());
+    ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
+    ProjInfo_t p{};
+    InitProjInfo(&p, 0);
+    ASSERT_GE(DecodeGeosys(c.geosys, p.geosys), 0);
+    std::copy(c.parms, c.parms + 9, p.parms);
+    p.flags |= 1;
+    p.ul_x = 500000, p.ul_y = 4000000, p.pixel_x = 10, p.pixel_y = -10;
+    GDBProjectionIO(fp, 1, &p);
+    GDBClose(fp);
+
+    ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &m), 0) << LastGdaError();
+    GdaMapProjection g;
+    gdaMapGetGroup(m, 4, &g);
+    EXPECT_EQ(g.projection, c.group.projection);
+    EXPECT_EQ(g.datum, c.group.datum);
+    EXPECT_EQ(g.refLatitude, c.group.refLatitude);
+    EXPECT_EQ(g.refLongitude, c.group.refLongitude);
+    EXPECT_EQ(g.parameter[0], c.group.parameter[0]);
+    EXPECT_EQ(g.parameter[1], c.group.parameter[1]);
+    EXPECT_EQ(g.falseNorthing, c.group.falseNorthing);
+    EXPECT_EQ(g.falseEasting, c.group.falseEasting);
+    EXPECT_EQ(g.zone, c.group.zone);
+    // The grid is 512 x 512 without covers: 5120 m each way, in hundredths.
+    const int32_t box[4] = {50000000, 399488000, 50512000, 400000000};
+    GdaMapExtents e;
+    gdaMapGetGroup(m, 1, &e);
+    ASSERT_EQ(gdaViewReadByName(m, "THE_VIEW", &view), 0) << LastGdaError();
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(e.vectorExtent[i], box[i]) << i;
+      EXPECT_EQ(e.rasterExtent[i], box[i]) << i;
+      for (const auto& rectangle : view.rectangles) EXPECT_EQ(rectangle[i], box[i]) << i;
+    }
+    gdaMapClose(m);
+
+    fp = GDBOpen(hdr.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
+    ProjInfo_t back{};
+    GDBProjectionIO(fp, 0, &back);
+    EXPECT_STREQ(back.geosys, c.reads);
+    EXPECT_DOUBLE_EQ(back.ul_x, 500000);
+    EXPECT_DOUBLE_EQ(back.ul_y, 4000000);
+    EXPECT_DOUBLE_EQ(back.pixel_x, 10);
+    EXPECT_DOUBLE_EQ(back.pixel_y, -10);
+    EXPECT_DOUBLE_EQ(back.parms[2], c.parms[2]);
+    EXPECT_DOUBLE_EQ(back.parms[5], c.parms[5]);
+    // Read-only, the map keeps what it has.
+    ProjInfo_t other = back;
+    std::strcpy(other.geosys, "METRE");
+    other.ul_x = 0;
+    GDBProjectionIO(fp, 1, &other);
+    EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find("could not be stored"), std::string::npos);
+    GDBClose(fp);
+    ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &m), 0) << LastGdaError();
+    gdaMapGetGroup(m, 1, &e);
+    EXPECT_EQ(e.rasterExtent[0], box[0]);
+    gdaMapClose(m);
+  }
 }
 
 }  // namespace gdawrite_test
