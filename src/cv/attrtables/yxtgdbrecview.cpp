@@ -61,6 +61,7 @@
 #include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxthelp.h"
+#include "wux/yxt/yxtresources.h"
 #include "wux/yxt/yxttable.h"
 
 namespace {
