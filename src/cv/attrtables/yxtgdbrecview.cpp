@@ -30,6 +30,7 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/omxrst/vds.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/vector/analysis/heldpolygon.h"
 #include "cv/app/appevents.h"
