@@ -14,8 +14,6 @@
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
-#include "base/proj/geosys.h"
-#include "base/proj/projinfo.h"
 #include "base/vector/geometry/edgematch.h"
 #include "base/vector/geometry/vctjoining.h"
 
@@ -335,10 +333,7 @@ int MGZEdgeMatchingAreas(GDBLayer_t** references, int referenceCount, GDBLayer_t
     return 0;
   GDBLayer_t* ref = references[0];
   GDBLayer_t* target = targets[0];
-  ProjInfo_t projection;
-  InitProjInfo(&projection, 0);
-  GDBGetProjectionInfo(ref, &projection);
-  const int system = DecodeGeosys(projection.geosys, nullptr);
+  const int system = EMGeosysOf(ref);
   if (system == 6) edgeTolerance *= 3.2808333333333337, nodeTolerance *= 3.2808333333333337;
   if (system == 7) edgeTolerance *= 1000, nodeTolerance *= 1000;
   if (!(edgeTolerance > 0) || !(nodeTolerance > 0)) return 0;

@@ -129,6 +129,10 @@ TEST_F(AreaMatchTest, FittingTakesTheReferenceSeamWithinTheNodeTolerance) {
        "east: POLYGON ((10.3 0, 20 0, 20 10, 10.3 10, 10 10, 10 0, 10.3 0))"},
       {"beyond", 0.3, 0.5, 0.2, nullptr, 1, "east: POLYGON ((10.3 0, 10.3 10, 20 10, 20 0, 10.3 0))"},
       {"in feet a tolerance of 1 is 3.28", 3, 1, 1, "FEET", 1, "east: POLYGON ((20 0, 20 10, 10 10, 10 0, 20 0))"},
+      {"in feet, exactly at the scaled edge tolerance", 3.2808333333333337, 1, 2, "FEET", 1,
+       "east: POLYGON ((20 0, 20 10, 10 10, 10 0, 20 0))"},
+      {"in feet, the next double past it", 3.2808333333333355, 1, 2, "FEET", 1,
+       "east: POLYGON ((13.2808 0, 13.2808 10, 20 10, 20 0, 13.2808 0))"},
       // A hundredth of a degree of longitude on the equator is 1112 metres.
       {"geographic, within 2000 metres", 0.01, 2000, 2000, "LONG/LAT", 1,
        "east: POLYGON ((20 0, 20 10, 10 10, 10 0, 20 0))"},
