@@ -129,6 +129,13 @@ std::vector<Record> SeamRecords(GDBLayer_t* layer, bool target, const Seam& seam
       if (k == 0 || (seamList[k - 1] + 1) % n != seamList[k]) r.runs.emplace_back();
       r.runs.back().push_back(seamList[k]);
     }
+    // A ring that starts on its seam side has the ring's last vertex and its
+    // first in one stretch.
+    if (r.runs.size() > 1 && r.runs.back().back() == n - 1 && r.runs.front().front() == 0) {
+      r.runs.back().insert(r.runs.back().end(), r.runs.front().begin(), r.runs.front().end());
+      r.runs.front().swap(r.runs.back());
+      r.runs.pop_back();
+    }
     records.push_back(r);
   }
   return records;

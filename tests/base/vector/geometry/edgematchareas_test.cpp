@@ -116,6 +116,57 @@ TEST_F(AreaMatchTest, MergedSquaresBecomeTheirUnionWithTheReferenceAttributes) {
   EXPECT_EQ(polygons[1], "apart: POLYGON ((0 20, 0 25, 5 25, 5 20, 0 20))");
 }
 
+TEST_F(AreaMatchTest, MergedSheetsEqualShapelysUnionOfEachPair) {
+  if (!HaveShapely()) GTEST_SKIP() << "shapely is not installed for /usr/bin/python3";
+  struct Sheet {
+    std::vector<Ring> rings;
+    const char* name;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Sheet> reference, target;
+  };
+  const Ring notched = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 5, 0}, {10, 0, 0}, {0, 0, 0}};
+  const Ring stepped = {{10, 0, 0}, {10, 5, 0}, {10, 10, 0}, {20, 10, 0},
+                        {20, 7, 0}, {16, 7, 0}, {16, 0, 0},  {10, 0, 0}};
+  const Case cases[] = {
+      {"two rows across a vertical seam",
+       {{{Box(0, 0, 10, 5)}, "a"}, {{Box(0, 5, 10, 10)}, "b"}},
+       {{{Box(10, 0, 20, 5)}, "c"}, {{Box(10, 5, 20, 10)}, "d"}}},
+      {"a sheet above the reference", {{{Box(0, 0, 10, 10)}, "s"}}, {{{Box(0, 10, 10, 20)}, "n"}}},
+      {"a seam vertex on both sides and a stepped target", {{{notched}, "w"}}, {{{stepped, Box(11, 1, 12, 2)}, "e"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    for (const Sheet& s : c.reference) Add(ref_, s.rings, s.name);
+    for (const Sheet& s : c.target) Add(target_, s.rings, s.name);
+    // Each pair's union, by the reference polygon's name.
+    std::vector<std::string> inputs;
+    auto wktOf = [](const std::vector<Ring>& rings) {
+      std::ostringstream s;
+      s << "POLYGON (";
+      for (size_t r = 0; r < rings.size(); ++r) {
+        s << (r ? ", (" : "(");
+        for (size_t k = 0; k < rings[r].size(); ++k) s << (k ? ", " : "") << rings[r][k].x << " " << rings[r][k].y;
+        s << ")";
+      }
+      return s.str() + ")";
+    };
+    ASSERT_EQ(Match(0.5, 1), 1);
+    const std::vector<std::string> polygons = Polygons();
+    ASSERT_EQ(polygons.size(), c.reference.size());
+    for (size_t k = 0; k < polygons.size(); ++k) {
+      const std::string want = std::string(c.reference[k].name) + ": ";
+      ASSERT_EQ(polygons[k].substr(0, want.size()), want);
+      const std::string expression = "p.is_valid and p.equals(wkt.loads(\"" + wktOf(c.reference[k].rings) +
+                                     "\").union(wkt.loads(\"" + wktOf(c.target[k].rings) + "\")))";
+      EXPECT_EQ(Shapely(polygons[k].substr(want.size()), expression), "True\n") << polygons[k];
+    }
+  }
+}
+
 TEST_F(AreaMatchTest, FittingTakesTheReferenceSeamWithinTheNodeTolerance) {
   struct Case {
     const char* what;
