@@ -211,6 +211,14 @@ TEST_F(AreaMatchTest, FittingTakesTheReferenceSeamWithinTheNodeTolerance) {
   }
 }
 
+TEST_F(AreaMatchTest, ASheetAboveStartingOnItsSeamSideIsFitted) {
+  Add(ref_, {Box(0, 0, 10, 10)}, "s");
+  // The ring's first and last vertices are its two on the seam.
+  Add(target_, {Box(0, 10.3, 10, 20)}, "n");
+  ASSERT_EQ(Match(0.5, 0), 1);
+  EXPECT_EQ(Polygons(), std::vector<std::string>{"n: POLYGON ((10 20, 0 20, 0 10, 10 10, 10 20))"});
+}
+
 TEST_F(AreaMatchTest, ListedFieldsMustAgreeWithoutRegardToCase) {
   const char* fields[] = {"Name", nullptr};
   for (const char* name : {"WEST", "north"}) {
