@@ -16,6 +16,8 @@
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
 
 namespace {
 
@@ -104,6 +106,13 @@ std::vector<int> EMShapesToVisit(GDBLayer_t* layer, int selectedOnly) {
   return ids;
 }
 
+int EMGeosysOf(GDBLayer_t* layer) {
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  GDBGetProjectionInfo(layer, &projection);
+  return DecodeGeosys(projection.geosys, nullptr);
+}
+
 void MGZGetDefaultEdgeFromExtents(const EMExtents* e1, const EMExtents* e2, GDBVertex* s1, GDBVertex* s2) {
   auto set = [&](double x1, double y1, double x2, double y2) { s1->x = x1, s1->y = y1, s2->x = x2, s2->y = y2; };
   if (e2->xmax < e1->xmin) return set(e2->xmax, e2->ymax, e2->xmax, e2->ymin);
@@ -155,21 +164,133 @@ void EMExtendEdges(GDBVertex* s1, GDBVertex* s2, const EMExtents* e, int type) {
   if ((alongY ? hi->y : hi->x) < mx) moveTo(hi, mx);
 }
 
+namespace {
+
+// Along and across the seam of an edge type, and the side the seam lies on.
+struct SeamAxes {
+  int type;
+  double Along(const GDBVertex& v) const { return type >= 2 ? v.y : v.x; }
+  double Across(const GDBVertex& v) const { return type >= 2 ? v.x : v.y; }
+  // Whether across lies past the line's across on the seam side.
+  bool Beyond(double across, double line) const { return (type == 0 || type == 2) ? across < line : across > line; }
+  // The line a tenth of the extent in from the seam side.
+  double Band(const EMExtents& e) const {
+    return type == 0   ? e.ymin + 0.1 * (e.ymax - e.ymin)
+           : type == 1 ? e.ymin + 0.9 * (e.ymax - e.ymin)
+           : type == 2 ? e.xmin + 0.1 * (e.xmax - e.xmin)
+                       : e.xmin + 0.9 * (e.xmax - e.xmin);
+  }
+};
+
+constexpr double kSameSlope = 0.01;
+constexpr double kSteepestNeatline = 0.11344639944;
+
+// A straight line along the seam side, its slope across over along.
+struct Neatline {
+  std::vector<GDBVertex> v;
+  double slope, length;
+};
+
+// The seam moved onto the longest group of straight lines running along
+// the layer's seam side, the frame a sheet was digitised within; false
+// when the layer has none.
+bool NeatlineEdge(GDBLayer_t* layer, GDBVertex* s1, GDBVertex* s2, const SeamAxes& ax, const EMExtents& e) {
+  const double band = ax.Band(e);
+  std::vector<std::vector<GDBVertex>> lines;
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+    const GDBShape* shape = GDBGetShapeRef(layer, id);
+    if (!shape) continue;
+    std::vector<GDBVertex> line;
+    for (int k = 0; k < shape->nVertices; ++k)
+      if (line.empty() || !Coincide(line.back(), shape->pasVertices[k])) line.push_back(shape->pasVertices[k]);
+    lines.push_back(line);
+  }
+  std::vector<Neatline> candidates;
+  std::vector<size_t> from;  // the candidate's index in lines
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const std::vector<GDBVertex>& v = lines[l];
+    if (v.size() < 2) continue;
+    if (!ax.Beyond(ax.Across(v.front()), band) && !ax.Beyond(ax.Across(v.back()), band)) continue;
+    bool straight = true;
+    double first = 0;
+    for (size_t k = 0; k + 1 < v.size() && straight; ++k) {
+      const double da = ax.Along(v[k + 1]) - ax.Along(v[k]);
+      if (da == 0) {
+        straight = false;
+        break;
+      }
+      const double slope = (ax.Across(v[k + 1]) - ax.Across(v[k])) / da;
+      if (k == 0) first = slope;
+      straight = std::fabs(slope - first) <= kSameSlope;
+    }
+    // A steep line, falling or rising, does not run along the side.
+    if (!straight || !(std::fabs(first) < kSteepestNeatline)) continue;
+    candidates.push_back(Neatline{v, first, GetDistance(&v.front(), &v.back())});
+    from.push_back(l);
+  }
+  // A line that runs inside another line lying farther out is no frame.
+  std::vector<bool> dropped(candidates.size(), false);
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    const Neatline& n = candidates[c];
+    const double lo = std::min(ax.Along(n.v.front()), ax.Along(n.v.back()));
+    const double hi = std::max(ax.Along(n.v.front()), ax.Along(n.v.back()));
+    auto pass = [&](const GDBVertex& p) {
+      return ax.Across(p) - (ax.Across(n.v.front()) + n.slope * (ax.Along(p) - ax.Along(n.v.front())));
+    };
+    for (size_t l = 0; l < lines.size() && !dropped[c]; ++l) {
+      const std::vector<GDBVertex>& o = lines[l];
+      if (l == from[c] || o.size() < 2) continue;
+      const double olo = std::min(ax.Along(o.front()), ax.Along(o.back()));
+      const double ohi = std::max(ax.Along(o.front()), ax.Along(o.back()));
+      if (!(std::min(hi, ohi) > std::max(lo, olo))) continue;
+      const double d1 = pass(o.front()), d2 = pass(o.back());
+      if (ax.Beyond(d1, 0) && ax.Beyond(d2, 0) && std::sqrt(d1 * d1 + d2 * d2) > 0.1 * n.length) dropped[c] = true;
+    }
+  }
+  // Groups of like slope, by the slope of their first member.
+  std::vector<std::vector<size_t>> groups;
+  std::vector<double> groupLength;
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    if (dropped[c]) continue;
+    size_t g = 0;
+    while (g < groups.size() && !(std::fabs(candidates[groups[g][0]].slope - candidates[c].slope) < kSameSlope)) ++g;
+    if (g == groups.size()) groups.emplace_back(), groupLength.push_back(0);
+    groups[g].push_back(c);
+    groupLength[g] += candidates[c].length;
+  }
+  if (groups.empty()) return false;
+  size_t best = 0;
+  for (size_t g = 1; g < groups.size(); ++g) {
+    const bool rising = candidates[groups[g][0]].slope > 0, bestRising = candidates[groups[best][0]].slope > 0;
+    if (groupLength[g] > groupLength[best] || (groupLength[g] == groupLength[best] && rising && !bestRising)) best = g;
+  }
+  // The group's outermost ends along the seam, lowest first.
+  const GDBVertex* lo = nullptr;
+  const GDBVertex* hi = nullptr;
+  for (size_t c : groups[best])
+    for (const GDBVertex* p : {&candidates[c].v.front(), &candidates[c].v.back()}) {
+      if (!lo || ax.Along(*p) < ax.Along(*lo)) lo = p;
+      if (!hi || ax.Along(*p) > ax.Along(*hi)) hi = p;
+    }
+  *s1 = *lo;
+  *s2 = *hi;
+  return true;
+}
+
+}  // namespace
+
 int EMGetRealEdge(GDBLayer_t* layer, GDBVertex* s1, GDBVertex* s2, int type, const EMExtents* e, int, int search) {
-  if (!layer || !s1 || !s2 || !e || search) return 0;
-  const bool alongY = type >= 2;
-  auto along = [&](const GDBVertex& v) { return alongY ? v.y : v.x; };
-  auto across = [&](const GDBVertex& v) { return alongY ? v.x : v.y; };
+  if (!layer || !s1 || !s2 || !e) return 0;
+  const SeamAxes ax{type};
+  if (search && NeatlineEdge(layer, s1, s2, ax, *e)) return 1;
+  auto along = [&](const GDBVertex& v) { return ax.Along(v); };
+  auto across = [&](const GDBVertex& v) { return ax.Across(v); };
   const double da = along(*s2) - along(*s1);
   auto seamAcross = [&](double a) {
     return da == 0 ? across(*s1) : across(*s1) + (across(*s2) - across(*s1)) / da * (a - along(*s1));
   };
-  // The band a tenth of the extent in from the seam side.
-  const double band = type == 0   ? e->ymin + 0.1 * (e->ymax - e->ymin)
-                      : type == 1 ? e->ymin + 0.9 * (e->ymax - e->ymin)
-                      : type == 2 ? e->xmin + 0.1 * (e->xmax - e->xmin)
-                                  : e->xmin + 0.9 * (e->xmax - e->xmin);
-  auto beyond = [&](const GDBVertex& v) { return (type == 0 || type == 2) ? across(v) < band : across(v) > band; };
+  const double band = ax.Band(*e);
+  auto beyond = [&](const GDBVertex& v) { return ax.Beyond(across(v), band); };
   std::vector<GDBVertex> on, outer;
   for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
     const GDBShape* shape = GDBGetShapeRef(layer, id);
@@ -261,7 +382,11 @@ int MGZEdgeMatching(GDBLayer_t** references, int referenceCount, GDBLayer_t** ta
     int type = 0, horizontal = 0;
     EMExtents extents;
     EMSetEdgeParameters(ref, seam1, seam2, &type, &extents, &horizontal);
-    EMExtendEdges(seam1, seam2, &extents, type);
+    // Geographic sheets are matched along the seam as the caller gave it.
+    if (EMGeosysOf(ref) != 3) {
+      EMGetRealEdge(ref, seam1, seam2, type, &extents, horizontal, 1);
+      EMExtendEdges(seam1, seam2, &extents, type);
+    }
     const Seam seam{*seam1, *seam2, type};
     // The reference lines are read, never written.
     std::vector<SeamEnd> refEnds = NearEnds(ref, seam, edgeTolerance, 0);

@@ -19,15 +19,18 @@ ZYQ_API int MGZEdgeMatching(GDBLayer_t** references, int referenceCount, GDBLaye
                             int selectedOnly, int, int, int snap, int merge, int removeNeatline);
 // The layer's selection with the selected-only switch, else every shape.
 std::vector<int> EMShapesToVisit(GDBLayer_t* layer, int selectedOnly);
+// The number of the layer's georeferencing system (3 longitude and
+// latitude, 6 feet).
+int EMGeosysOf(GDBLayer_t* layer);
 ZYQ_API void MGZGetDefaultEdge(GDBLayer_t* layer1, GDBLayer_t* layer2, GDBVertex* seam1, GDBVertex* seam2);
 ZYQ_API void MGZGetDefaultEdgeFromExtents(const EMExtents* e1, const EMExtents* e2, GDBVertex* seam1, GDBVertex* seam2);
 ZYQ_API int EMSetEdgeParameters(GDBLayer_t* layer, const GDBVertex* seam1, const GDBVertex* seam2, int* edgeType,
                                 EMExtents* extents, int* horizontal);
 ZYQ_API void EMExtendEdges(GDBVertex* seam1, GDBVertex* seam2, const EMExtents* extents, int edgeType);
-// The seam moved onto the one point where the layer's vertices meet its
-// line, turned towards the layer's extents: 1 when moved, 0 when kept.
-// The search for a neatline along the seam side is not done here: a
-// nonzero search switch keeps the seam.
+// The seam moved onto the layer's own edge: 1 when moved, 0 when kept.
+// With the search switch, onto the longest group of straight lines along
+// the seam side; failing that (or without it), onto the one point where
+// the layer's vertices meet the seam's line, turned towards the extents.
 ZYQ_API int EMGetRealEdge(GDBLayer_t* layer, GDBVertex* seam1, GDBVertex* seam2, int edgeType, const EMExtents* extents,
                           int horizontal, int search);
 ZYQ_API int EMGetEdgeDistance(GDBLayer_t** targets, int count, const GDBVertex* seam1, const GDBVertex* seam2,

@@ -14,8 +14,6 @@
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
-#include "base/proj/geosys.h"
-#include "base/proj/projinfo.h"
 #include "base/vector/geometry/edgematch.h"
 #include "base/vector/geometry/vctjoining.h"
 
@@ -130,6 +128,13 @@ std::vector<Record> SeamRecords(GDBLayer_t* layer, bool target, const Seam& seam
       r.seamVertex[static_cast<size_t>(seamList[k])] = true;
       if (k == 0 || (seamList[k - 1] + 1) % n != seamList[k]) r.runs.emplace_back();
       r.runs.back().push_back(seamList[k]);
+    }
+    // A ring that starts on its seam side has the ring's last vertex and its
+    // first in one stretch.
+    if (r.runs.size() > 1 && r.runs.back().back() == n - 1 && r.runs.front().front() == 0) {
+      r.runs.back().insert(r.runs.back().end(), r.runs.front().begin(), r.runs.front().end());
+      r.runs.front().swap(r.runs.back());
+      r.runs.pop_back();
     }
     records.push_back(r);
   }
@@ -335,10 +340,7 @@ int MGZEdgeMatchingAreas(GDBLayer_t** references, int referenceCount, GDBLayer_t
     return 0;
   GDBLayer_t* ref = references[0];
   GDBLayer_t* target = targets[0];
-  ProjInfo_t projection;
-  InitProjInfo(&projection, 0);
-  GDBGetProjectionInfo(ref, &projection);
-  const int system = DecodeGeosys(projection.geosys, nullptr);
+  const int system = EMGeosysOf(ref);
   if (system == 6) edgeTolerance *= 3.2808333333333337, nodeTolerance *= 3.2808333333333337;
   if (system == 7) edgeTolerance *= 1000, nodeTolerance *= 1000;
   if (!(edgeTolerance > 0) || !(nodeTolerance > 0)) return 0;

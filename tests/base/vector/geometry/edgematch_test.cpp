@@ -15,6 +15,8 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
 
 namespace edgematch_test {
 
@@ -127,6 +129,85 @@ TEST_F(MatchTest, TolerancesAtTheirLimits) {
   SetUp();
   ASSERT_EQ(Match(11.01, 5, 1, 0), 1);
   EXPECT_EQ(Lines()[0], "(11.01 5.2)(20 6)") << "the reference end beyond the edge tolerance";
+}
+
+TEST_F(MatchTest, TheSeamMovesOntoTheReferenceSheetsOwnEdge) {
+  struct Case {
+    const char* what;
+    std::vector<Line> lines;
+    int search;
+    int moved;
+    std::string want;
+  };
+  // The seam is given along x = 10.5, on the sheet's right.
+  const Case cases[] = {
+      {"a frame side, drawn downwards", {{{0, 5, 0}, {9.9, 5, 0}}, {{10, 10, 0}, {10, 0, 0}}}, 1, 1, "(10 0)-(10 10)"},
+      {"a leaning frame in two pieces, the second drawn backwards",
+       {{{10, 0, 0}, {10.1, 4, 0}}, {{10.25, 10, 0}, {10.1, 4, 0}}, {{0, 5, 0}, {9.9, 5, 0}}},
+       1,
+       1,
+       "(10 0)-(10.25 10)"},
+      {"a longer line inside the frame is no frame",
+       {{{9.4, 0, 0}, {9.4, 10, 0}}, {{10, 2, 0}, {10.4, 10, 0}}, {{0, 5, 0}, {9, 5, 0}}},
+       1,
+       1,
+       "(10 2)-(10.4 10)"},
+      {"a steep falling line is no frame",
+       {{{10, 2, 0}, {9.5, 4.5, 0}}, {{0, 0, 0}, {5, 0, 0}}},
+       1,
+       0,
+       "(10.5 10)-(10.5 0)"},
+      {"of two frames of equal length the rising one wins",
+       {{{10.25, 5, 0}, {10, 10, 0}}, {{10, 0, 0}, {10.25, 5, 0}}, {{0, 5, 0}, {9, 5, 0}}},
+       1,
+       1,
+       "(10 0)-(10.25 5)"},
+      {"a sheet pointed at the seam: the rising side",
+       {{{10.5, 5, 0}, {10, 10, 0}}, {{10.5, 5, 0}, {10, 0, 0}}, {{0, 0, 0}, {1, 1, 0}}},
+       1,
+       1,
+       "(10 0)-(10.5 5)"},
+      {"without the search: from the point, along the rising side",
+       {{{10.5, 5, 0}, {10, 10, 0}}, {{10.5, 5, 0}, {10, 0, 0}}, {{0, 0, 0}, {1, 1, 0}}},
+       0,
+       1,
+       "(10.5 5)-(10 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    for (const Line& l : c.lines) Add(ref_, l);
+    GDBVertex a{10.5, 10, 0}, b{10.5, 0, 0};
+    int type = 0, horizontal = 0;
+    EMExtents e{};
+    EMSetEdgeParameters(ref_, &a, &b, &type, &e, &horizontal);
+    ASSERT_EQ(type, 3);
+    EXPECT_EQ(EMGetRealEdge(ref_, &a, &b, type, &e, horizontal, c.search), c.moved);
+    EXPECT_EQ(Text(a, b), c.want);
+  }
+}
+
+TEST_F(MatchTest, GeographicSheetsKeepTheSeamTheCallerGave) {
+  for (const char* geosys : {"", "LONG/LAT"}) {
+    SCOPED_TRACE(geosys);
+    TearDown();
+    SetUp();
+    if (*geosys) {
+      ProjInfo_t p{};
+      Geosys2ProjInfo(&p, geosys, 0, 0, 1, 1);
+      GDBSetProjectionInfo(ref_, &p);
+    }
+    Add(ref_, {{10, 0, 0}, {10, 10, 0}});
+    Add(ref_, {{2, 5, 0}, {10, 5, 0}});
+    Add(target_, {{10.6, 5, 0}, {20, 5, 0}});
+    GDBVertex a{10.6, 6, 0}, b{10.6, 4, 0};
+    GDBLayer_t* refs[1] = {ref_};
+    GDBLayer_t* targets[1] = {target_};
+    ASSERT_EQ(MGZEdgeMatching(refs, 1, targets, 1, &a, &b, 1.0, 1.0, 0, 0, 0, 1, 0, 0), 1);
+    // Planar sheets match along the reference's frame, stretched to it.
+    EXPECT_EQ(Text(a, b), *geosys ? "(10.6 6)-(10.6 4)" : "(10 0)-(10 10)");
+  }
 }
 
 }  // namespace

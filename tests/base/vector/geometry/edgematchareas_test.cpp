@@ -116,6 +116,57 @@ TEST_F(AreaMatchTest, MergedSquaresBecomeTheirUnionWithTheReferenceAttributes) {
   EXPECT_EQ(polygons[1], "apart: POLYGON ((0 20, 0 25, 5 25, 5 20, 0 20))");
 }
 
+TEST_F(AreaMatchTest, MergedSheetsEqualShapelysUnionOfEachPair) {
+  if (!HaveShapely()) GTEST_SKIP() << "shapely is not installed for /usr/bin/python3";
+  struct Sheet {
+    std::vector<Ring> rings;
+    const char* name;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Sheet> reference, target;
+  };
+  const Ring notched = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 5, 0}, {10, 0, 0}, {0, 0, 0}};
+  const Ring stepped = {{10, 0, 0}, {10, 5, 0}, {10, 10, 0}, {20, 10, 0},
+                        {20, 7, 0}, {16, 7, 0}, {16, 0, 0},  {10, 0, 0}};
+  const Case cases[] = {
+      {"two rows across a vertical seam",
+       {{{Box(0, 0, 10, 5)}, "a"}, {{Box(0, 5, 10, 10)}, "b"}},
+       {{{Box(10, 0, 20, 5)}, "c"}, {{Box(10, 5, 20, 10)}, "d"}}},
+      {"a sheet above the reference", {{{Box(0, 0, 10, 10)}, "s"}}, {{{Box(0, 10, 10, 20)}, "n"}}},
+      {"a seam vertex on both sides and a stepped target", {{{notched}, "w"}}, {{{stepped, Box(11, 1, 12, 2)}, "e"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    for (const Sheet& s : c.reference) Add(ref_, s.rings, s.name);
+    for (const Sheet& s : c.target) Add(target_, s.rings, s.name);
+    // Each pair's union, by the reference polygon's name.
+    std::vector<std::string> inputs;
+    auto wktOf = [](const std::vector<Ring>& rings) {
+      std::ostringstream s;
+      s << "POLYGON (";
+      for (size_t r = 0; r < rings.size(); ++r) {
+        s << (r ? ", (" : "(");
+        for (size_t k = 0; k < rings[r].size(); ++k) s << (k ? ", " : "") << rings[r][k].x << " " << rings[r][k].y;
+        s << ")";
+      }
+      return s.str() + ")";
+    };
+    ASSERT_EQ(Match(0.5, 1), 1);
+    const std::vector<std::string> polygons = Polygons();
+    ASSERT_EQ(polygons.size(), c.reference.size());
+    for (size_t k = 0; k < polygons.size(); ++k) {
+      const std::string want = std::string(c.reference[k].name) + ": ";
+      ASSERT_EQ(polygons[k].substr(0, want.size()), want);
+      const std::string expression = "p.is_valid and p.equals(wkt.loads(\"" + wktOf(c.reference[k].rings) +
+                                     "\").union(wkt.loads(\"" + wktOf(c.target[k].rings) + "\")))";
+      EXPECT_EQ(Shapely(polygons[k].substr(want.size()), expression), "True\n") << polygons[k];
+    }
+  }
+}
+
 TEST_F(AreaMatchTest, FittingTakesTheReferenceSeamWithinTheNodeTolerance) {
   struct Case {
     const char* what;
@@ -129,6 +180,10 @@ TEST_F(AreaMatchTest, FittingTakesTheReferenceSeamWithinTheNodeTolerance) {
        "east: POLYGON ((10.3 0, 20 0, 20 10, 10.3 10, 10 10, 10 0, 10.3 0))"},
       {"beyond", 0.3, 0.5, 0.2, nullptr, 1, "east: POLYGON ((10.3 0, 10.3 10, 20 10, 20 0, 10.3 0))"},
       {"in feet a tolerance of 1 is 3.28", 3, 1, 1, "FEET", 1, "east: POLYGON ((20 0, 20 10, 10 10, 10 0, 20 0))"},
+      {"in feet, exactly at the scaled edge tolerance", 3.2808333333333337, 1, 2, "FEET", 1,
+       "east: POLYGON ((20 0, 20 10, 10 10, 10 0, 20 0))"},
+      {"in feet, the next double past it", 3.2808333333333355, 1, 2, "FEET", 1,
+       "east: POLYGON ((13.2808 0, 13.2808 10, 20 10, 20 0, 13.2808 0))"},
       // A hundredth of a degree of longitude on the equator is 1112 metres.
       {"geographic, within 2000 metres", 0.01, 2000, 2000, "LONG/LAT", 1,
        "east: POLYGON ((20 0, 20 10, 10 10, 10 0, 20 0))"},
@@ -154,6 +209,14 @@ TEST_F(AreaMatchTest, FittingTakesTheReferenceSeamWithinTheNodeTolerance) {
     ASSERT_EQ(MGZEdgeMatchingAreas(refs, 1, targets, 1, &a, &b, c.edge, c.node, 0, 0, nullptr, c.snap, 0), 1);
     EXPECT_EQ(Polygons(), std::vector<std::string>{c.want});
   }
+}
+
+TEST_F(AreaMatchTest, ASheetAboveStartingOnItsSeamSideIsFitted) {
+  Add(ref_, {Box(0, 0, 10, 10)}, "s");
+  // The ring's first and last vertices are its two on the seam.
+  Add(target_, {Box(0, 10.3, 10, 20)}, "n");
+  ASSERT_EQ(Match(0.5, 0), 1);
+  EXPECT_EQ(Polygons(), std::vector<std::string>{"n: POLYGON ((10 20, 0 20, 0 10, 10 10, 10 20))"});
 }
 
 TEST_F(AreaMatchTest, ListedFieldsMustAgreeWithoutRegardToCase) {
