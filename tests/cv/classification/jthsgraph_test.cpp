@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/low/nls.h"
@@ -145,7 +147,7 @@ WUXElement* Entry(WUXPopupItem* menu, const char* name) {
   return nullptr;
 }
 
-TEST_F(JTHSGraphTest, ARightPressOffersZoomsAndTheBackgroundColour) {
+TEST_F(JTHSGraphTest, OnScreenTheMenuZoomsAndColoursAndTheLinesFollowTheBandQualities) {
   // A window on the screen, where the menu can open.
   WINInstallNativeLayer();
   WINGetStartup()->hInstance = NWGetModuleHandle();
@@ -218,6 +220,42 @@ TEST_F(JTHSGraphTest, ARightPressOffersZoomsAndTheBackgroundColour) {
   delete picture;
   WUXMenuCommand(Entry(menu, "GraphControls"));
   EXPECT_EQ(shown->GetBackgroundPanel(), panel);
+
+  // Drawn into the picture: a masked band breaks the line, an
+  // interpolated one is bridged (black pixels where the middle band lies).
+  const XOMColor white2(255, 255, 255);
+  shown->SetGraphBackground(&white2);
+  shown->SetXRange(400, 404);
+  shown->SetYRange(0, 6);
+  shown->SetRightYRange(0, 6);
+  shown->ViewAll();
+  for (const auto& c : {std::make_pair(std::vector<int>{1, 1, 3, 1, 1}, false),
+                        std::make_pair(std::vector<int>{1, 1, 2, 1, 1}, true)}) {
+    TYRNHYSpectrum* s = Keep(Spectrum(5, c.first));
+    shown->SetCurrentSpectrum(s);
+    shown->Draw();
+    shown->Refresh(1);
+    std::unique_ptr<WUXImage> drawn(
+        shown->GetImage(WUXImageRGB, 0, 0, shown->GetPixmap()->GetXSize(), shown->GetPixmap()->GetYSize()));
+    ASSERT_NE(drawn, nullptr);
+    auto blackNear = [&](double gx, double gy) {
+      double x = gx, y = gy;
+      shown->Graph2Pixmap(&x, &y);
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int px = static_cast<int>(x) + dx, py = static_cast<int>(y) + dy;
+          if (px < 0 || py < 0 || px >= drawn->GetXSize() || py >= drawn->GetYSize()) continue;
+          const size_t at = static_cast<size_t>(py * drawn->GetXSize() + px);
+          if (drawn->GetRedData()[at] == 0 && drawn->GetGreenData()[at] == 0 && drawn->GetBlueData()[at] == 0)
+            return true;
+        }
+      return false;
+    };
+    EXPECT_TRUE(blackNear(400.5, 1.5)) << "the first line";
+    EXPECT_TRUE(blackNear(403.5, 4.5)) << "the last line";
+    EXPECT_EQ(blackNear(402.0, 3.0), c.second) << "over the middle band";
+    shown->SetCurrentSpectrum(nullptr);
+  }
   onScreen->DestroyNow();
   programstart::Settle();
   delete screen;
