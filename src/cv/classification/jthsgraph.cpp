@@ -1,14 +1,22 @@
 // The spectrum graph: the bands drawn for the visible range, the lines of
 // hyperspectral and plain spectra, and the expose that draws the current
-// spectrum and the stacked visible ones.
+// spectrum and the stacked visible ones; the right-press menu of zooms and
+// the background colour.
 #include "cv/classification/jthsgraph.h"
 
 #include <strings.h>
+
+#include <string>
 
 #include "base/low/debug.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/events.h"
 #include "cv/classification/tyrnspectrum.h"
+#include "wux/display.h"
+#include "wux/events.h"
+#include "wux/menu.h"
+#include "wux/pixmap.h"
+#include "wux/yxt/yxtcolorsel.h"
 #include "wux/yxt/yxtevents.h"
 
 JTHSGraph::JTHSGraph(WUXParent* parent, const char* name, const WUXResList& resources)
@@ -18,11 +26,86 @@ JTHSGraph::JTHSGraph(WUXParent* parent, const char* name, const WUXResList& reso
   // At once: the graph shows its back buffer right after announcing the
   // expose and drops the announcements still queued.
   AddCallback(YXTGraphExposeEvent::Code, ExposeCB, EvImmediate, this, nullptr);
+  // The presses reach the graph's picture, not the area around it.
+  WUXElement* drawing = GetPixmap() ? static_cast<WUXElement*>(GetPixmap()) : this;
+  drawing->AddCallback(WUXButtonPressEvent::Code, PressCB, EvImmediate, nullptr, this);
 }
 
 JTHSGraph::~JTHSGraph() {
   RemoveCallback(-1, ExposeCB, EvAny, this, nullptr);
+  if (GetPixmap()) GetPixmap()->RemoveCallback(-1, PressCB, EvAny, nullptr, this);
+  RemoveCallback(-1, PressCB, EvAny, nullptr, this);
   if (current) current->RemoveCallback(-1, CurrentGoneCB, EvAny, this, nullptr);
+  if (backgroundPanel) {
+    backgroundPanel->RemoveCallback(-1, BackgroundCB, EvAny, nullptr, this);
+    backgroundPanel->Popdown();
+    backgroundPanel->RequestDeferredDelete();
+  }
+}
+
+void JTHSGraph::PressCB(XOMEvent* event) {
+  auto* self = static_cast<JTHSGraph*>(event->GetUserData());
+  const auto* press = dynamic_cast<const WUXButtonEvent*>(event);
+  if (self && press && press->GetButton() == 3) self->ShowPopup(press->GetXPos(), press->GetYPos());
+}
+
+void JTHSGraph::ShowPopup(int x, int y) {
+  pressX = x;
+  pressY = y;
+  WUXParent* owner = GetParentWindow(this);
+  if (!menu && owner) {
+    menu = new WUXPopupItem(owner, "JTHSGraphPopupMenu", wuxEnd);
+    const char* const items[][2] = {{"ZoomIn", "@ZoomIn:Zoom In"},
+                                    {"ZoomOut", "@ZoomOut:Zoom Out"},
+                                    {"ShowAll", "@ShowAll:Show All"},
+                                    {"GraphControls", "@BGColor:Background Color"}};
+    for (const auto& item : items) {
+      auto* entry = new WUXPopupItem(menu, item[0], wuxText, item[1], wuxEnd);
+      entry->AddCallback(WUXSelectEvent::Code, MenuCB, EvImmediate, nullptr, this);
+    }
+  }
+  if (!menu) return;
+  // One pixel right of and below the pointer, in the window's client area.
+  const WUXElement* drawing = GetPixmap() ? static_cast<WUXElement*>(GetPixmap()) : this;
+  menu->Popup(drawing->GetWinXOff() + x + 1, drawing->GetWinYOff() + y + 1, 3);
+}
+
+void JTHSGraph::MenuCB(XOMEvent* event) {
+  auto* self = static_cast<JTHSGraph*>(event->GetUserData());
+  const auto* entry = dynamic_cast<const WUXElement*>(event->GetSource());
+  if (!self || !entry || !entry->GetName()) return;
+  const std::string name = entry->GetName();
+  if (name == "GraphControls") return self->OpenBackgroundPanel();
+  if (name == "ShowAll") return self->ViewAll();
+  double x = self->pressX, y = self->pressY;
+  self->Screen2Graph(&x, &y);
+  const double factor = name == "ZoomIn" ? 2 : 0.5;
+  self->Zoom(x, y, factor, factor);
+}
+
+void JTHSGraph::OpenBackgroundPanel() {
+  const XOMColorEx start(&GetGraphBackground());
+  if (!backgroundPanel) {
+    backgroundPanel = new YXTColorPanel(WUXDisplay::GetDefaultDisplay(), "GraphBackgroundColorSel", &start, wuxTitle,
+                                        "@JTHSGraph->BGColorSel:Select Background Color", wuxEnd);
+    backgroundPanel->AddCallback(WUXValueChangedEvent::Code, BackgroundCB, EvNormal, nullptr, this);
+    backgroundPanel->AddCallback(WObjectDestroyEvent::Code, BackgroundCB, EvImmediate, nullptr, this);
+  }
+  backgroundPanel->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+void JTHSGraph::BackgroundCB(XOMEvent* event) {
+  auto* self = static_cast<JTHSGraph*>(event->GetUserData());
+  if (!self || event->GetSource() != self->backgroundPanel) return;
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    self->backgroundPanel = nullptr;
+    return;
+  }
+  const ColorIF* chosen = self->backgroundPanel->GetColorRef();
+  if (!chosen) return;
+  const XOMColor colour = XOMColorEx(chosen).GetXOMColor();
+  self->SetGraphBackground(&colour);
+  self->Refresh(1);
 }
 
 void JTHSGraph::SetSpectra(XOMContainer* container) {

@@ -17,6 +17,8 @@ class TYRNBaseSpectrum;
 class TYRNHYSpectrum;
 class AtcorSpectrum;
 class XOMEvent;
+class WUXPopupItem;
+class YXTColorPanel;
 
 class ZYQ_API JTHSGraph : public YXTGraph {
  public:
@@ -50,12 +52,24 @@ class ZYQ_API JTHSGraph : public YXTGraph {
   // The offset each visible spectrum of the array is drawn at, in order.
   std::vector<double> Offsets() const;
   void Draw();
+  // The menu of the last right press on the graph and the background
+  // colour panel; null until first shown.
+  WUXPopupItem* GetPopupMenu() const { return menu; }
+  YXTColorPanel* GetBackgroundPanel() const { return backgroundPanel; }
+  void OpenBackgroundPanel();
 
  private:
   static void ExposeCB(XOMEvent* event);
+  static void PressCB(XOMEvent* event);
+  static void MenuCB(XOMEvent* event);
+  static void BackgroundCB(XOMEvent* event);
+  void ShowPopup(int x, int y);
   static void CurrentGoneCB(XOMEvent* event);
   void DrawSpectrum(TYRNBaseSpectrum* spectrum, const XOMColor& colour, double offset);
 
+  WUXPopupItem* menu = nullptr;
+  YXTColorPanel* backgroundPanel = nullptr;
+  int pressX = 0, pressY = 0;
   XOMArray spectra;
   int count = 0;
   int rightAxis = 0;

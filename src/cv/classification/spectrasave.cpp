@@ -17,6 +17,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/events.h"
@@ -140,14 +141,20 @@ int SaveSpectraLibrary(const char* fileName, const HYSTSchema* schema, const std
   if (!format || !schema || spectra.empty()) return 1;
   struct stat st {};
   if (stat(fileName, &st) == 0) GDBDelete(format, fileName);
-  GDBLayer_t* layer = HYCreateSpectraLayer(const_cast<HYSTSchema*>(schema));
-  if (!layer) return 1;
-  int status = 0;
-  for (TYRNBaseSpectrum* s : spectra)
-    if (auto* hy = dynamic_cast<TYRNHYSpectrum*>(s)) status |= hy->AddToLayer(layer, schema);
-  if (status == 0) status = HYWriteSpectraLayer(fileName, layer, format);
-  GDBClose(GDBLayer2fp(layer));
-  return status;
+  // A library that cannot be written (a format whose writer is missing
+  // here, a folder without rights) is a failed save, not the program's end.
+  GDBLayer_t* layer = nullptr;
+  int status = 1;
+  const int ran = IMPTrapCallHere([&] {
+    layer = HYCreateSpectraLayer(const_cast<HYSTSchema*>(schema));
+    if (!layer) return;
+    status = 0;
+    for (TYRNBaseSpectrum* s : spectra)
+      if (auto* hy = dynamic_cast<TYRNHYSpectrum*>(s)) status |= hy->AddToLayer(layer, schema);
+    if (status == 0) status = HYWriteSpectraLayer(fileName, layer, format);
+  });
+  if (layer) GDBClose(GDBLayer2fp(layer));
+  return ran ? status : 1;
 }
 
 // ------------------------------------------------------------- the panel

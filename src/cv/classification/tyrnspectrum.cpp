@@ -16,6 +16,7 @@
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "cv/rastertools/atcorlib.h"
 #include "spekra/hyroi.h"
 
 namespace {
@@ -138,6 +139,47 @@ void AtcorSpectrum::ComputeRanges() {
     if (values[i] < valueMin) valueMin = values[i];
     if (values[i] > valueMax) valueMax = values[i];
   }
+}
+
+AtcorSpectrum* AtcorSpectrum::CreateAtcorSpectrum(AtcorLib* lib, TYRNHYDataSet* dataSet, HYROI* roi) {
+  auto* s = new AtcorSpectrum();
+  s->SetROI(roi);
+  AtcorLibRecord* record = lib ? lib->GetRecord() : nullptr;
+  HYBandStats stats{};
+  if (!record || !dataSet || !roi || dataSet->ComputeBandStats(roi, nullptr, 0, &stats) != 0 || !stats.pMean) {
+    HYFreeMembsBandStats(&stats);
+    s->DestroyNow();
+    return nullptr;
+  }
+  const int bands = record->inputBandCount > 0 ? record->inputBandCount : 0;
+  std::vector<float> means(static_cast<size_t>(bands), 0.0f);
+  for (int i = 0; i < bands && i < static_cast<int>(stats.pMean->dim); ++i) {
+    means[static_cast<size_t>(i)] = static_cast<float>(stats.pMean->ve[i]);
+    ::DebugOver(2, "RANGES:CreateAtcorSpectrum() Means %d. Mean %lf\n", i, stats.pMean->ve[i]);
+  }
+  HYFreeMembsBandStats(&stats);
+  record->inputMeans = means.data();
+  record->regionXOffset = roi->nXOff;
+  record->regionYOffset = roi->nYOff;
+  record->regionXSize = roi->nXSize;
+  if (record->mode == 1)
+    lib->Spectrum();
+  else
+    lib->Spectrum3();
+  // The means live only as long as this call: the record keeps no pointer
+  // to them.
+  record->inputMeans = nullptr;
+  const int n = record->outputWavelengths && record->outputValues && record->outputCount > 0 ? record->outputCount : 0;
+  std::vector<float> wavelengthsNm(static_cast<size_t>(n));
+  std::vector<double> valuesOut(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    wavelengthsNm[static_cast<size_t>(i)] = record->outputWavelengths[i] * 1000.0f;
+    valuesOut[static_cast<size_t>(i)] = record->outputValues[i];
+  }
+  s->SetSamples(n, wavelengthsNm.data(), valuesOut.data());
+  s->ComputeRanges();
+  if (record->temperatureCount > 0) s->SetTemperature(record->temperature);
+  return s;
 }
 
 // ---- hyperspectral spectra ----

@@ -63,6 +63,9 @@ class ZYQ_API TYRNBaseSpectrum : public TYRNObject {
   double valueMin = 0.0, valueMax = 0.0;
 };
 
+class AtcorLib;
+class TYRNHYDataSet;
+
 class ZYQ_API AtcorSpectrum : public TYRNBaseSpectrum {
  public:
   AtcorSpectrum();
@@ -82,6 +85,10 @@ class ZYQ_API AtcorSpectrum : public TYRNBaseSpectrum {
   void Reset() override;
   virtual void GetWavelengths(float* out) const;
 
+  // The spectrum the atmospheric-correction library computes from the mean
+  // of the region (which it then owns) over every band; null without the
+  // library's record or the region's statistics.
+  static AtcorSpectrum* CreateAtcorSpectrum(AtcorLib* lib, TYRNHYDataSet* dataSet, HYROI* roi);
   // Takes copies of the samples (nanometres).
   void SetSamples(int n, const float* wavelengthsNm, const double* valuesIn);
   int HasTemperature() const { return hasTemperature; }
@@ -101,8 +108,6 @@ class ZYQ_API AtcorSpectrum : public TYRNBaseSpectrum {
   int hasTemperature = 0;
   float temperature = 0.0f;
 };
-
-class TYRNHYDataSet;
 
 class ZYQ_API TYRNHYSpectrum : public TYRNBaseSpectrum {
  public:

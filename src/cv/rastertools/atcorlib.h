@@ -128,6 +128,20 @@ ZYQ_API void AtcorResetBandArrays(AtcorParams& p);
 
 using AtcorProgressFunc = int (*)(void* data, double fraction);
 
+// The fields of the library's own parameter record that a spectrum is made
+// from, in the record's order; the wrapper lays its record out so.
+struct AtcorLibRecord {
+  int32_t mode;              // 1 selects the first spectrum function
+  int32_t temperatureCount;  // above 0: a temperature is given
+  int32_t inputBandCount;    // band means the caller supplies
+  float temperature;         // degrees Celsius
+  float* outputWavelengths;  // micrometres
+  float* outputValues;
+  float* inputMeans;  // set by the caller for one spectrum function call
+  int32_t outputCount;
+  int32_t regionXSize, regionXOffset, regionYOffset;
+};
+
 // The binding loads the wrapper library by name when it is made, resolves
 // its sixteen entry points and creates one library instance; every call
 // then goes to its entry with the instance handle first. When the library,
@@ -150,6 +164,7 @@ class ZYQ_API AtcorLib {
   AtcorParams* GetSetup() { return &setup; }
   // The library's own parameter record, or null when it cannot be asked.
   void* GetParams();
+  AtcorLibRecord* GetRecord() { return static_cast<AtcorLibRecord*>(GetParams()); }
 
   void Run();
   void Reset();

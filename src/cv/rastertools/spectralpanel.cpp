@@ -42,6 +42,7 @@
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/rastertools/atcorlib.h"
 #include "cv/rastertools/atcormetalayer.h"
 #include "cv/viewer/rastercommands.h"
 #include "cv/viewer/viewercommands.h"
@@ -686,6 +687,16 @@ void TYRNSpectralPanel::SelectBandRange() {
 
 // --------------------------------------------------------------- sampling
 
+namespace {
+
+void NameSample(TYRNBaseSpectrum* spectrum, int pixel, int line) {
+  char name[96];
+  std::snprintf(name, sizeof name, "Image Sample (%d, %d)", pixel, line);
+  spectrum->SetSpectrumName(name);
+}
+
+}  // namespace
+
 TYRNBaseSpectrum* TYRNSpectralPanel::NewSpectrumFromImage(int pixel, int line, int size, int quantity) {
   DebugOver(3, "TYRNSpectralPanel::NewSpectrumFromImage()\n");
   if (!dataSet || size < 1) return nullptr;
@@ -701,6 +712,15 @@ TYRNBaseSpectrum* TYRNSpectralPanel::NewSpectrumFromImage(int pixel, int line, i
   for (int y = 0; roi->pbyBitmap && y < size; ++y)
     for (int x = 0; x < size; ++x) HYSetROIBit(roi, x, y);
   ApplyMask(roi);
+  // With the correction library at hand the library computes the
+  // reflectance spectrum of the region.
+  auto* atcorMeta = atcor ? dynamic_cast<TYRNAtcorMetaLayer*>(metaLayer) : nullptr;
+  AtcorLib* lib = atcorMeta ? atcorMeta->GetAtcorLib() : nullptr;
+  if (lib && lib->IsLoaded() && lib->GetRecord()) {
+    AtcorSpectrum* corrected = AtcorSpectrum::CreateAtcorSpectrum(lib, dataSet, roi);
+    if (corrected) NameSample(corrected, pixel, line);
+    return corrected;
+  }
   // A corrected image's spectra are reflectances of every band.
   const int level = atcor ? 0 : quantity;
   TYRNHYSpectrum* hy = TYRNHYSpectrum::CreateSpectrumFromDataSet(dataSet, roi, level, channels.data(),
@@ -723,9 +743,7 @@ TYRNBaseSpectrum* TYRNSpectralPanel::NewSpectrumFromImage(int pixel, int line, i
     hy->DestroyNow();
     spectrum = plain;
   }
-  char name[96];
-  std::snprintf(name, sizeof name, "Image Sample (%d, %d)", pixel, line);
-  spectrum->SetSpectrumName(name);
+  NameSample(spectrum, pixel, line);
   return spectrum;
 }
 

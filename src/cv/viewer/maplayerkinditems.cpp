@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/gdb/core/lutkeyindex.h"
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/layertype.h"
@@ -29,6 +30,7 @@
 #include "cv/panels/vlayerpanel.h"
 #include "cv/styles/stylepanels.h"
 #include "cv/viewer/rastercommands.h"
+#include "cv/viewer/thematiclegenditem.h"
 #include "cv/viewer/treepopups.h"
 #include "wux/menu.h"
 #include "wux/yxt/yxttree.h"
@@ -238,6 +240,27 @@ void TYRNMapThematicLayerTI::BuildPopupMenu() {
   }
   AddSeparator(popupMenu);
   AddPropertiesItem(popupMenu);
+}
+
+int TYRNMapThematicLayerTI::BuildLegend(TYRNMapLayer* shown) {
+  auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(shown);
+  RSTAbstract* table = thematic ? thematic->GetRST(0) : nullptr;
+  if (!table) return 0;
+  int made = 0;
+  for (TKVLutGroup_t* group = table->GetFirstGroup(); group; group = table->GetNextGroup(group))
+    for (TKVLutEntry_t* entry = table->GetFirstEntryByGroup(group->id); entry;
+         entry = table->GetNextEntryByGroup(entry, group->id)) {
+      auto* item = new TYRNMapLayerThematicLegendTI(GetProjectView(), entry->key, table, this, "tl_red.bmp", 1);
+      item->UpdateText();
+      ++made;
+    }
+  if (made) legendState = kBuiltLegend;
+  return made;
+}
+
+void TYRNMapThematicLayerTI::RebuildLegend() {
+  RemoveLegendItems();
+  if (BuildLegend(GetLayer()) == 0) AddPlaceholderLegend();
 }
 
 int TYRNMapThematicLayerTI::IsValidLink(YXTTreeItem* dragged) { return IsMapStyleTable(dragged, IsRaster); }

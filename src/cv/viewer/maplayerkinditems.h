@@ -65,6 +65,10 @@ class ZYQ_API TYRNMapThematicLayerTI : public TYRNMapLayerKindTI {
   int GetKind() const override { return 9; }
   const char* KindIcon() const override;
   void BuildPopupMenu() override;
+  // One entry per key of each group of the layer's style table; 0 when the
+  // table has none.
+  int BuildLegend(TYRNMapLayer* shown) override;
+  void RebuildLegend() override;
   int IsValidLink(YXTTreeItem* dragged) override;
   void OpenProperties() override;
 };

@@ -1,13 +1,51 @@
 // The thematic legend entry: its key, the class it shows or hides, its
-// description and its place among its siblings.
+// description, its place among its siblings, its pop-up of the style's
+// colours and the style drawn on its icon.
 #include "cv/viewer/thematiclegenditem.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 
 #include "base/low/textutil.h"
 #include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
+#include "base/render/renderers/tyrncolor.h"
+#include "base/xom/omxcolor.h"
+#include "cv/app/tkvapp.h"
+#include "cv/app/uniquepanel.h"
 #include "cv/mapmodel/mapthematiclayer.h"
+#include "cv/mapmodel/rstpreview.h"
+#include "cv/styles/chooserpanels.h"
+#include "cv/viewer/treepopups.h"
+#include "wux/display.h"
+#include "wux/drawcontext.h"
+#include "wux/events.h"
+#include "wux/image.h"
+#include "wux/menu.h"
+#include "wux/yxt/yxtcolorsel.h"
+#include "wux/yxt/yxttree.h"
+
+namespace {
+
+constexpr int kSecondColourParam = 22;
+constexpr int kAnyFamily = 6;
+constexpr int kTextInMiddle = 3;
+constexpr int kOwnShapeKind = 6;
+
+// The part's colour (or second colour) as RGB; black when it has none.
+XOMColor PartColour(const ARTPart_t* part, int second) {
+  const void* value = nullptr;
+  if (!part || ARTGetPartParam(part, second ? kSecondColourParam : ART_PARAM_COLOR, &value) != 0 || !value)
+    return XOMColor(0, 0, 0);
+  const TYRNColor colour(nullptr, "LegendPartColour", *static_cast<const OMXColor2_t*>(value));
+  return colour.GetXOMColor();
+}
+
+}  // namespace
 
 TYRNMapLayerThematicLegendTI::TYRNMapLayerThematicLegendTI(TYRNProjectView* view, const char* k, RSTAbstract* t,
                                                            YXTTreeItem* parent, const char* icon, int checkBox)
@@ -17,6 +55,17 @@ TYRNMapLayerThematicLegendTI::TYRNMapLayerThematicLegendTI(TYRNProjectView* view
   ARTPart_t* first = GetStylePart(0);
   secondColour = first && ARTGetPartParam(first, 22, scratch) == 0 ? 1 : 0;
   UpdateCheck();
+}
+
+TYRNMapLayerThematicLegendTI::~TYRNMapLayerThematicLegendTI() {
+  if (preview) preview->Close();
+  delete preview;
+  delete colourTarget;
+  if (colourPanel) {
+    colourPanel->RemoveCallback(-1, ColourCB, EvAny, nullptr, this);
+    colourPanel->Popdown();
+    colourPanel->RequestDeferredDelete();
+  }
 }
 
 ARTStyle_t* TYRNMapLayerThematicLegendTI::GetStyle() const {
@@ -61,4 +110,103 @@ int TYRNMapLayerThematicLegendTI::CompareOrder(const TYRNMapLayerThematicLegendT
 
 int TYRNMapLayerThematicLegendTI::CompareItems(YXTTreeItem* other) {
   return CompareOrder(dynamic_cast<TYRNMapLayerThematicLegendTI*>(other));
+}
+
+void TYRNMapLayerThematicLegendTI::BuildPopupMenu() {
+  if (!GetTree() || !NewTreePopup(this, popupMenu, GetTree(), "ThematicLegendItemPopup")) return;
+  BuildRenameItem(popupMenu);
+  AddSeparator(popupMenu);
+  ARTStyle_t* style = GetStyle();
+  for (int i = 0; style && i < style->partCount; ++i) {
+    const ARTPart_t* part = style->parts[i];
+    const char* primitive = part ? ARTGetPrimNameById(part->primitive) : nullptr;
+    char name[128];
+    std::snprintf(name, sizeof name, "Part %d : %s", i + 1, primitive ? primitive : "");
+    for (int second = 0; second <= secondColour; ++second) {
+      auto* entry = dynamic_cast<WUXPopupItem*>(
+          AddCommand(popupMenu, name, "@ColorDotted:Color...", kColourCommand + 2 * i + second));
+      if (entry) entry->SetImage(new WUXImage(16, 12, PartColour(part, second)));
+    }
+  }
+  AddSeparator(popupMenu);
+  BuildPropertiesItem(popupMenu);
+}
+
+void TYRNMapLayerThematicLegendTI::RunCommand(int command) {
+  if (command >= kColourCommand) return ChangeColor((command - kColourCommand) / 2, (command - kColourCommand) % 2);
+  TYRNMapLayerLegendTI::RunCommand(command);
+}
+
+void TYRNMapLayerThematicLegendTI::ChangeColor(int part, int second) {
+  ARTPart_t* shown = GetStylePart(part);
+  if (!shown) return;
+  delete colourTarget;
+  colourTarget = new ColourTarget{part, second ? 1 : 0};
+  const XOMColor start = PartColour(shown, second);
+  const XOMColorEx startEx(&start);
+  if (!colourPanel) {
+    colourPanel = new YXTColorPanel(WUXDisplay::GetDefaultDisplay(), "LayerColorPanel", &startEx, wuxTitle,
+                                    "@ChangeThemEntryColor:Change Thematic Entry Color", wuxEnd);
+    colourPanel->AddCallback(WUXValueChangedEvent::Code, ColourCB, EvImmediate, nullptr, this);
+    colourPanel->AddCallback(WObjectDestroyEvent::Code, ColourCB, EvImmediate, nullptr, this);
+  } else {
+    colourPanel->SetColorRef(&startEx);
+  }
+  colourPanel->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+void TYRNMapLayerThematicLegendTI::ColourCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNMapLayerThematicLegendTI*>(event->GetUserData());
+  if (!self || event->GetSource() != self->colourPanel) return;
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    self->colourPanel = nullptr;
+    return;
+  }
+  const ColorIF* chosen = self->colourPanel->GetColorRef();
+  if (chosen) self->ApplyColour(XOMColorEx(chosen).GetXOMColor());
+}
+
+void TYRNMapLayerThematicLegendTI::ApplyColour(const XOMColor& colour) {
+  ARTStyle_t* style = GetStyle();
+  if (!style || !colourTarget || !table || colourTarget->part >= style->partCount) return;
+  // Parts are pooled: the colour goes into a copy that replaces the style.
+  ARTStyle_t* copy = ARTCreateStyleCopy(style);
+  if (!copy) return;
+  const TYRNColor converted(nullptr, "LegendChosenColour", &colour);
+  OMXColor2_t value{};
+  converted.ConvertToOMXColor2(&value);
+  ARTSetPartParam(copy, colourTarget->part, colourTarget->second ? kSecondColourParam : ART_PARAM_COLOR, ART_TYPE_COLOR,
+                  ARTValue_t::Ptr(&value));
+  const int code = copy->id;
+  if (table->ModifyStyle(copy, 0) != 0) {
+    ARTDestroyStyle(copy);
+    return;
+  }
+  table->SendEvent(new RSTModifiedStyleEvent(code, key.c_str(), colourTarget->part, -1, table));
+  table->SendEvent(new RSTModifiedEvent(table));
+}
+
+void TYRNMapLayerThematicLegendTI::OpenStyleChooser() {
+  ARTStyle_t* style = GetStyle();
+  if (!style || !table) return;
+  UniquePanel* open = GetTKVApp() ? GetTKVApp()->GetUniquePanel() : nullptr;
+  auto* chooser =
+      open ? dynamic_cast<CREChooserPanel*>(open->Find("CREStyleChooserPanel", table, key.c_str())) : nullptr;
+  if (!chooser) {
+    chooser = new CREStyleChooserPanel(WUXDisplay::GetDefaultDisplay(), "@CREStyleEditor:Style Selector", table,
+                                       style->id, kAnyFamily, 0);
+    if (open) open->Add(chooser, table, key.c_str());
+  }
+  chooser->Popup();
+}
+
+int TYRNMapLayerThematicLegendTI::DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) {
+  ARTStyle_t* style = GetStyle();
+  if (!dc || !rect || !style || rect->x < 0 || rect->width < 1 || rect->height < 1) return -1;
+  if (!preview) preview = new RSTPreview(nullptr, rect->width, rect->height);
+  preview->DrawStyle(table, 1.0, style->id, -1, nullptr, 0.0, nullptr, kTextInMiddle, kOwnShapeKind);
+  std::unique_ptr<WUXImage> picture(preview->GetImage());
+  if (!picture) return -1;
+  dc->DrawImage(picture.get(), 0, 0, rect->x, rect->y, rect->width, rect->height);
+  return rect->width;
 }

@@ -1,15 +1,23 @@
 // The legend entry of one representation code below a thematic map
 // layer's item: the code's description as its text and a check box for
-// whether the layer shows that class.
+// whether the layer shows that class; its pop-up changes the colours of the
+// code's style, and its icon shows the style.
 #pragma once
 
 #include <string>
+
+#include "base/xom/color.h"
 
 #include "cv/viewer/maplayertreeitems.h"
 #include "platform/export/zyqapi.h"
 
 class RSTAbstract;
+class RSTPreview;
 class TYRNProjectView;
+class WUXDrawContext;
+class XOMEvent;
+class XOMRect;
+class YXTColorPanel;
 struct ARTPart_t;
 struct ARTStyle_t;
 
@@ -18,6 +26,7 @@ class ZYQ_API TYRNMapLayerThematicLegendTI : public TYRNMapLayerLegendTI {
   // The key is copied; a null key is an empty one.
   TYRNMapLayerThematicLegendTI(TYRNProjectView* view, const char* key, RSTAbstract* table, YXTTreeItem* parent,
                                const char* icon, int checkBox);
+  ~TYRNMapLayerThematicLegendTI() override;
   const char* GetClassName() const override { return "TYRNMapLayerThematicLegendTI"; }
   int GetItemType() const { return GetKind(); }
 
@@ -40,9 +49,34 @@ class ZYQ_API TYRNMapLayerThematicLegendTI : public TYRNMapLayerLegendTI {
   void ActionWhenChecked() override { ShowObject(); }
   void ActionWhenUnChecked() override { HideObject(); }
   int CompareItems(YXTTreeItem* other) override;
+  void ActionWhenDoubleClicked() override { OpenStyleChooser(); }
+  void ActionWhenEnterKey() override { OpenStyleChooser(); }
+
+  // "ThematicLegendItemPopup": rename, one colour entry per part of the
+  // key's style (two with a second colour), properties.
+  void BuildPopupMenu() override;
+  // The key's style drawn into the picture cell.
+  int DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) override;
+  void OpenStyleChooser();
+  // The colour panel on the part's colour (second: its second colour); an
+  // accepted colour becomes the part's.
+  void ChangeColor(int part, int second);
+  YXTColorPanel* GetColourPanel() const { return colourPanel; }
+
+ protected:
+  void RunCommand(int command) override;
 
  private:
+  enum { kColourCommand = 1000 };
+  struct ColourTarget {
+    int part, second;
+  };
   void ShowClass(int visible);
+  void ApplyColour(const XOMColor& colour);
+  static void ColourCB(XOMEvent* event);
+  RSTPreview* preview = nullptr;
+  ColourTarget* colourTarget = nullptr;
+  YXTColorPanel* colourPanel = nullptr;
   std::string key;
   RSTAbstract* table = nullptr;
   int secondColour = 0;

@@ -1,6 +1,7 @@
 // Saving spectra: the library format a file name asks for, the band lists
-// a range text names in channel and wavelength mode, and a point region
-// written as the full square about its centre.
+// a range text names in channel and wavelength mode, a point region
+// written as the full square about its centre, and a library that cannot
+// be written failing the save.
 #include "cv/classification/spectrasave.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "base/gdb/raster/bitmapio.h"
 #include "cv/classification/tyrnspectrum.h"
 #include "rastertools/spectralfixture.h"
+#include "spectrumfixture.h"
 #include "spekra/hyroi.h"
 #include "testsupport.h"
 
@@ -102,6 +104,42 @@ TEST(SpectraSave, APointRegionIsWrittenAsTheFullSquareAboutItsCentre) {
     }
   s->DestroyNow();
   GDBClose(fp);
+}
+
+// The spreadsheet library goes through the spreadsheet link library: where
+// that is missing the save fails and the program goes on; where it is there,
+// GDAL's own reader lists one record per spectrum with the metadata fields.
+TEST(SpectraSave, ASpreadsheetLibraryIsWrittenOrTheSaveFails) {
+  TempDir dir;
+  HYSTSchema* schema = spectrumfixture::SchemaOf({450.0f, 550.0f});
+  std::vector<TYRNBaseSpectrum*> spectra;
+  for (const char* name : {"Grass", "Soil"}) {
+    auto* s = new TYRNHYSpectrum(schema);
+    ASSERT_NE(s->GetSpec(), nullptr);
+    s->SetSpectrumName(name);
+    for (int i = 0; i < 2; ++i) {
+      s->GetSpec()->pMeas->ve[i] = 10.0 * (i + 1);
+      s->GetSpec()->peBandQual[i] = HY_BQ_PLOT;
+    }
+    spectra.push_back(s);
+  }
+  const std::string path = dir.file("lib.xls");
+  const int saved = SaveSpectraLibrary(path.c_str(), schema, spectra);
+  if (saved == 0) {
+    int status = -1;
+    const std::string listed = CommandOutput("ogrinfo -ro -al '" + path + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << listed;
+    EXPECT_NE(listed.find("Feature Count: 2"), std::string::npos) << listed;
+    for (const char* field : {"Target", "Quantity", "Source_File", "ROI_File", "ROI"})
+      EXPECT_NE(listed.find(std::string(field) + ": "), std::string::npos) << field << "\n" << listed;
+  } else {
+    EXPECT_EQ(saved, 1);
+  }
+  // The program is still here to save the same spectra as a library of
+  // its own format.
+  EXPECT_EQ(SaveSpectraLibrary(dir.file("lib.spl").c_str(), schema, spectra), 0);
+  for (TYRNBaseSpectrum* s : spectra) s->DestroyNow();
+  HYFreeSTSchema(schema);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
+#include "cv/rastertools/atcorlib.h"
+#include "rastertools/hazefixinstall.h"
 #include "spectrumfixture.h"
 #include "spekra/hywinex.h"
 #include "testsupport.h"
@@ -112,46 +114,50 @@ TEST(TYRNSpectrumTest, LibraryFilesGiveTheirSpectra) {
   GDBClose(fp);
 }
 
+// A 4 x 2 image of two bands at 500 and 600 nm: the first band the
+// column number, the second 10 everywhere.
+void WriteTwoBandImage(const std::string& path) {
+  HYDataSet* ds = static_cast<HYDataSet*>(std::calloc(1, sizeof(HYDataSet)));
+  ds->szFileName = strdup(path.c_str());
+  ds->nXSize = 4;
+  ds->nYSize = 2;
+  ds->Sensor.nNumBands = 2;
+  ds->pBandRefs = static_cast<HYBandRef*>(std::calloc(2, sizeof(HYBandRef)));
+  for (int i = 0; i < 2; ++i) ds->pBandRefs[i] = {1, -1, i + 1, GDB_CHAN_32R};
+  ds->Sensor.pBandResp = static_cast<HYBandResp*>(std::calloc(2, sizeof(HYBandResp)));
+  ds->Sensor.peBandQual = static_cast<int32_t*>(std::calloc(2, sizeof(int32_t)));
+  for (int i = 0; i < 2; ++i) {
+    ds->Sensor.pBandResp[i] = {HY_RT_GAUSSIAN, 500.0f + 100 * i, 0, 0, 10.0f, 0, 0, nullptr};
+    ds->Sensor.peBandQual[i] = HY_BQ_PLOT;
+  }
+  HYMission& m = ds->Mission;
+  m.nYear = m.nMonth = m.nDay = m.nHour = m.nMinute = m.nSecond = -1;
+  ASSERT_EQ(HYCreate(ds), 0);
+  HYWinEx w;
+  HYInitWinEx(&w);
+  w.nXSize = 4;
+  w.nYSize = 2;
+  w.SampDesc = {1, 1, 2, nullptr};
+  ASSERT_EQ(HYAllocWinEx(&w), 0);
+  w.SampDesc.panBandMap[0] = 0;
+  w.SampDesc.panBandMap[1] = 1;
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 2; ++y) {
+      w.papafStart[y][x * 2] = static_cast<float>(x);
+      w.papafStart[y][x * 2 + 1] = 10.0f;
+    }
+  ASSERT_EQ(HYWriteWinEx(ds, &w), 0);
+  HYFreeWinEx(&w);
+  ASSERT_EQ(HYClose(ds), 0);
+}
+
 // An image region's spectrum through the data-set wrapper, whose band
 // lookup answers -1 beyond the last band.
 TEST(TYRNSpectrumTest, SpectraOfImageRegions) {
   ImageRegister();
   TempDir dir;
   const std::string path = dir.file("img.pix");
-  {
-    HYDataSet* ds = static_cast<HYDataSet*>(std::calloc(1, sizeof(HYDataSet)));
-    ds->szFileName = strdup(path.c_str());
-    ds->nXSize = 4;
-    ds->nYSize = 2;
-    ds->Sensor.nNumBands = 2;
-    ds->pBandRefs = static_cast<HYBandRef*>(std::calloc(2, sizeof(HYBandRef)));
-    for (int i = 0; i < 2; ++i) ds->pBandRefs[i] = {1, -1, i + 1, GDB_CHAN_32R};
-    ds->Sensor.pBandResp = static_cast<HYBandResp*>(std::calloc(2, sizeof(HYBandResp)));
-    ds->Sensor.peBandQual = static_cast<int32_t*>(std::calloc(2, sizeof(int32_t)));
-    for (int i = 0; i < 2; ++i) {
-      ds->Sensor.pBandResp[i] = {HY_RT_GAUSSIAN, 500.0f + 100 * i, 0, 0, 10.0f, 0, 0, nullptr};
-      ds->Sensor.peBandQual[i] = HY_BQ_PLOT;
-    }
-    HYMission& m = ds->Mission;
-    m.nYear = m.nMonth = m.nDay = m.nHour = m.nMinute = m.nSecond = -1;
-    ASSERT_EQ(HYCreate(ds), 0);
-    HYWinEx w;
-    HYInitWinEx(&w);
-    w.nXSize = 4;
-    w.nYSize = 2;
-    w.SampDesc = {1, 1, 2, nullptr};
-    ASSERT_EQ(HYAllocWinEx(&w), 0);
-    w.SampDesc.panBandMap[0] = 0;
-    w.SampDesc.panBandMap[1] = 1;
-    for (int x = 0; x < 4; ++x)
-      for (int y = 0; y < 2; ++y) {
-        w.papafStart[y][x * 2] = static_cast<float>(x);
-        w.papafStart[y][x * 2 + 1] = 10.0f;
-      }
-    ASSERT_EQ(HYWriteWinEx(ds, &w), 0);
-    HYFreeWinEx(&w);
-    ASSERT_EQ(HYClose(ds), 0);
-  }
+  WriteTwoBandImage(path);
   FILE* fp = GDBOpen(path.c_str(), "r");
   ASSERT_NE(fp, nullptr);
   auto* data = new TYRNHYDataSet(fp, path.c_str());
@@ -177,6 +183,71 @@ TEST(TYRNSpectrumTest, SpectraOfImageRegions) {
   s->DestroyNow();
   data->DestroyNow();
   GDBClose(fp);
+}
+
+// The atmospheric-correction spectrum: the region's band means handed to
+// the library's record with the region's place, the first or the second
+// spectrum function by the record's mode, the answer in nanometres; no
+// spectrum without the library.
+void AtcorSpectrumOfRegion() {
+  ImageRegister();
+  TempDir dir;
+  const std::string path = dir.file("img.pix");
+  WriteTwoBandImage(path);
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  auto* data = new TYRNHYDataSet(fp, path.c_str());
+  AtcorLib lib;
+  ASSERT_EQ(lib.IsLoaded(), 1) << lib.GetLoadError();
+  AtcorLibRecord* record = lib.GetRecord();
+  ASSERT_NE(record, nullptr);
+  record->inputBandCount = 2;
+  struct Case {
+    int mode, temperatures;
+    double factor;
+  } cases[] = {{1, 0, 0.5}, {2, 1, 0.25}};
+  for (const Case& c : cases) {
+    record->mode = c.mode;
+    record->temperatureCount = c.temperatures;
+    record->temperature = 21.5f;
+    HYROI* roi = HYCreateROI();
+    *roi = {HY_ROI_RECTANGLE, 2, 1, 2, 1, nullptr, 0};
+    AtcorSpectrum* s = AtcorSpectrum::CreateAtcorSpectrum(&lib, data, roi);
+    ASSERT_NE(s, nullptr) << c.mode;
+    EXPECT_EQ(s->GetROI(), roi);
+    EXPECT_EQ(record->regionXOffset, 2);
+    EXPECT_EQ(record->regionYOffset, 1);
+    EXPECT_EQ(record->regionXSize, 2);
+    EXPECT_EQ(record->inputMeans, nullptr) << "the record keeps no pointer to the freed means";
+    ASSERT_EQ(s->GetCount(), 2);
+    float w[2];
+    double v[2];
+    s->GetWavelengths(w);
+    s->GetValues(v);
+    // Columns 2 and 3: band means 2.5 and 10.
+    EXPECT_FLOAT_EQ(w[0], 400.0f);
+    EXPECT_FLOAT_EQ(w[1], 410.0f);
+    EXPECT_DOUBLE_EQ(v[0], 2.5 * c.factor);
+    EXPECT_DOUBLE_EQ(v[1], 10.0 * c.factor);
+    EXPECT_EQ(s->HasTemperature(), c.temperatures);
+    if (c.temperatures) EXPECT_EQ(s->GetTemperature(), 21.5f);
+    s->DestroyNow();
+  }
+  const std::string calls = hazefixinstall::StubCalls();
+  EXPECT_NE(calls.find("Spectrum:42;"), std::string::npos);
+  EXPECT_NE(calls.find("Spectrum3:42;"), std::string::npos);
+  data->DestroyNow();
+  GDBClose(fp);
+}
+
+TEST(TYRNSpectrumTest, AtcorSpectrumFromTheLibrary) {
+  hazefixinstall::WithInstalled(ZYQ_TEST_HAZEFIX, AtcorSpectrumOfRegion);
+  // Without the library no spectrum is made, and the region is freed.
+  hazefixinstall::WithInstalled(nullptr, [] {
+    AtcorLib lib;
+    HYROI* roi = HYCreateROI();
+    EXPECT_EQ(AtcorSpectrum::CreateAtcorSpectrum(&lib, nullptr, roi), nullptr);
+  });
 }
 
 }  // namespace tyrnspectrum_test

@@ -4,15 +4,33 @@
 // "ATCOR_Spectrum3" and once with a creation that fails.
 #include <string>
 
+#include "cv/rastertools/atcorlib.h"
+
 #define STUB extern "C" __attribute__((visibility("default")))
 
 namespace {
 constexpr int kHandle = 42;
 std::string gLog;
-// The library's parameter record, as far as the tests need one.
+// The library's parameter record, as far as the tests need one: the
+// spectrum fields first, laid out as the binding reads them.
 struct Record {
+  AtcorLibRecord spectrum{};
   int magic = 0x4a7c;
 } gRecord;
+float gWavelengths[64], gValues[64];
+
+// The spectrum functions answer one sample per mean: at 0.4, 0.41, ...
+// micrometres, the mean times the factor.
+void MakeSpectrum(float factor) {
+  AtcorLibRecord& r = gRecord.spectrum;
+  r.outputCount = r.inputMeans && r.inputBandCount > 0 && r.inputBandCount <= 64 ? r.inputBandCount : 0;
+  r.outputWavelengths = gWavelengths;
+  r.outputValues = gValues;
+  for (int i = 0; i < r.outputCount; ++i) {
+    gWavelengths[i] = 0.4f + 0.01f * static_cast<float>(i);
+    gValues[i] = r.inputMeans[i] * factor;
+  }
+}
 
 void Log(const char* entry, int handle) { gLog += std::string(entry) + ":" + std::to_string(handle) + ";"; }
 }  // namespace
@@ -48,9 +66,15 @@ STUB void ATCOR_Sunny(int handle, double a1, double a2, double a3, double a4, do
 }
 STUB void ATCOR_FindBand(int handle) { Log("FindBand", handle); }
 STUB void ATCOR_Masking(int handle) { Log("Masking", handle); }
-STUB void ATCOR_Spectrum(int handle) { Log("Spectrum", handle); }
+STUB void ATCOR_Spectrum(int handle) {
+  Log("Spectrum", handle);
+  MakeSpectrum(0.5f);
+}
 #ifndef HAZEFIX_WITHOUT_SPECTRUM3
-STUB void ATCOR_Spectrum3(int handle) { Log("Spectrum3", handle); }
+STUB void ATCOR_Spectrum3(int handle) {
+  Log("Spectrum3", handle);
+  MakeSpectrum(0.25f);
+}
 #endif
 STUB void* ATCOR_GetParams(int handle) {
   Log("GetParams", handle);

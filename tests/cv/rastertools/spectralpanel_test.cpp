@@ -7,6 +7,7 @@
 #include "cv/rastertools/spectralpanel.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/low/environment.h"
 #include "cv/classification/jthsgraph.h"
 #include "cv/classification/postclasssetup.h"
 #include "cv/classification/spectrasave.h"
@@ -25,6 +27,7 @@
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnaction.h"
+#include "cv/rastertools/atcorlib.h"
 #include "cv/rastertools/atcormetalayer.h"
 #include "programstart.h"
 #include "spectralfixture.h"
@@ -617,6 +620,61 @@ TEST(SpectralPanel, AnAtcorMetaLayerOfOneChannelOnlyWarns) {
     ASSERT_EQ(gDialogs.size(), 1u);
     EXPECT_EQ(gDialogs[0], "File must have at least 1 image layer.");
     EXPECT_EQ(TYRNSpectralPanel::Current(), nullptr);
+    meta->SetInputFile(nullptr);
+    GDBClose(fp);
+  });
+}
+
+// With the correction library bound to the ATCOR meta layer a sample is
+// the library's spectrum of the region's band means (the stand-in halves
+// them and answers at 400, 410, ... nm).
+TEST(SpectralPanel, AnAtcorMetaLayersSampleComesFromTheCorrectionLibrary) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(Start(*dir));
+    const std::string cube = dir->file("three.zyq");
+    ASSERT_TRUE(MakeCube(cube, true, 3));
+    TYRNMapRGBLayer* shown = ShowCube(cube);
+    ASSERT_NE(shown, nullptr);
+    shown->SetName("RGB Slot");
+    FILE* fp = GDBOpen(cube.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    // The stand-in in an installation of its own.
+    const std::string home = dir->file("atcorhome");
+    mkdir(home.c_str(), 0755);
+    mkdir((home + "/exe").c_str(), 0755);
+    WriteFile(home + "/exe/" + AtcorLib::LibraryFile(), ReadFile(ZYQ_TEST_HAZEFIX));
+    const std::string before = IMPMunge("$ZYQHOME");
+    IMPSetZYQHome(home.c_str());
+    auto* lib = new AtcorLib();
+    IMPSetZYQHome(before.c_str());
+    ASSERT_EQ(lib->IsLoaded(), 1) << lib->GetLoadError();
+    lib->GetRecord()->inputBandCount = 3;
+    lib->GetRecord()->mode = 1;
+    auto* meta = new TYRNAtcorMetaLayer(ViewerCurrentMap()->GetCurrentArea(), "ATCOR");
+    meta->SetInputFile(fp2TYRNFile(fp));
+    meta->SetAtcorLib(lib);
+    OpenSpectralPanel(meta);
+    programstart::Settle();
+    TYRNSpectralPanel* panel = TYRNSpectralPanel::Current();
+    ASSERT_NE(panel, nullptr);
+    TYRNBaseSpectrum* s = panel->NewSpectrumFromImage(2, 4, 1, 0);
+    ASSERT_NE(s, nullptr);
+    auto* corrected = dynamic_cast<AtcorSpectrum*>(s);
+    ASSERT_NE(corrected, nullptr);
+    EXPECT_STREQ(corrected->GetSpectrumName(), "Image Sample (2, 4)");
+    ASSERT_EQ(corrected->GetCount(), 3);
+    std::vector<float> w(3);
+    std::vector<double> v(3);
+    corrected->GetWavelengths(w.data());
+    corrected->GetValues(v.data());
+    for (int b = 1; b <= 3; ++b) {
+      EXPECT_FLOAT_EQ(w[static_cast<size_t>(b - 1)], 400.0f + 10.0f * static_cast<float>(b - 1));
+      EXPECT_DOUBLE_EQ(v[static_cast<size_t>(b - 1)], 0.5 * Value(b, 2, 4)) << "band " << b;
+    }
+    s->DestroyNow();
+    panel->Close();
+    programstart::Settle();
     meta->SetInputFile(nullptr);
     GDBClose(fp);
   });

@@ -2,7 +2,9 @@
 // "Spectralplot" command opens its window, and a click on the image
 // redraws the black cursor spectrum in the graph, whose values are GDAL's
 // of the same pixel in every band of an ENVI copy of the cube; the spectrum
-// kept from the image shows in the table, where a click hides it.
+// kept from the image shows in the table, where a click hides it; a right
+// press in the graph opens its menu, whose Background Color opens the
+// colour panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/wuxview.h"
 #include "programstart.h"
+#include "screenmenus.h"
 #include "screenperson.h"
 #include "spectralfixture.h"
 #include "spekra/hyroi.h"
@@ -261,6 +264,29 @@ TEST(SpectralPanelOnX, AClickOnTheImageDrawsTheCursorSpectrumWithGDALsValues) {
       EXPECT_TRUE(Person::WaitUntil([&] { return count(mark, 0x0000FF) == 0; }, std::chrono::seconds(10)))
           << "the mark is gone";
       EXPECT_EQ(OnProgramOr([] { return TYRNSpectralPanel::Current()->GetSpectrum(0)->IsVisible(); }, 1), 0);
+
+      // A right press in the graph opens its menu; Background Color opens
+      // the colour panel.
+      const std::vector<screenperson::Shown> shownBefore = p.Windows();
+      const Rect plotted = GraphOnScreen();
+      p.Click(plotted.x + plotted.w / 2, plotted.y + plotted.h / 2, 3);
+      ASSERT_TRUE(screenmenus::WaitForMenuDepth(1)) << "the graph's menu opened";
+      auto graphMenu = [] {
+        return static_cast<const WUXParent*>(TYRNSpectralPanel::Current()->GetGraph()->GetPopupMenu());
+      };
+      const std::vector<std::string> entries = OnProgramOr(
+          [&] {
+            std::vector<screenmenus::Entry> listed;
+            screenmenus::ListEntries(graphMenu(), {}, &listed);
+            std::vector<std::string> texts;
+            for (const auto& e : listed) texts.push_back(e.Joined());
+            return texts;
+          },
+          std::vector<std::string>());
+      EXPECT_EQ(entries, (std::vector<std::string>{"Zoom In", "Zoom Out", "Show All", "Background Color"}));
+      ASSERT_TRUE(screenmenus::Choose(p, graphMenu, {"Background Color"}));
+      EXPECT_EQ(screenmenus::NewWindowTitle(p, shownBefore), "Select Background Color");
+      screenmenus::TakeDown(p, shownBefore);
       screenperson::OnProgram([] { TYRNSpectralPanel::Current()->Close(); });
     });
   });

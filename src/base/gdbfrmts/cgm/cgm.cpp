@@ -3,6 +3,8 @@
 // colour texts and groups from the COLOR.TXT beside the file, one style per element, and the registration.
 #include "base/gdbfrmts/cgm/cgm.h"
 
+#include "base/gdbfrmts/cgm/cgmelements.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -89,16 +91,7 @@ int Word(const std::vector<uint8_t>& b, size_t at) {
   return at + 1 < b.size() ? static_cast<int16_t>(b[at] << 8 | b[at + 1]) : 0;
 }
 
-std::string String(const std::vector<uint8_t>& b, size_t at) {
-  if (at >= b.size()) return "";
-  size_t n = b[at++];
-  if (n == 255 && at + 1 < b.size()) {
-    n = (b[at] << 8 | b[at + 1]) & 0x7FFF;
-    at += 2;
-  }
-  n = std::min(n, b.size() - at);
-  return std::string(reinterpret_cast<const char*>(b.data() + at), n);
-}
+std::string String(const std::vector<uint8_t>& b, size_t at) { return CGMReadString(b.data(), b.size(), at, nullptr); }
 
 bool Closed(int id) { return id == 7 || id == 8 || id == 11 || id == 12 || id == 16 || id == 17 || id == 19; }
 
@@ -114,6 +107,7 @@ void Parse(CGMFileInfo& f) {
   int attributes[kAttributes];
   std::fill(attributes, attributes + kAttributes, -1);
   State state = kBefore;
+  CGMReaderState reader;
   size_t at = 0;
   while (at + 2 <= all.size() && state != kAfter + 1) {
     const int header = all[at] << 8 | all[at + 1];
@@ -135,8 +129,9 @@ void Parse(CGMFileInfo& f) {
     };
     switch (state) {
       case kBefore:
-        if (cls == 0 && id == 1) {
-          f.metafileName = String(p, 0);
+        CGMBeginMetafile(&reader, cls, id, p.data(), p.size());
+        if (reader.parserState == 2) {
+          f.metafileName = reader.metafileName;
           state = kDescriptor;
         }
         break;
@@ -147,17 +142,18 @@ void Parse(CGMFileInfo& f) {
           char text[64];
           std::snprintf(text, sizeof text, "%d,%d,%d", Word(p, 0), Word(p, 2), Word(p, 4));
           f.elementList = text;
+          reader.elementListSeen = 1;
         }
-        if (cls == 1 && id == 13)
-          for (size_t i = 0; i < p.size() && f.fonts.size() < 32;) {
-            std::string name = String(p, i);
-            i += 1 + name.size();
-            f.fonts.push_back(name);
+        if (cls == 1 && id == 13) {
+          CGMFontList(&reader, p.data(), static_cast<int>(p.size()));
+          f.fonts = reader.fonts;
+        }
+        if (cls == 0) {
+          CGMDelimiter(&reader, id, p.data(), p.size());
+          if (reader.parserState == 3) {
+            if (!reader.pictureName.empty()) f.pictureName = reader.pictureName;
+            state = kPictureDescriptor;
           }
-        if (cls == 0 && id == 3) {
-          const std::string name = String(p, 0);
-          if (!name.empty()) f.pictureName = name;
-          state = kPictureDescriptor;
         }
         break;
       case kPictureDescriptor:
