@@ -37,11 +37,14 @@ double Cross(const Point& o, const Point& a, const Point& b) {
 
 using Triangle = std::array<int, 3>;
 
-// Ear clipping of a simple ring given counter-clockwise; false when no ear
-// is left (a ring that crosses or repeats itself).
-bool EarClip(const std::vector<Point>& p, std::vector<Triangle>* out) {
+// Ear clipping of a ring given counter-clockwise, in which a vertex may
+// come twice (the two sides of a bridge to an island): ids are the
+// vertices' own numbers, and a vertex is no obstacle to an ear it is a
+// corner of. False when no ear is left (a ring that crosses itself).
+bool EarClip(const std::vector<Point>& p, const std::vector<int>& ids, std::vector<Triangle>* out) {
   std::vector<int> left(p.size());
   for (size_t i = 0; i < p.size(); ++i) left[i] = static_cast<int>(i);
+  auto corner = [&](int v, int a, int b, int c) { return ids[v] == ids[a] || ids[v] == ids[b] || ids[v] == ids[c]; };
   while (left.size() > 3) {
     bool clipped = false;
     const size_t n = left.size();
@@ -50,22 +53,27 @@ bool EarClip(const std::vector<Point>& p, std::vector<Triangle>* out) {
       if (Cross(p[a], p[b], p[c]) <= 0) continue;
       bool empty = true;
       for (int v : left) {
-        if (v == a || v == b || v == c) continue;
+        if (corner(v, a, b, c)) continue;
         if (Cross(p[a], p[b], p[v]) >= 0 && Cross(p[b], p[c], p[v]) >= 0 && Cross(p[c], p[a], p[v]) >= 0) {
           empty = false;
           break;
         }
       }
       if (!empty) continue;
-      out->push_back({a, b, c});
+      out->push_back({ids[a], ids[b], ids[c]});
       left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
       clipped = true;
     }
     if (!clipped) return false;
   }
   if (Cross(p[left[0]], p[left[1]], p[left[2]]) <= 0) return false;
-  out->push_back({left[0], left[1], left[2]});
+  out->push_back({ids[left[0]], ids[left[1]], ids[left[2]]});
   return true;
+}
+
+bool SegmentsCross(const Point& a, const Point& b, const Point& c, const Point& d) {
+  const double d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
 bool InCircle(const Point& a, const Point& b, const Point& c, const Point& d) {
@@ -77,9 +85,9 @@ bool InCircle(const Point& a, const Point& b, const Point& c, const Point& d) {
 
 // Flips inner edges until every one is locally Delaunay: the constrained
 // Delaunay triangulation of the ring, whose edges are never flipped.
-void MakeDelaunay(const std::vector<Point>& p, std::vector<Triangle>* t) {
+template <class RingEdge>
+void MakeDelaunay(const std::vector<Point>& p, std::vector<Triangle>* t, RingEdge ringEdge) {
   const int n = static_cast<int>(p.size());
-  auto ringEdge = [n](int u, int v) { return (u + 1) % n == v || (v + 1) % n == u; };
   for (int pass = 0; pass < 4 * n + 8; ++pass) {
     std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> sides;  // edge -> (triangle, opposite slot)
     for (size_t k = 0; k < t->size(); ++k)
@@ -266,40 +274,105 @@ void SmallPolygon(const std::vector<Point>& r, const std::vector<int>& anchors, 
   out->offset += static_cast<int>(anchors.size());
 }
 
-// The axis path of one ring without islands, its vertices clockwise.
-void AxisPath(std::vector<Point> ring, std::vector<int> anchors, Output* out) {
-  const int n = static_cast<int>(ring.size());
+// The vertex table of a polygon whose outer ring is clockwise and whose
+// islands are counter-clockwise, as one counter-clockwise ring for ear
+// clipping: each island joined to what is already in by a bridge to the
+// nearest vertex it sees, islands of the greatest x first.
+bool BridgedRing(const std::vector<Point>& p, const std::vector<int>& starts, std::vector<int>* seq) {
+  const int rings = static_cast<int>(starts.size()) - 1;
+  for (int v = starts[1] - 1; v >= starts[0]; --v) seq->push_back(v);
+  std::vector<int> islands;
+  for (int r = 1; r < rings; ++r) islands.push_back(r);
+  auto rightmost = [&](int r) {
+    int best = starts[r];
+    for (int v = starts[r]; v < starts[r + 1]; ++v)
+      if (p[v].x > p[best].x) best = v;
+    return best;
+  };
+  std::sort(islands.begin(), islands.end(), [&](int a, int b) { return p[rightmost(a)].x > p[rightmost(b)].x; });
+  std::vector<bool> merged(static_cast<size_t>(rings), false);
+  merged[0] = true;
+  for (int r : islands) {
+    const int m = rightmost(r);
+    // The vertices already in, nearest first; the first whose bridge
+    // crosses no ring edge is taken.
+    std::vector<size_t> order(seq->size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto d2 = [&](size_t i) {
+      const Point& q = p[(*seq)[i]];
+      return (q.x - p[m].x) * (q.x - p[m].x) + (q.y - p[m].y) * (q.y - p[m].y);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return d2(a) < d2(b); });
+    size_t at = order.size();
+    for (size_t i : order) {
+      const int q = (*seq)[i];
+      bool clear = true;
+      for (int g = 0; g < rings && clear; ++g)
+        for (int v = starts[g]; v < starts[g + 1] && clear; ++v) {
+          const int w = v + 1 < starts[g + 1] ? v + 1 : starts[g];
+          if (v == q || w == q || v == m || w == m) continue;
+          clear = !SegmentsCross(p[m], p[q], p[v], p[w]);
+        }
+      if (clear) {
+        at = i;
+        break;
+      }
+    }
+    if (at == order.size()) return false;
+    // The island runs clockwise here, against the outer ring.
+    std::vector<int> insert;
+    const int count = starts[r + 1] - starts[r];
+    for (int k = 0; k <= count; ++k) insert.push_back(starts[r] + ((m - starts[r] - k) % count + count) % count);
+    insert.push_back((*seq)[at]);
+    seq->insert(seq->begin() + static_cast<std::ptrdiff_t>(at) + 1, insert.begin(), insert.end());
+    merged[static_cast<size_t>(r)] = true;
+  }
+  return true;
+}
+
+// The axis path of one polygon: its rings one after another in p, from
+// the positions in starts (the last entry the end), the outer ring
+// clockwise and the islands counter-clockwise; anchors on the outer ring.
+void AxisPath(std::vector<Point> p, const std::vector<int>& starts, std::vector<int> anchors, Output* out) {
+  const int n = static_cast<int>(p.size());
+  const std::vector<Point> ring(p.begin(), p.begin() + starts[1]);
   // Single precision, as the triangulation sees the vertices.
-  for (Point& p : ring)
-    p = {static_cast<double>(static_cast<float>(p.x)), static_cast<double>(static_cast<float>(p.y))};
-  // Ear clipping wants the ring counter-clockwise: index i there is n-1-i.
-  std::vector<Point> ccw(ring.rbegin(), ring.rend());
+  for (Point& q : p) q = {static_cast<double>(static_cast<float>(q.x)), static_cast<double>(static_cast<float>(q.y))};
+  std::vector<int> seq;
   std::vector<Triangle> tri;
-  if (!EarClip(ccw, &tri)) return Fallback(ring, anchors, out);
-  MakeDelaunay(ccw, &tri);
-  // Back to ring indices: the same points, so each triangle stays
-  // counter-clockwise.
-  for (Triangle& t : tri)
-    for (int& v : t) v = n - 1 - v;
+  std::vector<Point> seqPoints;
+  if (BridgedRing(p, starts, &seq))
+    for (int v : seq) seqPoints.push_back(p[v]);
+  if (seq.empty() || !EarClip(seqPoints, seq, &tri)) return Fallback(ring, anchors, out);
+  std::vector<int> ringOf(static_cast<size_t>(n));
+  for (size_t r = 0; r + 1 < starts.size(); ++r)
+    for (int v = starts[r]; v < starts[r + 1]; ++v) ringOf[v] = static_cast<int>(r);
+  auto next = [&](int v) { return v + 1 < starts[ringOf[v] + 1] ? v + 1 : starts[ringOf[v]]; };
+  auto ringEdge = [&](int u, int v) { return next(u) == v || next(v) == u; };
+  MakeDelaunay(p, &tri, ringEdge);
+  // Inside the outer ring and inside no island.
+  auto inBody = [&](double x, double y) {
+    if (!InsideRing(ring, x, y)) return false;
+    for (size_t r = 1; r + 1 < starts.size(); ++r)
+      if (InsideRing(std::vector<Point>(p.begin() + starts[r], p.begin() + starts[r + 1]), x, y)) return false;
+    return true;
+  };
   long k = 10;
   while (k < n + 2) k *= 10;
   auto edgeKey = [k](int a, int b) { return k * (std::min(a, b) + 1) + (std::max(a, b) + 1); };
-  auto next = [n](int v) { return (v + 1) % n; };
-  auto ringEdge = [&](int u, int v) { return next(u) == v || next(v) == u; };
   Axis g;
   auto midpoint = [&](int a, int b) {
     auto it = g.byKey.find(edgeKey(a, b));
     if (it != g.byKey.end()) return std::make_pair(it->second, true);
-    return std::make_pair(g.AddNode((ring[a].x + ring[b].x) / 2, (ring[a].y + ring[b].y) / 2, 0, edgeKey(a, b)), false);
+    return std::make_pair(g.AddNode((p[a].x + p[b].x) / 2, (p[a].y + p[b].y) / 2, 0, edgeKey(a, b)), false);
   };
   for (size_t t = 0; t < tri.size(); ++t) {
     const Triangle& v = tri[t];
     const bool e[3] = {ringEdge(v[0], v[1]), ringEdge(v[1], v[2]), ringEdge(v[2], v[0])};
     const int edges = e[0] + e[1] + e[2];
     if (edges == 0) {
-      const int c =
-          g.AddNode((ring[v[0]].x + ring[v[1]].x + ring[v[2]].x) * 0.3333333333333333,
-                    (ring[v[0]].y + ring[v[1]].y + ring[v[2]].y) * 0.3333333333333333, 2, static_cast<long>(t));
+      const int c = g.AddNode((p[v[0]].x + p[v[1]].x + p[v[2]].x) * 0.3333333333333333,
+                              (p[v[0]].y + p[v[1]].y + p[v[2]].y) * 0.3333333333333333, 2, static_cast<long>(t));
       for (int s = 0; s < 3; ++s) g.Join(c, midpoint(v[s], v[(s + 1) % 3]).first);
     } else if (edges == 1) {
       const int s = e[0] ? 0 : e[1] ? 1 : 2;
@@ -311,11 +384,11 @@ void AxisPath(std::vector<Point> ring, std::vector<int> anchors, Output* out) {
       const int apexSlot = edges == 3 ? 1 : (e[0] && e[1]) ? 1 : (e[1] && e[2]) ? 2 : 0;
       const int apex = v[apexSlot], w = v[(apexSlot + 1) % 3], u = v[(apexSlot + 2) % 3];
       auto listed = std::find(anchors.begin(), anchors.end(), apex);
-      const double px = 0.333 * (ring[apex].x + ring[w].x) + 0.334 * ring[u].x;
-      const double py = 0.333 * (ring[apex].y + ring[w].y) + 0.334 * ring[u].y;
-      if (listed == anchors.end() || !InsideRing(ring, px, py)) continue;
+      const double px = 0.333 * (p[apex].x + p[w].x) + 0.334 * p[u].x;
+      const double py = 0.333 * (p[apex].y + p[w].y) + 0.334 * p[u].y;
+      if (listed == anchors.end() || !inBody(px, py)) continue;
       anchors.erase(listed);
-      const int node = g.AddNode(ring[apex].x, ring[apex].y, 1, edgeKey(apex, apex));
+      const int node = g.AddNode(p[apex].x, p[apex].y, 1, edgeKey(apex, apex));
       auto [m, existed] = midpoint(u, w);
       if (existed) g.nodes[m].attached++;
       g.Join(node, m);
@@ -329,12 +402,12 @@ void AxisPath(std::vector<Point> ring, std::vector<int> anchors, Output* out) {
       const Node& c = g.nodes[i];
       if (c.key < k || (c.key / k - 1 != a && c.key % k - 1 != a)) continue;
       if (!InsideRing(ring, c.x, c.y)) continue;
-      const double d = (c.x - ring[a].x) * (c.x - ring[a].x) + (c.y - ring[a].y) * (c.y - ring[a].y);
+      const double d = (c.x - p[a].x) * (c.x - p[a].x) + (c.y - p[a].y) * (c.y - p[a].y);
       if (d < bestD) bestD = d, best = i;
     }
     // An anchor that no node of its edges reaches stays unconnected.
     if (best < 0) continue;
-    const int node = g.AddNode(ring[a].x, ring[a].y, 1, -1);
+    const int node = g.AddNode(p[a].x, p[a].y, 1, -1);
     g.Join(node, best);
     g.nodes[best].attached++;
   }
@@ -372,7 +445,8 @@ int CoreCollapse(int ringCount, const CollapsePart* rings, int* lineCount, Colla
   if (ringCount < 1 || !rings || !lineCount || !lines) return 0;
   Output out;
   for (int s = 0; s < ringCount;) {
-    const CollapsePart& outer = rings[s];
+    const int first = s;
+    const CollapsePart& outer = rings[first];
     const int islands = outer.kind == 1 ? std::max(0, outer.islands) : 0;
     const int last = std::min(ringCount - 1, s + islands);
     std::vector<Point> ring;
@@ -392,10 +466,20 @@ int CoreCollapse(int ringCount, const CollapsePart* rings, int* lineCount, Colla
       std::reverse(ring.begin(), ring.end());
       for (int& a : anchors) a = static_cast<int>(ring.size()) - 1 - a;
     }
-    if (islands > 0)
-      Fallback(ring, anchors, &out);  // rings with islands are not triangulated
-    else if (ring.size() > 4)
-      AxisPath(ring, anchors, &out);
+    std::vector<Point> all = ring;
+    std::vector<int> starts{0};
+    for (int r = first + 1; r <= last; ++r) {
+      std::vector<Point> island;
+      for (int i = 0; i < rings[r].count && rings[r].vertices; ++i)
+        island.push_back({rings[r].vertices[i].x, rings[r].vertices[i].y});
+      if (island.size() < 3) continue;
+      if (SignedArea(island) > 0) std::reverse(island.begin(), island.end());
+      starts.push_back(static_cast<int>(all.size()));
+      all.insert(all.end(), island.begin(), island.end());
+    }
+    starts.push_back(static_cast<int>(all.size()));
+    if (ring.size() > 4 || starts.size() > 2)
+      AxisPath(all, starts, anchors, &out);
     else
       SmallPolygon(ring, anchors, &out);
   }

@@ -1,5 +1,6 @@
 // The polygon collapse: the small-polygon rule, a thin strip collapsed to
-// one line from anchor to anchor, and polygons that give nothing.
+// one line from anchor to anchor, lines round an island, and polygons that
+// give nothing.
 #include "base/vector/analysis/corecollapse.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,35 @@ TEST(CoreCollapse, AThinStripBecomesOneLineFromAnchorToAnchor) {
     EXPECT_DOUBLE_EQ(line.vertices[k].y, 0.5) << k;
     if (k) EXPECT_GT((line.vertices[k].x - line.vertices[k - 1].x) * (last.x - first.x), 0) << k;
   }
+}
+
+TEST(CoreCollapse, LinesPassOnBothSidesOfAnIsland) {
+  // A frame from 0 to 10 round an island from 3 to 7, anchors at the
+  // middles of the left and right sides.
+  std::vector<CollapseVertex> outer{{0, 0, 0, 0},   {0, 5, 0, 1},  {0, 10, 0, 0}, {5, 10, 0, 0},
+                                    {10, 10, 0, 0}, {10, 5, 0, 1}, {10, 0, 0, 0}, {5, 0, 0, 0}};
+  std::vector<CollapseVertex> island{{3, 3, 0, 0}, {7, 3, 0, 0}, {7, 7, 0, 0}, {3, 7, 0, 0}};
+  CollapsePart parts[2] = {{7, 8, 1, 1, outer.data()}, {7, 4, 3, 0, island.data()}};
+  Lines out;
+  ASSERT_EQ(CoreCollapse(2, parts, &out.count, &out.lines), 1);
+  ASSERT_GE(out.count, 2);
+  bool below = false, above = false, left = false, right = false;
+  for (int i = 0; i < out.count; ++i) {
+    const CollapsePart& line = out.lines[i];
+    for (int k = 0; k < line.count; ++k) {
+      const CollapseVertex& v = line.vertices[k];
+      EXPECT_TRUE(v.x >= 0 && v.x <= 10 && v.y >= 0 && v.y <= 10) << i << " " << k;
+      EXPECT_FALSE(v.x > 3 && v.x < 7 && v.y > 3 && v.y < 7) << "in the island: " << i << " " << k;
+      below = below || (v.x == 5 && v.y < 3) || (v.x > 3 && v.x < 7 && v.y == 1.5);
+      above = above || (v.x > 3 && v.x < 7 && v.y == 8.5);
+    }
+    for (const CollapseVertex* end : {&line.vertices[0], &line.vertices[line.count - 1]}) {
+      left = left || (end->x == 0 && end->y == 5);
+      right = right || (end->x == 10 && end->y == 5);
+    }
+  }
+  EXPECT_TRUE(below && above) << "round both sides";
+  EXPECT_TRUE(left && right) << "from both anchors";
 }
 
 TEST(CoreCollapse, FewerThanTwoAnchorsOrNoRingsGiveNothing) {
