@@ -290,8 +290,6 @@ bool BridgedRing(const std::vector<Point>& p, const std::vector<int>& starts, st
     return best;
   };
   std::sort(islands.begin(), islands.end(), [&](int a, int b) { return p[rightmost(a)].x > p[rightmost(b)].x; });
-  std::vector<bool> merged(static_cast<size_t>(rings), false);
-  merged[0] = true;
   for (int r : islands) {
     const int m = rightmost(r);
     // The vertices already in, nearest first; the first whose bridge
@@ -325,7 +323,6 @@ bool BridgedRing(const std::vector<Point>& p, const std::vector<int>& starts, st
     for (int k = 0; k <= count; ++k) insert.push_back(starts[r] + ((m - starts[r] - k) % count + count) % count);
     insert.push_back((*seq)[at]);
     seq->insert(seq->begin() + static_cast<std::ptrdiff_t>(at) + 1, insert.begin(), insert.end());
-    merged[static_cast<size_t>(r)] = true;
   }
   return true;
 }
