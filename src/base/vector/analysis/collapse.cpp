@@ -10,10 +10,15 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
+#include "base/vector/analysis/corecollapse.h"
 
 namespace {
 
-CollapseEngine gEngine = nullptr;
+int PolygonCollapse(int partCount, const CollapsePart* parts, CollapsePart** lines, int* lineCount) {
+  return CoreCollapse(partCount, parts, lineCount, lines);
+}
+
+CollapseEngine gEngine = PolygonCollapse;
 
 // Binary search of a sorted id list: 1 when found.
 int IsListed(const int* list, int count, int id) {

@@ -23,8 +23,8 @@ struct ZYQ_API CollapsePart {
 
 // The collapse engine: centre lines between the anchors of an area's
 // parts, in a new array (vertex arrays malloc'ed) with their count; 0 when
-// nothing was collapsed. Vector analysis installs it; without one no area
-// collapses.
+// nothing was collapsed. CoreCollapse is the one installed; a test may put
+// its own in its place.
 typedef int (*CollapseEngine)(int partCount, const CollapsePart* parts, CollapsePart** lines, int* lineCount);
 CollapseEngine GDBSetCollapseEngine(CollapseEngine engine);
 

@@ -41,24 +41,6 @@ struct Polygon {
 
 void Clip(gpc_op op, Polygon& a, Polygon& b, Polygon* out) { gpc_polygon_clip(op, &a.p, &b.p, &out->p); }
 
-// A first contour with at least three corners that are not within the
-// tolerance of their successors.
-bool IsResultRealPolygon(const gpc_polygon& p, double t) {
-  if (p.count < 1) return false;
-  const gpc_contour& c = p.contours[0];
-  int same = 0;
-  for (int j = 0; j + 1 < c.count; ++j)
-    same +=
-        std::fabs(c.vertices[j + 1].x - c.vertices[j].x) <= t && std::fabs(c.vertices[j + 1].y - c.vertices[j].y) <= t;
-  return c.count - same >= 3;
-}
-
-bool GetResultStruct(const gpc_polygon& p, double t) {
-  bool outer = false;
-  for (int i = 0; i < p.count; ++i) outer = outer || p.holes[i] == 0;
-  return outer && IsResultRealPolygon(p, t);
-}
-
 VertexList Contour(const gpc_polygon& p, int i) {
   return VertexList(p.contours[i].vertices, p.contours[i].vertices + p.contours[i].count);
 }
@@ -452,7 +434,7 @@ CreateWholePolygon::CreateWholePolygon(GDBLayer_t* layer, int firstId, int secon
   split_ = 1;
 }
 
-bool CreateWholePolygon::FormCandidates(const CrossShapeObj& arc, VertexList* a, VertexList* b) const {
+bool CreateWholePolygon::FormNewVertices(const CrossShapeObj& arc, VertexList* a, VertexList* b) const {
   VertexList r;
   if (arc.crossings.size() != 2 || arc.vertices.size() < 2 || !Ring(arc.crossings[0].ring, &r) || r.size() < 4)
     return false;
@@ -479,14 +461,65 @@ const EditUnstructShapes::VertexList& CreateWholePolygon::ChooseOutside(const Ve
                                                                         const VertexList& ring) const {
   Polygon pa(a), q(ring), meet;
   Clip(GPC_INTERSECTION, pa, q, &meet);
-  return GetResultStruct(meet.p, tolerance_) ? b : a;
+  return GetResultStruct(meet.p) ? b : a;
 }
 
-bool CreateWholePolygon::HasArc(int ring, int inside) const {
-  for (const CrossShapeObj* arc : pieces_)
-    if ((ring < 0 || (ring == 0) == (arc->crossings[0].ring == 0)) && (inside < 0 || arc->inside == inside))
-      return true;
-  return false;
+int CreateWholePolygon::IsOutSideLineExisting() const {
+  return std::any_of(pieces_.begin(), pieces_.end(), [](const CrossShapeObj* a) { return a->inside == 0; });
+}
+
+int CreateWholePolygon::IsInSideLineExisting() const {
+  return std::any_of(pieces_.begin(), pieces_.end(), [](const CrossShapeObj* a) { return a->inside == 1; });
+}
+
+int CreateWholePolygon::IsRingLineExisting() const {
+  return std::any_of(pieces_.begin(), pieces_.end(), [](const CrossShapeObj* a) { return a->crossings[0].ring > 0; });
+}
+
+int CreateWholePolygon::IsOutSideRingExisting() const {
+  return std::any_of(pieces_.begin(), pieces_.end(),
+                     [](const CrossShapeObj* a) { return a->crossings[0].ring > 0 && a->inside == 0; });
+}
+
+int CreateWholePolygon::IsMainRingCrossed() const {
+  return std::any_of(pieces_.begin(), pieces_.end(), [](const CrossShapeObj* a) { return a->crossings[0].ring == 0; });
+}
+
+int CreateWholePolygon::IsResultRealPolygon(const gpc_polygon& p) const {
+  if (p.count < 1) return 0;
+  const gpc_contour& c = p.contours[0];
+  int same = 0;
+  for (int j = 0; j + 1 < c.count; ++j)
+    same += std::fabs(c.vertices[j + 1].x - c.vertices[j].x) <= tolerance_ &&
+            std::fabs(c.vertices[j + 1].y - c.vertices[j].y) <= tolerance_;
+  return c.count - same >= 3;
+}
+
+int CreateWholePolygon::GetResultStruct(const gpc_polygon& p) const {
+  bool outer = false;
+  for (int i = 0; i < p.count; ++i) outer = outer || p.holes[i] == 0;
+  return outer && IsResultRealPolygon(p);
+}
+
+int CreateWholePolygon::IsRingInsideContour(const VertexList& piece, const VertexList& hole, int all) const {
+  if (piece.empty() || hole.empty()) return 0;
+  // On the outline counts as inside: a hole may touch the piece's edge.
+  if (all) return std::all_of(hole.begin(), hole.end(), [&](const GDBVertex& v) { return Inside(piece, v.x, v.y, 1); });
+  const GDBVertex at = hole.size() == 2 ? GDBVertex{(hole[0].x + hole[1].x) / 2, (hole[0].y + hole[1].y) / 2, 0}
+                                        : hole[std::min<size_t>(1, hole.size() - 1)];
+  return Inside(piece, at.x, at.y, 1);
+}
+
+int CreateWholePolygon::ModifyShapeVertices(const VertexList& vertices) {
+  return WriteShape(mainId_, mainId_, {vertices});
+}
+
+std::vector<EditUnstructShapes::VertexList> CreateWholePolygon::AddVerticesToVector(const gpc_polygon& polygon) const {
+  std::vector<VertexList> out;
+  OuterContours(polygon, &out);
+  for (VertexList& v : out)
+    if (!SamePoint(v.front(), v.back(), tolerance_)) v.push_back(v.front());
+  return out;
 }
 
 int CreateWholePolygon::IsAllVerticesInsideMainRing(int ring) const {
@@ -519,7 +552,7 @@ std::vector<EditUnstructShapes::VertexList> CreateWholePolygon::RefinePieces(int
   for (const CrossShapeObj* arc : pieces_) {
     if (arc->inside != 1 || arc->crossings[0].ring != ring) continue;
     VertexList a, b;
-    if (!FormCandidates(*arc, &a, &b)) continue;
+    if (!FormNewVertices(*arc, &a, &b)) continue;
     if (first) {
       pieces = {a, b};
       first = false;
@@ -539,7 +572,12 @@ std::vector<EditUnstructShapes::VertexList> CreateWholePolygon::RefinePieces(int
 }
 
 int CreateWholePolygon::AddShapeGroup(const std::vector<VertexList>& pieces, int replaceFirst) {
-  for (size_t k = 0; k < pieces.size(); ++k) WriteShape(mainId_, k == 0 && replaceFirst ? mainId_ : -1, {pieces[k]});
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    if (k == 0 && replaceFirst)
+      ModifyShapeVertices(pieces[k]);
+    else
+      WriteShape(mainId_, -1, {pieces[k]});
+  }
   return 1;
 }
 
@@ -549,17 +587,14 @@ int CreateWholePolygon::AddOutsideShapes() {
   for (CrossShapeObj* arc : pieces_) {
     if (arc->inside || arc->crossings[0].ring != 0) continue;
     VertexList a, b;
-    if (!FormCandidates(*arc, &a, &b)) continue;
+    if (!FormNewVertices(*arc, &a, &b)) continue;
     AddShapeGroup({ChooseOutside(a, b, ring0)}, 0);
   }
   return 1;
 }
 
 int CreateWholePolygon::AddRingShapes() {
-  bool outsideHoleArc = false;
-  for (const CrossShapeObj* arc : pieces_)
-    outsideHoleArc = outsideHoleArc || (arc->crossings[0].ring > 0 && !arc->inside);
-  if (outsideHoleArc && !AddOutsideRingShapes()) return 0;
+  if (IsOutSideRingExisting() && !AddOutsideRingShapes()) return 0;
   if (split_ == 1) return 1;
   return AddInsideRingShapes();
 }
@@ -572,7 +607,7 @@ int CreateWholePolygon::AddOutsideRingShapes() {
     for (const CrossShapeObj* arc : pieces_) {
       if (arc->crossings[0].ring != i || arc->inside == 1 || !IsArcInsideMainRing(*arc)) continue;
       VertexList a, b;
-      if (!FormCandidates(*arc, &a, &b)) continue;
+      if (!FormNewVertices(*arc, &a, &b)) continue;
       VertexList chosen = ChooseOutside(a, b, hole);
       AddShapeGroup({chosen}, 0);
       if (!SamePoint(chosen.front(), chosen.back(), tolerance_)) chosen.push_back(chosen.front());
@@ -598,7 +633,7 @@ void CreateWholePolygon::GetRingContour(int ring, std::vector<VertexList>* outer
     Clip(GPC_UNION, widened, piece, &joined);
     widened.Swap(joined);
   }
-  OuterContours(widened.p, outer);
+  for (VertexList& v : AddVerticesToVector(widened.p)) outer->push_back(std::move(v));
 }
 
 int CreateWholePolygon::AddShapeGroupWithRings(const std::vector<VertexList>& pieces) {
@@ -614,13 +649,11 @@ int CreateWholePolygon::AddShapeGroupWithRings(const std::vector<VertexList>& pi
       if (hole.empty()) continue;
       Polygon h(hole), meet;
       Clip(GPC_INTERSECTION, p, h, &meet);
-      if (!GetResultStruct(meet.p, tolerance_)) continue;
+      if (!GetResultStruct(meet.p)) continue;
       std::vector<VertexList> outline;
       OuterContours(p.p, &outline);
       bool whole = false;
-      for (const VertexList& o : outline)
-        whole =
-            whole || std::all_of(hole.begin(), hole.end(), [&](const GDBVertex& v) { return Inside(o, v.x, v.y, 1); });
+      for (const VertexList& o : outline) whole = whole || IsRingInsideContour(o, hole, 1);
       if (whole) {
         own.push_back(g);
       } else {
@@ -674,9 +707,9 @@ int CreateWholePolygon::CreateWholePolygonShapes() {
     GDBVertex v{c.x, c.y, c.z};
     AddZValueToMap(&v, 1);
   }
-  if (HasArc(-1, 0) && !AddOutsideShapes()) return 0;
-  if (HasArc(1, -1) && !AddRingShapes()) return 0;
-  if (HasArc(-1, 1) && !AddInsideShapes()) return 0;
+  if (IsOutSideLineExisting() && !AddOutsideShapes()) return 0;
+  if (IsRingLineExisting() && !AddRingShapes()) return 0;
+  if (IsInSideLineExisting() && !AddInsideShapes()) return 0;
   return 1;
 }
 
@@ -685,7 +718,7 @@ int CreateWholePolygon::Run() {
   ReArrangeCrossData(1);
   BuildShapeCrossPolyData();
   if (!CreateWholePolygonShapes()) return 0;
-  if (HasArc(0, -1) || ringPieces_.empty()) return 1;
+  if (IsMainRingCrossed() || ringPieces_.empty()) return 1;
   return RearrangeMainShape();
 }
 

@@ -130,8 +130,10 @@ class ZYQ_API CreateWholePolygon : public EditUnstructShapes {
   int RearrangeMainShape();
   // The pieces that the arcs inside one ring cut it into.
   std::vector<VertexList> RefinePieces(int ring) const;
-  // The two candidate rings of an arc.
-  bool FormCandidates(const CrossShapeObj& arc, VertexList* a, VertexList* b) const;
+  // The two candidate rings of an arc: a is the ring with its stretch
+  // between the crossings replaced by the arc, b the area between the arc
+  // and that stretch.
+  bool FormNewVertices(const CrossShapeObj& arc, VertexList* a, VertexList* b) const;
   // Of an arc's two candidates, the one lying outside the ring.
   const VertexList& ChooseOutside(const VertexList& a, const VertexList& b, const VertexList& ring) const;
   // Hole i widened by the pieces cut out next to it.
@@ -139,10 +141,28 @@ class ZYQ_API CreateWholePolygon : public EditUnstructShapes {
   int AddShapeGroup(const std::vector<VertexList>& pieces, int replaceFirst);
   int AddShapeGroupWithRings(const std::vector<VertexList>& pieces);
   int IsAllVerticesInsideMainRing(int ring) const;
+  // 1 when the hole lies in the piece's first contour: every vertex with
+  // all 1, else one test point of it.
+  int IsRingInsideContour(const VertexList& piece, const VertexList& hole, int all) const;
+  // A first contour with at least three corners apart by more than the
+  // tolerance; GetResultStruct also asks for an outer contour.
+  int IsResultRealPolygon(const gpc_polygon& polygon) const;
+  int GetResultStruct(const gpc_polygon& polygon) const;
+  // The main shape's vertices replaced by one ring, ring starts emptied.
+  int ModifyShapeVertices(const VertexList& vertices);
+  // Each outer contour of a clipper result, closed; holes are skipped.
+  std::vector<VertexList> AddVerticesToVector(const gpc_polygon& polygon) const;
   // An arc between two crossings with a hole that stays in the polygon's
   // body; one leaving it is handled by the outer ring's arcs.
   bool IsArcInsideMainRing(const CrossShapeObj& arc) const;
-  bool HasArc(int ring, int inside) const;
+  // Over the arcs (an arc's ring is that of its first crossing): one
+  // outside its ring, one inside, one on a hole, one on a hole outside
+  // it, one on the outer ring.
+  int IsOutSideLineExisting() const;
+  int IsInSideLineExisting() const;
+  int IsRingLineExisting() const;
+  int IsOutSideRingExisting() const;
+  int IsMainRingCrossed() const;
 
   std::multimap<int32_t, VertexList> ringPieces_;
 };

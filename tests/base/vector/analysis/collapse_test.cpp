@@ -91,6 +91,24 @@ TEST_F(CollapseTest, StarNodesOfTwoSquaresAreTheAnchorsOfEach) {
   boundary = CreateShapeAndMarkStarNode(areas_, left, nullptr, &parts, none, 1);
   EXPECT_EQ(Anchors(boundary[0]), 0);
   FreeCollapseParts(boundary, parts);
+  // The square collapses to the seam's ends joined through its centre.
+  GDBLayer_t* out = GDBCreateLayer(fp_, "Centre", "", "");
+  out->nFlags |= GDB_LAYER_WRITABLE;
+  const int ids[2] = {left, -1};
+  int* made = GDBCollapseTopoLayer(areas_, ids, 1, out, nullptr, 0, 0, 0, 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made[1], -1);
+  GDBShape* line = GDBGetShapeRef(out, made[0]);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->nVertices, 4);
+  int centres = 0, seam = 0;
+  for (int k = 0; k < 4; ++k) {
+    centres += line->pasVertices[k].x == 5 && line->pasVertices[k].y == 5;
+    seam += line->pasVertices[k].x == 10;
+  }
+  EXPECT_EQ(centres, 2);
+  EXPECT_EQ(seam, 2);
+  free(made);
 }
 
 TEST_F(CollapseTest, AnAreaWithTwoIslandsHasThreeParts) {
