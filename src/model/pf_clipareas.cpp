@@ -30,8 +30,8 @@
 #include "base/proj/projinfo.h"
 #include "base/raster/vtran.h"
 #include "base/render/objects/tyrnvectorlayer.h"
+#include "base/vector/analysis/formnet.h"
 #include "base/vector/geometry/clipareas.h"
-#include "base/vector/geometry/vclclean.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_port.h"
@@ -132,14 +132,7 @@ GDBLayer_t* RebuildTopology(GDBLayer_t* input, GDBLayer_t* inputNodes, GDBLayer_
   GDBCopyLayerStructure(clipped, arcs);
   ProjInfo_t projection{};
   if (GDBGetProjectionInfo(clipped, &projection)) GDBSetProjectionInfo(arcs, &projection);
-  {
-    CVCLNodeTable table;
-    CVCLShapeProps props;
-    props.m_outputLayer = arcs;
-    table.StreamIn(clipped, props, progress, data);
-    VCLIntersect(table, progress, data);
-    VCLOutput(table, progress, data, VCLCompareLayerAndID, VCLCompareShapeID);
-  }
+  FNETIntersectLines(clipped, arcs, progress, data);
   CopyLayerHistory(kMPortVector, memory, GDBLayer2Segment(clipped), fp, GDBLayer2Segment(arcs));
   MCopyMetadata(memory, 1, 0, fp, 1, 0);
   MCopyMetadata(memory, kMPortVector, GDBLayer2Segment(clipped), fp, kMPortVector, GDBLayer2Segment(arcs));

@@ -46,8 +46,8 @@ int Given(MModule* module, const char* name, GDBLayer_t** layer) {
 
 void CopyAttributesOnto(MModule* module, FormNetParams_t& net, GDBLayer_t* source) {
   if (!source) return;
-  StringList report = GDBCopyAttributes(net.psArcLayer, 1, &source, net.bReportErrorTags);
-  for (int k = 0; net.bReportErrorTags && report && report[k]; ++k) {
+  StringList report = GDBCopyAttributes(net.arcs, 1, &source, net.repErrorTags);
+  for (int k = 0; net.repErrorTags && report && report[k]; ++k) {
     module->WriteToLog("\n", 0);
     module->WriteToLog("\n", 0);
     module->WriteToLog(report[k], 0);
@@ -74,23 +74,23 @@ int FormNetPF(MModule* module, void* context) {
   module->SetProgress(0, "Loading vectors");
   FormNetParams_t net;
   std::memset(&net, 0, sizeof net);
-  net.bJoinLines = On(module, "joinLines");
-  std::snprintf(net.szSimilarAttribute, sizeof net.szSimilarAttribute, "%s",
+  net.joinLines = On(module, "joinLines");
+  std::snprintf(net.similarAttribute, sizeof net.similarAttribute, "%s",
                 MParameterText(module, "similarAttribute").c_str());
-  net.bReportErrorTags = On(module, "repErrorTags");
+  net.repErrorTags = On(module, "repErrorTags");
   const bool intersect = On(module, "IntersectLines");
-  net.bLineLayer = Given(module, "InputA", &net.psLineLayer);
-  net.bAttribLayer2 = Given(module, "InputB", &net.psAttribLayer2);
-  net.bAttribLayer1 = Given(module, "InputC", &net.psAttribLayer1);
-  net.bInputD = Given(module, "InputD", &net.psInputD);
+  net.hasLines = Given(module, "InputA", &net.lines);
+  net.hasAttrLayerB = Given(module, "InputB", &net.attrLayerB);
+  net.hasAttrLayerC = Given(module, "InputC", &net.attrLayerC);
+  net.hasPoints = Given(module, "InputD", &net.points);
   MPort* output = module->GetNamedPort("OutputA");
-  net.bOutput = output && output->IsConnected();
-  net.pfnProgress = MModule::GetProgressFunction();
-  net.pProgressData = module;
-  if (!net.bLineLayer || !net.bOutput) return 1;
-  if (!net.psLineLayer) IMPError(-1, IMP_ERROR, "Port InputA holds no line layer.\n");
+  net.hasOutput = output && output->IsConnected();
+  net.progress = MModule::GetProgressFunction();
+  net.progressData = module;
+  if (!net.hasLines || !net.hasOutput) return 1;
+  if (!net.lines) IMPError(-1, IMP_ERROR, "Port InputA holds no line layer.\n");
 
-  GDBLayer_t* line = net.psLineLayer;
+  GDBLayer_t* line = net.lines;
   FILE* lineFile = GDBLayer2fp(line);
   const int width = GDBChanXSize(lineFile), height = GDBChanYSize(lineFile);
   ProjInfo_t projection;
@@ -99,11 +99,11 @@ int FormNetPF(MModule* module, void* context) {
   // The joins and crossings are made in a copy, never in the user's layer.
   std::unique_ptr<FILE, FileCloser> scratch(GDBCreate(GDB_FORMAT_MEMORY, "InMemory", width, height, 0, 4, ""));
   if (!scratch) IMPError(-1, IMP_ERROR, "Cannot create the scratch file of the network.\n");
-  net.fpScratch = scratch.get();
-  net.psScratchLayer = GDBCreateLayer(net.fpScratch, "Shapes", "", nullptr);
-  if (!net.psScratchLayer) IMPError(-1, IMP_ERROR, "Cannot create the scratch layer of the network.\n");
-  GDBCopyLayerStructure(line, net.psScratchLayer);
-  GDBSetProjectionInfo(net.psScratchLayer, &projection);
+  net.workFile = scratch.get();
+  net.work = GDBCreateLayer(net.workFile, "Shapes", "", nullptr);
+  if (!net.work) IMPError(-1, IMP_ERROR, "Cannot create the scratch layer of the network.\n");
+  GDBCopyLayerStructure(line, net.work);
+  GDBSetProjectionInfo(net.work, &projection);
 
   char description[GDB_DESCRIPTION_SIZE] = "";
   GDBSegDescIO(lineFile, 0, kMPortVector, GDBLayer2Segment(line), description);
@@ -111,32 +111,32 @@ int FormNetPF(MModule* module, void* context) {
   if (!output->SetupSegmentLayers(2, kMPortVector, width, height, line->pszName, description, &projection, &projection))
     IMPError(-1, IMP_ERROR, "Failed to add layer to vector output pipe.\n");
   GDBSync(output->GetLayerFile(0, kMDefaultLayers));
-  net.psArcLayer = GDBGetLayer(output->GetLayerFile(0, kMDefaultLayers), output->GetLayerNumber(0, kMDefaultLayers));
-  net.psNodeLayer = GDBGetLayer(output->GetLayerFile(1, kMDefaultLayers), output->GetLayerNumber(1, kMDefaultLayers));
-  if (!net.psArcLayer || !net.psNodeLayer) IMPError(-1, IMP_ERROR, "Failed to add layer to vector output pipe.\n");
-  GDBSetProjectionInfo(net.psArcLayer, &projection);
-  GDBCopyLayerStructure(line, net.psArcLayer);
+  net.arcs = GDBGetLayer(output->GetLayerFile(0, kMDefaultLayers), output->GetLayerNumber(0, kMDefaultLayers));
+  net.nodes = GDBGetLayer(output->GetLayerFile(1, kMDefaultLayers), output->GetLayerNumber(1, kMDefaultLayers));
+  if (!net.arcs || !net.nodes) IMPError(-1, IMP_ERROR, "Failed to add layer to vector output pipe.\n");
+  GDBSetProjectionInfo(net.arcs, &projection);
+  GDBCopyLayerStructure(line, net.arcs);
 
   module->SetProgress(0, "Forming network");
-  net.psScratchLayer->nFlags |= GDB_LAYER_WRITABLE;
-  if (net.bJoinLines) {
-    FNETJoinSimilarLines(&net, net.pfnProgress, module);
-    if (intersect) GDBIntersect(&net.psScratchLayer, 1, net.pfnProgress, module);
+  net.work->nFlags |= GDB_LAYER_WRITABLE;
+  if (net.joinLines) {
+    FNETJoinSimilarLines(&net, net.progress, module);
+    if (intersect) GDBIntersect(&net.work, 1, net.progress, module);
   } else if (intersect) {
-    if (GDBVectorCopy(lineFile, GDBLayer2Segment(line), net.fpScratch, GDBLayer2Segment(net.psScratchLayer), nullptr,
-                      nullptr, nullptr) <= 0)
+    if (GDBVectorCopy(lineFile, GDBLayer2Segment(line), net.workFile, GDBLayer2Segment(net.work), nullptr, nullptr,
+                      nullptr) <= 0)
       IMPError(-1, IMP_ERROR, "Cannot copy the lines into the scratch layer.\n");
-    GDBIntersect(&net.psScratchLayer, 1, net.pfnProgress, module);
+    GDBIntersect(&net.work, 1, net.progress, module);
   }
-  GDBLayer_t* arcsFrom = net.bJoinLines || intersect ? net.psScratchLayer : line;
-  if (GDBVectorCopy(GDBLayer2fp(arcsFrom), GDBLayer2Segment(arcsFrom), GDBLayer2fp(net.psArcLayer),
-                    GDBLayer2Segment(net.psArcLayer), nullptr, nullptr, nullptr) <= 0)
+  GDBLayer_t* arcsFrom = net.joinLines || intersect ? net.work : line;
+  if (GDBVectorCopy(GDBLayer2fp(arcsFrom), GDBLayer2Segment(arcsFrom), GDBLayer2fp(net.arcs),
+                    GDBLayer2Segment(net.arcs), nullptr, nullptr, nullptr) <= 0)
     IMPError(-1, IMP_ERROR, "Cannot copy the lines into the arc layer.\n");
-  if (!FNETCreateNodesForLineLayers(&net, net.pfnProgress, module))
+  if (!FNETCreateNodesForLineLayers(&net, net.progress, module))
     IMPError(-1, IMP_ERROR, "Cannot create the nodes of the network.\n");
-  if (net.bAttribLayer1) CopyAttributesOnto(module, net, net.psAttribLayer1);
-  if (net.bAttribLayer2) CopyAttributesOnto(module, net, net.psAttribLayer2);
-  SetDescription(net.psArcLayer, "Arc Layer : from %s", description);
-  SetDescription(net.psNodeLayer, "Node Layer : from %s", description);
+  if (net.hasAttrLayerC) CopyAttributesOnto(module, net, net.attrLayerC);
+  if (net.hasAttrLayerB) CopyAttributesOnto(module, net, net.attrLayerB);
+  SetDescription(net.arcs, "Arc Layer : from %s", description);
+  SetDescription(net.nodes, "Node Layer : from %s", description);
   return 1;
 }

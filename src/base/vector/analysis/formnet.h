@@ -15,30 +15,32 @@ struct GDBLayer_t;
 // What the network operations work on; each "given" flag says whether
 // the layer beside it was supplied.
 struct ZYQ_API FormNetParams_t {
-  int32_t bLineLayer;
-  GDBLayer_t* psLineLayer;
-  int32_t bAttribLayer2;
-  GDBLayer_t* psAttribLayer2;
-  int32_t bAttribLayer1;
-  GDBLayer_t* psAttribLayer1;
-  int32_t bInputD;
-  GDBLayer_t* psInputD;
-  int32_t bOutput;
-  GDBLayer_t* psArcLayer;
-  GDBLayer_t* psNodeLayer;
-  FILE* fpScratch;
-  GDBLayer_t* psScratchLayer;
-  int32_t bJoinLines;
-  char szSimilarAttribute[100];
-  int32_t bReportErrorTags;
-  IMPProgressFunc pfnProgress;
-  void* pProgressData;
+  int32_t hasLines;
+  GDBLayer_t* lines;
+  int32_t hasAttrLayerB;
+  GDBLayer_t* attrLayerB;
+  int32_t hasAttrLayerC;
+  GDBLayer_t* attrLayerC;
+  int32_t hasPoints;
+  GDBLayer_t* points;  // point or line shapes whose vertices break the work lines
+  int32_t hasOutput;
+  GDBLayer_t* arcs;
+  GDBLayer_t* nodes;
+  FILE* workFile;
+  GDBLayer_t* work;
+  int32_t joinLines;
+  char similarAttribute[100];
+  int32_t repErrorTags;
+  IMPProgressFunc progress;
+  void* progressData;
 };
 
-// The lines of the line layer that have equal values of the similar
-// attribute and meet end to end where no third line of that value ends
-// become one line, with the record of the first of them, in the scratch
-// layer; the others are copied there as they are. An unknown field is a
+// The lines of the line layer that are similar by the similar attribute
+// (numbers by value, text byte for byte, counted integer lists when their
+// counts or the elements at one same position agree) and meet end to end
+// where no third line similar to them ends become one line, with the
+// record of the first of them, in the work layer; the others are copied
+// there as they are. An unknown field is a
 // runtime error naming it; a stop asked by the progress function is
 // error 3.
 ZYQ_API void FNETJoinSimilarLines(FormNetParams_t* params, IMPProgressFunc progress, void* data);
@@ -46,6 +48,22 @@ ZYQ_API void FNETJoinSimilarLines(FormNetParams_t* params, IMPProgressFunc progr
 // lines, linked to the arcs as their start and end nodes; 1, or 0 when the
 // build failed.
 ZYQ_API int FNETCreateNodesForLineLayers(FormNetParams_t* params, IMPProgressFunc progress, void* data);
+// The lines of the line layer split wherever they cross or touch each
+// other, written to the output layer with their records (pieces of one
+// line that no other line meets stay one line). Nothing happens when a
+// layer is null. The work shapes come from the caller's CVCLShapeFactory
+// pool; a stop asked by the progress function is error 3.
+ZYQ_API void FNETIntersectLines(GDBLayer_t* lines, GDBLayer_t* output, IMPProgressFunc progress, void* data);
+// Every line of the work layer that the nearest-shape search finds for a
+// vertex of a partition shape is split at those vertices in place: the
+// line is deleted and each piece becomes a new shape (a line left whole
+// keeps its id). The progress function is not called.
+ZYQ_API void FNETBreakLinesAtParitionPoints(FormNetParams_t* params, IMPProgressFunc progress, void* data);
+// 1 when shape a's value of the field is less than shape b's: numbers by
+// value, text byte for byte; for counted integer lists, when at some
+// position both hold (the count, then each element) a's entry is the
+// less. Else 0, and 0 for any other field type or a missing shape.
+ZYQ_API int FNETAttributeCompare(GDBLayer_t* layer, int a, int b, int field);
 
 // Splits the line of n vertices where the point lies on a segment other
 // than the last, into the caller's arrays of at most limit pieces (each
