@@ -11,6 +11,7 @@
 #include "cv/attrtables/aggregatedissolve.h"
 #include "cv/attrtables/areaneighbors.h"
 #include "cv/attrtables/bufferwizard.h"
+#include "cv/attrtables/importasciiwizard.h"
 #include "cv/attrtables/overlaywizard.h"
 #include "cv/attrtables/spatsel.h"
 #include "cv/attrtables/yxtsswindow.h"
@@ -271,6 +272,7 @@ void TKVAppInstallViewWindows() {
   ACInstallCalculatorPanels();
   InstallBufferWizard();
   InstallOverlayWizard();
+  InstallImportAsciiTPWizard();
   InstallAggregateDissolveDialog();
   SpatSelInstallQueries();
   TYRNInstallOverviews();
