@@ -42,6 +42,7 @@
 #include "cv/mapmodel/project.h"
 #include "cv/panels/layerchooser.h"
 #include "cv/viewer/analysiscommands.h"
+#include "gearkit/sfselector.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -108,6 +109,9 @@ ImportAsciiFileInOut::ImportAsciiFileInOut(ImportAsciiTPWizard* wizard) : Wizard
   inputField = new WUXTextField(inputArea, "ImpAsc_InputFileTF", wuxText, "", wuxWidthInChars, 70, wuxEnd);
   inputField->Place(wuxLeftAttach, fileLabel, wuxEnd);
   inputField->AddCallback(WUXValueChangedEvent::Code, InputCB, EvImmediate, this, nullptr);
+  auto* browse =
+      new WUXButton(inputArea, "ImpAsc_InputFileB", wuxText, "@@Browse...", wuxLeftAttach, inputField, wuxEnd);
+  browse->AddCallback(WUXSelectEvent::Code, BrowseCB, EvImmediate, this, nullptr);
   // The native format's own files, or its extension when it is missing.
   std::string filter = "*.zyq";
   if (const GDBInfo_s* native = GDBGetFormatInfo(3)) {
@@ -310,6 +314,15 @@ GDBLayer_t* ImportAsciiFileInOut::GetOutputLayer() {
 
 void ImportAsciiFileInOut::InputCB(XOMEvent* event) {
   static_cast<ImportAsciiFileInOut*>(event->GetTarget())->InputFileChanged();
+}
+void ImportAsciiFileInOut::BrowseCB(XOMEvent* event) {
+  SFSelector::Open(
+      34, "Text Files (*.txt) *.txt|All Files (*) *",
+      [](const char* path, XOMEvObject* page) {
+        // The field's change reads the file, as when it is typed.
+        if (path) static_cast<ImportAsciiFileInOut*>(page)->inputField->SetText(path, 1);
+      },
+      static_cast<ImportAsciiFileInOut*>(event->GetTarget()), nullptr, 0, 0, nullptr);
 }
 void ImportAsciiFileInOut::DataFormatCB(XOMEvent* event) {
   static_cast<ImportAsciiFileInOut*>(event->GetTarget())->DataFormatChanged();

@@ -54,6 +54,7 @@ class ZYQ_API ImportAsciiFileInOut : public WizardPanel {
 
  private:
   static void InputCB(XOMEvent* event);
+  static void BrowseCB(XOMEvent* event);
   static void DataFormatCB(XOMEvent* event);
   static void ImportOptionCB(XOMEvent* event);
   static void RangeCB(XOMEvent* event);

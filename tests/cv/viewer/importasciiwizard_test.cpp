@@ -3,6 +3,7 @@
 // person sets, the coordinate choices, and imports read back from outside.
 #include "cv/attrtables/importasciiwizard.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/low/tempnames.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/scriptvalues.h"
@@ -79,6 +81,19 @@ void ChooseOutput(ImportAsciiTPWizard* wizard, const std::string& path, const ch
   output->SetFileName(path.c_str());
   output->SetLayerText(layer, 0);
   programstart::Settle();
+}
+
+// The import's description files left in the temporary directory.
+int SchemaFiles() {
+  const char* where = IMPGetTempDir();
+  DIR* directory = where ? opendir(where) : nullptr;
+  int count = 0;
+  for (dirent* entry = directory ? readdir(directory) : nullptr; entry; entry = readdir(directory)) {
+    const std::string name = entry->d_name;
+    count += name.rfind("impasc", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".gav";
+  }
+  if (directory) closedir(directory);
+  return count;
 }
 
 std::string Title(Wizard* wizard) {
@@ -309,6 +324,7 @@ TEST(ImportAsciiWizardProgram, TenThousandPointsEqualTheOutsideReadersImport) {
                            "' -oo X_POSSIBLE_NAMES=x -oo Y_POSSIBLE_NAMES=y >/dev/null 2>&1")
                               .c_str()),
               0);
+    const int schemas = SchemaFiles();
     ImportAsciiTPWizard* wizard = OpenWizard(dir);
     ASSERT_NE(wizard, nullptr);
     const std::string shp = dir.file("imported.shp");
@@ -319,6 +335,8 @@ TEST(ImportAsciiWizardProgram, TenThousandPointsEqualTheOutsideReadersImport) {
     Press(wizard, "FinishB");
     EXPECT_EQ(Shown(), "");
     EXPECT_EQ(ImportAsciiTPWizard::Current(), nullptr) << "Finish closes the wizard";
+    // Each parse wrote a description; none is left behind.
+    EXPECT_EQ(SchemaFiles(), schemas);
     const std::vector<std::string> expected = OgrFeatures(reference, {"id", "name"});
     ASSERT_EQ(expected.size(), 10000u);
     const std::vector<std::string> got = OgrFeatures(shp, {"id", "name"});
