@@ -42,12 +42,14 @@
 #include "cv/mapmodel/project.h"
 #include "cv/panels/layerchooser.h"
 #include "cv/viewer/analysiscommands.h"
+#include "gearkit/iconmanager.h"
 #include "gearkit/sfselector.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/pixmap.h"
 #include "wux/resources.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
@@ -676,21 +678,37 @@ ImportAsciiLayerInfo::ImportAsciiLayerInfo(ImportAsciiTPWizard* wizard) : Wizard
   projectionArea->SetSensitive(0);
   auto* attributes = new WUXArea(area, "ImpAsc_AttributesA", wuxTitle, "@ImpAsc_ImpAtt:Import Attributes", wuxTopAttach,
                                  projectionBox, wuxRightStretch, 1, wuxBottomStretch, 1, wuxEnd);
-  table = new YXTTable(attributes, "OutputAttributesT", wuxXSize, 420, wuxYSize, 180, wuxEnd);
+  table = new YXTTable(attributes, "OutputAttributesT", wuxXSize, 480, wuxYSize, 180, wuxEnd);
   table->SetContainerMode(1);
-  table->SetSize(4, 0);
+  table->SetSize(5, 0);
   table->ShowHeadings(1, 0);
-  const char* const headings[] = {"@@Import", "@FieldName:Field Name", "@@Description", "@ImpAsc_DT:DataType"};
-  const int widths[] = {60, 110, 200, 80};
-  for (int c = 0; c < 4; ++c) {
+  const char* const headings[] = {"@@Import", "@FieldName:Field Name", "@@Description", "@ImpAsc_DT:DataType", ""};
+  // The arrow column holds its picture besides the cell margins.
+  const int widths[] = {60, 110, 200, 80, 24};
+  for (int c = 0; c < 5; ++c) {
     table->SetCellValues(c, -1, wuxText, headings[c], wuxEnd);
     table->SetWidth(c, widths[c]);
   }
   table->AddCallback(YXTCellChangeEvent::Code, CellCB, EvImmediate, this, nullptr);
+  if (WUXPixmap* drawing = table->GetPixmap())
+    drawing->AddCallback(WUXButtonPressEvent::Code, PressCB, EvImmediate, this, nullptr);
+  const XOMColor cyan(0, 255, 255), grey(240, 240, 240);
+  const XOMColor page = area->GetBackground();
+  pictures[0] = PrepareIconRecolored("as_ucksquare.bmp", &cyan, &page);
+  pictures[1] = PrepareIconRecolored("as_cksquare.bmp", &cyan, &grey);
+  pictures[2] = PrepareIconRecolored("as_ckgsquare.bmp", &cyan, &page);
+  arrow = PrepareIconRecolored("cv_vcr_downs.bmp", &cyan, &grey);
   wizard->GetHelpTopics().Add(kHelpTab, "ImportAsciiLayerInfo", "Vezide_Rozezi|File|Utility|ImportASCWizard_LayerInfo");
 }
 
-ImportAsciiLayerInfo::~ImportAsciiLayerInfo() = default;
+ImportAsciiLayerInfo::~ImportAsciiLayerInfo() {
+  PANCloseDropDown(&typeList, this);
+  if (table) {
+    table->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    if (WUXPixmap* drawing = table->GetPixmap()) drawing->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  }
+  for (WUXImage* image : {pictures[0], pictures[1], pictures[2], arrow}) delete image;
+}
 
 void ImportAsciiLayerInfo::Enter() {
   ImportTxtTPParser* parser = owner->GetParser();
@@ -731,7 +749,7 @@ void ImportAsciiLayerInfo::FillTable(int listCoordinates) {
       field.description = description ? description : field.name;
       field.type = 3;
     }
-  table->SetSize(4, static_cast<int>(rowMap.size()));
+  table->SetSize(5, static_cast<int>(rowMap.size()));
   for (int row = 0; row < static_cast<int>(rowMap.size()); ++row) ShowRow(row);
   table->Draw(0);
 }
@@ -744,10 +762,15 @@ void ImportAsciiLayerInfo::ShowRow(int row) {
   const int imported = parser->GetImportFlags()[static_cast<size_t>(i)];
   const int fixedCoordinate =
       parser->GetCoordinatesAsFields() && (i == parser->GetX() || i == parser->GetY() || i == parser->GetZ());
-  table->SetCellValues(0, row, wuxText, fixedCoordinate ? "[+]" : imported ? "[x]" : "[ ]", wuxEnd);
-  table->SetCellValues(1, row, wuxText, field.name.c_str(), wuxIsEditable, imported, wuxEnd);
-  table->SetCellValues(2, row, wuxText, field.description.c_str(), wuxIsEditable, imported, wuxEnd);
+  table->SetCellValues(0, row, wuxImage, pictures[fixedCoordinate ? 2 : imported ? 1 : 0], wuxEnd);
+  // Editing starts with a click on an imported field's cell.
+  table->SetCellValues(1, row, wuxText, field.name.c_str(), wuxIsEditable, 0, wuxEnd);
+  table->SetCellValues(2, row, wuxText, field.description.c_str(), wuxIsEditable, 0, wuxEnd);
   table->SetCellValues(3, row, wuxText, ImportTypeName(field.type), wuxEnd);
+  table->SetCellValues(4, row, wuxImage, arrow, wuxEnd);
+  static const XOMColor kGrey(240, 240, 240);
+  const XOMColor background = imported ? kGrey : GetArea()->GetBackground();
+  for (int c = 0; c < 4; ++c) table->SetCellValues(c, row, wuxBackground, &background, wuxEnd);
 }
 
 int ImportAsciiLayerInfo::ChooseCoordinate(char axis, int item) {
@@ -799,6 +822,53 @@ void ImportAsciiLayerInfo::RenameField(int row, const char* name, const char* de
   if (name) field.name = name;
   if (description) field.description = description;
   ShowRow(row);
+}
+
+void ImportAsciiLayerInfo::CellPressed(int column, int row) {
+  if (typeList.window) {
+    PANCloseDropDown(&typeList, this);
+    return;
+  }
+  const int i = GetRowField(row);
+  if (i < 0) return;
+  const int imported = owner->GetParser()->GetImportFlags()[static_cast<size_t>(i)];
+  if (column == 0) ToggleImport(row);
+  if (column == 4 && imported) {
+    std::vector<std::string> entries;
+    for (const char* name : kTypeNames) entries.push_back(NLSLookup(name));
+    editedRow = row;
+    // A top-level window: one parented to the page would sit inside it.
+    WUXDisplay* display = GetArea()->GetDisplay() ? GetArea()->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+    typeList = PANOpenDropDown(display, entries, -1, TypeCB, TypeLostCB, this);
+  }
+  if ((column == 1 || column == 2) && imported) {
+    table->SetCellValues(column, row, wuxIsEditable, 1, wuxEnd);
+    table->EditCell(column, row);
+  }
+}
+
+void ImportAsciiLayerInfo::TypeChosen(int item) {
+  const int row = editedRow;
+  PANCloseDropDown(&typeList, this);
+  ChooseType(row, item);
+}
+
+void ImportAsciiLayerInfo::PressCB(XOMEvent* event) {
+  auto* self = static_cast<ImportAsciiLayerInfo*>(event->GetTarget());
+  auto* press = dynamic_cast<WUXButtonEvent*>(event);
+  int column = -1, row = -1;
+  if (!press || press->button != 1 || !self->table->ScreenToCell(event, &column, &row)) return;
+  self->CellPressed(column, row);
+}
+
+void ImportAsciiLayerInfo::TypeCB(XOMEvent* event) {
+  auto* self = static_cast<ImportAsciiLayerInfo*>(event->GetTarget());
+  if (self->typeList.list) self->TypeChosen(self->typeList.list->GetSelection());
+}
+
+void ImportAsciiLayerInfo::TypeLostCB(XOMEvent* event) {
+  auto* self = static_cast<ImportAsciiLayerInfo*>(event->GetTarget());
+  PANCloseDropDown(&self->typeList, self);
 }
 
 void ImportAsciiLayerInfo::MenuCB(XOMEvent* event) {

@@ -8,12 +8,14 @@
 #include "base/gdb/core/layerdef.h"
 #include "cv/attrtables/importparser.h"
 #include "cv/mapmodel/panel.h"
+#include "cv/panels/dropdownlist.h"
 #include "cv/panels/wizard.h"
 #include "platform/export/zyqapi.h"
 
 class LayerChooser;
 class WUXCheckBox;
 class WUXElement;
+class WUXImage;
 class WUXLabel;
 class WUXOptionMenu;
 class WUXRadioManager;
@@ -156,6 +158,15 @@ class ZYQ_API ImportAsciiLayerInfo : public WizardPanel {
   // The georeferencing string for the output, empty for none.
   const std::string& GetProjection() const { return projection; }
 
+  // A click on the table's cell (mouse button 1).
+  void CellPressed(int column, int row);
+  // The picture a state of column 0 shows: 0 not imported, 1 imported, 2
+  // a coordinate kept as a field.
+  WUXImage* GetPicture(int state) const { return pictures[state]; }
+  const PANDropDown& GetTypeList() const { return typeList; }
+  // The type list's choice for the row being edited.
+  void TypeChosen(int item);
+
   WUXOptionMenu* GetCoordinateMenu(int axis) const { return menus[axis]; }
   YXTTable* GetTable() const { return table; }
   int GetRowField(int row) const;
@@ -165,6 +176,9 @@ class ZYQ_API ImportAsciiLayerInfo : public WizardPanel {
   void ShowRow(int row);
   static void MenuCB(XOMEvent* event);
   static void CellCB(XOMEvent* event);
+  static void PressCB(XOMEvent* event);
+  static void TypeCB(XOMEvent* event);
+  static void TypeLostCB(XOMEvent* event);
 
   ImportAsciiTPWizard* owner;
   WUXOptionMenu* menus[3] = {nullptr, nullptr, nullptr};
@@ -173,6 +187,10 @@ class ZYQ_API ImportAsciiLayerInfo : public WizardPanel {
   YXTTable* table = nullptr;
   std::vector<int> rowMap;
   std::string projection;
+  WUXImage* pictures[3] = {nullptr, nullptr, nullptr};
+  WUXImage* arrow = nullptr;
+  PANDropDown typeList;
+  int editedRow = -1;
 };
 
 class ZYQ_API ImportAsciiTPWizard : public Wizard {

@@ -27,8 +27,10 @@
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/display.h"
+#include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttable.h"
 
@@ -94,6 +96,26 @@ int SchemaFiles() {
   }
   if (directory) closedir(directory);
   return count;
+}
+
+// A click of mouse button 1 in the middle of the table's cell.
+void Click(YXTTable* table, int column, int row) {
+  XOMRect cell;
+  ASSERT_TRUE(table->GetCellRect(column, row, &cell)) << column << "," << row;
+  auto* press = new WUXButtonPressEvent(table->GetPixmap());
+  press->x = cell.x + cell.width / 2;
+  press->y = cell.y + cell.height / 2;
+  press->button = 1;
+  table->GetPixmap()->SendEvent(press);
+  programstart::Settle();
+}
+
+// The type list's item chosen for the row whose arrow was clicked.
+void ChooseType(ImportAsciiLayerInfo* page, int row, int item) {
+  Click(page->GetTable(), 4, row);
+  ASSERT_NE(page->GetTypeList().list, nullptr);
+  page->GetTypeList().list->SetSelection(item, 1, 0);
+  programstart::Settle();
 }
 
 std::string Title(Wizard* wizard) {
@@ -213,6 +235,16 @@ TEST(ImportAsciiWizardProgram, ThePagesRefuseWhatCannotBeImported) {
     EXPECT_EQ(Title(wizard), "Import ASCII Table/Points Wizard - Step 3 of 3");
     ImportAsciiLayerInfo* page3 = wizard->GetLayerPage();
     EXPECT_EQ(page3->GetTable()->GetRows(), 4);
+    // A click on the check leaves the field out and back in.
+    YXTTable* attributes = page3->GetTable();
+    EXPECT_EQ(attributes->GetCellValue(0, 3, wuxImage), page3->GetPicture(1));
+    Click(attributes, 0, 3);
+    EXPECT_EQ(parser->GetImportFlags()[3], 0);
+    EXPECT_EQ(attributes->GetCellValue(0, 3, wuxImage), page3->GetPicture(0));
+    Click(attributes, 4, 3);
+    EXPECT_EQ(page3->GetTypeList().window, nullptr) << "no type for a field left out";
+    Click(attributes, 0, 3);
+    EXPECT_EQ(parser->GetImportFlags()[3], 1);
     // A coordinate on a field still typed Text is refused; as Float it is
     // taken.
     page3->GetCoordinateMenu(2)->SetSelection(2, 1, 0);
@@ -220,7 +252,8 @@ TEST(ImportAsciiWizardProgram, ThePagesRefuseWhatCannotBeImported) {
     EXPECT_NE(Shown().find("Selected field is not an numeric data field."), std::string::npos);
     EXPECT_EQ(parser->GetZ(), -1);
     EXPECT_EQ(page3->GetCoordinateMenu(2)->GetSelection(), 0);
-    page3->ChooseType(1, 2);
+    ASSERT_NO_FATAL_FAILURE(ChooseType(page3, 1, 2));
+    EXPECT_EQ(page3->GetTypeList().window, nullptr) << "the choice closes the list";
     EXPECT_STREQ(static_cast<const char*>(page3->GetTable()->GetCellValue(3, 1, wuxText)), "Float");
     page3->GetCoordinateMenu(2)->SetSelection(2, 1, 0);
     programstart::Settle();
@@ -293,19 +326,19 @@ void WalkComma(ImportAsciiTPWizard* wizard, const std::string& input, const std:
   // A chosen coordinate leaves the table, which lists the other fields
   // again as Text: each coordinate is typed just before it is chosen.
   if (xItem) {
-    page3->ChooseType(1, 3);
+    ASSERT_NO_FATAL_FAILURE(ChooseType(page3, 1, 3));
     page3->GetCoordinateMenu(0)->SetSelection(xItem, 1, 0);
     programstart::Settle();
   }
   if (yItem) {
-    page3->ChooseType(xItem ? 1 : 2, 3);
+    ASSERT_NO_FATAL_FAILURE(ChooseType(page3, xItem ? 1 : 2, 3));
     page3->GetCoordinateMenu(1)->SetSelection(yItem, 1, 0);
     programstart::Settle();
   }
-  page3->ChooseType(0, 1);
+  ASSERT_NO_FATAL_FAILURE(ChooseType(page3, 0, 1));
   if (!xItem && !yItem) {
-    page3->ChooseType(1, 3);
-    page3->ChooseType(2, 3);
+    ASSERT_NO_FATAL_FAILURE(ChooseType(page3, 1, 3));
+    ASSERT_NO_FATAL_FAILURE(ChooseType(page3, 2, 3));
   }
 }
 
