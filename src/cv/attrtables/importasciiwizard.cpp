@@ -398,11 +398,13 @@ ImportAsciiOutFormat::ImportAsciiOutFormat(ImportAsciiTPWizard* wizard) : Wizard
   widthsTable->SetCellValues(0, -1, wuxText, "1", wuxEnd);
   widthsTable->SetCellValues(0, 0, wuxText, "1", wuxIsEditable, 1, wuxEnd);
   widthsTable->AddCallback(YXTCellChangeEvent::Code, WidthCB, EvImmediate, this, nullptr);
-  addButton = new WUXButton(widths, "ImpAsc_AddB", wuxText, "+", wuxHintText, "@AddField:Add Field", wuxTopAttach,
-                            widthsTable, wuxEnd);
+  const XOMColor background = widths->GetBackground();
+  addButton = MakeIconButton(widths, "ImpAsc_AddB", "as_plus.bmp", "+", "@AddField:Add Field", background);
+  addButton->Place(wuxTopAttach, widthsTable, wuxEnd);
   addButton->AddCallback(WUXSelectEvent::Code, AddCB, EvImmediate, this, nullptr);
-  removeButton = new WUXButton(widths, "ImpAsc_RemoveB", wuxText, "-", wuxHintText, "@ImpAsc_RemoveHint:Remove Field",
-                               wuxTopAttach, widthsTable, wuxLeftAttach, addButton, wuxEnd);
+  removeButton =
+      MakeIconButton(widths, "ImpAsc_RemoveB", "as_minus.bmp", "-", "@ImpAsc_RemoveHint:Remove Field", background);
+  removeButton->Place(wuxTopAttach, widthsTable, wuxLeftAttach, addButton, wuxEnd);
   removeButton->SetSensitive(0);
   removeButton->AddCallback(WUXSelectEvent::Code, RemoveCB, EvImmediate, this, nullptr);
   auto* sum = new WUXArea(widths, "SumA", wuxLeftAttach, widthsTable, wuxEnd);

@@ -28,6 +28,7 @@
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/image.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/pixmap.h"
@@ -108,6 +109,15 @@ void Click(YXTTable* table, int column, int row) {
   press->button = 1;
   table->GetPixmap()->SendEvent(press);
   programstart::Settle();
+}
+
+// Whether the picture of an import check shows the tick (black where the
+// tick's stroke crosses the box, white there in an empty box); -1 without
+// a picture.
+int Ticked(void* picture) {
+  auto* image = static_cast<WUXImage*>(picture);
+  if (!image || !image->GetRedData() || image->GetXSize() < 13) return -1;
+  return image->GetRedData()[8 * image->GetXSize() + 5] == 0 ? 1 : 0;
 }
 
 // The type list's item chosen for the row whose arrow was clicked.
@@ -237,10 +247,10 @@ TEST(ImportAsciiWizardProgram, ThePagesRefuseWhatCannotBeImported) {
     EXPECT_EQ(page3->GetTable()->GetRows(), 4);
     // A click on the check leaves the field out and back in.
     YXTTable* attributes = page3->GetTable();
-    EXPECT_EQ(attributes->GetCellValue(0, 3, wuxImage), page3->GetPicture(1));
+    EXPECT_EQ(Ticked(attributes->GetCellValue(0, 3, wuxImage)), 1);
     Click(attributes, 0, 3);
     EXPECT_EQ(parser->GetImportFlags()[3], 0);
-    EXPECT_EQ(attributes->GetCellValue(0, 3, wuxImage), page3->GetPicture(0));
+    EXPECT_EQ(Ticked(attributes->GetCellValue(0, 3, wuxImage)), 0);
     Click(attributes, 4, 3);
     EXPECT_EQ(page3->GetTypeList().window, nullptr) << "no type for a field left out";
     Click(attributes, 0, 3);
