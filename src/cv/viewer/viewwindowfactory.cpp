@@ -11,6 +11,7 @@
 #include "cv/attrtables/aggregatedissolve.h"
 #include "cv/attrtables/areaneighbors.h"
 #include "cv/attrtables/bufferwizard.h"
+#include "cv/attrtables/importasciiwizard.h"
 #include "cv/attrtables/overlaywizard.h"
 #include "cv/attrtables/spatsel.h"
 #include "cv/attrtables/yxtgdbrecview.h"
@@ -272,6 +273,7 @@ void TKVAppInstallViewWindows() {
   ACInstallCalculatorPanels();
   InstallBufferWizard();
   InstallOverlayWizard();
+  InstallImportAsciiTPWizard();
   InstallAggregateDissolveDialog();
   InstallRecordView();
   SpatSelInstallQueries();
