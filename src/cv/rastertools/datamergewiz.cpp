@@ -33,7 +33,9 @@
 #include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/project.h"
+#include "cv/rastertools/datamergeparams.h"
 #include "cv/viewer/rastercommands.h"
+#include "cv/viewer/treepopups.h"
 #include "gearkit/compat.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -41,6 +43,7 @@
 #include "wux/htmlhelp.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttree.h"
 
@@ -119,26 +122,6 @@ void MergeFileTypesTI::ActionWhenUnChecked() {
 void MergeFileTypesTI::ActionWhenSelected(YXTTIRelPosition) { panel->UpdateCheckStates(); }
 
 // ------------------------------------------------------------ output tree
-
-class OutputFileLayerTI : public YXTTreeItem {
- public:
-  OutputFileLayerTI(YXTTreeItem* parent, const MergeLayerEntry& e, const char* text)
-      : YXTTreeItem(parent, text, YXTResImageName, LayerTypeIconName(e.layerType), wuxEnd), entry(e) {}
-  const char* GetClassName() const override { return "OutputFileLayerTI"; }
-  // Any position among the output layers.
-  int ActionWhenDroppedInBetween(YXTTreeItem* before, YXTTreeItem* after) override { return before || after; }
-  int IsValidName(char*&) override { return 1; }
-  MergeLayerEntry entry;
-};
-
-class OutputFileListTI : public YXTTreeItem {
- public:
-  OutputFileListTI(YXTTreeItem* root, const char* text)
-      : YXTTreeItem(root, text, YXTResImageName, "tl_file.bmp", wuxEnd) {}
-  const char* GetClassName() const override { return "OutputFileListTI"; }
-  int ActionWhenDropped(YXTTreeItem*) override { return 1; }
-  int IsValidParent(YXTTreeItem* item) override { return dynamic_cast<OutputFileLayerTI*>(item) != nullptr; }
-};
 
 int SourceDataType(FILE* fp, int channel) {
   int type = 0;
@@ -414,22 +397,7 @@ TYRNMergeSetupPanel::TYRNMergeSetupPanel(TYRNDataMergeWiz* wizard, TYRNProject*,
 
 void TYRNMergeSetupPanel::SetSizeAnswer(int answer) { gSizeAnswer = answer; }
 
-namespace {
-
-// The element of that name anywhere below the parent.
-WUXElement* FindBelow(const WUXParent* parent, const char* name) {
-  for (int i = 0; parent && i < parent->GetNumChildren(); ++i) {
-    WUXElement* child = parent->GetChildren()[i];
-    if (child && child->GetName() && std::strcmp(child->GetName(), name) == 0) return child;
-    if (WUXElement* below = child && child->IsParent() ? FindBelow(static_cast<WUXParent*>(child), name) : nullptr)
-      return below;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-WUXElement* TYRNMergeSetupPanel::GetField(const char* field) const { return FindBelow(GetArea(), field); }
+WUXElement* TYRNMergeSetupPanel::GetField(const char* field) const { return MergeFindBelow(GetArea(), field); }
 
 std::string TYRNMergeSetupPanel::GetOutputName() const {
   const char* text = name ? name->GetText() : nullptr;
@@ -633,6 +601,118 @@ int TYRNMergeSetupPanel::GetSettings(MergeSettings* settings) const {
   return settings->pixels > 0 && settings->lines > 0;
 }
 
+// ------------------------------------------------------------ output items
+
+OutputFileLayerTI::OutputFileLayerTI(YXTTreeItem* parent, const MergeLayerEntry& e, const char* text, const char* layer,
+                                     const std::string& outputName)
+    : YXTTreeItem(parent, text, YXTResImageName, LayerTypeIconName(e.layerType), wuxEnd),
+      entry(e),
+      description(layer ? layer : ""),
+      output(outputName) {}
+
+OutputFileLayerTI::~OutputFileLayerTI() {
+  // An open parameter window would write into an entry that is gone.
+  if (MergeParameterPanel* open = panel) {
+    panel = nullptr;
+    open->SetSlot(nullptr);
+    open->Cancel();
+  }
+}
+
+MergeParameterPanel* OutputFileLayerTI::OpenParameters() {
+  if (!panel) {
+    MergeParameterTarget target;
+    target.entry = &entry;
+    target.outputName = output;
+    target.inputFile = entry.source && fp2filename(entry.source) ? fp2filename(entry.source) : "";
+    target.inputLayer = description;
+    panel = MergeParameterPanel::Make(target);
+    panel->SetSlot(&panel);
+  }
+  panel->Popup();
+  return panel;
+}
+
+void OutputFileLayerTI::Remove() {
+  YXTTreeItem* parent = GetParent();
+  YXTTree* owner = GetTree();
+  if (parent) parent->Remove(this);
+  if (owner) {
+    owner->RemakeTree();
+    owner->Draw();
+  }
+  Destroy();
+}
+
+void OutputFileLayerTI::BuildPopupMenu() {
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, GetTree(), "OutputFileLayerPopup");
+  if (!popup) return;
+  AddPopupEntry(popup, "RenamePI", "@@Rename")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<OutputFileLayerTI*>(e->GetTarget())->EditText(); }, EvLow,
+          this, nullptr);
+  AddPopupEntry(popup, "RemovePI", "@@Remove")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<OutputFileLayerTI*>(e->GetTarget())->Remove(); }, EvLow,
+          this, nullptr);
+  // Only a raster layer can go into a channel the output already has.
+  if (entry.layerType == GDB_LAYERTYPE_IMAGE && !entry.newOutput) {
+    const auto channels = MergeExistingOutputLayers(output, GDB_LAYERTYPE_IMAGE);
+    if (!channels.empty()) {
+      WUXPopupItem* submenu = AddPopupEntry(popup, "ChooseLPI", "@DMG-ChOutLayer:Choose Output Layer");
+      for (const auto& channel : channels) {
+        const std::string name = MergePrintf("DescLPI%d", channel.first);
+        AddPopupEntry(submenu, name.c_str(), channel.second.c_str())
+            ->AddCallback(
+                WUXSelectEvent::Code,
+                [](XOMEvent* e) {
+                  auto* item = static_cast<OutputFileLayerTI*>(e->GetTarget());
+                  const int number = static_cast<int>(reinterpret_cast<intptr_t>(e->GetUserData()));
+                  item->entry.target = number;
+                  item->entry.menuIndex = number;
+                },
+                EvLow, this, reinterpret_cast<void*>(static_cast<intptr_t>(channel.first)));
+      }
+    }
+  }
+  AddPopupEntry(popup, "SetParameter", "Set Parameters")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<OutputFileLayerTI*>(e->GetTarget())->OpenParameters(); },
+          EvLow, this, nullptr);
+}
+
+namespace {
+
+// The menu of several selected layers, kept in the slot of the item the
+// tree asked; its entry removes every selected layer of the file.
+void BuildMultiRemoveMenu(XOMEvObject* owner, WUXPopupItem*& slot, OutputFileListTI* file) {
+  WUXPopupItem* popup = file ? NewTreePopup(owner, slot, file->GetTree(), "MultiPopup") : nullptr;
+  if (!popup) return;
+  AddPopupEntry(popup, "MRemove", "@@Remove")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<OutputFileListTI*>(e->GetTarget())->RemoveSelected(); },
+          EvLow, file, nullptr);
+}
+
+}  // namespace
+
+void OutputFileLayerTI::BuildMultiSelectionPopupMenu() {
+  BuildMultiRemoveMenu(this, popupMenu, dynamic_cast<OutputFileListTI*>(GetParent()));
+}
+
+OutputFileListTI::OutputFileListTI(YXTTreeItem* root, const char* text)
+    : YXTTreeItem(root, text, YXTResImageName, "tl_file.bmp", wuxEnd) {}
+
+void OutputFileListTI::BuildMultiSelectionPopupMenu() { BuildMultiRemoveMenu(this, popupMenu, this); }
+
+void OutputFileListTI::RemoveSelected() {
+  std::vector<OutputFileLayerTI*> selected;
+  for (int i = 0; i < GetCount(); ++i)
+    if (auto* layer = dynamic_cast<OutputFileLayerTI*>(GetItem(i)); layer && layer->IsSelected())
+      selected.push_back(layer);
+  for (OutputFileLayerTI* layer : selected) layer->Remove();
+}
+
 // ------------------------------------------------------------ output panel
 
 TYRNMergeOutputPanel::TYRNMergeOutputPanel(TYRNDataMergeWiz* wizard, TYRNProject*, HelpTopicTable* help)
@@ -708,7 +788,7 @@ void TYRNMergeOutputPanel::BuildOutputTree(const std::vector<const MergeInputLay
                             slash  ? slash + 1
                             : file ? file
                                    : "");
-      new OutputFileLayerTI(fileItem, e, e.label.c_str());
+      new OutputFileLayerTI(fileItem, e, e.label.c_str(), l->info ? l->info->GetFullDescription() : "", settings.name);
     }
   fileItem->SetState(YXTExpanded, 0);
   tree->RemakeTree();

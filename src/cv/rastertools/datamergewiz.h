@@ -9,6 +9,7 @@
 #include "cv/panels/wizard.h"
 #include "cv/rastertools/datamerge.h"
 #include "platform/export/zyqapi.h"
+#include "wux/yxt/yxttree.h"
 
 class FMGDBFile;
 class FMLayerInfo;
@@ -20,9 +21,9 @@ class WUXOptionMenu;
 class WUXRadioManager;
 class WUXTextField;
 class XOMEvent;
-class YXTTree;
-class YXTTreeItem;
+class MergeParameterPanel;
 class TYRNDataMergeWiz;
+class WUXPopupItem;
 
 // A layer of an input file, with the grid of its file for the extents
 // and overlap tests.
@@ -109,6 +110,47 @@ class ZYQ_API TYRNMergeSetupPanel : public MergewizPanel {
   int updating = 0;
 };
 
+// An output layer of step 3: its merge entry, a pop-up to rename, remove,
+// retarget or tune it, and its parameter window on a double click.
+class OutputFileLayerTI : public YXTTreeItem {
+ public:
+  OutputFileLayerTI(YXTTreeItem* parent, const MergeLayerEntry& entry, const char* text, const char* description,
+                    const std::string& output);
+  ~OutputFileLayerTI() override;
+  const char* GetClassName() const override { return "OutputFileLayerTI"; }
+  // Any position among the output layers.
+  int ActionWhenDroppedInBetween(YXTTreeItem* before, YXTTreeItem* after) override { return before || after; }
+  int IsValidName(char*&) override { return 1; }
+  void ActionWhenDoubleClicked() override { OpenParameters(); }
+  void BuildPopupMenu() override;
+  void BuildMultiSelectionPopupMenu() override;
+  // The parameter window of the entry's layer kind, made on first use.
+  MergeParameterPanel* OpenParameters();
+  MergeParameterPanel* GetParameterPanel() const { return panel; }
+  WUXPopupItem* GetPopupMenu() const { return popupMenu; }
+  void Remove();
+
+  MergeLayerEntry entry;
+  std::string description;
+  std::string output;
+
+ private:
+  MergeParameterPanel* panel = nullptr;
+};
+
+// The output file above its layers; every selected layer goes from its
+// multi-selection pop-up.
+class OutputFileListTI : public YXTTreeItem {
+ public:
+  OutputFileListTI(YXTTreeItem* root, const char* text);
+  const char* GetClassName() const override { return "OutputFileListTI"; }
+  int ActionWhenDropped(YXTTreeItem*) override { return 1; }
+  int IsValidParent(YXTTreeItem* item) override { return dynamic_cast<OutputFileLayerTI*>(item) != nullptr; }
+  void BuildMultiSelectionPopupMenu() override;
+  WUXPopupItem* GetPopupMenu() const { return popupMenu; }
+  void RemoveSelected();
+};
+
 class ZYQ_API TYRNMergeOutputPanel : public MergewizPanel {
  public:
   TYRNMergeOutputPanel(TYRNDataMergeWiz* wizard, TYRNProject* owner, HelpTopicTable* help);
@@ -126,11 +168,12 @@ class ZYQ_API TYRNMergeOutputPanel : public MergewizPanel {
 
   MergeSettings settings;
   YXTTree* GetTree() const { return tree; }
+  OutputFileListTI* GetFileItem() const { return fileItem; }
 
  private:
   YXTTree* tree = nullptr;
   YXTTreeItem* root = nullptr;
-  YXTTreeItem* fileItem = nullptr;
+  OutputFileListTI* fileItem = nullptr;
 };
 
 class ZYQ_API TYRNDataMergeWiz : public Mergewiz {

@@ -1,7 +1,7 @@
 // The merge wizard's pages in the program without a screen: the setup
 // page's answers to a new and an existing output name, to a change of
-// format and to a non-integral size, and the input list that takes a file
-// once.
+// format and to a non-integral size, the input list that takes a file
+// once, and the output layers' menus and parameter windows.
 #include "cv/rastertools/datamergewiz.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +12,21 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/xom/dispatcher.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/project.h"
+#include "cv/rastertools/datamergeparams.h"
 #include "mergeinputs.h"
 #include "programstart.h"
 #include "testsupport.h"
+#include "wux/button.h"
 #include "wux/element.h"
+#include "wux/events.h"
 #include "wux/list.h"
+#include "wux/menu.h"
+#include "wux/window.h"
 #include "wux/yxt/yxttree.h"
 
 namespace datamergewiz_test {
@@ -30,6 +38,58 @@ using namespace mergeinputs;
 std::string Text(TYRNMergeSetupPanel* page, const char* field) {
   WUXElement* e = page->GetField(field);
   return e && e->GetText() ? e->GetText() : "";
+}
+
+// What a person's press of the element does, and what it leaves queued.
+void Press(WUXElement* element) {
+  ASSERT_NE(element, nullptr);
+  element->SendEvent(new WUXSelectEvent);
+  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
+  gpoDispatcher->DispatchLoop(EvAllButLowest);
+}
+
+OutputFileLayerTI* Layer(TYRNDataMergeWiz* wizard, size_t index) {
+  const std::vector<YXTTreeItem*> items = wizard->GetOutputPanel()->Items();
+  return index < items.size() ? dynamic_cast<OutputFileLayerTI*>(items[index]) : nullptr;
+}
+
+// A new output on the image's grid, typed into step 2.
+void NewOutputOnTheImage(TYRNMergeSetupPanel* setup, const std::string& name) {
+  setup->GetField("OutFileCB")->SetText(name.c_str(), 1);
+  setup->GetField("ULXTF")->SetText("400000", 0);
+  setup->GetField("ULYTF")->SetText("5000000", 0);
+  setup->GetField("LRXTF")->SetText("401200", 0);
+  setup->GetField("LRYTF")->SetText("4998800", 0);
+  setup->GetField("YPxSizeTF")->SetText("30", 0);
+  setup->GetField("XPxSizeTF")->SetText("30", 1);
+}
+
+int MenuIndex(WUXElement* element) { return element ? element->GetSelection() : -1; }
+
+// The texts of an option menu's items.
+std::vector<std::string> MenuTexts(WUXElement* element) {
+  std::vector<std::string> texts;
+  auto* menu = dynamic_cast<WUXOptionMenu*>(element);
+  for (int i = 0; menu; ++i) {
+    char* text = menu->GetOptionItemName(i);
+    if (!text) break;
+    texts.emplace_back(text);
+    std::free(text);
+  }
+  return texts;
+}
+
+// The entry of the item's pop-up, looked for in its sub-menus too.
+WUXElement* MenuEntry(OutputFileLayerTI* item, const char* name, bool multiple = false) {
+  if (multiple)
+    item->BuildMultiSelectionPopupMenu();
+  else
+    item->BuildPopupMenu();
+  WUXParent* menu = item->GetPopupMenu();
+  if (!menu) return nullptr;
+  if (WUXElement* found = menu->FindElement(name)) return found;
+  auto* sub = dynamic_cast<WUXParent*>(menu->FindElement("ChooseLPI"));
+  return sub ? sub->FindElement(name) : nullptr;
 }
 
 TEST(DataMergeWizardPages, SetupAnswersAndTheInputListTakesAFileOnce) {
@@ -108,6 +168,223 @@ TEST(DataMergeWizardPages, SetupAnswersAndTheInputListTakesAFileOnce) {
     EXPECT_EQ(Text(setup, "SizeYL"), "200");
     EXPECT_EQ(Text(setup, "XPxSizeTF"), "0.3003003");
     TYRNMergeSetupPanel::SetSizeAnswer(-1);
+    wizard->Destroy();
+  });
+}
+
+// Step 3 with an output that exists: the layer menus retarget, tune and
+// remove layers, and the run writes where the windows said.
+TEST(DataMergeWizardPages, OutputLayerMenusAndParameterWindows) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(*dir, 16, 16, 1), nullptr);
+    {
+      FILE* image = MakeNative(dir->file("image.zyq"), 40, 40, 3, 0, "UTM 11 E000", 400000, 5000000, 30, -30);
+      Write(image, 1, 40, 40, Red);
+      Write(image, 2, 40, 40, Green);
+      GDBClose(image);
+      FILE* out = MakeNative(dir->file("out.zyq"), 40, 40, 3, 0, "UTM 11 E000", 400000, 5000000, 30, -30);
+      for (int c = 1; c <= 3; ++c) {
+        char text[GDB_DESCRIPTION_SIZE] = {};
+        std::snprintf(text, sizeof text, "Kept %d", c);
+        GDBChanDescIO(out, 1, c, text);
+      }
+      GDBClose(out);
+    }
+    TYRNProject* project = TYRNGetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    ASSERT_GT(project->GetFileManager()->OpenFile(dir->file("image.zyq").c_str(), "r"), 0);
+    TYRNDataMergeWiz* wizard = OpenDataMergeWizard(project, nullptr);
+    ASSERT_NE(wizard, nullptr);
+    TYRNMergeInputPanel* input = wizard->GetInputPanel();
+    YXTTreeItem* file = nullptr;
+    for (int i = 0; i < input->GetRoot()->GetCount(); ++i) {
+      const std::string text = input->GetRoot()->GetItem(i)->GetText();
+      if (text.size() >= 9 && text.compare(text.size() - 9, 9, "image.zyq") == 0) file = input->GetRoot()->GetItem(i);
+    }
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetCount(), 3);
+    file->GetItem(0)->SetChecked(1, 1);
+    file->GetItem(1)->SetChecked(1, 1);
+    EXPECT_EQ(wizard->GetNextButton()->IsSensitive(), 1);
+    Press(wizard->GetNextButton());
+    ASSERT_EQ(wizard->GetIndex(), 1);
+    TYRNMergeSetupPanel* setup = wizard->GetSetupPanel();
+
+    // A new output: every output menu holds only its new item, and there is
+    // no channel to choose.
+    NewOutputOnTheImage(setup, dir->file("new.zyq"));
+    Press(wizard->GetNextButton());
+    ASSERT_EQ(wizard->GetIndex(), 2);
+    ASSERT_EQ(wizard->GetOutputPanel()->Items().size(), 2u);
+    EXPECT_EQ(MenuEntry(Layer(wizard, 0), "ChooseLPI"), nullptr);
+    EXPECT_NE(MenuEntry(Layer(wizard, 0), "SetParameter"), nullptr);
+    MergeParameterPanel* panel = Layer(wizard, 0)->OpenParameters();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetWindow(), nullptr);
+    EXPECT_STREQ(panel->GetWindow()->GetName(), "ImageParameterW");
+    EXPECT_EQ(MenuTexts(panel->Find("OutputOM")), std::vector<std::string>{"[IMAGE]New Layer"});
+    Press(panel->Find("CancelB"));
+    EXPECT_EQ(Layer(wizard, 0)->GetParameterPanel(), nullptr);
+
+    // The existing output: its channels are offered by number and name.
+    Press(wizard->GetBackButton());
+    ASSERT_EQ(wizard->GetIndex(), 1);
+    setup->GetField("OutFileCB")->SetText(dir->file("out.zyq").c_str(), 1);
+    Press(wizard->GetNextButton());
+    ASSERT_EQ(wizard->GetIndex(), 2);
+    ASSERT_EQ(wizard->GetOutputPanel()->Items().size(), 2u);
+    OutputFileLayerTI* red = Layer(wizard, 0);
+    OutputFileLayerTI* green = Layer(wizard, 1);
+    EXPECT_EQ(red->entry.newOutput, 0);
+
+    // Double click: the window shows the input and the output's channels;
+    // channel 3 chosen, a no-data value typed, OK.
+    red->ActionWhenDoubleClicked();
+    panel = red->GetParameterPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_STREQ(panel->GetWindow()->GetText(), "Data Merge Wizard - Set Image Parameters");
+    EXPECT_EQ(std::string(panel->Find("DescFL")->GetText()), dir->file("image.zyq"));
+    EXPECT_EQ(MenuTexts(panel->Find("OutputOM")),
+              (std::vector<std::string>{"[IMAGE]New Layer", "1:Kept 1", "2:Kept 2", "3:Kept 3"}));
+    EXPECT_EQ(MenuIndex(panel->Find("OutputTOM")), 0);
+    EXPECT_STREQ(panel->Find("BackgroundTF")->GetText(), "");
+    panel->Find("OutputOM")->SetSelection(3, 1, 0);
+    panel->Find("BackgroundTF")->SetText("-5", 1);
+    Press(panel->Find("OKB"));
+    EXPECT_EQ(red->GetParameterPanel(), nullptr);
+    EXPECT_EQ(red->entry.target, 3);
+    EXPECT_EQ(red->entry.newTarget, 0);
+    EXPECT_EQ(red->entry.hasNoData, 1);
+    EXPECT_EQ(red->entry.noData, -5.0f);
+
+    // A fresh window from the entry; changes then Cancel leave it alone.
+    panel = red->OpenParameters();
+    EXPECT_EQ(panel->Find("OutputOM")->GetSelection(), 3);
+    EXPECT_STREQ(panel->Find("BackgroundTF")->GetText(), "-5.000000");
+    panel->Find("OutputTOM")->SetSelection(3, 1, 0);
+    panel->Find("OutputOM")->SetSelection(0, 1, 0);
+    Press(panel->Find("CancelB"));
+    EXPECT_EQ(red->entry.dataType, 1);
+    EXPECT_EQ(red->entry.target, 3);
+    // Cleared no-data text: no value.
+    panel = red->OpenParameters();
+    panel->Find("BackgroundTF")->SetText("", 1);
+    Press(panel->Find("OKB"));
+    EXPECT_EQ(red->entry.hasNoData, 0);
+
+    // "Choose Output Layer" targets channel 2 and keeps the new-layer flag:
+    // the window opens on the new item, and its OK makes a new channel.
+    Press(MenuEntry(green, "DescLPI2"));
+    EXPECT_EQ(green->entry.target, 2);
+    EXPECT_EQ(green->entry.newTarget, 1);
+    panel = green->OpenParameters();
+    EXPECT_EQ(panel->Find("OutputOM")->GetSelection(), 0);
+    Press(panel->Find("OKB"));
+    EXPECT_EQ(green->entry.target, 0);
+    EXPECT_EQ(green->entry.newTarget, 1);
+    Press(MenuEntry(green, "DescLPI1"));
+    EXPECT_EQ(green->entry.target, 1);
+
+    // The run writes the red channel into channel 3 and the green one into
+    // channel 1 of the existing file.
+    Press(wizard->GetFinishButton());
+    FILE* out = GDBOpen(dir->file("out.zyq").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(GDBChanNum(out), 3);
+    const std::vector<float> third = Read(out, 3, 40, 40), first = Read(out, 1, 40, 40);
+    int redEqual = 0, greenEqual = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        redEqual += third[static_cast<size_t>(y) * 40 + x] == Red(x, y);
+        greenEqual += first[static_cast<size_t>(y) * 40 + x] == Green(x, y);
+      }
+    EXPECT_EQ(redEqual, 1600);
+    EXPECT_EQ(greenEqual, 1600);
+    GDBClose(out);
+  });
+}
+
+// The window each layer kind gets, its output menu's new item, and what
+// its own rows write into the entry.
+TEST(DataMergeWizardPages, ParameterWindowByLayerKind) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(*dir, 16, 16, 1), nullptr);
+    const struct {
+      int layerType;
+      const char* window;
+      const char* menu;
+      const char* newItem;
+    } kCases[] = {
+        {2, "ImageParameterW", "OutputOM", "[IMAGE]New Layer"},
+        {101, "BitmapParameterW", "OutputOM", "[BIT]New Bitmap Layer"},
+        {116, "VectorParameterW", "VOutputOM", "[VEC]New Vector Layer"},
+        {116 | (3 << 16), "GenericParameterW", "VOutputOM", "New Output Layer"},
+        {171, "GenericParameterW", "VOutputOM", "[PCT]New PCT Layer"},
+        {999, "GenericParameterW", "VOutputOM", "New Output Layer"},
+    };
+    for (const auto& c : kCases) {
+      MergeLayerEntry entry;
+      entry.layerType = c.layerType;
+      entry.sampling = 4;
+      MergeParameterTarget target;
+      target.entry = &entry;
+      target.outputName = dir->file("none.zyq");
+      MergeParameterPanel* slot = MergeParameterPanel::Make(target);
+      slot->SetSlot(&slot);
+      ASSERT_NE(slot->GetWindow(), nullptr) << c.layerType;
+      EXPECT_STREQ(slot->GetWindow()->GetName(), c.window) << c.layerType;
+      EXPECT_EQ(MenuTexts(slot->Find(c.menu)), std::vector<std::string>{c.newItem}) << c.layerType;
+      if (c.layerType == 116) {
+        auto* clip = dynamic_cast<WUXCheckBox*>(slot->Find("OutputChB"));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetPressed(), 1);
+        clip->SetPressed(0, 1);
+      }
+      if (c.layerType == 101) {
+        EXPECT_STREQ(slot->Find("SamplingTF")->GetText(), "4");
+        slot->Find("SamplingTF")->SetText("7", 1);
+        slot->Find("TransformOrderOM")->SetSelection(2, 1, 0);
+      }
+      Press(slot->Find("OKB"));
+      EXPECT_EQ(slot, nullptr) << "the owner's slot is cleared";
+      EXPECT_EQ(entry.clip, c.layerType == 116 ? 0 : 1) << c.layerType;
+      EXPECT_EQ(entry.sampling, c.layerType == 101 ? 7 : 4) << c.layerType;
+      EXPECT_EQ(entry.order, c.layerType == 101 ? 2 : 0) << c.layerType;
+      EXPECT_EQ(entry.newTarget, 1);
+    }
+  });
+}
+
+// Remove from an item's menu and from the menu of several selected items.
+TEST(DataMergeWizardPages, OutputLayersRemovedFromTheirMenus) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(*dir, 16, 16, 1), nullptr);
+    GDBClose(MakeNative(dir->file("image.zyq"), 40, 40, 3, 0, "UTM 11 E000", 400000, 5000000, 30, -30));
+    TYRNProject* project = TYRNGetCurrentProject();
+    ASSERT_GT(project->GetFileManager()->OpenFile(dir->file("image.zyq").c_str(), "r"), 0);
+    TYRNDataMergeWiz* wizard = OpenDataMergeWizard(project, nullptr);
+    YXTTreeItem* root = wizard->GetInputPanel()->GetRoot();
+    YXTTreeItem* file = root->GetItem(root->GetCount() - 1);
+    ASSERT_EQ(file->GetCount(), 3);
+    file->SetChecked(1, 1);
+    Press(wizard->GetNextButton());
+    NewOutputOnTheImage(wizard->GetSetupPanel(), dir->file("new.zyq"));
+    Press(wizard->GetNextButton());
+    ASSERT_EQ(wizard->GetOutputPanel()->Items().size(), 3u);
+    OutputFileLayerTI* second = Layer(wizard, 1);
+    second->OpenParameters();
+    Press(MenuEntry(second, "RemovePI"));
+    ASSERT_EQ(wizard->GetOutputPanel()->Items().size(), 2u);
+    Layer(wizard, 0)->SetSelected(1, 0);
+    Layer(wizard, 1)->SetSelected(1, 0);
+    Press(MenuEntry(Layer(wizard, 1), "MRemove", true));
+    EXPECT_EQ(wizard->GetOutputPanel()->Items().size(), 0u);
     wizard->Destroy();
   });
 }
