@@ -25,18 +25,23 @@
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/gctptran.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/color.h"
 #include "base/xom/containers.h"
 #include "cv/app/appevents.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/project.h"
+#include "cv/panels/gatewaypanels.h"
 #include "cv/rastertools/datamergeparams.h"
 #include "cv/viewer/rastercommands.h"
 #include "cv/viewer/treepopups.h"
 #include "gearkit/compat.h"
+#include "gearkit/sfselector.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -82,6 +87,9 @@ class MergeFileTypesTI : public YXTTreeItem {
   void ActionWhenChecked() override;
   void ActionWhenUnChecked() override;
   void ActionWhenSelected(YXTTIRelPosition) override;
+  void ActionWhenUnSelected() override { panel->UpdateCheckStates(); }
+  void BuildPopupMenu() override;
+  void BuildMultiSelectionPopupMenu() override;
   FMGDBFile* entry;
   TYRNMergeInputPanel* panel;
 };
@@ -105,6 +113,12 @@ class MergeFileLayerTI : public YXTTreeItem {
     panel->UpdateCheckStates();
   }
   void ActionWhenUnChecked() override { panel->UpdateCheckStates(); }
+  void ActionWhenDoubleClicked() override { ShowProperties(); }
+  void BuildPopupMenu() override;
+  void BuildMultiSelectionPopupMenu() override;
+  void ShowProperties() {
+    if (TYRNLayer* layer = input.info ? input.info->GetLayer() : nullptr) ShowPropertiesPanel(layer);
+  }
   MergeInputLayer input;
   TYRNMergeInputPanel* panel;
 };
@@ -120,6 +134,74 @@ void MergeFileTypesTI::ActionWhenUnChecked() {
 }
 
 void MergeFileTypesTI::ActionWhenSelected(YXTTIRelPosition) { panel->UpdateCheckStates(); }
+
+void MergeFileTypesTI::BuildPopupMenu() {
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, GetTree(), "MergeFileListPopup");
+  if (!popup) return;
+  AddPopupEntry(popup, "RemoveFile", "Remove File From List")
+      ->AddCallback(
+          WUXSelectEvent::Code,
+          [](XOMEvent* e) {
+            auto* item = static_cast<MergeFileTypesTI*>(e->GetTarget());
+            item->panel->RemoveFileItem(item);
+          },
+          EvLow, this, nullptr);
+  AddPopupEntry(popup, "FileProperties", "Properties")
+      ->AddCallback(
+          WUXSelectEvent::Code,
+          [](XOMEvent* e) {
+            auto* item = static_cast<MergeFileTypesTI*>(e->GetTarget());
+            if (TYRNFile* file = item->entry ? item->entry->GetTYRNFile() : nullptr) ShowPropertiesPanel(file);
+          },
+          EvLow, this, nullptr);
+}
+
+// Several selected items all take the opposite of the first one's check,
+// without the items' own actions.
+void BuildMultiCheckMenu(XOMEvObject* owner, WUXPopupItem*& slot, YXTTree* tree, TYRNMergeInputPanel* panel) {
+  YXTTreeItem** selection = tree ? tree->GetSelection() : nullptr;
+  if (!selection || !selection[0]) return;
+  WUXPopupItem* popup = NewTreePopup(owner, slot, tree, "MultiPopup");
+  if (!popup) return;
+  AddPopupEntry(popup, "MultiAddList", selection[0]->IsChecked() ? "Remove from Selected List" : "Add to Selected List")
+      ->AddCallback(
+          WUXSelectEvent::Code,
+          [](XOMEvent* e) {
+            auto* page = static_cast<TYRNMergeInputPanel*>(e->GetUserData());
+            YXTTree* inputs = page->GetTree();
+            YXTTreeItem** selected = inputs ? inputs->GetSelection() : nullptr;
+            if (!selected || !selected[0]) return;
+            const int state = selected[0]->IsChecked() ? 0 : 1;
+            for (int i = 0; selected[i]; ++i) selected[i]->SetChecked(state, 0);
+            page->UpdateCheckStates();
+          },
+          EvLow, nullptr, panel);
+}
+
+void MergeFileTypesTI::BuildMultiSelectionPopupMenu() { BuildMultiCheckMenu(this, popupMenu, GetTree(), panel); }
+
+void MergeFileLayerTI::BuildMultiSelectionPopupMenu() { BuildMultiCheckMenu(this, popupMenu, GetTree(), panel); }
+
+void MergeFileLayerTI::BuildPopupMenu() {
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, GetTree(), "MergeFileLayerPopup");
+  if (!popup) return;
+  if (IsChecked())
+    // Without the uncheck action: the file's mark and Next wait for the
+    // next update.
+    AddPopupEntry(popup, "RemoveList", "Clear Layer")
+        ->AddCallback(
+            WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<MergeFileLayerTI*>(e->GetTarget())->SetChecked(0, 0); },
+            EvLow, this, nullptr);
+  else
+    AddPopupEntry(popup, "AddtoList", "Select Layer")
+        ->AddCallback(
+            WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<MergeFileLayerTI*>(e->GetTarget())->SetChecked(1, 1); },
+            EvLow, this, nullptr);
+  AddPopupEntry(popup, "Properties", "Properties...")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<MergeFileLayerTI*>(e->GetTarget())->ShowProperties(); },
+          EvLow, this, nullptr);
+}
 
 // ------------------------------------------------------------ output tree
 
@@ -143,7 +225,12 @@ TYRNMergeInputPanel::TYRNMergeInputPanel(TYRNDataMergeWiz* wizard, TYRNProject* 
   new WUXLabel(description, "DescL1", wuxText,
                "@DMG-Desc:In the Available Files/Layers list,select the layers of your choice.", wuxEnd);
   auto* buttons = Below(new WUXArea(area, "ButtonsA", wuxEnd), description);
+  auto* add = new WUXButton(static_cast<WUXArea*>(buttons), "AddB", wuxText, "@@Browse...", wuxEnd);
+  add->AddCallback(
+      WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<TYRNMergeInputPanel*>(e->GetUserData())->Browse(); },
+      EvImmediate, nullptr, this);
   removeButton = new WUXButton(static_cast<WUXArea*>(buttons), "RemoveB", wuxText, "@@Remove", wuxEnd);
+  RightOf(removeButton, add);
   removeButton->SetSensitive(0);
   removeButton->AddCallback(
       WUXSelectEvent::Code,
@@ -151,12 +238,11 @@ TYRNMergeInputPanel::TYRNMergeInputPanel(TYRNDataMergeWiz* wizard, TYRNProject* 
       nullptr, this);
   auto* files = new WUXArea(area, "FilesArea", wuxTitle, "@AvFiles:Available Files/Layers", wuxEnd);
   Below(files, buttons);
-  tree = new YXTTree(files, "FileTree",
-                     WUXResList(wuxKeyFromList, wuxXSize, 540, wuxYSize, 600, YXTResDragAndDropMode, 2,
-                                YXTResUseCheckMark, 1, YXTResCheckMarkColor, &kBlack, YXTResCellHeight2, 17,
-                                YXTResItemSpacing, 0, YXTResBoxSize, 9, YXTResChildIndent, 22, YXTResBoxToIcon, 0,
-                                YXTResIconToText, 2, YXTResImageAlignment, 6, YXTResImageXSize, 29, wuxEnd),
-                     0);
+  tree = new MergeInputTree(files, this,
+                            WUXResList(wuxKeyFromList, wuxXSize, 540, wuxYSize, 600, YXTResDragAndDropMode, 2,
+                                       YXTResUseCheckMark, 1, YXTResCheckMarkColor, &kBlack, YXTResCellHeight2, 17,
+                                       YXTResItemSpacing, 0, YXTResBoxSize, 9, YXTResChildIndent, 22, YXTResBoxToIcon,
+                                       0, YXTResIconToText, 2, YXTResImageAlignment, 6, YXTResImageXSize, 29, wuxEnd));
   root = new YXTTreeItem(tree, "MergeFiles", wuxEnd);
   if (next) next->SetSensitive(0);
   FMFileManager* manager = owner ? owner->GetFileManager() : nullptr;
@@ -245,13 +331,60 @@ void TYRNMergeInputPanel::ClearAll() {
 void TYRNMergeInputPanel::RemoveSelectedFile() {
   for (int i = 0; root && i < root->GetCount(); ++i) {
     auto* file = dynamic_cast<MergeFileTypesTI*>(root->GetItem(i));
-    if (!file || !file->IsSelected()) continue;
-    root->Remove(file);
-    delete file;
-    Rebuild();
-    UpdateCheckStates();
-    return;
+    if (file && file->IsSelected()) return RemoveFileItem(file);
   }
+}
+
+void TYRNMergeInputPanel::RemoveFileItem(YXTTreeItem* file) {
+  if (!root || !file || file->GetParent() != root) return;
+  root->Remove(file);
+  // Its menu may be what is being chosen from: the item goes once that is
+  // done.
+  file->Destroy();
+  Rebuild();
+  UpdateCheckStates();
+}
+
+void TYRNMergeInputPanel::Browse() {
+  // Raster formats first, and "All Files" for the vector and other ones.
+  char* mask = GDBListFileMask(GDB_LAYERTYPE_IMAGE, 0, 1, nullptr, 0);
+  SFSelector::Open(
+      SFS_MUST_EXIST | SFS_MULTI_SELECT, mask,
+      [](const char* path, XOMEvObject* page) {
+        if (path) static_cast<TYRNMergeInputPanel*>(page)->AddPath(path);
+      },
+      this, "Vezide_Rozezi|File_Open_Add", 0, 0, nullptr);
+  std::free(mask);
+  if (const char* report = SFSelector::GetMultiSelectReport(); report && *report) PostMessageText(report);
+}
+
+void TYRNMergeInputPanel::AddPath(const char* path) {
+  FMFileManager* manager = owner ? owner->GetFileManager() : nullptr;
+  if (!manager || !path) return;
+  FMGDBFile* entry = manager->FindOrOpenForDisplay(path);
+  if (!entry) return;
+  AddFile(entry);
+  Rebuild();
+  UpdateCheckStates();
+}
+
+// ------------------------------------------------------------ input tree
+
+MergeInputTree::MergeInputTree(WUXParent* parent, TYRNMergeInputPanel* page, const WUXResList& resources)
+    : YXTTree(parent, "FileTree", resources, 0), panel(page) {}
+
+void MergeInputTree::BuildPopupMenu() {
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, this, "TYRNFileTreePopup");
+  if (!popup) return;
+  AddPopupEntry(popup, "AddFileToProject", "@@Browse...")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<TYRNMergeInputPanel*>(e->GetUserData())->Browse(); },
+          EvLow, nullptr, panel);
+  AddSeparator(popup);
+  AddPopupEntry(popup, "UncheckFileinTreeList", "@ClearAll:Clear All")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<TYRNMergeInputPanel*>(e->GetUserData())->ClearAll(); },
+          EvLow, nullptr, panel);
 }
 
 std::vector<const MergeInputLayer*> TYRNMergeInputPanel::CheckedLayers() const {

@@ -38,6 +38,20 @@ struct MergeInputLayer {
   int hasProjection;
 };
 
+class TYRNMergeInputPanel;
+
+// Step 1's tree; its own menu adds files and clears every check.
+class MergeInputTree : public YXTTree {
+ public:
+  MergeInputTree(WUXParent* parent, TYRNMergeInputPanel* panel, const WUXResList& resources);
+  const char* GetClassName() const override { return "MergeInputTree"; }
+  void BuildPopupMenu() override;
+  WUXPopupItem* GetPopupMenu() const { return popupMenu; }
+
+ private:
+  TYRNMergeInputPanel* panel;
+};
+
 class ZYQ_API TYRNMergeInputPanel : public MergewizPanel {
  public:
   TYRNMergeInputPanel(TYRNDataMergeWiz* wizard, TYRNProject* owner, WUXElement* next, HelpTopicTable* help);
@@ -54,6 +68,13 @@ class ZYQ_API TYRNMergeInputPanel : public MergewizPanel {
   // Removes the first selected file item; a selected layer alone removes
   // nothing.
   void RemoveSelectedFile();
+  // Removes that file item and its layers from the list (the file stays
+  // open).
+  void RemoveFileItem(YXTTreeItem* file);
+  // The file selector for more files; a chosen file is opened in the
+  // project when it is not open yet, and listed.
+  void Browse();
+  void AddPath(const char* path);
   // The checked layers in tree order.
   std::vector<const MergeInputLayer*> CheckedLayers() const;
   YXTTree* GetTree() const { return tree; }

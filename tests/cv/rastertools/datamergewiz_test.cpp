@@ -24,6 +24,7 @@
 #include "wux/button.h"
 #include "wux/element.h"
 #include "wux/events.h"
+#include "wux/fileselector.h"
 #include "wux/list.h"
 #include "wux/menu.h"
 #include "wux/window.h"
@@ -359,6 +360,109 @@ TEST(DataMergeWizardPages, ParameterWindowByLayerKind) {
   });
 }
 
+// Step 1's menus and buttons: Browse lists a file (opening it in the
+// project), Clear All stops Next, Remove takes a selected file and not a
+// selected layer, and Back from step 2 lets Next go again.
+TEST(DataMergeWizardPages, InputTreeMenusAndButtons) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(*dir, 16, 16, 1), nullptr);
+    GDBClose(MakeNative(dir->file("image.zyq"), 40, 40, 3, 0, "UTM 11 E000", 400000, 5000000, 30, -30));
+    GDBClose(MakeNative(dir->file("other.zyq"), 20, 20, 2, 0, "UTM 11 E000", 400000, 5000000, 30, -30));
+    TYRNProject* project = TYRNGetCurrentProject();
+    FMFileManager* files = project->GetFileManager();
+    ASSERT_GT(files->OpenFile(dir->file("image.zyq").c_str(), "r"), 0);
+    TYRNDataMergeWiz* wizard = OpenDataMergeWizard(project, nullptr);
+    TYRNMergeInputPanel* input = wizard->GetInputPanel();
+    auto* tree = dynamic_cast<MergeInputTree*>(input->GetTree());
+    ASSERT_NE(tree, nullptr);
+    YXTTreeItem* root = input->GetRoot();
+    auto fileItem = [&](const char* name) -> YXTTreeItem* {
+      for (int i = 0; i < root->GetCount(); ++i)
+        if (dir->file(name) == root->GetItem(i)->GetText()) return root->GetItem(i);
+      return nullptr;
+    };
+    // A menu is made in the wizard's window under its own name.
+    auto menu = [&](const char* name) { return dynamic_cast<WUXParent*>(tree->GetWindow()->FindElement(name)); };
+    auto entry = [&](auto* item, const char* name) -> WUXElement* {
+      item->BuildPopupMenu();
+      for (const char* m : {"TYRNFileTreePopup", "MergeFileLayerPopup", "MergeFileListPopup"})
+        if (WUXParent* found = menu(m); found && found->FindElement(name)) return found->FindElement(name);
+      return nullptr;
+    };
+    const int listed = root->GetCount();
+    ASSERT_NE(fileItem("image.zyq"), nullptr);
+    EXPECT_EQ(fileItem("other.zyq"), nullptr);
+
+    // Browse... from the tree's own menu opens the chosen file and lists it.
+    EXPECT_NE(entry(tree, "UncheckFileinTreeList"), nullptr);
+    WUXFileSelector::PushResponse(dir->file("other.zyq").c_str());
+    Press(entry(tree, "AddFileToProject"));
+    ASSERT_TRUE(programstart::PumpUntil([&] { return fileItem("other.zyq") != nullptr; }));
+    EXPECT_NE(files->FindByName(dir->file("other.zyq").c_str()), nullptr) << "opened in the project";
+    EXPECT_EQ(root->GetCount(), listed + 1);
+    // The "Browse..." button on a file already open lists nothing twice.
+    WUXFileSelector::PushResponse(dir->file("other.zyq").c_str());
+    Press(input->GetArea()->FindElement("ButtonsA|AddB"));
+    for (int i = 0; i < 50 && gpoDispatcher->Dispatch(EvAllButLowest); ++i) {
+    }
+    EXPECT_EQ(root->GetCount(), listed + 1);
+
+    // A layer's menu selects it; Next follows; Clear All stops it again.
+    YXTTreeItem* image = fileItem("image.zyq");
+    auto* layer = image->GetItem(1);
+    Press(entry(layer, "AddtoList"));
+    EXPECT_EQ(layer->IsChecked(), 1);
+    EXPECT_EQ(image->IsChecked(), 1);
+    EXPECT_EQ(wizard->GetNextButton()->IsSensitive(), 1);
+    EXPECT_NE(entry(layer, "RemoveList"), nullptr);
+    EXPECT_EQ(entry(layer, "AddtoList"), nullptr);
+    Press(entry(tree, "UncheckFileinTreeList"));
+    EXPECT_EQ(layer->IsChecked(), 0);
+    EXPECT_EQ(image->IsChecked(), 0);
+    EXPECT_EQ(wizard->GetNextButton()->IsSensitive(), 0);
+
+    // Several selected layers take the opposite of the first one's check.
+    image->GetItem(0)->SelectAndHighligth(0);
+    image->GetItem(2)->SelectAndHighligth(WUXModControl);
+    image->GetItem(0)->BuildMultiSelectionPopupMenu();
+    ASSERT_NE(menu("MultiPopup"), nullptr);
+    EXPECT_STREQ(menu("MultiPopup")->FindElement("MultiAddList")->GetText(), "Add to Selected List");
+    Press(menu("MultiPopup")->FindElement("MultiAddList"));
+    EXPECT_EQ(image->GetItem(0)->IsChecked(), 1);
+    EXPECT_EQ(image->GetItem(1)->IsChecked(), 0);
+    EXPECT_EQ(image->GetItem(2)->IsChecked(), 1);
+    EXPECT_EQ(wizard->GetNextButton()->IsSensitive(), 1);
+
+    // Remove with only layers selected removes nothing.
+    WUXElement* remove = input->GetArea()->FindElement("ButtonsA|RemoveB");
+    ASSERT_NE(remove, nullptr);
+    Press(remove);
+    EXPECT_EQ(root->GetCount(), listed + 1);
+
+    // Step 2 without a name stops Next; Back gives it back.
+    Press(wizard->GetNextButton());
+    ASSERT_EQ(wizard->GetIndex(), 1);
+    EXPECT_EQ(wizard->GetNextButton()->IsSensitive(), 0);
+    Press(wizard->GetBackButton());
+    ASSERT_EQ(wizard->GetIndex(), 0);
+    EXPECT_EQ(wizard->GetNextButton()->IsSensitive(), 1);
+
+    // A file's menu takes it from the list; the file stays open.
+    Press(entry(fileItem("other.zyq"), "RemoveFile"));
+    EXPECT_EQ(fileItem("other.zyq"), nullptr);
+    EXPECT_NE(files->FindByName(dir->file("other.zyq").c_str()), nullptr);
+    // The Remove button takes the selected file.
+    fileItem("image.zyq")->SelectAndHighligth(0);
+    EXPECT_EQ(remove->IsSensitive(), 1);
+    Press(remove);
+    EXPECT_EQ(fileItem("image.zyq"), nullptr);
+    EXPECT_EQ(wizard->GetNextButton()->IsSensitive(), 0);
+    wizard->Destroy();
+  });
+}
+
 // Remove from an item's menu and from the menu of several selected items.
 TEST(DataMergeWizardPages, OutputLayersRemovedFromTheirMenus) {
   IN_FRESH_PROCESS([] {
@@ -381,8 +485,8 @@ TEST(DataMergeWizardPages, OutputLayersRemovedFromTheirMenus) {
     second->OpenParameters();
     Press(MenuEntry(second, "RemovePI"));
     ASSERT_EQ(wizard->GetOutputPanel()->Items().size(), 2u);
-    Layer(wizard, 0)->SetSelected(1, 0);
-    Layer(wizard, 1)->SetSelected(1, 0);
+    Layer(wizard, 0)->SelectAndHighligth(0);
+    Layer(wizard, 1)->SelectAndHighligth(WUXModControl);
     Press(MenuEntry(Layer(wizard, 1), "MRemove", true));
     EXPECT_EQ(wizard->GetOutputPanel()->Items().size(), 0u);
     wizard->Destroy();
