@@ -408,6 +408,77 @@ struct FieldRow {
   const char* initial;
 };
 
+// The grid of a file on disk: its projection record and size; false when
+// it cannot be opened or has no georeferencing.
+bool ReadFileGrid(const std::string& name, ProjInfo_t* p, int* pixels, int* lines) {
+  if (name.empty() || !DKCheck(name.c_str())) return false;
+  FILE* fp = IMPWithoutFatal([&] { return GDBOpen(name.c_str(), "r"); });
+  if (!fp) return false;
+  int channels = 0, read = 0;
+  *pixels = *lines = 0;
+  IMPTrapCallHere([&] {
+    GDBSizeInfo(fp, pixels, lines, &channels);
+    read = GDBProjectionIO(fp, 0, p) ? 1 : 0;
+  });
+  GDBClose(fp);
+  return read != 0;
+}
+
+// The grid of the file a file field names.
+bool ReadFieldGrid(WUXTextField* field, ProjInfo_t* p, int* pixels, int* lines) {
+  return ReadFileGrid(field && field->GetText() ? field->GetText() : "", p, pixels, lines);
+}
+
+// The file's system, corners and pixel sizes into the setup's fields.
+void ShowGrid(TYRNMergeSetupPanel* panel, const ProjInfo_t& p, int pixels, int lines) {
+  auto set = [&](const char* field, const std::string& value) {
+    if (WUXElement* f = panel->GetField(field)) f->SetText(value.c_str(), 0);
+  };
+  set("ProjectionTF", p.geosys);
+  set("ULXTF", MergePrintf("%f", p.ul_x));
+  set("ULYTF", MergePrintf("%f", p.ul_y));
+  set("LRXTF", MergePrintf("%f", p.ul_x + pixels * p.pixel_x));
+  set("LRYTF", MergePrintf("%f", p.ul_y + lines * p.pixel_y));
+  set("XPxSizeTF", MergePrintf("%f", std::fabs(p.pixel_x)));
+  set("YPxSizeTF", MergePrintf("%f", std::fabs(p.pixel_y)));
+}
+
+using SetupHandler = void (TYRNMergeSetupPanel::*)();
+
+// A radio manager of the modes, or a text field for a file's name, whose
+// change runs the panel's handler.
+template <SetupHandler handler>
+void BindSetupHandler(WUXElement* element, int code, TYRNMergeSetupPanel* panel) {
+  element->AddCallback(
+      code, [](XOMEvent* e) { (static_cast<TYRNMergeSetupPanel*>(e->GetUserData())->*handler)(); }, EvImmediate,
+      nullptr, panel);
+}
+
+WUXElement* LastButton(WUXRadioManager* modes) {
+  const WUXArray& buttons = modes->GetRadioButtons();
+  return static_cast<WUXElement*>(buttons[buttons.GetCount() - 1]);
+}
+
+WUXTextField* FileField(WUXArea* area, const char* name, WUXElement* above) {
+  auto* field = new WUXTextField(area, name, wuxWidthInChars, 40, wuxEnd);
+  Below(field, above);
+  field->SetSensitive(0);
+  return field;
+}
+
+// A corner carried from the file's system into the output's; the same
+// system keeps it exact, as the transform would round it.
+bool CarryCorner(ProjInfo_t* from, double x, double y, ProjInfo_t* to, double* ox, double* oy) {
+  if (strcasecmp(from->geosys, to->geosys) == 0) {
+    *ox = x;
+    *oy = y;
+    return true;
+  }
+  return GCTPTransform(from, x, y, to, ox, oy) != 0;
+}
+
+const char* const kUserOrFile = "@DMG-Userenter:User-entered|@FromFile:From File";
+
 }  // namespace
 
 TYRNMergeSetupPanel::TYRNMergeSetupPanel(TYRNDataMergeWiz* wizard, TYRNProject*, WUXElement* nextButton,
@@ -461,7 +532,12 @@ TYRNMergeSetupPanel::TYRNMergeSetupPanel(TYRNDataMergeWiz* wizard, TYRNProject*,
 
   georefArea = Below(new WUXArea(area, "GeoRefA", wuxTitle, "@DMG-GeoRef:Geo-referencing Setup", wuxEnd), fileArea);
   auto* ga = static_cast<WUXArea*>(georefArea);
-  WUXElement* above = nullptr;
+  projectionMode = new WUXRadioManager(ga, "ProjRM", wuxTokenString, kUserOrFile, wuxEnd);
+  projectionMode->SetSelection(0, 0, 0);
+  BindSetupHandler<&TYRNMergeSetupPanel::OnProjectionModeChanged>(projectionMode, WUXSelectEvent::Code, this);
+  projectionFile = FileField(ga, "ProjFileCB", LastButton(projectionMode));
+  BindSetupHandler<&TYRNMergeSetupPanel::OnProjectionFileChanged>(projectionFile, WUXValueChangedEvent::Code, this);
+  WUXElement* above = projectionFile;
   const FieldRow rows[] = {{"ProjectionTF", "@@Projection", "UTM 11 E000"},
                            {"ULXTF", "@DMG-ULX:Upper Left X:", "0.000000"},
                            {"ULYTF", "@DMG-ULY:Upper Left Y:", "1.000000"},
@@ -481,15 +557,20 @@ TYRNMergeSetupPanel::TYRNMergeSetupPanel(TYRNDataMergeWiz* wizard, TYRNProject*,
   WUXElement* extentsLabel = Below(new WUXLabel(ga, "ExtentsL", wuxText, "@DMG-Extents:Extents:", wuxEnd), above);
   extentsMode = new WUXRadioManager(ga, "ExtentsRM", wuxTokenString,
                                     "@DMG-Userenter:User-entered|@DMG-union:Union of Input Data|@DMG-intersect:"
-                                    "Intersection of Input Data",
+                                    "Intersection of Input Data|@FromFile:From File",
                                     wuxTopAttach, extentsLabel, wuxEnd);
   extentsMode->SetSelection(0, 0, 0);
-  const WUXArray& modes = extentsMode->GetRadioButtons();
-  auto* lastMode = static_cast<WUXElement*>(modes[modes.GetCount() - 1]);
-  extentsMode->AddCallback(
-      WUXSelectEvent::Code,
-      [](XOMEvent* e) { static_cast<TYRNMergeSetupPanel*>(e->GetUserData())->OnExtentsModeChanged(); }, EvImmediate,
-      nullptr, this);
+  BindSetupHandler<&TYRNMergeSetupPanel::OnExtentsModeChanged>(extentsMode, WUXSelectEvent::Code, this);
+  extentsFile = FileField(ga, "ExFileCB", LastButton(extentsMode));
+  BindSetupHandler<&TYRNMergeSetupPanel::OnExtentsFileChanged>(extentsFile, WUXValueChangedEvent::Code, this);
+  WUXElement* resolutionLabel = Below(new WUXLabel(ga, "ResolutionL", wuxText, "@@Resolution", wuxEnd), extentsFile);
+  resolutionMode =
+      new WUXRadioManager(ga, "ResolutionRM", wuxTokenString, kUserOrFile, wuxTopAttach, resolutionLabel, wuxEnd);
+  resolutionMode->SetSelection(0, 0, 0);
+  BindSetupHandler<&TYRNMergeSetupPanel::OnResolutionModeChanged>(resolutionMode, WUXSelectEvent::Code, this);
+  resolutionFile = FileField(ga, "ResFileCB", LastButton(resolutionMode));
+  BindSetupHandler<&TYRNMergeSetupPanel::OnResolutionFileChanged>(resolutionFile, WUXValueChangedEvent::Code, this);
+  WUXElement* lastMode = resolutionFile;
   WUXElement* pixelLabel = Below(new WUXLabel(ga, "PixelL", wuxText, "@PixelSizeL:Pixel Size:", wuxEnd), lastMode);
   WUXElement* left = pixelLabel;
   for (const char* f : {"XPxSizeTF", "YPxSizeTF"}) {
@@ -562,33 +643,35 @@ void TYRNMergeSetupPanel::OnOutputFileChanged() {
   auto set = [&](const char* field, const std::string& value) {
     if (WUXElement* f = GetField(field)) f->SetText(value.c_str(), 0);
   };
-  FILE* existing = DKCheck(text.c_str()) ? IMPWithoutFatal([&] { return GDBOpen(text.c_str(), "r"); }) : nullptr;
+  ProjInfo_t p{};
+  int pixels = 0, lines = 0;
+  const bool exists = DKCheck(text.c_str()) != 0;
   ++updating;
-  if (existing) {
-    ProjInfo_t p{};
-    int pixels = 0, lines = 0, channels = 0;
-    GDBSizeInfo(existing, &pixels, &lines, &channels);
-    if (GDBProjectionIO(existing, 0, &p)) {
-      set("ProjectionTF", p.geosys);
-      set("ULXTF", MergePrintf("%f", p.ul_x));
-      set("ULYTF", MergePrintf("%f", p.ul_y));
-      set("LRXTF", MergePrintf("%f", p.ul_x + pixels * p.pixel_x));
-      set("LRYTF", MergePrintf("%f", p.ul_y + lines * p.pixel_y));
-      set("XPxSizeTF", MergePrintf("%f", std::fabs(p.pixel_x)));
-      set("YPxSizeTF", MergePrintf("%f", std::fabs(p.pixel_y)));
-    }
+  if (exists) {
+    if (ReadFileGrid(text, &p, &pixels, &lines)) ShowGrid(this, p, pixels, lines);
+    // All three from the output itself, without their handlers.
+    for (WUXTextField* f : {projectionFile, extentsFile, resolutionFile}) f->SetText(text.c_str(), 0);
+    projectionMode->SetSelection(1, 0, 0);
+    extentsMode->SetSelection(3, 0, 0);
+    resolutionMode->SetSelection(1, 0, 0);
     set("PixelCountL", MergePrintf("%d", pixels));
     set("SizeYL", MergePrintf("%d", lines));
-    GDBClose(existing);
     // The georeferencing of an existing output is its own.
     georefArea->SetSensitive(0);
   } else {
     georefArea->SetSensitive(1);
+    for (WUXTextField* f : {projectionFile, extentsFile, resolutionFile}) {
+      f->SetText("", 0);
+      f->SetSensitive(0);
+    }
+    projectionMode->SetSelection(0, 0, 0);
     extentsMode->SetSelection(0, 0, 0);
+    resolutionMode->SetSelection(0, 0, 0);
     set("XPxSizeTF", "1.000000");
     set("YPxSizeTF", "1.000000");
     set("PixelCountL", "1");
     set("SizeYL", "1");
+    UpdateGeoEditSensitivity();
   }
   --updating;
   // The format from the name's extension.
@@ -623,8 +706,92 @@ void TYRNMergeSetupPanel::OnFormatChanged() {
   std::free(renamed);
 }
 
+namespace {
+
+// A file field is open while its mode is "From File", emptied otherwise.
+int FollowMode(WUXRadioManager* modes, int fileMode, WUXTextField* file) {
+  const int fromFile = modes->GetSelection() == fileMode;
+  if (!fromFile) file->SetText("", 0);
+  file->SetSensitive(fromFile);
+  return fromFile;
+}
+
+}  // namespace
+
+void TYRNMergeSetupPanel::OnProjectionModeChanged() {
+  FollowMode(projectionMode, 1, projectionFile);
+  UpdateGeoEditSensitivity();
+}
+
+void TYRNMergeSetupPanel::OnProjectionFileChanged() {
+  ProjInfo_t p{};
+  int pixels = 0, lines = 0;
+  if (!ReadFieldGrid(projectionFile, &p, &pixels, &lines)) return;
+  // The file's whole grid: its projection, extents and size.
+  extentsMode->SetSelection(3, 0, 0);
+  extentsFile->SetText(projectionFile->GetText(), 0);
+  extentsFile->SetSensitive(1);
+  ++updating;
+  ShowGrid(this, p, pixels, lines);
+  --updating;
+  UpdateDatabaseSize();
+  UpdateGeoEditSensitivity();
+}
+
+void TYRNMergeSetupPanel::OnExtentsFileChanged() {
+  ProjInfo_t p{};
+  int pixels = 0, lines = 0;
+  if (!ReadFieldGrid(extentsFile, &p, &pixels, &lines)) return;
+  const char* geosys = GetField("ProjectionTF")->GetText();
+  ProjInfo_t out{};
+  Geosys2ProjInfo(&out, geosys ? geosys : "", 0, 0, 1, -1);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!CarryCorner(&p, p.ul_x, p.ul_y, &out, &x0, &y0) ||
+      !CarryCorner(&p, p.ul_x + pixels * p.pixel_x, p.ul_y + lines * p.pixel_y, &out, &x1, &y1)) {
+    Warn(MergePrintf(NLSLookup("@FBR-DstWarning5:Unable to reproject from `%s' to `%s'.\nMost likely the ellipsoids "
+                               "are incompatible, or the\ntransformation is ill-defined at the origin.\n"),
+                     p.geosys, out.geosys));
+    return;
+  }
+  SetCorners(x0, y0, x1, y1);
+  UpdateGeoEditSensitivity();
+}
+
+void TYRNMergeSetupPanel::OnResolutionModeChanged() {
+  const int fromFile = FollowMode(resolutionMode, 1, resolutionFile);
+  ++updating;
+  for (const char* f : {"XPxSizeTF", "YPxSizeTF"})
+    if (auto* field = dynamic_cast<WUXTextField*>(GetField(f))) {
+      field->SetText("1.000000", 0);
+      field->SetEditable(!fromFile);
+    }
+  --updating;
+}
+
+void TYRNMergeSetupPanel::OnResolutionFileChanged() {
+  ProjInfo_t p{};
+  int pixels = 0, lines = 0;
+  if (!ReadFieldGrid(resolutionFile, &p, &pixels, &lines)) return;
+  // In the file's own units.
+  ++updating;
+  GetField("XPxSizeTF")->SetText(MergePrintf("%f", std::fabs(p.pixel_x)).c_str(), 0);
+  GetField("YPxSizeTF")->SetText(MergePrintf("%f", std::fabs(p.pixel_y)).c_str(), 0);
+  --updating;
+  UpdateDatabaseSize();
+}
+
+void TYRNMergeSetupPanel::UpdateGeoEditSensitivity() {
+  if (auto* projection = dynamic_cast<WUXTextField*>(GetField("ProjectionTF")))
+    projection->SetEditable(projectionMode->GetSelection() != 1);
+  const int userExtents = extentsMode->GetSelection() == 0;
+  for (const char* f : {"ULXTF", "ULYTF", "LRXTF", "LRYTF"})
+    if (WUXElement* field = GetField(f)) field->SetSensitive(userExtents);
+}
+
 void TYRNMergeSetupPanel::OnExtentsModeChanged() {
   const int mode = extentsMode->GetSelection();
+  FollowMode(extentsMode, 3, extentsFile);
+  UpdateGeoEditSensitivity();
   if ((mode != 1 && mode != 2) || !input) return;
   const char* geosys = GetField("ProjectionTF") ? GetField("ProjectionTF")->GetText() : "";
   ProjInfo_t out{};
@@ -643,7 +810,7 @@ void TYRNMergeSetupPanel::OnExtentsModeChanged() {
     const double cy[4] = {p.ul_y, p.ul_y, p.ul_y + l->lines * p.pixel_y, p.ul_y + l->lines * p.pixel_y};
     double tx[4], ty[4];
     bool moved = true;
-    for (int i = 0; i < 4; ++i) moved = moved && GCTPTransform(&p, cx[i], cy[i], &out, &tx[i], &ty[i]);
+    for (int i = 0; i < 4; ++i) moved = moved && CarryCorner(&p, cx[i], cy[i], &out, &tx[i], &ty[i]);
     if (!moved) {
       if (!IsMetre(p.geosys)) {
         Warn(MergePrintf(NLSLookup("@DMG-NoTransform:Layer:%d from file:%s\nCannot be transformed for extents.\nUnits "
@@ -667,6 +834,10 @@ void TYRNMergeSetupPanel::OnExtentsModeChanged() {
       if (nx0 <= nx1 && ny0 >= ny1) x0 = nx0, x1 = nx1, y0 = ny0, y1 = ny1;
     }
   }
+  SetCorners(x0, y0, x1, y1);
+}
+
+void TYRNMergeSetupPanel::SetCorners(double x0, double y0, double x1, double y1) {
   ++updating;
   GetField("ULXTF")->SetText(MergePrintf("%f", x0).c_str(), 0);
   GetField("ULYTF")->SetText(MergePrintf("%f", y0).c_str(), 0);

@@ -97,6 +97,14 @@ class ZYQ_API TYRNMergeSetupPanel : public MergewizPanel {
   void OnOutputFileChanged();
   void OnFormatChanged();
   void OnExtentsModeChanged();
+  // The "From File" modes: the projection, the extents or the pixel size
+  // of the output taken from another file.
+  void OnProjectionModeChanged();
+  void OnProjectionFileChanged();
+  void OnExtentsFileChanged();
+  void OnResolutionModeChanged();
+  void OnResolutionFileChanged();
+  void UpdateGeoEditSensitivity();
   void UpdateDatabaseSize();
   // The format number of the format menu's choice.
   int GetFormat() const;
@@ -114,9 +122,13 @@ class ZYQ_API TYRNMergeSetupPanel : public MergewizPanel {
   WUXElement* GetField(const char* name) const;
   WUXElement* GetGeorefArea() const { return georefArea; }
   WUXRadioManager* GetExtentsMode() const { return extentsMode; }
+  WUXRadioManager* GetProjectionMode() const { return projectionMode; }
+  WUXRadioManager* GetResolutionMode() const { return resolutionMode; }
   WUXOptionMenu* GetFormatMenu() const { return formatMenu; }
 
  private:
+  // The corner fields, then the size they make.
+  void SetCorners(double x0, double y0, double x1, double y1);
   WUXElement* next;
   TYRNMergeInputPanel* input = nullptr;
   WUXTextField* name = nullptr;
@@ -124,6 +136,11 @@ class ZYQ_API TYRNMergeSetupPanel : public MergewizPanel {
   std::vector<int> formats;
   WUXElement* georefArea = nullptr;
   WUXRadioManager* extentsMode = nullptr;
+  WUXRadioManager* projectionMode = nullptr;
+  WUXRadioManager* resolutionMode = nullptr;
+  WUXTextField* projectionFile = nullptr;
+  WUXTextField* extentsFile = nullptr;
+  WUXTextField* resolutionFile = nullptr;
   WUXOptionMenu* resampling = nullptr;
   WUXOptionMenu* order = nullptr;
   int sizeAsked = 0;

@@ -25,6 +25,7 @@
 #include "wux/element.h"
 #include "wux/events.h"
 #include "wux/fileselector.h"
+#include "wux/label.h"
 #include "wux/list.h"
 #include "wux/menu.h"
 #include "wux/window.h"
@@ -460,6 +461,108 @@ TEST(DataMergeWizardPages, InputTreeMenusAndButtons) {
     EXPECT_EQ(fileItem("image.zyq"), nullptr);
     EXPECT_EQ(wizard->GetNextButton()->IsSensitive(), 0);
     wizard->Destroy();
+  });
+}
+
+// Step 2's "From File" modes: the projection and grid of one file, the
+// extents of another carried into that projection, the pixel size of a
+// third; the run writes the grid they made.
+TEST(DataMergeWizardPages, SetupFromFileModes) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(*dir, 16, 16, 1), nullptr);
+    double demX = 0, demY = 0;
+    ASSERT_TRUE(DemCorner(&demX, &demY));
+    {
+      FILE* image = MakeNative(dir->file("image.zyq"), 40, 40, 1, 0, "UTM 11 E000", 400000, 5000000, 30, -30);
+      Write(image, 1, 40, 40, Red);
+      GDBClose(image);
+      GDBClose(MakeNative(dir->file("dem.zyq"), 20, 20, 0, 1, "LONG/LAT E000", demX, demY, 0.0002, -0.0002));
+      GDBClose(MakeNative(dir->file("coarse.zyq"), 5, 5, 1, 0, "UTM 11 E000", 0, 0, 60, -60));
+    }
+    TYRNProject* project = TYRNGetCurrentProject();
+    ASSERT_GT(project->GetFileManager()->OpenFile(dir->file("image.zyq").c_str(), "r"), 0);
+    TYRNDataMergeWiz* wizard = OpenDataMergeWizard(project, nullptr);
+    YXTTreeItem* root = wizard->GetInputPanel()->GetRoot();
+    root->GetItem(root->GetCount() - 1)->SetChecked(1, 1);
+    Press(wizard->GetNextButton());
+    TYRNMergeSetupPanel* setup = wizard->GetSetupPanel();
+    setup->GetField("OutFileCB")->SetText(dir->file("grid.zyq").c_str(), 1);
+    WUXElement* projectionFile = setup->GetField("ProjFileCB");
+    WUXElement* extentsFile = setup->GetField("ExFileCB");
+    WUXElement* resolutionFile = setup->GetField("ResFileCB");
+    EXPECT_EQ(projectionFile->IsSensitive(), 0);
+
+    // The projection from the image: its system, corners and size.
+    setup->GetProjectionMode()->SetSelection(1, 1, 0);
+    EXPECT_EQ(projectionFile->IsSensitive(), 1);
+    projectionFile->SetText(dir->file("image.zyq").c_str(), 1);
+    EXPECT_EQ(Text(setup, "ProjectionTF").compare(0, 3, "UTM"), 0) << Text(setup, "ProjectionTF");
+    EXPECT_EQ(Text(setup, "ULXTF"), "400000.000000");
+    EXPECT_EQ(Text(setup, "LRYTF"), "4998800.000000");
+    EXPECT_EQ(Text(setup, "PixelCountL"), "40");
+    EXPECT_EQ(setup->GetExtentsMode()->GetSelection(), 3);
+    EXPECT_EQ(Text(setup, "ExFileCB"), dir->file("image.zyq"));
+    EXPECT_EQ(setup->GetField("ULXTF")->IsSensitive(), 0) << "corners come from the file";
+
+    // The extents of the DEM, carried into UTM.
+    extentsFile->SetText(dir->file("dem.zyq").c_str(), 1);
+    ProjInfo_t geo{}, utm{};
+    Geosys2ProjInfo(&geo, "LONG/LAT E000", demX, demY, 0.0002, -0.0002);
+    Geosys2ProjInfo(&utm, "UTM 11 E000", 0, 0, 1, -1);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(GCTPTransform(&geo, demX, demY, &utm, &x0, &y0));
+    ASSERT_TRUE(GCTPTransform(&geo, demX + 20 * 0.0002, demY - 20 * 0.0002, &utm, &x1, &y1));
+    EXPECT_NEAR(std::atof(Text(setup, "ULXTF").c_str()), x0, 1e-3);
+    EXPECT_NEAR(std::atof(Text(setup, "ULYTF").c_str()), y0, 1e-3);
+    EXPECT_NEAR(std::atof(Text(setup, "LRXTF").c_str()), x1, 1e-3);
+    EXPECT_NEAR(std::atof(Text(setup, "LRYTF").c_str()), y1, 1e-3);
+
+    // Back to the image's extents; the pixel size of the coarse file.
+    extentsFile->SetText(dir->file("image.zyq").c_str(), 1);
+    setup->GetResolutionMode()->SetSelection(1, 1, 0);
+    EXPECT_EQ(resolutionFile->IsSensitive(), 1);
+    EXPECT_EQ(Text(setup, "XPxSizeTF"), "1.000000");
+    EXPECT_EQ(dynamic_cast<WUXTextField*>(setup->GetField("XPxSizeTF"))->GetEditable(), 0);
+    resolutionFile->SetText(dir->file("coarse.zyq").c_str(), 1);
+    EXPECT_EQ(Text(setup, "XPxSizeTF"), "60.0000000");
+    EXPECT_EQ(Text(setup, "PixelCountL"), "20");
+    EXPECT_EQ(Text(setup, "SizeYL"), "20");
+    // User-entered extents: the file field is emptied and closed, the
+    // corners kept and open.
+    setup->GetExtentsMode()->SetSelection(0, 1, 0);
+    EXPECT_EQ(Text(setup, "ExFileCB"), "");
+    EXPECT_EQ(extentsFile->IsSensitive(), 0);
+    EXPECT_EQ(setup->GetField("ULXTF")->IsSensitive(), 1);
+    EXPECT_EQ(Text(setup, "ULXTF"), "400000.000000");
+
+    Press(wizard->GetNextButton());
+    ASSERT_EQ(wizard->GetIndex(), 2);
+    Press(wizard->GetFinishButton());
+    FILE* out = GDBOpen(dir->file("grid.zyq").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    int pixels = 0, lines = 0, channels = 0;
+    GDBSizeInfo(out, &pixels, &lines, &channels);
+    ProjInfo_t written{};
+    ASSERT_TRUE(GDBProjectionIO(out, 0, &written));
+    EXPECT_EQ(pixels, 20);
+    EXPECT_EQ(lines, 20);
+    EXPECT_EQ(channels, 1);
+    EXPECT_DOUBLE_EQ(written.ul_x, 400000);
+    EXPECT_DOUBLE_EQ(written.pixel_x, 60);
+    EXPECT_DOUBLE_EQ(written.pixel_y, -60);
+    // Nearest neighbour at twice the pixel: every other input pixel.
+    const std::vector<float> red = Read(out, 1, 20, 20);
+    int equal = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const float v = red[static_cast<size_t>(y) * 20 + x];
+        equal += v == Red(2 * x, 2 * y) || v == Red(2 * x + 1, 2 * y + 1) || v == Red(2 * x + 1, 2 * y) ||
+                 v == Red(2 * x, 2 * y + 1);
+      }
+    EXPECT_EQ(equal, 400);
+    GDBClose(out);
   });
 }
 
