@@ -49,6 +49,7 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/menu.h"
+#include "wux/monitor.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttree.h"
 
@@ -1220,7 +1221,32 @@ void TYRNDataMergeWiz::RunMerge(XOMEvent* event) {
   if (!wizard) return;
   MergeSettings settings = wizard->outputPanel->settings;
   std::vector<MergeLayerEntry> entries = wizard->outputPanel->Entries();
-  const int written = MergeRunLayers(settings, entries, Warn);
+  // What the run is at, in a status line, and a bar for the transfer and
+  // each reprojection; both go with the run.
+  WUXWindow* window = nullptr;
+  WUXMonitor* monitor = nullptr;
+  WUXElement* line = nullptr;
+  if (WUXDisplay* display = WUXDisplay::GetDefaultDisplay()) {
+    window = new WUXWindow(display, "ProgressW", wuxTitle, "@DMG-ProgressW:Processing Layer(s)", wuxEnd);
+    line = new WUXLabel(window, "ProgressL", wuxText, "", wuxWidthInChars, 80, wuxEnd);
+    window->Popup(0, static_cast<WUXWindow*>(nullptr));
+    monitor = new WUXMonitor(display, "ReprojectM", wuxText, "@@Reprojecting...", wuxEnd);
+    monitor->Popup(0, static_cast<const WUXArray*>(nullptr));
+  }
+  MergeProgress progress;
+  progress.status = [line](const std::string& text) {
+    if (line) line->SetText(text.c_str(), 0);
+  };
+  if (monitor) {
+    progress.progress = WUXMonitorProgress;
+    progress.data = monitor;
+  }
+  const int written = MergeRunLayers(settings, entries, Warn, &progress);
+  for (WUXWindow* shown : {static_cast<WUXWindow*>(monitor), window})
+    if (shown) {
+      shown->Popdown();
+      shown->Destroy();
+    }
   TYRNProject* project = wizard->owner;
   FMFileManager* manager = project ? project->GetFileManager() : nullptr;
   if (written && manager && !manager->FindByName(settings.name.c_str())) manager->OpenForDisplay(settings.name.c_str());

@@ -22,6 +22,7 @@
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/button.h"
+#include "wux/display.h"
 #include "wux/element.h"
 #include "wux/events.h"
 #include "wux/fileselector.h"
@@ -290,8 +291,12 @@ TEST(DataMergeWizardPages, OutputLayerMenusAndParameterWindows) {
     EXPECT_EQ(green->entry.target, 1);
 
     // The run writes the red channel into channel 3 and the green one into
-    // channel 1 of the existing file.
+    // channel 1 of the existing file; its progress windows go with it.
     Press(wizard->GetFinishButton());
+    for (const char* shown : {"ProgressW", "ReprojectM"}) {
+      auto* window = dynamic_cast<WUXWindow*>(WUXDisplay::GetDefaultDisplay()->FindElement(shown));
+      EXPECT_TRUE(!window || !window->IsShowing()) << shown;
+    }
     FILE* out = GDBOpen(dir->file("out.zyq").c_str(), "r");
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(GDBChanNum(out), 3);
