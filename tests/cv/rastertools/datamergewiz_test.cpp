@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/xom/dispatcher.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/project.h"
@@ -568,6 +571,90 @@ TEST(DataMergeWizardPages, SetupFromFileModes) {
       }
     EXPECT_EQ(equal, 400);
     GDBClose(out);
+  });
+}
+
+// A vector layer checked before two channels comes after them in the
+// output, and the union of a UTM image and a geographic DEM holds every
+// corner of both.
+TEST(DataMergeWizardPages, OutputKindOrderAndTheUnionOfTwoProjections) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(*dir, 16, 16, 1), nullptr);
+    double demX = 0, demY = 0;
+    ASSERT_TRUE(DemCorner(&demX, &demY));
+    {
+      FILE* vec = MakeNative(dir->file("vec.zyq"), 40, 40, 1, 0, "UTM 11 E000", 400000, 5000000, 30, -30);
+      GDBLayer_t* layer = GDBCreateLayer(vec, "Vector", "Roads", "");
+      ASSERT_NE(layer, nullptr);
+      const int id = GDBCreateShape(layer, -1);
+      const GDBVertex line[2] = {{400100, 4999900, 0}, {400900, 4999100, 0}};
+      GDBSetVertices(layer, id, 2, line);
+      GDBClose(vec);
+      GDBClose(MakeNative(dir->file("image.zyq"), 40, 40, 2, 0, "UTM 11 E000", 400000, 5000000, 30, -30));
+      // Well outside the image on the east, so that the union is larger.
+      GDBClose(MakeNative(dir->file("dem.zyq"), 20, 20, 0, 1, "LONG/LAT E000", demX + 0.01, demY, 0.0002, -0.0002));
+    }
+    TYRNProject* project = TYRNGetCurrentProject();
+    FMFileManager* files = project->GetFileManager();
+    for (const char* f : {"vec.zyq", "image.zyq", "dem.zyq"})
+      ASSERT_GT(files->OpenFile(dir->file(f).c_str(), "r"), 0) << f;
+    TYRNDataMergeWiz* wizard = OpenDataMergeWizard(project, nullptr);
+    YXTTreeItem* root = wizard->GetInputPanel()->GetRoot();
+    auto fileItem = [&](const char* name) -> YXTTreeItem* {
+      for (int i = 0; i < root->GetCount(); ++i)
+        if (dir->file(name) == root->GetItem(i)->GetText()) return root->GetItem(i);
+      return nullptr;
+    };
+    YXTTreeItem* vec = fileItem("vec.zyq");
+    ASSERT_NE(vec, nullptr);
+    YXTTreeItem* roads = nullptr;
+    for (int i = 0; i < vec->GetCount(); ++i)
+      if (std::string(vec->GetItem(i)->GetText()).find("Roads") != std::string::npos) roads = vec->GetItem(i);
+    ASSERT_NE(roads, nullptr);
+    roads->SetChecked(1, 1);
+    fileItem("image.zyq")->SetChecked(1, 1);
+    fileItem("dem.zyq")->SetChecked(1, 1);
+    Press(wizard->GetNextButton());
+    TYRNMergeSetupPanel* setup = wizard->GetSetupPanel();
+    setup->GetField("OutFileCB")->SetText(dir->file("union.zyq").c_str(), 1);
+    setup->GetField("XPxSizeTF")->SetText("30", 0);
+    setup->GetField("YPxSizeTF")->SetText("30", 1);
+    TYRNMergeSetupPanel::SetSizeAnswer(1);
+    setup->GetExtentsMode()->SetSelection(1, 1, 0);
+    TYRNMergeSetupPanel::SetSizeAnswer(-1);
+
+    ProjInfo_t geo{}, utm{};
+    Geosys2ProjInfo(&geo, "LONG/LAT E000", demX + 0.01, demY, 0.0002, -0.0002);
+    Geosys2ProjInfo(&utm, "UTM 11 E000", 0, 0, 1, -1);
+    std::vector<std::pair<double, double>> corners;
+    for (int i = 0; i < 4; ++i) {
+      corners.emplace_back(400000 + (i == 1 || i == 2) * 1200.0, 5000000 - (i >= 2) * 1200.0);
+      double x = 0, y = 0;
+      ASSERT_TRUE(GCTPTransform(&geo, demX + 0.01 + (i == 1 || i == 2) * 0.004, demY - (i >= 2) * 0.004, &utm, &x, &y));
+      corners.emplace_back(x, y);
+    }
+    const double ulx = std::atof(Text(setup, "ULXTF").c_str()), uly = std::atof(Text(setup, "ULYTF").c_str());
+    const double lrx = std::atof(Text(setup, "LRXTF").c_str()), lry = std::atof(Text(setup, "LRYTF").c_str());
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    for (const auto& [x, y] : corners) {
+      EXPECT_GE(x, ulx - 1e-3);
+      EXPECT_LE(x, lrx + 30);  // the lower right may move out to whole pixels
+      EXPECT_LE(y, uly + 1e-3);
+      EXPECT_GE(y, lry - 30);
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    EXPECT_NEAR(ulx, minX, 1e-3);
+    EXPECT_NEAR(uly, maxY, 1e-3);
+    EXPECT_GT(maxX, 401200 + 100) << "the DEM lies east of the image";
+
+    Press(wizard->GetNextButton());
+    ASSERT_EQ(wizard->GetIndex(), 2);
+    std::vector<int> kinds;
+    for (const MergeLayerEntry& e : wizard->GetOutputPanel()->Entries()) kinds.push_back(e.layerType & 0xffff);
+    EXPECT_EQ(kinds, (std::vector<int>{2, 2, 2, 116}));
+    wizard->Destroy();
   });
 }
 
