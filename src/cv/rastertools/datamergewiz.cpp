@@ -30,6 +30,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/color.h"
 #include "base/xom/containers.h"
+#include "base/xom/dispatcher.h"
 #include "cv/app/appevents.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
@@ -248,6 +249,9 @@ TYRNMergeInputPanel::TYRNMergeInputPanel(TYRNDataMergeWiz* wizard, TYRNProject* 
   if (next) next->SetSensitive(0);
   FMFileManager* manager = owner ? owner->GetFileManager() : nullptr;
   if (manager) {
+    fileManager = manager;
+    manager->AddCallback(FMFileAddedEvent::Code, FileAddedCB, EvLow, nullptr, this);
+    manager->AddCallback(WObjectDestroyEvent::Code, ManagerGoneCB, EvImmediate, nullptr, this);
     FMFileIterator walk;
     walk.Start(manager, 6);
     for (FMGDBFile* entry = walk.First(); entry; entry = walk.Next()) AddFile(entry);
@@ -256,7 +260,24 @@ TYRNMergeInputPanel::TYRNMergeInputPanel(TYRNDataMergeWiz* wizard, TYRNProject* 
   Rebuild();
 }
 
-TYRNMergeInputPanel::~TYRNMergeInputPanel() = default;
+TYRNMergeInputPanel::~TYRNMergeInputPanel() {
+  DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, FileAddedCB, this);
+  if (fileManager) fileManager->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+}
+
+void TYRNMergeInputPanel::FileAddedCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNMergeInputPanel*>(event->GetUserData());
+  FMGDBFile* entry = static_cast<FMFileAddedEvent*>(event)->file;
+  if (!panel || !panel->fileManager || !entry || !entry->GetGDBFile()) return;
+  if (panel->AddFile(entry)) {
+    panel->Rebuild();
+    panel->UpdateCheckStates();
+  }
+}
+
+void TYRNMergeInputPanel::ManagerGoneCB(XOMEvent* event) {
+  static_cast<TYRNMergeInputPanel*>(event->GetUserData())->fileManager = nullptr;
+}
 
 void TYRNMergeInputPanel::Rebuild() {
   if (!tree) return;

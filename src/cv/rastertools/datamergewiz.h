@@ -11,6 +11,7 @@
 #include "platform/export/zyqapi.h"
 #include "wux/yxt/yxttree.h"
 
+class FMFileManager;
 class FMGDBFile;
 class FMLayerInfo;
 class HelpTopicTable;
@@ -83,6 +84,10 @@ class ZYQ_API TYRNMergeInputPanel : public MergewizPanel {
 
  private:
   TYRNProject* owner;
+  // Files opened in the project while the wizard is up are listed too.
+  FMFileManager* fileManager = nullptr;
+  static void FileAddedCB(XOMEvent* event);
+  static void ManagerGoneCB(XOMEvent* event);
   WUXElement* next;
   YXTTree* tree = nullptr;
   YXTTreeItem* root = nullptr;

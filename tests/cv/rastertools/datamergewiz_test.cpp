@@ -468,6 +468,11 @@ TEST(DataMergeWizardPages, InputTreeMenusAndButtons) {
     Press(remove);
     EXPECT_EQ(fileItem("image.zyq"), nullptr);
     EXPECT_EQ(wizard->GetNextButton()->IsSensitive(), 0);
+
+    // A file opened in the project meanwhile is listed.
+    GDBClose(MakeNative(dir->file("later.zyq"), 10, 10, 1, 0, "UTM 11 E000", 400000, 5000000, 30, -30));
+    ASSERT_GT(files->OpenFile(dir->file("later.zyq").c_str(), "r"), 0);
+    EXPECT_TRUE(programstart::PumpUntil([&] { return fileItem("later.zyq") != nullptr; }));
     wizard->Destroy();
   });
 }
