@@ -484,6 +484,13 @@ int FMFileManager::OpenForDisplay(const char* path) {
   return defined;
 }
 
+FMGDBFile* FMFileManager::FindOrOpenForDisplay(const char* path) {
+  if (!path) return nullptr;
+  if (FMGDBFile* entry = FindByName(path)) return entry;
+  const int id = OpenForDisplay(path);
+  return id >= 0 ? FindById(id) : nullptr;
+}
+
 int FMFileManager::OpenForDisplayOrProject(const char* path) {
   const int id = OpenForDisplay(path);
   if (id != -1) return id;

@@ -83,6 +83,9 @@ class ZYQ_API FMFileManager : public TYRNObject {
   int OpenStyleFile(const char* path, const char* mode);
   int OpenForDisplay(const char* path);
   int OpenForDisplayOrProject(const char* path);
+  // The entry of that name, opened for display first when there is none;
+  // null when it cannot be opened.
+  FMGDBFile* FindOrOpenForDisplay(const char* path);
   // Offers the file selector (one at a time: an earlier one goes) and opens
   // the chosen file for display; the callback then gets (target, id), or
   // (target, -1) when the selector closed without a file. A target

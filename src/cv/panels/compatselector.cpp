@@ -231,11 +231,7 @@ void YXTCompatibleFileSelector::AddFile(const char* path) {
   TYRNProject* project = TYRNGetCurrentProject();
   FMFileManager* manager = project ? project->GetFileManager() : nullptr;
   if (!manager || !path) return;
-  FMGDBFile* entry = manager->FindByName(path);
-  if (!entry) {
-    const int id = manager->OpenForDisplay(path);
-    entry = id >= 0 ? manager->FindById(id) : nullptr;
-  }
+  FMGDBFile* entry = manager->FindOrOpenForDisplay(path);
   if (!entry) return;
   if (gTreeHooks && gTreeHooks->addFile && root) gTreeHooks->addFile(this, root, entry, 1);
   if (tree) {

@@ -426,10 +426,30 @@ void Prefill(FILE* output, int channel, float value, int pixels, int lines) {
 
 }  // namespace
 
+namespace {
+
+// The reprojection reports its strips through a function of the fraction
+// alone: the run's progress while it reprojects.
+const MergeProgress* gMergeRunProgress = nullptr;
+
+void MergeStripProgress(double fraction) {
+  if (gMergeRunProgress && gMergeRunProgress->progress)
+    gMergeRunProgress->progress(fraction, nullptr, gMergeRunProgress->data);
+}
+
+}  // namespace
+
 int MergeRunLayers(MergeSettings& settings, std::vector<MergeLayerEntry>& entries,
-                   const std::function<void(const std::string&)>& warn) {
+                   const std::function<void(const std::string&)>& warn, const MergeProgress* progress) {
   auto say = [&](const std::string& text) {
     if (warn) warn(text);
+  };
+  auto status = [&](const std::string& text) {
+    if (progress && progress->status) progress->status(text);
+  };
+  // Each reprojection's bar starts again from nothing.
+  auto restart = [&] {
+    if (progress && progress->progress) progress->progress(0.0, nullptr, progress->data);
   };
   ProjInfo_t& outProj = settings.projection;
   if (!IsMetre(outProj.geosys) && !IsProjectable(outProj.geosys, &outProj)) {
@@ -479,6 +499,10 @@ int MergeRunLayers(MergeSettings& settings, std::vector<MergeLayerEntry>& entrie
   request->pszWorkingText = "Exporting";
   request->pszDoneText = "Exported";
   request->nFlags = (request->nFlags & ~GDB_TRANSFER_GEOREF) | 0x54;
+  if (progress && progress->progress) {
+    request->pfnProgress = progress->progress;
+    request->pProgressData = progress->data;
+  }
   struct Planned {
     MergeLayerEntry* entry;
     GDBTransferLayerInfo* layer;
@@ -553,7 +577,9 @@ int MergeRunLayers(MergeSettings& settings, std::vector<MergeLayerEntry>& entrie
       }
     }
   }
+  status("Starting Transfering Layers to the Output File");
   const int transferred = IMPWithoutFatal([&] { return GDBTransferLayers(request); });
+  status("Finish Transfering Layers to the Output File");
   int done = 0;
   if (!transferred) {
   } else if (IMPErrno()) {
@@ -575,6 +601,7 @@ int MergeRunLayers(MergeSettings& settings, std::vector<MergeLayerEntry>& entrie
         const int srcType = GDBChanType(e.source, e.layerNumber);
         const int dstType = GDBChanType(output, outChannel);
         if (NeedsScaling(dstType, srcType)) {
+          status(MergePrintf("Scaling Layer:%d from File:%s", e.layerNumber, FileName(e.source)));
           FILE* temp = scaled.Make(e.source, e.layerNumber, dstType, e.scaling);
           if (!temp) {
             say(MergePrintf("Scaling Layer:%d from File:%s failed", e.layerNumber, FileName(e.source)));
@@ -594,7 +621,16 @@ int MergeRunLayers(MergeSettings& settings, std::vector<MergeLayerEntry>& entrie
       options.outputChannels = &outChannel;
       options.resampling = e.resampling;
       options.sampleStep = e.sampling;
-      if (!IMPWithoutFatal([&] { return GCPReprojectImage(&options, MergeReprojectionOrder(e.order)); })) {
+      if (progress) options.stripProgress = MergeStripProgress;
+      gMergeRunProgress = progress;
+      restart();
+      status(MergePrintf(type == GDB_LAYERTYPE_IMAGE ? "Reprojecting Raster Layer:%d from File:%s"
+                                                     : "Reprojecting Bitmap Layer:%d from File:%s",
+                         e.layerNumber, FileName(e.source)));
+      const int reprojected =
+          IMPWithoutFatal([&] { return GCPReprojectImage(&options, MergeReprojectionOrder(e.order)); });
+      gMergeRunProgress = nullptr;
+      if (!reprojected) {
         say(MergePrintf(
             NLSLookup("@DMG-DstWarning2:Layer:%d from file:%s.\nUnable to reproject from `%s' to `%s'.\nMost "
                       "likely the ellipsoids are incompatible, or the\ntransformation is ill-defined at the "

@@ -87,8 +87,18 @@ struct MergeSize {
 };
 ZYQ_API int MergeDatabaseSize(MergeSize* size, int* asked, int* answer, const std::function<int()>& ask);
 
+// Where the run reports while it works: a status line for each step, and
+// the progress of the transfer and of each reprojection, in the toolkit's
+// progress callback form (fraction, text, data).
+struct MergeProgress {
+  std::function<void(const std::string&)> status;
+  int (*progress)(double fraction, const char* text, void* data) = nullptr;
+  void* data = nullptr;
+};
+
 // The run: creates or opens the output, adds and fills its layers in entry
-// order. Warnings go to `warn`. 1 when the output was written, 0 when the
-// run stopped before.
+// order. Warnings go to `warn`, steps and progress to `progress` when
+// given. 1 when the output was written, 0 when the run stopped before.
 ZYQ_API int MergeRunLayers(MergeSettings& settings, std::vector<MergeLayerEntry>& entries,
-                           const std::function<void(const std::string&)>& warn);
+                           const std::function<void(const std::string&)>& warn,
+                           const MergeProgress* progress = nullptr);

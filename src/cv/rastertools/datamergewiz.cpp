@@ -25,22 +25,32 @@
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/gctptran.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/color.h"
 #include "base/xom/containers.h"
+#include "base/xom/dispatcher.h"
 #include "cv/app/appevents.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/project.h"
+#include "cv/panels/gatewaypanels.h"
+#include "cv/rastertools/datamergeparams.h"
 #include "cv/viewer/rastercommands.h"
+#include "cv/viewer/treepopups.h"
 #include "gearkit/compat.h"
+#include "gearkit/sfselector.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/htmlhelp.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
+#include "wux/monitor.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttree.h"
 
@@ -79,6 +89,9 @@ class MergeFileTypesTI : public YXTTreeItem {
   void ActionWhenChecked() override;
   void ActionWhenUnChecked() override;
   void ActionWhenSelected(YXTTIRelPosition) override;
+  void ActionWhenUnSelected() override { panel->UpdateCheckStates(); }
+  void BuildPopupMenu() override;
+  void BuildMultiSelectionPopupMenu() override;
   FMGDBFile* entry;
   TYRNMergeInputPanel* panel;
 };
@@ -102,6 +115,12 @@ class MergeFileLayerTI : public YXTTreeItem {
     panel->UpdateCheckStates();
   }
   void ActionWhenUnChecked() override { panel->UpdateCheckStates(); }
+  void ActionWhenDoubleClicked() override { ShowProperties(); }
+  void BuildPopupMenu() override;
+  void BuildMultiSelectionPopupMenu() override;
+  void ShowProperties() {
+    if (TYRNLayer* layer = input.info ? input.info->GetLayer() : nullptr) ShowPropertiesPanel(layer);
+  }
   MergeInputLayer input;
   TYRNMergeInputPanel* panel;
 };
@@ -118,27 +137,75 @@ void MergeFileTypesTI::ActionWhenUnChecked() {
 
 void MergeFileTypesTI::ActionWhenSelected(YXTTIRelPosition) { panel->UpdateCheckStates(); }
 
+void MergeFileTypesTI::BuildPopupMenu() {
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, GetTree(), "MergeFileListPopup");
+  if (!popup) return;
+  AddPopupEntry(popup, "RemoveFile", "Remove File From List")
+      ->AddCallback(
+          WUXSelectEvent::Code,
+          [](XOMEvent* e) {
+            auto* item = static_cast<MergeFileTypesTI*>(e->GetTarget());
+            item->panel->RemoveFileItem(item);
+          },
+          EvLow, this, nullptr);
+  AddPopupEntry(popup, "FileProperties", "Properties")
+      ->AddCallback(
+          WUXSelectEvent::Code,
+          [](XOMEvent* e) {
+            auto* item = static_cast<MergeFileTypesTI*>(e->GetTarget());
+            if (TYRNFile* file = item->entry ? item->entry->GetTYRNFile() : nullptr) ShowPropertiesPanel(file);
+          },
+          EvLow, this, nullptr);
+}
+
+// Several selected items all take the opposite of the first one's check,
+// without the items' own actions.
+void BuildMultiCheckMenu(XOMEvObject* owner, WUXPopupItem*& slot, YXTTree* tree, TYRNMergeInputPanel* panel) {
+  YXTTreeItem** selection = tree ? tree->GetSelection() : nullptr;
+  if (!selection || !selection[0]) return;
+  WUXPopupItem* popup = NewTreePopup(owner, slot, tree, "MultiPopup");
+  if (!popup) return;
+  AddPopupEntry(popup, "MultiAddList", selection[0]->IsChecked() ? "Remove from Selected List" : "Add to Selected List")
+      ->AddCallback(
+          WUXSelectEvent::Code,
+          [](XOMEvent* e) {
+            auto* page = static_cast<TYRNMergeInputPanel*>(e->GetUserData());
+            YXTTree* inputs = page->GetTree();
+            YXTTreeItem** selected = inputs ? inputs->GetSelection() : nullptr;
+            if (!selected || !selected[0]) return;
+            const int state = selected[0]->IsChecked() ? 0 : 1;
+            for (int i = 0; selected[i]; ++i) selected[i]->SetChecked(state, 0);
+            page->UpdateCheckStates();
+          },
+          EvLow, nullptr, panel);
+}
+
+void MergeFileTypesTI::BuildMultiSelectionPopupMenu() { BuildMultiCheckMenu(this, popupMenu, GetTree(), panel); }
+
+void MergeFileLayerTI::BuildMultiSelectionPopupMenu() { BuildMultiCheckMenu(this, popupMenu, GetTree(), panel); }
+
+void MergeFileLayerTI::BuildPopupMenu() {
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, GetTree(), "MergeFileLayerPopup");
+  if (!popup) return;
+  if (IsChecked())
+    // Without the uncheck action: the file's mark and Next wait for the
+    // next update.
+    AddPopupEntry(popup, "RemoveList", "Clear Layer")
+        ->AddCallback(
+            WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<MergeFileLayerTI*>(e->GetTarget())->SetChecked(0, 0); },
+            EvLow, this, nullptr);
+  else
+    AddPopupEntry(popup, "AddtoList", "Select Layer")
+        ->AddCallback(
+            WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<MergeFileLayerTI*>(e->GetTarget())->SetChecked(1, 1); },
+            EvLow, this, nullptr);
+  AddPopupEntry(popup, "Properties", "Properties...")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<MergeFileLayerTI*>(e->GetTarget())->ShowProperties(); },
+          EvLow, this, nullptr);
+}
+
 // ------------------------------------------------------------ output tree
-
-class OutputFileLayerTI : public YXTTreeItem {
- public:
-  OutputFileLayerTI(YXTTreeItem* parent, const MergeLayerEntry& e, const char* text)
-      : YXTTreeItem(parent, text, YXTResImageName, LayerTypeIconName(e.layerType), wuxEnd), entry(e) {}
-  const char* GetClassName() const override { return "OutputFileLayerTI"; }
-  // Any position among the output layers.
-  int ActionWhenDroppedInBetween(YXTTreeItem* before, YXTTreeItem* after) override { return before || after; }
-  int IsValidName(char*&) override { return 1; }
-  MergeLayerEntry entry;
-};
-
-class OutputFileListTI : public YXTTreeItem {
- public:
-  OutputFileListTI(YXTTreeItem* root, const char* text)
-      : YXTTreeItem(root, text, YXTResImageName, "tl_file.bmp", wuxEnd) {}
-  const char* GetClassName() const override { return "OutputFileListTI"; }
-  int ActionWhenDropped(YXTTreeItem*) override { return 1; }
-  int IsValidParent(YXTTreeItem* item) override { return dynamic_cast<OutputFileLayerTI*>(item) != nullptr; }
-};
 
 int SourceDataType(FILE* fp, int channel) {
   int type = 0;
@@ -160,7 +227,12 @@ TYRNMergeInputPanel::TYRNMergeInputPanel(TYRNDataMergeWiz* wizard, TYRNProject* 
   new WUXLabel(description, "DescL1", wuxText,
                "@DMG-Desc:In the Available Files/Layers list,select the layers of your choice.", wuxEnd);
   auto* buttons = Below(new WUXArea(area, "ButtonsA", wuxEnd), description);
+  auto* add = new WUXButton(static_cast<WUXArea*>(buttons), "AddB", wuxText, "@@Browse...", wuxEnd);
+  add->AddCallback(
+      WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<TYRNMergeInputPanel*>(e->GetUserData())->Browse(); },
+      EvImmediate, nullptr, this);
   removeButton = new WUXButton(static_cast<WUXArea*>(buttons), "RemoveB", wuxText, "@@Remove", wuxEnd);
+  RightOf(removeButton, add);
   removeButton->SetSensitive(0);
   removeButton->AddCallback(
       WUXSelectEvent::Code,
@@ -168,16 +240,18 @@ TYRNMergeInputPanel::TYRNMergeInputPanel(TYRNDataMergeWiz* wizard, TYRNProject* 
       nullptr, this);
   auto* files = new WUXArea(area, "FilesArea", wuxTitle, "@AvFiles:Available Files/Layers", wuxEnd);
   Below(files, buttons);
-  tree = new YXTTree(files, "FileTree",
-                     WUXResList(wuxKeyFromList, wuxXSize, 540, wuxYSize, 600, YXTResDragAndDropMode, 2,
-                                YXTResUseCheckMark, 1, YXTResCheckMarkColor, &kBlack, YXTResCellHeight2, 17,
-                                YXTResItemSpacing, 0, YXTResBoxSize, 9, YXTResChildIndent, 22, YXTResBoxToIcon, 0,
-                                YXTResIconToText, 2, YXTResImageAlignment, 6, YXTResImageXSize, 29, wuxEnd),
-                     0);
+  tree = new MergeInputTree(files, this,
+                            WUXResList(wuxKeyFromList, wuxXSize, 540, wuxYSize, 600, YXTResDragAndDropMode, 2,
+                                       YXTResUseCheckMark, 1, YXTResCheckMarkColor, &kBlack, YXTResCellHeight2, 17,
+                                       YXTResItemSpacing, 0, YXTResBoxSize, 9, YXTResChildIndent, 22, YXTResBoxToIcon,
+                                       0, YXTResIconToText, 2, YXTResImageAlignment, 6, YXTResImageXSize, 29, wuxEnd));
   root = new YXTTreeItem(tree, "MergeFiles", wuxEnd);
   if (next) next->SetSensitive(0);
   FMFileManager* manager = owner ? owner->GetFileManager() : nullptr;
   if (manager) {
+    fileManager = manager;
+    manager->AddCallback(FMFileAddedEvent::Code, FileAddedCB, EvLow, nullptr, this);
+    manager->AddCallback(WObjectDestroyEvent::Code, ManagerGoneCB, EvImmediate, nullptr, this);
     FMFileIterator walk;
     walk.Start(manager, 6);
     for (FMGDBFile* entry = walk.First(); entry; entry = walk.Next()) AddFile(entry);
@@ -186,7 +260,24 @@ TYRNMergeInputPanel::TYRNMergeInputPanel(TYRNDataMergeWiz* wizard, TYRNProject* 
   Rebuild();
 }
 
-TYRNMergeInputPanel::~TYRNMergeInputPanel() = default;
+TYRNMergeInputPanel::~TYRNMergeInputPanel() {
+  DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, FileAddedCB, this);
+  if (fileManager) fileManager->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+}
+
+void TYRNMergeInputPanel::FileAddedCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNMergeInputPanel*>(event->GetUserData());
+  FMGDBFile* entry = static_cast<FMFileAddedEvent*>(event)->file;
+  if (!panel || !panel->fileManager || !entry || !entry->GetGDBFile()) return;
+  if (panel->AddFile(entry)) {
+    panel->Rebuild();
+    panel->UpdateCheckStates();
+  }
+}
+
+void TYRNMergeInputPanel::ManagerGoneCB(XOMEvent* event) {
+  static_cast<TYRNMergeInputPanel*>(event->GetUserData())->fileManager = nullptr;
+}
 
 void TYRNMergeInputPanel::Rebuild() {
   if (!tree) return;
@@ -262,13 +353,60 @@ void TYRNMergeInputPanel::ClearAll() {
 void TYRNMergeInputPanel::RemoveSelectedFile() {
   for (int i = 0; root && i < root->GetCount(); ++i) {
     auto* file = dynamic_cast<MergeFileTypesTI*>(root->GetItem(i));
-    if (!file || !file->IsSelected()) continue;
-    root->Remove(file);
-    delete file;
-    Rebuild();
-    UpdateCheckStates();
-    return;
+    if (file && file->IsSelected()) return RemoveFileItem(file);
   }
+}
+
+void TYRNMergeInputPanel::RemoveFileItem(YXTTreeItem* file) {
+  if (!root || !file || file->GetParent() != root) return;
+  root->Remove(file);
+  // Its menu may be what is being chosen from: the item goes once that is
+  // done.
+  file->Destroy();
+  Rebuild();
+  UpdateCheckStates();
+}
+
+void TYRNMergeInputPanel::Browse() {
+  // Raster formats first, and "All Files" for the vector and other ones.
+  char* mask = GDBListFileMask(GDB_LAYERTYPE_IMAGE, 0, 1, nullptr, 0);
+  SFSelector::Open(
+      SFS_MUST_EXIST | SFS_MULTI_SELECT, mask,
+      [](const char* path, XOMEvObject* page) {
+        if (path) static_cast<TYRNMergeInputPanel*>(page)->AddPath(path);
+      },
+      this, "Vezide_Rozezi|File_Open_Add", 0, 0, nullptr);
+  std::free(mask);
+  if (const char* report = SFSelector::GetMultiSelectReport(); report && *report) PostMessageText(report);
+}
+
+void TYRNMergeInputPanel::AddPath(const char* path) {
+  FMFileManager* manager = owner ? owner->GetFileManager() : nullptr;
+  if (!manager || !path) return;
+  FMGDBFile* entry = manager->FindOrOpenForDisplay(path);
+  if (!entry) return;
+  AddFile(entry);
+  Rebuild();
+  UpdateCheckStates();
+}
+
+// ------------------------------------------------------------ input tree
+
+MergeInputTree::MergeInputTree(WUXParent* parent, TYRNMergeInputPanel* page, const WUXResList& resources)
+    : YXTTree(parent, "FileTree", resources, 0), panel(page) {}
+
+void MergeInputTree::BuildPopupMenu() {
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, this, "TYRNFileTreePopup");
+  if (!popup) return;
+  AddPopupEntry(popup, "AddFileToProject", "@@Browse...")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<TYRNMergeInputPanel*>(e->GetUserData())->Browse(); },
+          EvLow, nullptr, panel);
+  AddSeparator(popup);
+  AddPopupEntry(popup, "UncheckFileinTreeList", "@ClearAll:Clear All")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<TYRNMergeInputPanel*>(e->GetUserData())->ClearAll(); },
+          EvLow, nullptr, panel);
 }
 
 std::vector<const MergeInputLayer*> TYRNMergeInputPanel::CheckedLayers() const {
@@ -291,6 +429,77 @@ struct FieldRow {
   const char* label;
   const char* initial;
 };
+
+// The grid of a file on disk: its projection record and size; false when
+// it cannot be opened or has no georeferencing.
+bool ReadFileGrid(const std::string& name, ProjInfo_t* p, int* pixels, int* lines) {
+  if (name.empty() || !DKCheck(name.c_str())) return false;
+  FILE* fp = IMPWithoutFatal([&] { return GDBOpen(name.c_str(), "r"); });
+  if (!fp) return false;
+  int channels = 0, read = 0;
+  *pixels = *lines = 0;
+  IMPTrapCallHere([&] {
+    GDBSizeInfo(fp, pixels, lines, &channels);
+    read = GDBProjectionIO(fp, 0, p) ? 1 : 0;
+  });
+  GDBClose(fp);
+  return read != 0;
+}
+
+// The grid of the file a file field names.
+bool ReadFieldGrid(WUXTextField* field, ProjInfo_t* p, int* pixels, int* lines) {
+  return ReadFileGrid(field && field->GetText() ? field->GetText() : "", p, pixels, lines);
+}
+
+// The file's system, corners and pixel sizes into the setup's fields.
+void ShowGrid(TYRNMergeSetupPanel* panel, const ProjInfo_t& p, int pixels, int lines) {
+  auto set = [&](const char* field, const std::string& value) {
+    if (WUXElement* f = panel->GetField(field)) f->SetText(value.c_str(), 0);
+  };
+  set("ProjectionTF", p.geosys);
+  set("ULXTF", MergePrintf("%f", p.ul_x));
+  set("ULYTF", MergePrintf("%f", p.ul_y));
+  set("LRXTF", MergePrintf("%f", p.ul_x + pixels * p.pixel_x));
+  set("LRYTF", MergePrintf("%f", p.ul_y + lines * p.pixel_y));
+  set("XPxSizeTF", MergePrintf("%f", std::fabs(p.pixel_x)));
+  set("YPxSizeTF", MergePrintf("%f", std::fabs(p.pixel_y)));
+}
+
+using SetupHandler = void (TYRNMergeSetupPanel::*)();
+
+// A radio manager of the modes, or a text field for a file's name, whose
+// change runs the panel's handler.
+template <SetupHandler handler>
+void BindSetupHandler(WUXElement* element, int code, TYRNMergeSetupPanel* panel) {
+  element->AddCallback(
+      code, [](XOMEvent* e) { (static_cast<TYRNMergeSetupPanel*>(e->GetUserData())->*handler)(); }, EvImmediate,
+      nullptr, panel);
+}
+
+WUXElement* LastButton(WUXRadioManager* modes) {
+  const WUXArray& buttons = modes->GetRadioButtons();
+  return static_cast<WUXElement*>(buttons[buttons.GetCount() - 1]);
+}
+
+WUXTextField* FileField(WUXArea* area, const char* name, WUXElement* above) {
+  auto* field = new WUXTextField(area, name, wuxWidthInChars, 40, wuxEnd);
+  Below(field, above);
+  field->SetSensitive(0);
+  return field;
+}
+
+// A corner carried from the file's system into the output's; the same
+// system keeps it exact, as the transform would round it.
+bool CarryCorner(ProjInfo_t* from, double x, double y, ProjInfo_t* to, double* ox, double* oy) {
+  if (strcasecmp(from->geosys, to->geosys) == 0) {
+    *ox = x;
+    *oy = y;
+    return true;
+  }
+  return GCTPTransform(from, x, y, to, ox, oy) != 0;
+}
+
+const char* const kUserOrFile = "@DMG-Userenter:User-entered|@FromFile:From File";
 
 }  // namespace
 
@@ -345,7 +554,12 @@ TYRNMergeSetupPanel::TYRNMergeSetupPanel(TYRNDataMergeWiz* wizard, TYRNProject*,
 
   georefArea = Below(new WUXArea(area, "GeoRefA", wuxTitle, "@DMG-GeoRef:Geo-referencing Setup", wuxEnd), fileArea);
   auto* ga = static_cast<WUXArea*>(georefArea);
-  WUXElement* above = nullptr;
+  projectionMode = new WUXRadioManager(ga, "ProjRM", wuxTokenString, kUserOrFile, wuxEnd);
+  projectionMode->SetSelection(0, 0, 0);
+  BindSetupHandler<&TYRNMergeSetupPanel::OnProjectionModeChanged>(projectionMode, WUXSelectEvent::Code, this);
+  projectionFile = FileField(ga, "ProjFileCB", LastButton(projectionMode));
+  BindSetupHandler<&TYRNMergeSetupPanel::OnProjectionFileChanged>(projectionFile, WUXValueChangedEvent::Code, this);
+  WUXElement* above = projectionFile;
   const FieldRow rows[] = {{"ProjectionTF", "@@Projection", "UTM 11 E000"},
                            {"ULXTF", "@DMG-ULX:Upper Left X:", "0.000000"},
                            {"ULYTF", "@DMG-ULY:Upper Left Y:", "1.000000"},
@@ -365,15 +579,20 @@ TYRNMergeSetupPanel::TYRNMergeSetupPanel(TYRNDataMergeWiz* wizard, TYRNProject*,
   WUXElement* extentsLabel = Below(new WUXLabel(ga, "ExtentsL", wuxText, "@DMG-Extents:Extents:", wuxEnd), above);
   extentsMode = new WUXRadioManager(ga, "ExtentsRM", wuxTokenString,
                                     "@DMG-Userenter:User-entered|@DMG-union:Union of Input Data|@DMG-intersect:"
-                                    "Intersection of Input Data",
+                                    "Intersection of Input Data|@FromFile:From File",
                                     wuxTopAttach, extentsLabel, wuxEnd);
   extentsMode->SetSelection(0, 0, 0);
-  const WUXArray& modes = extentsMode->GetRadioButtons();
-  auto* lastMode = static_cast<WUXElement*>(modes[modes.GetCount() - 1]);
-  extentsMode->AddCallback(
-      WUXSelectEvent::Code,
-      [](XOMEvent* e) { static_cast<TYRNMergeSetupPanel*>(e->GetUserData())->OnExtentsModeChanged(); }, EvImmediate,
-      nullptr, this);
+  BindSetupHandler<&TYRNMergeSetupPanel::OnExtentsModeChanged>(extentsMode, WUXSelectEvent::Code, this);
+  extentsFile = FileField(ga, "ExFileCB", LastButton(extentsMode));
+  BindSetupHandler<&TYRNMergeSetupPanel::OnExtentsFileChanged>(extentsFile, WUXValueChangedEvent::Code, this);
+  WUXElement* resolutionLabel = Below(new WUXLabel(ga, "ResolutionL", wuxText, "@@Resolution", wuxEnd), extentsFile);
+  resolutionMode =
+      new WUXRadioManager(ga, "ResolutionRM", wuxTokenString, kUserOrFile, wuxTopAttach, resolutionLabel, wuxEnd);
+  resolutionMode->SetSelection(0, 0, 0);
+  BindSetupHandler<&TYRNMergeSetupPanel::OnResolutionModeChanged>(resolutionMode, WUXSelectEvent::Code, this);
+  resolutionFile = FileField(ga, "ResFileCB", LastButton(resolutionMode));
+  BindSetupHandler<&TYRNMergeSetupPanel::OnResolutionFileChanged>(resolutionFile, WUXValueChangedEvent::Code, this);
+  WUXElement* lastMode = resolutionFile;
   WUXElement* pixelLabel = Below(new WUXLabel(ga, "PixelL", wuxText, "@PixelSizeL:Pixel Size:", wuxEnd), lastMode);
   WUXElement* left = pixelLabel;
   for (const char* f : {"XPxSizeTF", "YPxSizeTF"}) {
@@ -414,22 +633,7 @@ TYRNMergeSetupPanel::TYRNMergeSetupPanel(TYRNDataMergeWiz* wizard, TYRNProject*,
 
 void TYRNMergeSetupPanel::SetSizeAnswer(int answer) { gSizeAnswer = answer; }
 
-namespace {
-
-// The element of that name anywhere below the parent.
-WUXElement* FindBelow(const WUXParent* parent, const char* name) {
-  for (int i = 0; parent && i < parent->GetNumChildren(); ++i) {
-    WUXElement* child = parent->GetChildren()[i];
-    if (child && child->GetName() && std::strcmp(child->GetName(), name) == 0) return child;
-    if (WUXElement* below = child && child->IsParent() ? FindBelow(static_cast<WUXParent*>(child), name) : nullptr)
-      return below;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-WUXElement* TYRNMergeSetupPanel::GetField(const char* field) const { return FindBelow(GetArea(), field); }
+WUXElement* TYRNMergeSetupPanel::GetField(const char* field) const { return MergeFindBelow(GetArea(), field); }
 
 std::string TYRNMergeSetupPanel::GetOutputName() const {
   const char* text = name ? name->GetText() : nullptr;
@@ -461,33 +665,35 @@ void TYRNMergeSetupPanel::OnOutputFileChanged() {
   auto set = [&](const char* field, const std::string& value) {
     if (WUXElement* f = GetField(field)) f->SetText(value.c_str(), 0);
   };
-  FILE* existing = DKCheck(text.c_str()) ? IMPWithoutFatal([&] { return GDBOpen(text.c_str(), "r"); }) : nullptr;
+  ProjInfo_t p{};
+  int pixels = 0, lines = 0;
+  const bool exists = DKCheck(text.c_str()) != 0;
   ++updating;
-  if (existing) {
-    ProjInfo_t p{};
-    int pixels = 0, lines = 0, channels = 0;
-    GDBSizeInfo(existing, &pixels, &lines, &channels);
-    if (GDBProjectionIO(existing, 0, &p)) {
-      set("ProjectionTF", p.geosys);
-      set("ULXTF", MergePrintf("%f", p.ul_x));
-      set("ULYTF", MergePrintf("%f", p.ul_y));
-      set("LRXTF", MergePrintf("%f", p.ul_x + pixels * p.pixel_x));
-      set("LRYTF", MergePrintf("%f", p.ul_y + lines * p.pixel_y));
-      set("XPxSizeTF", MergePrintf("%f", std::fabs(p.pixel_x)));
-      set("YPxSizeTF", MergePrintf("%f", std::fabs(p.pixel_y)));
-    }
+  if (exists) {
+    if (ReadFileGrid(text, &p, &pixels, &lines)) ShowGrid(this, p, pixels, lines);
+    // All three from the output itself, without their handlers.
+    for (WUXTextField* f : {projectionFile, extentsFile, resolutionFile}) f->SetText(text.c_str(), 0);
+    projectionMode->SetSelection(1, 0, 0);
+    extentsMode->SetSelection(3, 0, 0);
+    resolutionMode->SetSelection(1, 0, 0);
     set("PixelCountL", MergePrintf("%d", pixels));
     set("SizeYL", MergePrintf("%d", lines));
-    GDBClose(existing);
     // The georeferencing of an existing output is its own.
     georefArea->SetSensitive(0);
   } else {
     georefArea->SetSensitive(1);
+    for (WUXTextField* f : {projectionFile, extentsFile, resolutionFile}) {
+      f->SetText("", 0);
+      f->SetSensitive(0);
+    }
+    projectionMode->SetSelection(0, 0, 0);
     extentsMode->SetSelection(0, 0, 0);
+    resolutionMode->SetSelection(0, 0, 0);
     set("XPxSizeTF", "1.000000");
     set("YPxSizeTF", "1.000000");
     set("PixelCountL", "1");
     set("SizeYL", "1");
+    UpdateGeoEditSensitivity();
   }
   --updating;
   // The format from the name's extension.
@@ -522,8 +728,92 @@ void TYRNMergeSetupPanel::OnFormatChanged() {
   std::free(renamed);
 }
 
+namespace {
+
+// A file field is open while its mode is "From File", emptied otherwise.
+int FollowMode(WUXRadioManager* modes, int fileMode, WUXTextField* file) {
+  const int fromFile = modes->GetSelection() == fileMode;
+  if (!fromFile) file->SetText("", 0);
+  file->SetSensitive(fromFile);
+  return fromFile;
+}
+
+}  // namespace
+
+void TYRNMergeSetupPanel::OnProjectionModeChanged() {
+  FollowMode(projectionMode, 1, projectionFile);
+  UpdateGeoEditSensitivity();
+}
+
+void TYRNMergeSetupPanel::OnProjectionFileChanged() {
+  ProjInfo_t p{};
+  int pixels = 0, lines = 0;
+  if (!ReadFieldGrid(projectionFile, &p, &pixels, &lines)) return;
+  // The file's whole grid: its projection, extents and size.
+  extentsMode->SetSelection(3, 0, 0);
+  extentsFile->SetText(projectionFile->GetText(), 0);
+  extentsFile->SetSensitive(1);
+  ++updating;
+  ShowGrid(this, p, pixels, lines);
+  --updating;
+  UpdateDatabaseSize();
+  UpdateGeoEditSensitivity();
+}
+
+void TYRNMergeSetupPanel::OnExtentsFileChanged() {
+  ProjInfo_t p{};
+  int pixels = 0, lines = 0;
+  if (!ReadFieldGrid(extentsFile, &p, &pixels, &lines)) return;
+  const char* geosys = GetField("ProjectionTF")->GetText();
+  ProjInfo_t out{};
+  Geosys2ProjInfo(&out, geosys ? geosys : "", 0, 0, 1, -1);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!CarryCorner(&p, p.ul_x, p.ul_y, &out, &x0, &y0) ||
+      !CarryCorner(&p, p.ul_x + pixels * p.pixel_x, p.ul_y + lines * p.pixel_y, &out, &x1, &y1)) {
+    Warn(MergePrintf(NLSLookup("@FBR-DstWarning5:Unable to reproject from `%s' to `%s'.\nMost likely the ellipsoids "
+                               "are incompatible, or the\ntransformation is ill-defined at the origin.\n"),
+                     p.geosys, out.geosys));
+    return;
+  }
+  SetCorners(x0, y0, x1, y1);
+  UpdateGeoEditSensitivity();
+}
+
+void TYRNMergeSetupPanel::OnResolutionModeChanged() {
+  const int fromFile = FollowMode(resolutionMode, 1, resolutionFile);
+  ++updating;
+  for (const char* f : {"XPxSizeTF", "YPxSizeTF"})
+    if (auto* field = dynamic_cast<WUXTextField*>(GetField(f))) {
+      field->SetText("1.000000", 0);
+      field->SetEditable(!fromFile);
+    }
+  --updating;
+}
+
+void TYRNMergeSetupPanel::OnResolutionFileChanged() {
+  ProjInfo_t p{};
+  int pixels = 0, lines = 0;
+  if (!ReadFieldGrid(resolutionFile, &p, &pixels, &lines)) return;
+  // In the file's own units.
+  ++updating;
+  GetField("XPxSizeTF")->SetText(MergePrintf("%f", std::fabs(p.pixel_x)).c_str(), 0);
+  GetField("YPxSizeTF")->SetText(MergePrintf("%f", std::fabs(p.pixel_y)).c_str(), 0);
+  --updating;
+  UpdateDatabaseSize();
+}
+
+void TYRNMergeSetupPanel::UpdateGeoEditSensitivity() {
+  if (auto* projection = dynamic_cast<WUXTextField*>(GetField("ProjectionTF")))
+    projection->SetEditable(projectionMode->GetSelection() != 1);
+  const int userExtents = extentsMode->GetSelection() == 0;
+  for (const char* f : {"ULXTF", "ULYTF", "LRXTF", "LRYTF"})
+    if (WUXElement* field = GetField(f)) field->SetSensitive(userExtents);
+}
+
 void TYRNMergeSetupPanel::OnExtentsModeChanged() {
   const int mode = extentsMode->GetSelection();
+  FollowMode(extentsMode, 3, extentsFile);
+  UpdateGeoEditSensitivity();
   if ((mode != 1 && mode != 2) || !input) return;
   const char* geosys = GetField("ProjectionTF") ? GetField("ProjectionTF")->GetText() : "";
   ProjInfo_t out{};
@@ -542,7 +832,7 @@ void TYRNMergeSetupPanel::OnExtentsModeChanged() {
     const double cy[4] = {p.ul_y, p.ul_y, p.ul_y + l->lines * p.pixel_y, p.ul_y + l->lines * p.pixel_y};
     double tx[4], ty[4];
     bool moved = true;
-    for (int i = 0; i < 4; ++i) moved = moved && GCTPTransform(&p, cx[i], cy[i], &out, &tx[i], &ty[i]);
+    for (int i = 0; i < 4; ++i) moved = moved && CarryCorner(&p, cx[i], cy[i], &out, &tx[i], &ty[i]);
     if (!moved) {
       if (!IsMetre(p.geosys)) {
         Warn(MergePrintf(NLSLookup("@DMG-NoTransform:Layer:%d from file:%s\nCannot be transformed for extents.\nUnits "
@@ -566,6 +856,10 @@ void TYRNMergeSetupPanel::OnExtentsModeChanged() {
       if (nx0 <= nx1 && ny0 >= ny1) x0 = nx0, x1 = nx1, y0 = ny0, y1 = ny1;
     }
   }
+  SetCorners(x0, y0, x1, y1);
+}
+
+void TYRNMergeSetupPanel::SetCorners(double x0, double y0, double x1, double y1) {
   ++updating;
   GetField("ULXTF")->SetText(MergePrintf("%f", x0).c_str(), 0);
   GetField("ULYTF")->SetText(MergePrintf("%f", y0).c_str(), 0);
@@ -631,6 +925,118 @@ int TYRNMergeSetupPanel::GetSettings(MergeSettings* settings) const {
   settings->projection = ProjInfo_t{};
   Geosys2ProjInfo(&settings->projection, text("ProjectionTF").c_str(), ulx, uly, px, py);
   return settings->pixels > 0 && settings->lines > 0;
+}
+
+// ------------------------------------------------------------ output items
+
+OutputFileLayerTI::OutputFileLayerTI(YXTTreeItem* parent, const MergeLayerEntry& e, const char* text, const char* layer,
+                                     const std::string& outputName)
+    : YXTTreeItem(parent, text, YXTResImageName, LayerTypeIconName(e.layerType), wuxEnd),
+      entry(e),
+      description(layer ? layer : ""),
+      output(outputName) {}
+
+OutputFileLayerTI::~OutputFileLayerTI() {
+  // An open parameter window would write into an entry that is gone.
+  if (MergeParameterPanel* open = panel) {
+    panel = nullptr;
+    open->SetSlot(nullptr);
+    open->Cancel();
+  }
+}
+
+MergeParameterPanel* OutputFileLayerTI::OpenParameters() {
+  if (!panel) {
+    MergeParameterTarget target;
+    target.entry = &entry;
+    target.outputName = output;
+    target.inputFile = entry.source && fp2filename(entry.source) ? fp2filename(entry.source) : "";
+    target.inputLayer = description;
+    panel = MergeParameterPanel::Make(target);
+    panel->SetSlot(&panel);
+  }
+  panel->Popup();
+  return panel;
+}
+
+void OutputFileLayerTI::Remove() {
+  YXTTreeItem* parent = GetParent();
+  YXTTree* owner = GetTree();
+  if (parent) parent->Remove(this);
+  if (owner) {
+    owner->RemakeTree();
+    owner->Draw();
+  }
+  Destroy();
+}
+
+void OutputFileLayerTI::BuildPopupMenu() {
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, GetTree(), "OutputFileLayerPopup");
+  if (!popup) return;
+  AddPopupEntry(popup, "RenamePI", "@@Rename")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<OutputFileLayerTI*>(e->GetTarget())->EditText(); }, EvLow,
+          this, nullptr);
+  AddPopupEntry(popup, "RemovePI", "@@Remove")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<OutputFileLayerTI*>(e->GetTarget())->Remove(); }, EvLow,
+          this, nullptr);
+  // Only a raster layer can go into a channel the output already has.
+  if (entry.layerType == GDB_LAYERTYPE_IMAGE && !entry.newOutput) {
+    const auto channels = MergeExistingOutputLayers(output, GDB_LAYERTYPE_IMAGE);
+    if (!channels.empty()) {
+      WUXPopupItem* submenu = AddPopupEntry(popup, "ChooseLPI", "@DMG-ChOutLayer:Choose Output Layer");
+      for (const auto& channel : channels) {
+        const std::string name = MergePrintf("DescLPI%d", channel.first);
+        AddPopupEntry(submenu, name.c_str(), channel.second.c_str())
+            ->AddCallback(
+                WUXSelectEvent::Code,
+                [](XOMEvent* e) {
+                  auto* item = static_cast<OutputFileLayerTI*>(e->GetTarget());
+                  const int number = static_cast<int>(reinterpret_cast<intptr_t>(e->GetUserData()));
+                  item->entry.target = number;
+                  item->entry.menuIndex = number;
+                },
+                EvLow, this, reinterpret_cast<void*>(static_cast<intptr_t>(channel.first)));
+      }
+    }
+  }
+  AddPopupEntry(popup, "SetParameter", "Set Parameters")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<OutputFileLayerTI*>(e->GetTarget())->OpenParameters(); },
+          EvLow, this, nullptr);
+}
+
+namespace {
+
+// The menu of several selected layers, kept in the slot of the item the
+// tree asked; its entry removes every selected layer of the file.
+void BuildMultiRemoveMenu(XOMEvObject* owner, WUXPopupItem*& slot, OutputFileListTI* file) {
+  WUXPopupItem* popup = file ? NewTreePopup(owner, slot, file->GetTree(), "MultiPopup") : nullptr;
+  if (!popup) return;
+  AddPopupEntry(popup, "MRemove", "@@Remove")
+      ->AddCallback(
+          WUXSelectEvent::Code, [](XOMEvent* e) { static_cast<OutputFileListTI*>(e->GetTarget())->RemoveSelected(); },
+          EvLow, file, nullptr);
+}
+
+}  // namespace
+
+void OutputFileLayerTI::BuildMultiSelectionPopupMenu() {
+  BuildMultiRemoveMenu(this, popupMenu, dynamic_cast<OutputFileListTI*>(GetParent()));
+}
+
+OutputFileListTI::OutputFileListTI(YXTTreeItem* root, const char* text)
+    : YXTTreeItem(root, text, YXTResImageName, "tl_file.bmp", wuxEnd) {}
+
+void OutputFileListTI::BuildMultiSelectionPopupMenu() { BuildMultiRemoveMenu(this, popupMenu, this); }
+
+void OutputFileListTI::RemoveSelected() {
+  std::vector<OutputFileLayerTI*> selected;
+  for (int i = 0; i < GetCount(); ++i)
+    if (auto* layer = dynamic_cast<OutputFileLayerTI*>(GetItem(i)); layer && layer->IsSelected())
+      selected.push_back(layer);
+  for (OutputFileLayerTI* layer : selected) layer->Remove();
 }
 
 // ------------------------------------------------------------ output panel
@@ -708,7 +1114,7 @@ void TYRNMergeOutputPanel::BuildOutputTree(const std::vector<const MergeInputLay
                             slash  ? slash + 1
                             : file ? file
                                    : "");
-      new OutputFileLayerTI(fileItem, e, e.label.c_str());
+      new OutputFileLayerTI(fileItem, e, e.label.c_str(), l->info ? l->info->GetFullDescription() : "", settings.name);
     }
   fileItem->SetState(YXTExpanded, 0);
   tree->RemakeTree();
@@ -836,7 +1242,32 @@ void TYRNDataMergeWiz::RunMerge(XOMEvent* event) {
   if (!wizard) return;
   MergeSettings settings = wizard->outputPanel->settings;
   std::vector<MergeLayerEntry> entries = wizard->outputPanel->Entries();
-  const int written = MergeRunLayers(settings, entries, Warn);
+  // What the run is at, in a status line, and a bar for the transfer and
+  // each reprojection; both go with the run.
+  WUXWindow* window = nullptr;
+  WUXMonitor* monitor = nullptr;
+  WUXElement* line = nullptr;
+  if (WUXDisplay* display = WUXDisplay::GetDefaultDisplay()) {
+    window = new WUXWindow(display, "ProgressW", wuxTitle, "@DMG-ProgressW:Processing Layer(s)", wuxEnd);
+    line = new WUXLabel(window, "ProgressL", wuxText, "", wuxWidthInChars, 80, wuxEnd);
+    window->Popup(0, static_cast<WUXWindow*>(nullptr));
+    monitor = new WUXMonitor(display, "ReprojectM", wuxText, "@@Reprojecting...", wuxEnd);
+    monitor->Popup(0, static_cast<const WUXArray*>(nullptr));
+  }
+  MergeProgress progress;
+  progress.status = [line](const std::string& text) {
+    if (line) line->SetText(text.c_str(), 0);
+  };
+  if (monitor) {
+    progress.progress = WUXMonitorProgress;
+    progress.data = monitor;
+  }
+  const int written = MergeRunLayers(settings, entries, Warn, &progress);
+  for (WUXWindow* shown : {static_cast<WUXWindow*>(monitor), window})
+    if (shown) {
+      shown->Popdown();
+      shown->Destroy();
+    }
   TYRNProject* project = wizard->owner;
   FMFileManager* manager = project ? project->GetFileManager() : nullptr;
   if (written && manager && !manager->FindByName(settings.name.c_str())) manager->OpenForDisplay(settings.name.c_str());

@@ -9,7 +9,9 @@
 #include "cv/panels/wizard.h"
 #include "cv/rastertools/datamerge.h"
 #include "platform/export/zyqapi.h"
+#include "wux/yxt/yxttree.h"
 
+class FMFileManager;
 class FMGDBFile;
 class FMLayerInfo;
 class HelpTopicTable;
@@ -20,9 +22,9 @@ class WUXOptionMenu;
 class WUXRadioManager;
 class WUXTextField;
 class XOMEvent;
-class YXTTree;
-class YXTTreeItem;
+class MergeParameterPanel;
 class TYRNDataMergeWiz;
+class WUXPopupItem;
 
 // A layer of an input file, with the grid of its file for the extents
 // and overlap tests.
@@ -35,6 +37,20 @@ struct MergeInputLayer {
   ProjInfo_t projection;
   int pixels, lines;
   int hasProjection;
+};
+
+class TYRNMergeInputPanel;
+
+// Step 1's tree; its own menu adds files and clears every check.
+class MergeInputTree : public YXTTree {
+ public:
+  MergeInputTree(WUXParent* parent, TYRNMergeInputPanel* panel, const WUXResList& resources);
+  const char* GetClassName() const override { return "MergeInputTree"; }
+  void BuildPopupMenu() override;
+  WUXPopupItem* GetPopupMenu() const { return popupMenu; }
+
+ private:
+  TYRNMergeInputPanel* panel;
 };
 
 class ZYQ_API TYRNMergeInputPanel : public MergewizPanel {
@@ -53,6 +69,13 @@ class ZYQ_API TYRNMergeInputPanel : public MergewizPanel {
   // Removes the first selected file item; a selected layer alone removes
   // nothing.
   void RemoveSelectedFile();
+  // Removes that file item and its layers from the list (the file stays
+  // open).
+  void RemoveFileItem(YXTTreeItem* file);
+  // The file selector for more files; a chosen file is opened in the
+  // project when it is not open yet, and listed.
+  void Browse();
+  void AddPath(const char* path);
   // The checked layers in tree order.
   std::vector<const MergeInputLayer*> CheckedLayers() const;
   YXTTree* GetTree() const { return tree; }
@@ -61,6 +84,10 @@ class ZYQ_API TYRNMergeInputPanel : public MergewizPanel {
 
  private:
   TYRNProject* owner;
+  // Files opened in the project while the wizard is up are listed too.
+  FMFileManager* fileManager = nullptr;
+  static void FileAddedCB(XOMEvent* event);
+  static void ManagerGoneCB(XOMEvent* event);
   WUXElement* next;
   YXTTree* tree = nullptr;
   YXTTreeItem* root = nullptr;
@@ -75,6 +102,14 @@ class ZYQ_API TYRNMergeSetupPanel : public MergewizPanel {
   void OnOutputFileChanged();
   void OnFormatChanged();
   void OnExtentsModeChanged();
+  // The "From File" modes: the projection, the extents or the pixel size
+  // of the output taken from another file.
+  void OnProjectionModeChanged();
+  void OnProjectionFileChanged();
+  void OnExtentsFileChanged();
+  void OnResolutionModeChanged();
+  void OnResolutionFileChanged();
+  void UpdateGeoEditSensitivity();
   void UpdateDatabaseSize();
   // The format number of the format menu's choice.
   int GetFormat() const;
@@ -92,9 +127,13 @@ class ZYQ_API TYRNMergeSetupPanel : public MergewizPanel {
   WUXElement* GetField(const char* name) const;
   WUXElement* GetGeorefArea() const { return georefArea; }
   WUXRadioManager* GetExtentsMode() const { return extentsMode; }
+  WUXRadioManager* GetProjectionMode() const { return projectionMode; }
+  WUXRadioManager* GetResolutionMode() const { return resolutionMode; }
   WUXOptionMenu* GetFormatMenu() const { return formatMenu; }
 
  private:
+  // The corner fields, then the size they make.
+  void SetCorners(double x0, double y0, double x1, double y1);
   WUXElement* next;
   TYRNMergeInputPanel* input = nullptr;
   WUXTextField* name = nullptr;
@@ -102,11 +141,57 @@ class ZYQ_API TYRNMergeSetupPanel : public MergewizPanel {
   std::vector<int> formats;
   WUXElement* georefArea = nullptr;
   WUXRadioManager* extentsMode = nullptr;
+  WUXRadioManager* projectionMode = nullptr;
+  WUXRadioManager* resolutionMode = nullptr;
+  WUXTextField* projectionFile = nullptr;
+  WUXTextField* extentsFile = nullptr;
+  WUXTextField* resolutionFile = nullptr;
   WUXOptionMenu* resampling = nullptr;
   WUXOptionMenu* order = nullptr;
   int sizeAsked = 0;
   int sizeAnswer = 0;
   int updating = 0;
+};
+
+// An output layer of step 3: its merge entry, a pop-up to rename, remove,
+// retarget or tune it, and its parameter window on a double click.
+class OutputFileLayerTI : public YXTTreeItem {
+ public:
+  OutputFileLayerTI(YXTTreeItem* parent, const MergeLayerEntry& entry, const char* text, const char* description,
+                    const std::string& output);
+  ~OutputFileLayerTI() override;
+  const char* GetClassName() const override { return "OutputFileLayerTI"; }
+  // Any position among the output layers.
+  int ActionWhenDroppedInBetween(YXTTreeItem* before, YXTTreeItem* after) override { return before || after; }
+  int IsValidName(char*&) override { return 1; }
+  void ActionWhenDoubleClicked() override { OpenParameters(); }
+  void BuildPopupMenu() override;
+  void BuildMultiSelectionPopupMenu() override;
+  // The parameter window of the entry's layer kind, made on first use.
+  MergeParameterPanel* OpenParameters();
+  MergeParameterPanel* GetParameterPanel() const { return panel; }
+  WUXPopupItem* GetPopupMenu() const { return popupMenu; }
+  void Remove();
+
+  MergeLayerEntry entry;
+  std::string description;
+  std::string output;
+
+ private:
+  MergeParameterPanel* panel = nullptr;
+};
+
+// The output file above its layers; every selected layer goes from its
+// multi-selection pop-up.
+class OutputFileListTI : public YXTTreeItem {
+ public:
+  OutputFileListTI(YXTTreeItem* root, const char* text);
+  const char* GetClassName() const override { return "OutputFileListTI"; }
+  int ActionWhenDropped(YXTTreeItem*) override { return 1; }
+  int IsValidParent(YXTTreeItem* item) override { return dynamic_cast<OutputFileLayerTI*>(item) != nullptr; }
+  void BuildMultiSelectionPopupMenu() override;
+  WUXPopupItem* GetPopupMenu() const { return popupMenu; }
+  void RemoveSelected();
 };
 
 class ZYQ_API TYRNMergeOutputPanel : public MergewizPanel {
@@ -126,11 +211,12 @@ class ZYQ_API TYRNMergeOutputPanel : public MergewizPanel {
 
   MergeSettings settings;
   YXTTree* GetTree() const { return tree; }
+  OutputFileListTI* GetFileItem() const { return fileItem; }
 
  private:
   YXTTree* tree = nullptr;
   YXTTreeItem* root = nullptr;
-  YXTTreeItem* fileItem = nullptr;
+  OutputFileListTI* fileItem = nullptr;
 };
 
 class ZYQ_API TYRNDataMergeWiz : public Mergewiz {

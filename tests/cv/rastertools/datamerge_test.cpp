@@ -167,6 +167,45 @@ TEST(MergeRunLayers, NoDataPrefillRepeatedItemsAndScalingBesideAUserFile) {
   EXPECT_STREQ(text, "mine");
 }
 
+// The run says what it is at: the transfer, then one reprojection a
+// raster layer, each with its bar going from nothing to done.
+TEST(MergeRunLayers, ReportsEachStepAndItsProgress) {
+  Inputs in;
+  MergeSettings s = in.Settings("steps.zyq", 40, 40);
+  std::vector<MergeLayerEntry> entries = {Entry(in.image, 1, 1, "Red"), Entry(in.dem, 1, 2, "Height")};
+  struct Seen {
+    std::vector<std::string> lines;
+    std::vector<double> fractions;
+  } seen;
+  MergeProgress progress;
+  progress.status = [&](const std::string& line) {
+    seen.lines.push_back(line);
+    seen.fractions.push_back(-1);
+  };
+  progress.progress = [](double fraction, const char*, void* data) {
+    static_cast<Seen*>(data)->fractions.push_back(fraction);
+    return 1;
+  };
+  progress.data = &seen;
+  ASSERT_EQ(MergeRunLayers(s, entries, nullptr, &progress), 1);
+  const std::string image = in.dir.file("image.zyq"), dem = in.dir.file("dem.zyq");
+  ASSERT_EQ(seen.lines.size(), 4u);
+  EXPECT_EQ(seen.lines[0], "Starting Transfering Layers to the Output File");
+  EXPECT_EQ(seen.lines[1], "Finish Transfering Layers to the Output File");
+  EXPECT_EQ(seen.lines[2], "Reprojecting Raster Layer:1 from File:" + image);
+  EXPECT_EQ(seen.lines[3], "Reprojecting Raster Layer:1 from File:" + dem);
+  // After each reprojection's line (-1 marks one) its bar reaches the end.
+  double last = -1;
+  int finished = 0;
+  for (double f : seen.fractions) {
+    if (f < 0 && last >= 0.99) ++finished;
+    if (f >= 0) last = f;
+    if (f < 0) last = -1;
+  }
+  if (last >= 0.99) ++finished;
+  EXPECT_GE(finished, 2) << "bars that reached the end";
+}
+
 TEST(MergeRunLayers, AnOutputProjectionThatCannotBeReprojectedWritesNothing) {
   Inputs in;
   MergeSettings s = in.Settings("merged.zyq", 40, 40);
