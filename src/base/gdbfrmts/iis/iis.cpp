@@ -449,7 +449,7 @@ struct SpotAttitude {
 AttSeg* SpotAttitudeModel(std::vector<SpotAttitude> s, double centreLine, const SpotMode& mode, double lookAngle,
                           double orbitRadius, double earthRadius) {
   const size_t n = s.size();
-  if (n < 2) return nullptr;
+  if (n < 2 || !std::isfinite(centreLine)) return nullptr;
   for (size_t k = 1; k < n; ++k)
     for (int j = 0; j < 3; ++j) s[k].value[j] += s[k - 1].value[j];
   size_t b = 0;  // the last sample below the centre line, within the table
@@ -599,7 +599,7 @@ void IISSPOTEphemeris(IISInfo_t& r, const std::vector<uint8_t>& block) {
   const double lat = SpotAngle(r2, 84), lon = SpotAngle(r2, 100);
   char utm[17];
   double easting = 0, northing = 0;
-  if (!UtmOfCentre(lon, lat, utm, &easting, &northing)) {
+  if (!std::isfinite(lat) || !std::isfinite(lon) || !UtmOfCentre(lon, lat, utm, &easting, &northing)) {
     DebugOver(1, "<IIS: the SPOT scene centre has no UTM position>\n");
     return;
   }
@@ -636,7 +636,9 @@ void IISSPOTEphemeris(IISInfo_t& r, const std::vector<uint8_t>& block) {
   for (const Corner& c : corners) {
     *c.lat = SpotAngle(r2, c.at);
     *c.lon = SpotAngle(r2, c.at + 16);
-    if (!GCTPSimpleTransform("LON E12", *c.lon, *c.lat, utm, c.utmX, c.utmY)) *c.utmX = *c.utmY = 0;
+    if (!std::isfinite(*c.lat) || !std::isfinite(*c.lon) ||
+        !GCTPSimpleTransform("LON E12", *c.lon, *c.lat, utm, c.utmX, c.utmY))
+      *c.utmX = *c.utmY = 0;
     // Line before pixel, as for the centre.
     *c.y = Number(r2, c.at + 44, 4);
     *c.x = Number(r2, c.at + 60, 4);

@@ -236,6 +236,7 @@ struct SpotRecords {
   double firstDistance = 0;       // when set, the first sample is moved to this radius (km)
   bool stillFirstSample = false;  // no velocity, so none across the radius
   int badAttitudeEntry = -1;      // an entry (from 0) starting with a letter
+  std::string centreLatitude = "N0453000";
   std::string r1 = std::string(3960, ' '), r2 = std::string(3960, ' '), r3 = std::string(3960, ' ');
   static void Put(std::string& r, size_t at, const char* format, double v) {
     char text[32];
@@ -244,7 +245,7 @@ struct SpotRecords {
   }
   std::string Bytes() {
     r2.replace(612, 4, "SPOT");
-    r2.replace(84, 8, "N0453000");
+    r2.replace(84, 8, centreLatitude);
     r2.replace(100, 8, "E0071530");
     const char* corners[4][2] = {
         {"N0454000", "E0070000"}, {"N0454000", "E0073000"}, {"N0452000", "E0073000"}, {"N0452000", "E0070000"}};
@@ -386,7 +387,7 @@ TEST_F(IisDriver, SpotHeaderRecordsOfOtherKindsAndDamagedOnes) {
   struct Case {
     const char* name;
     void (*change)(SpotRecords&);
-    int error;  // 0: opens
+    int error;  // 0: opens with an orbit, -1: opens without one
     const char* message;
     const char* printed;
   } cases[] = {
@@ -398,6 +399,7 @@ TEST_F(IisDriver, SpotHeaderRecordsOfOtherKindsAndDamagedOnes) {
       {"a sample beyond 8000 km", [](SpotRecords& s) { s.firstDistance = 8000.5; }, 11, "`8000.", ""},
       {"text among the attitude entries", [](SpotRecords& s) { s.badAttitudeEntry = 40; }, 100,
        "Error in reading altitude data.", ""},
+      {"a centre that is not a number: no orbit", [](SpotRecords& s) { s.centreLatitude = "Nnan0000"; }, -1, "", ""},
       {"a sample at rest", [](SpotRecords& s) { s.stillFirstSample = true; }, 11, "Incorrect ephemeris data",
        "Incorrect ephemeris data at:\nPosition X=-5320.641400  Position Y=-2295.581900  Position Z=-4393.425100\n"
        "Velocity X=0.000000  Velocity Y=0.000000  Velocity Z=0.000000\n"},
@@ -414,6 +416,12 @@ TEST_F(IisDriver, SpotHeaderRecordsOfOtherKindsAndDamagedOnes) {
     FILE* fp = GDBOpen(path.c_str(), "r");
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.substr(0, std::strlen(c.printed)), c.printed);
+    if (c.error < 0) {
+      ASSERT_NE(fp, nullptr) << ErrText();
+      EXPECT_EQ(IISSegNext(fp, GDB_SEG_ORBIT, 0), -1);
+      GDBClose(fp);
+      continue;
+    }
     if (c.error) {
       EXPECT_EQ(fp, nullptr);
       EXPECT_EQ(IMPErrno(), c.error);
