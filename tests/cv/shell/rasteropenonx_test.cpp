@@ -1,5 +1,5 @@
 // Files opened through File > Open and the program's own file selector by a person's clicks on the X server: rasters
-// of the formats GDAL writes show the picture of their copy in ESRI header format, and the counties of a MapInfo
+// of the formats GDAL reads show the picture of their copy in ESRI header format, and the counties of a MapInfo
 // interchange file that ogr2ogr wrote show the picture of the shapefile they came from.
 #include <gtest/gtest.h>
 
@@ -68,9 +68,10 @@ TYRNProject* Project() { return GetTKVApp() ? GetTKVApp()->GetProject(0) : nullp
 // (File > Open, the file's folder typed into the selector, a double click
 // on the file) and keeps the view's pixels in `out` once a layer of the
 // classes given shows it; `format` gets the number of the driver that
-// opened it.
+// opened it. `keptAs` names the file the program keeps when it is not the
+// one chosen (a header beside its grid).
 void OpenAndKeep(const std::string& folder, const std::string& name, const std::string& out, int* format,
-                 const char* layers = "TYRNMapRGBLayer|TYRNMapPCTLayer") {
+                 const char* layers = "TYRNMapRGBLayer|TYRNMapPCTLayer", const std::string& keptAs = "") {
   setenv("WUX_USE_YXTFILESELECTOR", "1", 1);
   SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
   TempDir home;
@@ -81,7 +82,7 @@ void OpenAndKeep(const std::string& folder, const std::string& name, const std::
   }));
   programstart::Settle();
   gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
-  const std::string path = folder + "/" + name;
+  const std::string path = folder + "/" + (keptAs.empty() ? name : keptAs);
   screenperson::WithPerson([&](const Person& p) {
     NWPoint origin{};
     int width = 0, height = 0;
@@ -96,11 +97,18 @@ void OpenAndKeep(const std::string& folder, const std::string& name, const std::
       ShownSelector()->SetFileName((folder + "/").c_str(), 1, 0);
       return true;
     });
+    // The entry's place once the list has settled: two looks a moment
+    // apart agree (a list still filling moves its rows).
     NWPoint at{};
-    ASSERT_TRUE(
-        Person::WaitUntil([&] { return OnProgram([&] { return EntryOnScreen(ShownSelector(), name.c_str(), &at); }); },
-                          std::chrono::seconds(10)))
-        << name << " is not listed";
+    const auto settled = [&] {
+      NWPoint before{}, now{};
+      if (!OnProgram([&] { return EntryOnScreen(ShownSelector(), name.c_str(), &before); })) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (!OnProgram([&] { return EntryOnScreen(ShownSelector(), name.c_str(), &now); })) return false;
+      at = now;
+      return before.x == now.x && before.y == now.y;
+    };
+    ASSERT_TRUE(Person::WaitUntil(settled, std::chrono::seconds(10))) << name << " is not listed";
     const auto opened = [&] {
       return OnProgram([&] {
         FMFileManager* manager = Project() ? Project()->GetFileManager() : nullptr;
@@ -112,6 +120,7 @@ void OpenAndKeep(const std::string& folder, const std::string& name, const std::
     Display* peer = XOpenDisplay(nullptr);
     ASSERT_NE(peer, nullptr);
     for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
+      if (attempt > 0) Person::WaitUntil(settled, std::chrono::seconds(5));
       XTestFakeMotionEvent(peer, DefaultScreen(peer), at.x, at.y, 0);
       for (int press = 0; press < 2; ++press) {
         XTestFakeButtonEvent(peer, 1, True, 0);
@@ -183,31 +192,60 @@ TEST(RasterOpenOnX, FileOpenShowsEachFormatAsItsHeaderFormatCopy) {
   if (own) {
     setenv("ZYQ_RASTEROPENONX_DIR", folder.c_str(), 1);
     // A grey ramp with a bright block, as GDAL writes it in each format.
+    // GDAL reads but does not write grid exchange files and GTOPO30 grids:
+    // the grid exchange file is written here as text, bottom row first and
+    // 16 values a line, and the GTOPO30 grid is GDAL's 16-bit header-format
+    // copy, in degrees and with a no-data value that no pixel holds, under
+    // the grid's name. Each is compared with GDAL's copy of it.
     CommandOutput("cd " + ShellWord(folder) +
                   " && /usr/bin/python3 -c 'from PIL import Image; i = Image.new(\"L\", (64, 48)); "
-                  "i.putdata([250 if 8 <= x < 24 and 8 <= y < 20 else x * 3 + y for y in range(48) for x in "
-                  "range(64)]); i.save(\"ramp.png\")' && gdal_translate -q -of EHdr ramp.png reference.bil && "
-                  "gdal_translate -q -of RST ramp.png idrisi.rst && gdal_translate -q -of ILWIS ramp.png ilwis.mpr");
+                  "v = [[250 if 8 <= x < 24 and 8 <= y < 20 else x * 3 + y for x in range(64)] for y in range(48)]; "
+                  "i.putdata([a for row in v for a in row]); i.save(\"ramp.png\"); "
+                  "t = [\"#POINTS\", \"64\", \"#ROWS\", \"48\", \"#SENSE\", \"1\", \"#GRID\"] + "
+                  "[\" \".join(map(str, row[i:i + 16])) for row in reversed(v) for i in range(0, 64, 16)]; "
+                  "open(\"grid.gxf\", \"w\").write(\"\\n\".join(t) + \"\\n\")' && "
+                  "gdal_translate -q -of EHdr ramp.png reference.bil && "
+                  "gdal_translate -q -of RST ramp.png idrisi.rst && gdal_translate -q -of ILWIS ramp.png ilwis.mpr && "
+                  "mkdir more && mv grid.gxf more && cd more && gdal_translate -q -of EHdr grid.gxf gxfcopy.bil && "
+                  "gdal_translate -q -of EHdr -ot Int16 -a_srs EPSG:4326 -a_ullr 10 50 74 2 -a_nodata -9999 "
+                  "../ramp.png gtopo30.bil && "
+                  "mv gtopo30.bil gtopo30.dem && "
+                  "gdal_translate -q -of EHdr gtopo30.dem gtopo30copy.bil");
   }
+  // The files GDAL does not write sit in a folder of their own, so that
+  // the selector lists every file without scrolling.
   struct Case {
     const char* name;
     int format;
-  } cases[] = {{"reference.bil", -1}, {"idrisi.rst", 123}, {"ilwis.mpr", 102}};
+    const char* copy;  // GDAL's header-format copy of the file
+    const char* folder = "";
+    const char* opensAs = nullptr;  // the file the program keeps, when not the one chosen
+  } cases[] = {{"reference.bil", -1, nullptr},
+               {"idrisi.rst", 123, "reference.bil"},
+               {"ilwis.mpr", 102, "reference.bil"},
+               {"gxfcopy.bil", -1, nullptr, "/more"},
+               {"grid.gxf", 54, "gxfcopy.bil", "/more"},
+               {"gtopo30copy.bil", -1, nullptr, "/more"},
+               {"gtopo30.hdr", 120, "gtopo30copy.bil", "/more", "gtopo30.dem"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(std::ifstream(folder + "/" + c.name).good()) << "GDAL wrote no " << c.name;
+    const std::string in = folder + c.folder;
+    ASSERT_TRUE(std::ifstream(in + "/" + c.name).good()) << "no " << c.name << " was written";
     IN_FRESH_PROCESS([&] {
       int format = 0;
-      OpenAndKeep(folder, c.name, folder + "/" + c.name + ".px", &format);
+      OpenAndKeep(in, c.name, in + "/" + c.name + ".px", &format, "TYRNMapRGBLayer|TYRNMapPCTLayer",
+                  c.opensAs ? c.opensAs : c.name);
       if (c.format >= 0) EXPECT_EQ(format, c.format);
     });
   }
-  const viewpixels::Picture reference = viewpixels::ReadPicture(ReadFile(folder + "/reference.bil.px"));
-  ASSERT_FALSE(reference.pixels.empty());
-  EXPECT_GT(viewpixels::Painted(reference), reference.pixels.size() / 100);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const viewpixels::Picture shown = viewpixels::ReadPicture(ReadFile(folder + "/" + c.name + ".px"));
+    if (!c.copy) continue;
+    const std::string in = folder + c.folder;
+    const viewpixels::Picture reference = viewpixels::ReadPicture(ReadFile(in + "/" + c.copy + ".px"));
+    ASSERT_FALSE(reference.pixels.empty());
+    EXPECT_GT(viewpixels::Painted(reference), reference.pixels.size() / 100);
+    const viewpixels::Picture shown = viewpixels::ReadPicture(ReadFile(in + "/" + c.name + ".px"));
     ASSERT_EQ(shown.width, reference.width);
     ASSERT_EQ(shown.pixels.size(), reference.pixels.size());
     size_t differ = 0;

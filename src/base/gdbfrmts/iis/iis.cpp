@@ -1,11 +1,12 @@
 // The IIS driver: the FLAB directory walked across its blocks, the label checked against the file, tile rows read
-// into a per-channel cache, georeferencing from the user coordinate system, the orbit fitted to the EOC header
-// samples, and the binary segments read, grown and created.
+// into a per-channel cache, georeferencing from the user coordinate system, the orbit of the EOC header samples
+// or the SPOT header records, and the binary segments read, grown and created.
 #include "base/gdbfrmts/iis/iis.h"
 
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/fixedfields.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/sensor/ephemeris.h"
@@ -195,6 +197,7 @@ void ReadUcs(IISInfo_t& r, const Entry& ucs) {
 // constant given as its reciprocal in the same units.
 struct OrbitElements {
   double radius, radialSpeed, inclination, latitudeArgument, node, angularSpeed, eccentricity, perigee;
+  double tangentialSpeed;  // 0 when the velocity points along the radius
 };
 
 OrbitElements IISOrbitElements(const double p[3], const double v[3], double inverseGM) {
@@ -207,6 +210,7 @@ OrbitElements IISOrbitElements(const double p[3], const double v[3], double inve
   double t[3];
   for (int i = 0; i < 3; ++i) t[i] = v[i] - vr * p[i] / r;
   const double tl = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+  o.tangentialSpeed = tl;
   if (tl != 0)
     for (double& c : t) c /= tl;
   const double x = p[0] / r, y = p[1] / r, z = p[2] / r;
@@ -263,6 +267,38 @@ bool ReadEocSamples(IISInfo_t& r, const std::vector<uint8_t>& block, const int64
   return centre >= 1 && r.lineTimes.size() >= centre && r.ephemerides.size() >= 2 && r.attitudes.size() >= 2;
 }
 
+// The UTM system of a centre in degrees ("UTM %d %c E12", 17 bytes) and
+// the centre's easting and northing in it.
+bool UtmOfCentre(double lon, double lat, char* utm, double* easting, double* northing) {
+  int zone = 0;
+  char row = 'N';
+  UTMZone(lon, lat, &zone, &row);
+  std::snprintf(utm, 17, "UTM %d %c E12", zone, row);
+  return GCTPSimpleTransform("LON E12", lon, lat, utm, easting, northing) != 0;
+}
+
+// A zeroed orbit record with its description and sensor texts.
+std::unique_ptr<GDBSatEphemeris, EphemerisDeleter> NewOrbit(const char* description, const char* sensor) {
+  std::unique_ptr<GDBSatEphemeris, EphemerisDeleter> orbit(
+      static_cast<GDBSatEphemeris*>(std::calloc(1, sizeof(GDBSatEphemeris))));
+  if (!orbit) return orbit;
+  GDBSatEphemeris* e = orbit.get();
+  std::snprintf(e->SatelliteDesc, sizeof e->SatelliteDesc, "%s", description);
+  std::snprintf(e->SatelliteSensor, sizeof e->SatelliteSensor, "%s", sensor);
+  std::snprintf(e->SensorNumber, sizeof e->SensorNumber, "%s", "1");
+  e->Type = GDB_ORBIT_NO_DATA;
+  return orbit;
+}
+
+// An image the user coordinate system left in pixels is placed by its
+// orbit's centre.
+void PlaceByOrbit(IISInfo_t& r, const char* utm, double ulX, double ulY, double pixel) {
+  if (strncasecmp(r.projection.geosys, "PIXEL", 5) != 0) return;
+  char canonical[20] = {};
+  DecodeGeosys(utm, canonical);
+  Geosys2ProjInfo(&r.projection, canonical, ulX, ulY, pixel, -pixel);
+}
+
 void IISEOCEphemeris(IISInfo_t& r, const std::vector<uint8_t>& block, const int64_t sizes[3]) {
   if (!ReadEocSamples(r, block, sizes)) {
     DebugOver(1, "<IIS: too few EOC header samples for an orbit>\n");
@@ -300,23 +336,16 @@ void IISEOCEphemeris(IISInfo_t& r, const std::vector<uint8_t>& block, const int6
 
   const double toDegrees = 57.29577951308232;
   const double lon = longitude * toDegrees, lat = latitude * toDegrees;
-  int zone = 0;
-  char row = 'N';
-  UTMZone(lon, lat, &zone, &row);
   char utm[17];
-  std::snprintf(utm, sizeof utm, "UTM %d %c E12", zone, row);
   double easting = 0, northing = 0;
-  if (!GCTPSimpleTransform("LON E12", lon, lat, utm, &easting, &northing)) {
+  if (!UtmOfCentre(lon, lat, utm, &easting, &northing)) {
     DebugOver(1, "<IIS: the orbit centre has no UTM position>\n");
     return;
   }
 
-  auto* e = static_cast<GDBSatEphemeris*>(std::calloc(1, sizeof(GDBSatEphemeris)));
+  std::unique_ptr<GDBSatEphemeris, EphemerisDeleter> orbit = NewOrbit("EOC IIS format", "EOC-1           ");
+  GDBSatEphemeris* e = orbit.get();
   if (!e) return;
-  std::unique_ptr<GDBSatEphemeris, EphemerisDeleter> orbit(e);
-  std::snprintf(e->SatelliteDesc, sizeof e->SatelliteDesc, "%s", "EOC IIS format");
-  std::snprintf(e->SatelliteSensor, sizeof e->SatelliteSensor, "%s", "EOC-1           ");
-  std::snprintf(e->SensorNumber, sizeof e->SensorNumber, "%s", "1");
   e->NumColCentre = static_cast<double>(width / 2);
   e->NumLineCentre = static_cast<double>(height / 2);
   e->EarthSatelliteDist = radius;
@@ -343,21 +372,319 @@ void IISEOCEphemeris(IISInfo_t& r, const std::vector<uint8_t>& block, const int6
   e->NumberSamplePerLine = e->ImageRecordLength = static_cast<int32_t>(width);
   e->NumberImageLine = static_cast<int32_t>(height);
   e->NumberBytePerPixel = 1;
-  e->Type = GDB_ORBIT_NO_DATA;
   r.orbit = std::move(orbit);
+  PlaceByOrbit(r, utm, easting - static_cast<double>(width / 2) * 6.7, northing + static_cast<double>(height / 2) * 6.7,
+               6.7);
+}
 
-  if (strncasecmp(r.projection.geosys, "PIXEL", 5) == 0) {
-    char canonical[20] = {};
-    DecodeGeosys(utm, canonical);
-    Geosys2ProjInfo(&r.projection, canonical, easting - static_cast<double>(width / 2) * 6.7,
-                    northing + static_cast<double>(height / 2) * 6.7, 6.7, -6.7);
+// ---- SPOT header records ----
+
+const int kSpotRecord = 3960;
+
+// Constants of the spectral modes, panchromatic (1) and multispectral (2):
+// seconds per line, metres per pixel, look-angle offset and nominal pitch
+// in degrees, angular size of a column, lines between attitude nodes.
+struct SpotMode {
+  double lineTime, pixelSize, lookOffset, pitch, fieldOfView;
+  int nodeLines;
+};
+const SpotMode kSpotModes[2] = {{0.001504, 10, -0.163, -0.529, 1.2e-05, 250},
+                                {0.003008, 20, 0.163, 0.529, 2.4e-05, 125}};
+
+// Attitude sums to radians.
+const double kAttitudeUnit = 2.181661564992912e-9;
+const int kAttitudeTableLines = 6000;
+
+double Number(const uint8_t* record, int at, int size) { return GDBGetFieldDouble(record + at, size); }
+
+// A hemisphere letter, then degrees (3), minutes (2) and seconds (2).
+double SpotAngle(const uint8_t* record, int at) {
+  const double v = Number(record, at + 1, 3) + Number(record, at + 4, 2) / 60 + Number(record, at + 6, 2) / 3600;
+  const int h = std::toupper(record[at]);
+  return h == 'S' || h == 'W' ? -v : v;
+}
+
+bool NumericEntry(uint8_t c) { return std::isdigit(c) || c == ' ' || c == '+' || c == '-'; }
+
+// The least-squares cubic through the points, evaluated at x.
+double CubicAt(const double* xs, const double* ys, int n, double x) {
+  double a[4][5] = {};
+  for (int k = 0; k < n; ++k) {
+    double p[7] = {1};
+    for (int i = 1; i < 7; ++i) p[i] = p[i - 1] * xs[k];
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) a[i][j] += p[i + j];
+      a[i][4] += p[i] * ys[k];
+    }
   }
+  for (int c = 0; c < 4; ++c) {
+    int pivot = c;
+    for (int i = c + 1; i < 4; ++i)
+      if (std::fabs(a[i][c]) > std::fabs(a[pivot][c])) pivot = i;
+    std::swap(a[c], a[pivot]);
+    for (int i = c + 1; i < 4; ++i) {
+      const double f = a[i][c] / a[c][c];
+      for (int j = c; j < 5; ++j) a[i][j] -= f * a[c][j];
+    }
+  }
+  double coef[4];
+  for (int i = 3; i >= 0; --i) {
+    double v = a[i][4];
+    for (int j = i + 1; j < 4; ++j) v -= a[i][j] * coef[j];
+    coef[i] = v / a[i][i];
+  }
+  return coef[0] + x * (coef[1] + x * (coef[2] + x * coef[3]));
+}
+
+struct SpotAttitude {
+  double line;      // relative to the centre line once detrended
+  double value[3];  // running sums of the three rates
+};
+
+// The level-1A attitude model: the running sums of the rates taken about
+// the centre line and cleared of their linear drift, whose slopes become
+// the drift rates; the detrended sums, smoothed at 25 nodes about the
+// centre line and turned into ground offsets by the look geometry, give
+// the per-line table.
+AttSeg* SpotAttitudeModel(std::vector<SpotAttitude> s, double centreLine, const SpotMode& mode, double lookAngle,
+                          double orbitRadius, double earthRadius) {
+  const size_t n = s.size();
+  if (n < 2 || !std::isfinite(centreLine)) return nullptr;
+  for (size_t k = 1; k < n; ++k)
+    for (int j = 0; j < 3; ++j) s[k].value[j] += s[k - 1].value[j];
+  size_t b = 0;  // the last sample below the centre line, within the table
+  while (b + 1 < n && s[b + 1].line < centreLine) ++b;
+  if (b + 1 >= n) b = n - 2;
+  const double span = s[b + 1].line - s[b].line;
+  const double w = span != 0 ? (centreLine - s[b].line) / span : 0;
+  double centre[3];
+  for (int j = 0; j < 3; ++j) centre[j] = Interpolated(s[b].value[j], s[b + 1].value[j], w);
+  double ll = 0;
+  for (SpotAttitude& a : s) {
+    a.line -= centreLine;
+    for (int j = 0; j < 3; ++j) a.value[j] -= centre[j];
+    ll += a.line * a.line;
+  }
+  auto* att = static_cast<AttSeg*>(std::calloc(1, sizeof(AttSeg)));
+  if (!att) return nullptr;
+  double* drift[3] = {&att->Roll, &att->Pitch, &att->Yaw};
+  for (int j = 0; j < 3; ++j) {
+    double lv = 0;
+    for (const SpotAttitude& a : s) lv += a.line * a.value[j];
+    const double slope = ll != 0 ? lv / ll : 0;
+    for (SpotAttitude& a : s) a.value[j] -= slope * a.line;
+    *drift[j] = slope * kAttitudeUnit / mode.lineTime;
+  }
+
+  // A small angle of roll moves the ground point across the track by the
+  // slant range over the cosine of the incidence; one of pitch moves it
+  // along the track by the slant range over the squared cosine of the
+  // nominal pitch.
+  const double theta = lookAngle / 57.29577951308232, pitch = mode.pitch / 57.29577951308232;
+  const double inside = earthRadius * earthRadius - std::pow(orbitRadius * std::sin(theta), 2);
+  const double slant = inside > 0 ? orbitRadius * std::cos(theta) - std::sqrt(inside) : orbitRadius - earthRadius;
+  const double incidence = std::asin(std::clamp(orbitRadius * std::sin(theta) / earthRadius, -1.0, 1.0));
+  const double across = slant / std::cos(incidence), along = slant / (std::cos(pitch) * std::cos(pitch));
+
+  enum { kNodes = 25 };
+  double nodes[kNodes][2];
+  for (int i = 0; i < kNodes; ++i) {
+    const double at = static_cast<double>((i - 12) * mode.nodeLines);
+    size_t m = 0;  // the last sample at or before the node
+    while (m + 1 < n && s[m + 1].line <= at) ++m;
+    const double weights[4] = {1, 2, 2, 1};
+    double sum[3] = {};
+    for (int q = 0; q < 4; ++q) {
+      const auto k = static_cast<size_t>(
+          std::clamp<long long>(static_cast<long long>(m) - 1 + q, 0, static_cast<long long>(n) - 1));
+      for (int j = 0; j < 3; ++j) sum[j] += weights[q] * s[k].value[j] / 6;
+    }
+    nodes[i][0] = sum[1] * kAttitudeUnit * along;
+    nodes[i][1] = sum[0] * kAttitudeUnit * across;
+  }
+  att->NumberData = kAttitudeTableLines;
+  att->NumberBlockData = (kAttitudeTableLines + 9) / 10;
+  att->Line = static_cast<GDBAttLine*>(std::calloc(kAttitudeTableLines, sizeof(GDBAttLine)));
+  if (!att->Line) {
+    std::free(att);
+    return nullptr;
+  }
+  for (int k = 0; k < kAttitudeTableLines; ++k) {
+    const double f = std::clamp((k + 1 - centreLine) / mode.nodeLines + 12, 0.0, kNodes - 1.0);
+    const int i = std::min(static_cast<int>(f), kNodes - 2);
+    att->Line[k].ChangeInAttitude = Interpolated(nodes[i][0], nodes[i + 1][0], f - i);
+    att->Line[k].ChangeEarthSatelliteDist = Interpolated(nodes[i][1], nodes[i + 1][1], f - i);
+  }
+  return att;
+}
+
+// The orbit of SPOT header records 2 and 3 (R2, R3): the orbital
+// elements of the ephemeris samples fitted by cubics at the centre time,
+// the scene's centre and corners, and for level 1A the attitude model.
+void IISSPOTEphemeris(IISInfo_t& r, const std::vector<uint8_t>& block) {
+  if (block.size() < 3 * kSpotRecord) {
+    DebugOver(1, "<IIS: SPOT header records without the third record give no orbit>\n");
+    return;
+  }
+  const uint8_t* r2 = block.data() + kSpotRecord;
+  const uint8_t* r3 = block.data() + 2 * kSpotRecord;
+  const double centreLine = Number(r2, 128, 4), centrePixel = Number(r2, 144, 4);
+  const SpotMode& mode = kSpotModes[std::toupper(r2[644]) == 'X' ? 1 : 0];
+  const double mirrorStep = Number(r2, 690, 2);
+  const bool levelOneA = r2[1316] == '1' && std::toupper(r2[1317]) == 'A';
+  const bool timeField = r2[500] != ' ' || r2[501] != ' ';
+  const double centreTime = Number(r3, 981, 9);
+
+  // Ephemeris samples, kilometres and kilometres per second.
+  const int width = timeField ? 10 : 9;
+  double position[9][3], velocity[9][3], times[9];
+  for (int k = 0; k < 9; ++k) {
+    const uint8_t* at = r3 + 20 + 100 * k;
+    for (int i = 0; i < 3; ++i) {
+      position[k][i] = Number(at, 12 * i, width);
+      velocity[k][i] = Number(at, 36 + 12 * i, width);
+    }
+    times[k] = Number(at, 77, timeField ? 12 : 5);
+    const double d =
+        std::sqrt(position[k][0] * position[k][0] + position[k][1] * position[k][1] + position[k][2] * position[k][2]);
+    if (!(d >= 6000 && d <= 8000))
+      IMPError(11, IMP_ERROR,
+               NLSLookup("@IncorrectDisBetwEarthAndSat_NUM_:Incorrect distance between center of earth & satellite "
+                         "`%f'."),
+               d);
+  }
+  int attitudeCount = 73;
+  for (int k = 0; k < 73; ++k)
+    if (!NumericEntry(r3[1000 + 20 * k])) {
+      if (k < 72)
+        IMPError(100, IMP_ERROR, "%s", NLSLookup("@ErrReadingAltitudeData:Error in reading altitude data.\n"));
+      attitudeCount = 72;
+    }
+
+  // The elements of the first eight samples, angles in degrees.
+  const double toDegrees = 57.29577951308232;
+  double elements[8][8];
+  for (int k = 0; k < 8; ++k) {
+    const OrbitElements o = IISOrbitElements(position[k], velocity[k], 2.5087767044227527e-6);
+    if (o.tangentialSpeed == 0) {
+      std::printf("Incorrect ephemeris data at:\n");
+      std::printf("Position X=%f  Position Y=%f  Position Z=%f\n", position[k][0], position[k][1], position[k][2]);
+      std::printf("Velocity X=%f  Velocity Y=%f  Velocity Z=%f\n", velocity[k][0], velocity[k][1], velocity[k][2]);
+      IMPError(11, IMP_ERROR, "%s", NLSLookup("@IncorrectEphemerisData:Incorrect ephemeris data.\n"));
+    }
+    double node = std::fmod(o.node * toDegrees, 360.0);
+    if (node < 0) node += 360;
+    const double e[8] = {o.radius,
+                         o.radialSpeed,
+                         o.inclination * toDegrees,
+                         o.latitudeArgument * toDegrees,
+                         node,
+                         o.angularSpeed * toDegrees,
+                         o.eccentricity,
+                         o.perigee * toDegrees};
+    std::copy(e, e + 8, elements[k]);
+  }
+  // Samples a minute apart, about the middle of the fourth and fifth.
+  const double middle = (times[3] + times[4]) / 2;
+  double xs[8], fitted[8];
+  for (int k = 0; k < 8; ++k) xs[k] = k - 3.5;
+  for (int j = 0; j < 8; ++j) {
+    double ys[8];
+    for (int k = 0; k < 8; ++k) ys[k] = elements[k][j];
+    fitted[j] = CubicAt(xs, ys, 8, (centreTime - middle) / 60);
+  }
+  const double radius = fitted[0] * 1000, radialSpeed = fitted[1] * 1000;
+  const double lookAngle = (mirrorStep - 48) * 0.6 + mode.lookOffset;
+
+  const double lat = SpotAngle(r2, 84), lon = SpotAngle(r2, 100);
+  char utm[17];
+  double easting = 0, northing = 0;
+  if (!std::isfinite(lat) || !std::isfinite(lon) || !UtmOfCentre(lon, lat, utm, &easting, &northing)) {
+    DebugOver(1, "<IIS: the SPOT scene centre has no UTM position>\n");
+    return;
+  }
+
+  std::unique_ptr<GDBSatEphemeris, EphemerisDeleter> orbit = NewOrbit("SPOT IIS format", "PLA-1           ");
+  GDBSatEphemeris* e = orbit.get();
+  if (!e) return;
+  GDBGetFieldText(e->DateImageTaken, timeField ? r2 + 500 : r3 + 956, 8);
+  e->EarthSatelliteDist = radius;
+  e->RadialSpeed = radialSpeed;
+  e->Inclination = fitted[2] / toDegrees;
+  e->SatelliteArg = fitted[3] / toDegrees;
+  e->AscNodeLong = fitted[4] / toDegrees;
+  e->AngularSpd = fitted[5] / toDegrees;
+  e->Eccentricity = fitted[6];
+  e->ArgPerigee = fitted[7] / toDegrees;
+  e->TimeAtCentre = centreTime;
+  e->NumColCentre = e->XCentre = centrePixel;
+  e->NumLineCentre = e->YCentre = centreLine;
+  e->ViewAngle = lookAngle / toDegrees;
+  e->LatCentreDeg = lat;
+  e->LongCentreDeg = lon;
+  e->LatCentre = lat / toDegrees;
+  e->LongCentre = lon / toDegrees;
+  e->UtmXCentre = easting;
+  e->UtmYCentre = northing;
+  struct Corner {
+    int at;
+    double *lat, *lon, *utmX, *utmY, *x, *y;
+  } corners[4] = {{148, &e->LatUL, &e->LongUL, &e->UtmXUL, &e->UtmYUL, &e->XUL, &e->YUL},
+                  {212, &e->LatUR, &e->LongUR, &e->UtmXUR, &e->UtmYUR, &e->XUR, &e->YUR},
+                  {276, &e->LatLR, &e->LongLR, &e->UtmXLR, &e->UtmYLR, &e->XLR, &e->YLR},
+                  {340, &e->LatLL, &e->LongLL, &e->UtmXLL, &e->UtmYLL, &e->XLL, &e->YLL}};
+  for (const Corner& c : corners) {
+    *c.lat = SpotAngle(r2, c.at);
+    *c.lon = SpotAngle(r2, c.at + 16);
+    if (!std::isfinite(*c.lat) || !std::isfinite(*c.lon) ||
+        !GCTPSimpleTransform("LON E12", *c.lon, *c.lat, utm, c.utmX, c.utmY))
+      *c.utmX = *c.utmY = 0;
+    // Line before pixel, as for the centre.
+    *c.y = Number(r2, c.at + 44, 4);
+    *c.x = Number(r2, c.at + 60, 4);
+  }
+  e->CornerAvail = 1;
+  e->FieldOfView = mode.fieldOfView;
+  e->NominalPitch = mode.pitch / toDegrees;
+  e->TimeInterval = mode.lineTime;
+  e->PixelRes = e->LineRes = mode.pixelSize;
+  std::snprintf(e->MapUnit, sizeof e->MapUnit, "%s", utm);
+  const int64_t imageWidth = r.label[2], imageHeight = r.label[3];
+  e->NumberSamplePerLine = e->ImageRecordLength = static_cast<int32_t>(imageWidth);
+  e->NumberImageLine = static_cast<int32_t>(imageHeight);
+  e->NumberBytePerPixel = 1;
+  // The level-1B kind stays 0: these records carry no level-1B
+  // coefficients, and a positive kind would have the satellite model
+  // convert positions with zeros.
+
+  if (levelOneA) {
+    std::vector<SpotAttitude> samples;
+    for (int k = 0; k < attitudeCount; ++k) {
+      const uint8_t* at = r3 + 1000 + 20 * k;
+      const double line = Number(at, 0, 4);
+      if (line == 0) break;
+      samples.push_back({line, {Number(at, 4, 5), Number(at, 9, 5), Number(at, 14, 5)}});
+    }
+    const double cosLat = std::cos(std::atan(std::tan(e->LatCentre) / 1.0067394967423335));
+    const double earthRadius = 6378137 * std::sqrt(0.9933056200098024 / (1 - 0.006694379990197585 * cosLat * cosLat));
+    if (AttSeg* att = SpotAttitudeModel(samples, centreLine, mode, lookAngle, radius, earthRadius)) {
+      e->OrbitLine = static_cast<GDBOrbitLine*>(std::calloc(1, sizeof(GDBOrbitLine)));
+      if (!e->OrbitLine) {
+        std::free(att->Line);
+        std::free(att);
+        return;
+      }
+      e->OrbitLine->AttitudeSeg = att;
+      e->Type = GDB_ORBIT_ATTITUDE;
+    }
+  }
+  r.orbit = std::move(orbit);
+  PlaceByOrbit(r, utm, easting - centrePixel * mode.pixelSize, northing + centreLine * mode.pixelSize, mode.pixelSize);
 }
 
 // The orbit from the header records (every type-208 entry after the first
 // directory entry, joined). Files whose second 3960-byte record says
-// "SPOT" carry SPOT header records, which give no orbit here; the others
-// carry EOC samples.
+// "SPOT" carry SPOT header records; the others carry EOC samples.
 void IISBuildEphemeris(IISInfo_t& r) {
   std::vector<uint8_t> block;
   int64_t sizes[3] = {};
@@ -375,7 +702,7 @@ void IISBuildEphemeris(IISInfo_t& r) {
   if (block.empty()) return;
   if (block.size() >= 2 * 3960 &&
       strncasecmp(reinterpret_cast<const char*>(block.data()) + 3960 + 612, "SPOT", 4) == 0) {
-    DebugOver(1, "<IIS: SPOT header records give no orbit>\n");
+    IISSPOTEphemeris(r, block);
     return;
   }
   IISEOCEphemeris(r, block, sizes);
