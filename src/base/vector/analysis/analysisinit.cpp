@@ -1,8 +1,10 @@
 // Hands the data access layer the analysis layer's hooks: the intersection of layers, the removal of exact
-// duplicates and the makers of the area neighbourhood analyses.
+// duplicates, the makers of the area neighbourhood analyses and the polygon collapse.
 #include "base/vector/analysis/analysisinit.h"
 
 #include "base/gdb/vector/overlay.h"
+#include "base/vector/analysis/collapse.h"
+#include "base/vector/analysis/corecollapse.h"
 #include "base/vector/analysis/intersections.h"
 #include "base/vector/analysis/vectorclean.h"
 #include "base/vector/analysis/vectorneighbors.h"
@@ -15,4 +17,7 @@ void VCTAnalysisInitLayer() {
   };
   GDBSetVectorAnalysisHooks(&hooks);
   VCTAreaNeighborsInit();
+  GDBSetCollapseEngine([](int partCount, const CollapsePart* parts, CollapsePart** lines, int* lineCount) {
+    return CoreCollapse(partCount, parts, lineCount, lines);
+  });
 }

@@ -219,7 +219,11 @@ int TriangulateRings(const std::vector<double>& x, const std::vector<double>& y,
     const auto& v = m.tri[t];
     if (v[0] >= n || v[1] >= n || v[2] >= n) continue;
     const double px = (m.x[v[0]] + m.x[v[1]] + m.x[v[2]]) / 3, py = (m.y[v[0]] + m.y[v[1]] + m.y[v[2]]) / 3;
-    if (InsideRings(m, n, ringStarts, px, py)) triangles->push_back(v);
+    if (!InsideRings(m, n, ringStarts, px, py)) continue;
+    const int low = static_cast<int>(std::min_element(v.begin(), v.end()) - v.begin());
+    triangles->push_back({v[low], v[(low + 1) % 3], v[(low + 2) % 3]});
   }
+  // A listing that depends on the vertices alone, not on the insertions.
+  std::sort(triangles->begin(), triangles->end());
   return 1;
 }
