@@ -8,6 +8,9 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
+
+#include "testsupport.h"
 
 namespace ringtriangles_test {
 
@@ -93,6 +96,50 @@ TEST(RingTrianglesTest, RandomPolygonsWithAndWithoutIslandsAreConstrainedDelauna
     SCOPED_TRACE(round);
     ExpectValid(p);
   }
+}
+
+// shapely's view: the triangles' union is the polygon, and their areas add
+// up to it, so none overlap.
+TEST(RingTrianglesTest, TrianglesTileThePolygonForShapely) {
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import shapely, osgeo' 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "no python3 with shapely (tools/install-deps.sh test)";
+  std::mt19937 rng(31);
+  std::ostringstream script;
+  script.precision(17);
+  script << "from shapely.geometry import Polygon\nfrom shapely.ops import unary_union\ncases = []\n";
+  for (int round = 0; round < 12; ++round) {
+    Polygon p;
+    p.Ring(Star(rng, 10 + 3 * round, 0, 0, 40, 100));
+    if (round % 3) p.Ring(Star(rng, 6 + round, 0, 0, 10, 30));
+    std::vector<std::array<int, 3>> tris;
+    ASSERT_EQ(TriangulateRings(p.x, p.y, p.starts, &tris), 1);
+    script << "rings = [";
+    for (size_t r = 0; r < p.starts.size(); ++r) {
+      const int s = p.starts[r], e = r + 1 < p.starts.size() ? p.starts[r + 1] : static_cast<int>(p.x.size());
+      script << "[";
+      for (int k = s; k < e; ++k) script << "(" << p.x[k] << "," << p.y[k] << "),";
+      script << "],";
+    }
+    script << "]\ntris = [";
+    for (const auto& t : tris) {
+      script << "[";
+      for (int k : t) script << "(" << p.x[k] << "," << p.y[k] << "),";
+      script << "],";
+    }
+    script << "]\ncases.append((rings, tris))\n";
+  }
+  script << "for n, (rings, tris) in enumerate(cases):\n"
+            "    poly = Polygon(rings[0], rings[1:])\n"
+            "    pieces = [Polygon(t) for t in tris]\n"
+            "    union = unary_union(pieces)\n"
+            "    gap = union.symmetric_difference(poly).area\n"
+            "    total = sum(q.area for q in pieces)\n"
+            "    if gap > 1e-9 * poly.area or abs(total - poly.area) > 1e-9 * poly.area:\n"
+            "        print('case', n, 'gap', gap, 'total', total, 'area', poly.area)\n"
+            "print('done')\n";
+  TempDir dir;
+  EXPECT_EQ(GdalPython(dir, script.str()), "done\n");
 }
 
 TEST(RingTrianglesTest, SquaresCollinearStartsAndThinStrips) {
