@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace corecollapse_test {
@@ -177,6 +178,44 @@ TEST(CoreCollapseTest, UntriangulablePolygonJoinsEachAnchorToTheAnchorsMean) {
     ASSERT_EQ(touching.line(k).count, 2);
     ExpectVertex(touching.line(k).vertices[1], mx, my);
     EXPECT_EQ(touching.line(k).id, k + 2);
+  }
+}
+
+TEST(CoreCollapseTest, RandomPolygonsGiveLinesOfFinitePointsEndingAtTheirAnchors) {
+  std::mt19937 rng(131);
+  std::uniform_real_distribution<double> radius(40, 100), inner(10, 30), jitter(-0.3, 0.3);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 12 + round;
+    std::vector<Point> outer;
+    for (int k = 0; k < n; ++k) {
+      const double a = (k + 0.5 + jitter(rng)) * 2 * M_PI / n, r = radius(rng);
+      outer.push_back({r * std::cos(a), r * std::sin(a), k % (n / 3) == 0 ? 1 : 0});
+    }
+    std::vector<std::vector<Point>> polygon{outer};
+    if (round % 2) {
+      std::vector<Point> island;
+      for (int k = 0; k < 6; ++k)
+        island.push_back({inner(rng) * std::cos(k * M_PI / 3), inner(rng) * std::sin(k * M_PI / 3), 0});
+      polygon.push_back(island);
+    }
+    Collapsed c(polygon);
+    ASSERT_EQ(c.result(), 1);
+    ASSERT_GE(c.count(), 1);
+    int anchorEnds = 0;
+    for (int k = 0; k < c.count(); ++k) {
+      const CollapseLine& line = c.line(k);
+      ASSERT_GE(line.count, 2);
+      for (int i = 0; i < line.count; ++i) {
+        EXPECT_TRUE(std::isfinite(line.vertices[i].x) && std::isfinite(line.vertices[i].y));
+        EXPECT_LT(std::hypot(line.vertices[i].x, line.vertices[i].y), 100);
+      }
+      for (int i : {0, line.count - 1})
+        for (const Point& p : outer)
+          if (p.anchor && std::fabs(line.vertices[i].x - p.x) < 1e-4 && std::fabs(line.vertices[i].y - p.y) < 1e-4)
+            ++anchorEnds;
+    }
+    EXPECT_GE(anchorEnds, 2);
   }
 }
 
