@@ -1,13 +1,19 @@
-// The polygon collapse: the centre lines of thin polygons, from anchor to
-// anchor along the chordal axis of a constrained triangulation.
+// The collapse of thin polygons into the centre lines that join their
+// anchor vertices, along the chordal axis of the polygon's constrained
+// Delaunay triangulation.
 #pragma once
 
 #include "base/vector/analysis/collapse.h"
 #include "platform/export/zyqapi.h"
 
-// Collapses each polygon of the rings (an outer ring of kind 1 with its
-// island count, then its islands of kind 3; closing vertex not repeated)
-// that has two or more anchors. The lines (malloc'ed, the caller's) are
-// stored in *lines and their number in *lineCount; 0 for no rings or a
-// null pointer, else 1, also when no line was made.
-extern "C" ZYQ_API int CoreCollapse(int ringCount, const CollapsePart* rings, int* lineCount, CollapsePart** lines);
+// A ring of the input (kind 1 outer, 3 island; islands counts the island
+// records after an outer ring) and a centre line of the output share one
+// record.
+typedef CollapsePart CollapseRing;
+typedef CollapsePart CollapseLine;
+
+// Collapses every polygon (an outer ring followed by its islands) with at
+// least two anchors. The lines (realloc'ed, each vertex array too) become
+// the caller's, to be released with free; their count goes to *lineCount.
+// 0 when ringCount is not positive or a pointer is null, else 1.
+extern "C" ZYQ_API int CoreCollapse(int ringCount, const CollapseRing* rings, int* lineCount, CollapseLine** lines);

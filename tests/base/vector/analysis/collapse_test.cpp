@@ -1,5 +1,6 @@
-// Boundaries of topological areas with their star-node anchors, and what
-// the collapse writes when the engine finds no centre line.
+// Boundaries of topological areas with their star-node anchors, what the
+// collapse writes when the engine finds no centre line, and the centre line
+// the installed engine gives.
 #include "base/vector/analysis/collapse.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/vocabulary.h"
+#include "base/vector/analysis/analysisinit.h"
 #include "testsupport.h"
 
 namespace collapse_test {
@@ -109,6 +111,34 @@ TEST_F(CollapseTest, StarNodesOfTwoSquaresAreTheAnchorsOfEach) {
   EXPECT_EQ(centres, 2);
   EXPECT_EQ(seam, 2);
   free(made);
+}
+
+TEST_F(CollapseTest, TheInstalledEngineJoinsTheSeamsEndsThroughTheSquaresCentre) {
+  VCTAnalysisInitLayer();
+  Build({{{0, 0, 0}, {10, 0, 0}},
+         {{10, 0, 0}, {10, 10, 0}},
+         {{10, 10, 0}, {0, 10, 0}, {0, 0, 0}},
+         {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}}});
+  const int left = AreaWith(0, 10);
+  ASSERT_NE(left, -1);
+  GDBLayer_t* out = GDBCreateLayer(fp_, "Centre", "", "");
+  out->nFlags |= GDB_LAYER_WRITABLE;
+  int created = 0;
+  int* ids = GDBCollapseTopoShape(areas_, left, out, nullptr, 0, &created);
+  ASSERT_NE(ids, nullptr);
+  ASSERT_EQ(created, 1);
+  int count = 0;
+  GDBVertex* v = GDBGetVerticesRef(out, ids[0], &count);
+  free(ids);
+  ASSERT_EQ(count, 4);
+  // Each anchor, then the centre.
+  EXPECT_EQ(v[0].x, 10);
+  EXPECT_EQ(v[2].x, 10);
+  EXPECT_EQ(v[0].y + v[2].y, 10);
+  for (int k : {1, 3}) {
+    EXPECT_EQ(v[k].x, 5);
+    EXPECT_EQ(v[k].y, 5);
+  }
 }
 
 TEST_F(CollapseTest, AnAreaWithTwoIslandsHasThreeParts) {

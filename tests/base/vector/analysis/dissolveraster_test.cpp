@@ -26,6 +26,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layertype.h"
