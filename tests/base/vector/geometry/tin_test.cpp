@@ -23,6 +23,7 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/geometry/tin.h"
 #include "testsupport.h"
 
