@@ -157,7 +157,7 @@ void ShowMap(TYRNObject* loaded) {
   if (TYRNViewWindow* window = ViewerWindow(); window && map) window->ShowArea(map, map->GetCurrentArea());
 }
 
-// A map of the older GIS keeps its covers and its levels as the parts of
+// A MAVRO map keeps its covers and its levels as the parts of
 // one map: the vector layers that the file's first layer left out are
 // added over it, so the map shows whole.
 constexpr int kMavroMapFormat = 76;
