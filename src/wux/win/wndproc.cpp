@@ -103,9 +103,14 @@ NWLRESULT WndProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lPara
         window->ZOrderPromote(1);
       }
       return 0;
-    case NW_WM_KILLFOCUS:
-      if (window) window->SendRecordableEvent(new WUXLoseFocusEvent);
+    case NW_WM_KILLFOCUS: {
+      // Focus that moves to one of the window's own controls stays in the
+      // window: a drop-down list must not close on the click into its list.
+      NWHWND next = reinterpret_cast<NWHWND>(wParam);
+      while (next && next != hwnd) next = NWGetParent(next);
+      if (window && next != hwnd) window->SendRecordableEvent(new WUXLoseFocusEvent);
       return NWDefWindowProc(hwnd, message, wParam, lParam);
+    }
     case NW_WM_ENABLE:
       if (!wParam) WINSetCurrentAccelerators(window);
       return 0;

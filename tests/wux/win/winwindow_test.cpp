@@ -5,6 +5,7 @@
 
 #include "../recording.h"
 #include "winfixture.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/parent.h"
 #include "wux/win/winpopup.h"
@@ -38,7 +39,7 @@ class WindowTest : public WinTest {
     delete display_;
     WinTest::TearDown();
   }
-  static NWHWND Hwnd(WUXWindow* w) { return static_cast<NWHWND>(w->GetNTVElement()); }
+  static NWHWND Hwnd(WUXElement* w) { return static_cast<NWHWND>(w->GetNTVElement()); }
   static NWRect WindowRect(NWHWND h) {
     NWRect r{};
     NWGetWindowRect(h, &r);
@@ -206,6 +207,33 @@ TEST_F(WindowTest, NativeMessagesBecomeGeometryAndEvents) {
   ASSERT_EQ(w->resizes.size(), 1u);
   EXPECT_EQ(w->resizes[0], std::make_pair(300, 220));
   EXPECT_EQ(gPaintsInLoop, 0);
+  w->DestroyNow();
+}
+
+// Focus that moves to one of the window's own controls leaves it focused:
+// a drop-down list closes on losing focus, and the click into its list
+// must not close it first. Focus that leaves for another window, or for
+// none, is lost.
+TEST_F(WindowTest, FocusMovingToItsOwnControlIsNotLost) {
+  auto* w = new WUXWindow(display_, "Drop", wuxXOff, 100, wuxYOff, 100, wuxEnd);
+  auto* control = new WUXButton(w, "Entry", wuxText, "Entry", wuxEnd);
+  auto* other = new WUXWindow(display_, "Other", wuxXOff, 400, wuxYOff, 100, wuxEnd);
+  w->Popup(0, static_cast<const WUXArray*>(nullptr));
+  other->Popup(0, static_cast<const WUXArray*>(nullptr));
+  NWTestPumpUntilIdle(1000);
+  ASSERT_NE(Hwnd(control), nullptr);
+  struct Case {
+    const char* what;
+    NWHWND next;
+    int lost;
+  } const cases[] = {{"its own control", Hwnd(control), 0}, {"another window", Hwnd(other), 1}, {"none", nullptr, 1}};
+  for (const Case& c : cases) {
+    EventLog events;
+    events.Watch(w);
+    NWSendMessage(Hwnd(w), NW_WM_KILLFOCUS, reinterpret_cast<NWWPARAM>(c.next), 0);
+    EXPECT_EQ(events.Count(WUXLoseFocusEvent::Code), c.lost) << c.what;
+  }
+  other->DestroyNow();
   w->DestroyNow();
 }
 
