@@ -839,9 +839,13 @@ void ImportAsciiLayerInfo::CellPressed(int column, int row) {
     std::vector<std::string> entries;
     for (const char* name : kTypeNames) entries.push_back(NLSLookup(name));
     editedRow = row;
-    // A top-level window: one parented to the page would sit inside it.
+    // A window of the wizard's own, as the tables' lists are: one parented
+    // to the page would sit inside it, one of the display's loses its focus
+    // to the wizard before its entry is chosen.
+    WUXWindow* top = GetArea()->GetWindow();
     WUXDisplay* display = GetArea()->GetDisplay() ? GetArea()->GetDisplay() : WUXDisplay::GetDefaultDisplay();
-    typeList = PANOpenDropDown(display, entries, -1, TypeCB, TypeLostCB, this);
+    typeList = PANOpenDropDown(top ? static_cast<WUXParent*>(top) : static_cast<WUXParent*>(display), entries, -1,
+                               TypeCB, TypeLostCB, this);
   }
   if ((column == 1 || column == 2) && imported) {
     table->SetCellValues(column, row, wuxIsEditable, 1, wuxEnd);
