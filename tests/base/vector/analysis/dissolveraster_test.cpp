@@ -6,6 +6,7 @@
 #include "base/vector/analysis/dissolveraster.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -172,6 +173,28 @@ struct Calls {
 };
 
 // Temporary names are made in the working folder.
+// Runs the scope in a folder of its own: temporary names are made in the
+// working folder, where other test programs running beside this one make
+// theirs too.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) {
+    char here[4096];
+    if (getcwd(here, sizeof here)) was_ = here;
+    ok_ = chdir(folder.c_str()) == 0;
+  }
+  ~InFolder() {
+    if (ok_ && !was_.empty() && chdir(was_.c_str()) != 0) std::abort();
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string was_;
+  bool ok_ = false;
+};
+
 size_t TemporaryFiles() {
   size_t n = 0;
   for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -346,6 +369,10 @@ TEST_F(RasterDissolveTest, APointTableGivesEachRecordTheFirstPointOfItsGroup) {
 }
 
 TEST_F(RasterDissolveTest, IntoTheInputChannelTheLinkedTableHoldsOnlyTheNewRecords) {
+  const std::string folder = dir_.file("work");
+  std::filesystem::create_directory(folder);
+  InFolder here(folder);
+  ASSERT_TRUE(here.ok());
   for (int mode : {2, 1}) {
     FILE* fp = ClassMap({{3, 7, 5}, {3, 5, 5}}, kThreeClasses, mode == 2 ? "all.zyq" : "adjacent.zyq");
     ASSERT_NE(fp, nullptr);
