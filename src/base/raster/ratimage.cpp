@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -17,6 +18,7 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/low/diskfile.h"
@@ -25,6 +27,8 @@
 #include "base/low/nls.h"
 #include "base/low/tempnames.h"
 #include "base/raster/ovrstats.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 
 namespace {
@@ -181,6 +185,7 @@ RATImage::~RATImage() {
     if (!name.empty()) std::remove(name.c_str());
   }
   delete phonyProjection_;
+  std::free(rangeRecord_);
 }
 
 int RATImage::SetChanSizes(int width, int height) {
@@ -267,9 +272,32 @@ void RATImage::SetPhonyProjection(const ProjInfo_t& projection) {
 }
 
 void RATImage::Prog_SetProgressFunct(IMPProgressFunc callback, const char* message, void* data) {
+  // A new callback ends the slice the old one was given.
+  std::free(rangeRecord_);
+  rangeRecord_ = nullptr;
   progress_ = callback ? callback : IMPDummyProgress;
   message_ = message;
   progressData_ = data;
+}
+
+void RATImage::Prog_SetRange(double start, double span) {
+  Prog_ClearRange();
+  if (start > 1.0) start = 0.0;
+  if (span > 1.0) span = 1.0;
+  void* record = IMPCreateCumulativeProgress(start, span, progress_, progressData_);
+  if (!record) return;
+  rangeRecord_ = record;
+  progress_ = IMPCumulativeProgress;
+  progressData_ = record;
+}
+
+void RATImage::Prog_ClearRange() {
+  if (!rangeRecord_) return;
+  auto* record = static_cast<IMPCumulativeProgressInfo*>(rangeRecord_);
+  progress_ = record->func;
+  progressData_ = record->data;
+  std::free(rangeRecord_);
+  rangeRecord_ = nullptr;
 }
 
 int RATImage::Progress(double fraction) {
@@ -1263,6 +1291,42 @@ int RATProcessingImage::GetProjection(ProjInfo_t& projection) {
     return 1;
   }
   return GetPhonyProjection(projection, dataType_);
+}
+
+int RATProcessingImage::GetDiscription(char* text) {
+  if (!file_ || !text) return 0;
+  return GDBChanDescIO(file_, 0, channel_, text);
+}
+
+int RATProcessingImage::SetDiscription(const char* text) {
+  if (!file_ || !text) return 0;
+  std::vector<char> copy(text, text + std::strlen(text) + 1);
+  return GDBChanDescIO(file_, 1, channel_, copy.data());
+}
+
+char* RATProcessingImage::GetHistory(char* buffer, int size) {
+  if (!file_ || !buffer || size <= 0) return nullptr;
+  // Records count from 1, the newest first.
+  const char* record = GDBReadHistory(file_, LayerType(), channel_, 1);
+  if (!record) return nullptr;
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", record);
+  return buffer;
+}
+
+void RATProcessingImage::SetHistory(const char* text) {
+  if (file_ && text) GDBWriteHistory(file_, LayerType(), channel_, text);
+}
+
+int RATProcessingImage::CreateTileLayer(FILE* fp, int channel, int tileWidth, int tileHeight) {
+  TYRNFile* file = fp ? fp2TYRNFile(fp) : nullptr;
+  if (!file) return 0;
+  auto* layer = dynamic_cast<TYRNRasterLayer*>(file->GetLayerRef(LayerType(), channel));
+  if (!layer) return 0;
+  if (!layer->HasTileLayer()) {
+    layer->SetHoldTillCommit(0);
+    if (!layer->GetTileLayerRef(tileWidth, tileHeight)) return 0;
+  }
+  return 1;
 }
 
 int RATProcessingImage::CheckValidity() const {

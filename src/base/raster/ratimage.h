@@ -129,6 +129,12 @@ class ZYQ_API RATImage : public TYRNObject {
   IMPProgressFunc Prog_GetProgressFunct() const { return progress_; }
   void Prog_SetMessage(const char* message) { message_ = message; }
   const char* Prog_GetMessage() const { return message_; }
+  // Routes progress through a slice of the caller's range: start and span
+  // of 0 to 1 (start above 1 counts as 0, span above 1 as 1), so that a
+  // step of a longer job reports into its own part of the bar. Clearing
+  // puts the whole range back.
+  void Prog_SetRange(double start, double span);
+  void Prog_ClearRange();
   // Records the fraction and refreshes; a refusal raises the cancel error.
   int Progress(double fraction);
   int RefreshProgress();
@@ -152,6 +158,8 @@ class ZYQ_API RATImage : public TYRNObject {
   ProjInfo_t* phonyProjection_ = nullptr;
   IMPProgressFunc progress_ = IMPDummyProgress;
   void* progressData_ = nullptr;
+  // The slice record while a range is set (owned), else null.
+  void* rangeRecord_ = nullptr;
   const char* message_ = nullptr;
   double lastFraction_ = 0.0;
   double calls_ = 0.0;
@@ -287,7 +295,17 @@ class ZYQ_API RATProcessingImage : public RATImage {
   int SetSCALING_MIN(double value);
   int SetSCALING_MAX(double value);
   int GetProjection(ProjInfo_t& projection);
+  // The channel's description (copied into text, GDB_DESCRIPTION_SIZE
+  // bytes) and its newest history record (cut to size; null without a
+  // file); history is appended to the channel or bitmap segment.
+  int GetDiscription(char* text);
+  int SetDiscription(const char* text);
+  char* GetHistory(char* buffer, int size);
+  void SetHistory(const char* text);
   int CheckValidity() const;
+  // Makes sure the channel's (or bitmap's) layer of the file has a tile
+  // layer of the given tile size; 0 when a step fails.
+  int CreateTileLayer(FILE* fp, int channel, int tileWidth, int tileHeight);
 
   // The block layout: the block of a position and its place in it, and the
   // area a block covers (first pixel, first line, width, height).

@@ -20,6 +20,7 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -480,6 +481,71 @@ TEST(RATImageTest, RandomAccessThroughAFewSlotsKeepsEveryValue) {
         ASSERT_EQ(want[static_cast<size_t>(l) * width + p], v) << p << "," << l;
       }
   }
+}
+
+namespace {
+
+struct ProgressLog {
+  std::vector<double> fractions;
+};
+
+int LogProgress(double fraction, const char*, void* data) {
+  static_cast<ProgressLog*>(data)->fractions.push_back(fraction);
+  return 1;
+}
+
+}  // namespace
+
+TEST(RATImageTest, FileInformationHistoryTileLayersAndProgressSlices) {
+  TempDir dir;
+  const std::string path = MakeFile(dir, 40, 30);
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  {
+    RATProcessingImage image(fp, 2, 0, RAT_BUFFER_LINES, 3, nullptr, "info");
+    ASSERT_TRUE(image.SetDiscription("Slope in degrees"));
+    std::vector<char> text(GDB_DESCRIPTION_SIZE + 1, '\0');
+    image.GetDiscription(text.data());
+    EXPECT_STREQ("Slope in degrees", text.data());
+    image.SetHistory("FLOW: first pass");
+    image.SetHistory("FLOW: second pass");
+    char history[80];
+    ASSERT_NE(nullptr, image.GetHistory(history, sizeof history));
+    EXPECT_NE(nullptr, std::strstr(history, "FLOW: second pass")) << history << ": the newest record";
+    char cut[6];
+    ASSERT_NE(nullptr, image.GetHistory(cut, sizeof cut));
+    EXPECT_EQ(5u, std::strlen(cut)) << "cut to the buffer";
+    EXPECT_EQ(1, image.CreateTileLayer(fp, 2, 16, 16));
+    EXPECT_EQ(1, image.CreateTileLayer(fp, 2, 16, 16)) << "a layer that has its tiles keeps them";
+    EXPECT_EQ(0, image.CreateTileLayer(nullptr, 2, 16, 16));
+
+    ProgressLog log;
+    image.Prog_SetProgressFunct(LogProgress, "Working", &log);
+    image.Prog_SetRange(0.5, 0.25);
+    image.Progress(0.0);
+    image.Progress(1.0);
+    image.Prog_SetRange(2.0, 3.0);  // out of range: the whole bar
+    image.Progress(0.4);
+    image.Prog_SetRange(0.2, 0.5);
+    image.Prog_ClearRange();
+    image.Progress(0.3);
+    const std::vector<double> expected{0.5, 0.75, 0.4, 0.3};
+    ASSERT_EQ(expected.size(), log.fractions.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], log.fractions[i], 1e-12) << i;
+    image.Prog_SetRange(0.1, 0.1);  // left set: the image frees its slice
+  }
+  GDBClose(fp);
+  fp = GDBOpen(path.c_str(), "r");
+  char text[GDB_DESCRIPTION_SIZE + 1] = {};
+  GDBChanDescIO(fp, 0, 2, text);
+  EXPECT_EQ(0, std::strncmp(text, "Slope in degrees", 16)) << "written to the file";
+  GDBClose(fp);
+
+  RATProcessingImage fileless(1, 4, 4, 1.0, 1.0, RAT_BUFFER_LINES, 3, nullptr, "fileless");
+  char buffer[32];
+  EXPECT_EQ(0, fileless.GetDiscription(buffer));
+  EXPECT_EQ(0, fileless.SetDiscription("x"));
+  EXPECT_EQ(nullptr, fileless.GetHistory(buffer, sizeof buffer));
 }
 
 }  // namespace ratimage_test
