@@ -58,18 +58,41 @@ void RemoveFromList(XOMArray& list, XOMObject* object) {
 // The rows that hold count cells of ten to a row.
 int RowsFor(int count) { return (count + kColumns - 1) / kColumns; }
 
-// The scale at which a symbol of the box fills most of a preview: 25.6
-// over its larger side. A box with neither width nor height (a symbol of
-// one point) has no such scale and is drawn at 1.0, as is a symbol whose
-// scale comes out nearly zero.
-double PreviewScale(const GDBVertex& low, const GDBVertex& high) {
+// The scale at which a symbol of the box fills most of a preview of the
+// side: 80 % of it over the box's larger side. A box with neither width
+// nor height (a symbol of one point) has no such scale and is drawn at
+// 1.0, as is a symbol whose scale comes out nearly zero.
+double PreviewScale(const GDBVertex& low, const GDBVertex& high, int side) {
   const double extent = std::max(high.x - low.x, high.y - low.y);
-  double scale = extent != 0.0 ? 25.6 / extent : 1.0;
+  double scale = extent != 0.0 ? 0.8 * side / extent : 1.0;
   if (!std::isfinite(scale) || (scale > -1e-9 && scale < 1e-9)) scale = 1.0;
   return scale;
 }
 
 }  // namespace
+
+ARTStyle_t* MakeSymbolPreviewStyle(RSTAbstract* working, int file, int id, int group, int side) {
+  if (!working) return nullptr;
+  ARTStyleList_t* list = working->GetREPStyleList();
+  const char* path = working->GetSymbolFileName(file);
+  std::string fileName = path ? path : "";
+  ARTSymbolStruct_t symbol{id, fileName.data()};
+  const char* symbolName = ARTGetSymbolNameUsingIndex(list, id, file);
+  const int code = working->GetNewREPCodeIdInGroup(group);
+  const OMXColor2_t black = OMXMakeRGB(0, 0, 0);
+  ARTStyle_t* style =
+      REPCreatePointSymbol(symbolName ? symbolName : "", code, 0, 0, group, "", &black, 5.0, &symbol, 0.0);
+  if (!style) return nullptr;
+  double scale = 1.0;
+  const void* reference = nullptr;
+  if (ARTPart_t* part = ARTGetPart(style, 0); part && ARTGetPartParam(part, ART_PARAM_SYMBOLID, &reference) == 0) {
+    GDBVertex low{0, 0, 0}, high{0, 0, 0};
+    working->GetSymbolPartBBox(part, low, high);
+    scale = PreviewScale(low, high, side);
+  }
+  ARTSetStyleParam(style, 0, ART_PARAM_SCALE, ART_TYPE_DOUBLE, ARTValue_t::Double(scale));
+  return style;
+}
 
 int StyleKindMatches(int mask, const ARTStyle_t* style) {
   if (!style) return 0;
@@ -223,27 +246,11 @@ void SymbolGridArea::Fill() {
   working->ClearAllStyles(0, 0);
 
   ARTStyleList_t* list = working->GetREPStyleList();
-  const OMXColor2_t black = OMXMakeRGB(0, 0, 0);
   int n = 0;
   for (int f = 0; f < working->GetNumberOfSymbolFiles(); ++f) {
-    const char* file = working->GetSymbolFileName(f);
-    std::string fileName = file ? file : "";
     for (int id = ARTGetFirstSymbolUsingIndex(list, f); id != -1; id = ARTGetNextSymbolUsingIndex(list, id, f)) {
-      ARTSymbolStruct_t symbol{id, fileName.data()};
-      const char* symbolName = ARTGetSymbolNameUsingIndex(list, id, f);
-      const int code = working->GetNewREPCodeIdInGroup(kPreviewGroup);
-      ARTStyle_t* style =
-          REPCreatePointSymbol(symbolName ? symbolName : "", code, 0, 0, kPreviewGroup, "", &black, 5.0, &symbol, 0.0);
+      ARTStyle_t* style = MakeSymbolPreviewStyle(working, f, id, kPreviewGroup, kPreviewSize);
       if (!style) continue;
-      double scale = 1.0;
-      const void* reference = nullptr;
-      if (ARTPart_t* part = ARTGetPart(style, 0); part && ARTGetPartParam(part, ART_PARAM_SYMBOLID, &reference) == 0) {
-        GDBVertex low{0, 0, 0}, high{0, 0, 0};
-        working->GetSymbolPartBBox(part, low, high);
-        scale = PreviewScale(low, high);
-      }
-      ARTSetStyleParam(style, 0, ART_PARAM_SCALE, ART_TYPE_DOUBLE, ARTValue_t::Double(scale));
-
       const int added = working->AddStyle(style, nullptr, 1);
       if (added >= 0) {
         preview->DrawPart(working, 1.0, added, -1, nullptr, 0.0, nullptr, kTextInMiddle, kOwnShapeKind);

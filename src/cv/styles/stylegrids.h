@@ -46,6 +46,12 @@ struct ZYQ_API SymbolGridCellRecord {
 // to bit 4) set in the mask; 0 for a null style or a style of mixed kind.
 ZYQ_API int StyleKindMatches(int mask, const ARTStyle_t* style);
 
+// A point style of the working table's symbol id in its symbol file of the
+// index, in the group, scaled so that the symbol fills most of a preview of
+// the side (pixels); not yet in the table (the caller adds or destroys it).
+// Null when the style cannot be made.
+ZYQ_API ARTStyle_t* MakeSymbolPreviewStyle(RSTAbstract* working, int file, int id, int group, int side);
+
 class ZYQ_API SymbolGridArea : public WUXArea {
  public:
   // Without resources only "terravane.sym" is shown; with resources that

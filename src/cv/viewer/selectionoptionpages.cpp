@@ -1,6 +1,8 @@
 // The selection pages of the options window: how area selection decides what
 // it takes, and the colours, widths and marks that show selected points,
 // lines, polygons, texts and raster cells.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "cv/app/tkvprefs.h"
 #include "cv/mapmodel/project.h"
 #include "cv/panels/graphiclistpanel.h"
+#include "cv/styles/hatchstylelist.h"
 #include "cv/viewer/appoptionpages.h"
 #include "cv/viewer/appoptionspanel.h"
 #include "wux/button.h"
@@ -126,13 +129,18 @@ WUXLabel* SelectionLabel(WUXParent* parent, const char* name, const char* key) {
 struct ColourAndNumber {
   ColourAndNumber(WUXArea* box, const char* colourLabel, const char* listName, ColourGetter stored,
                   const char* numberLabel, const char* numberKey, const char* numberArea, double value, double maximum,
-                  int percent) {
+                  int percent, WUXElement* leadLabel = nullptr, WUXElement* leadWidget = nullptr) {
     auto* first = SelectionLabel(box, colourLabel, "@@Color");
     colour = SelectionColourList(box, listName, stored);
     auto* second = SelectionLabel(box, numberLabel, numberKey);
     number = std::make_unique<SelectionNumber>(box, numberArea, value, maximum, percent);
-    WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, first, wuxElement, colour, wuxElement, second, wuxElement,
-                   number->GetArea(), wuxEnd);
+    // A leading row (the raster page's hatches) goes above the colour.
+    if (leadLabel && leadWidget)
+      WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, leadLabel, wuxElement, leadWidget, wuxElement, first,
+                     wuxElement, colour, wuxElement, second, wuxElement, number->GetArea(), wuxEnd);
+    else
+      WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, first, wuxElement, colour, wuxElement, second, wuxElement,
+                     number->GetArea(), wuxEnd);
   }
   GraphicListPanel* colour = nullptr;
   std::unique_ptr<SelectionNumber> number;
@@ -300,17 +308,29 @@ class RasterSelectionOptionArea : public AppOptionPage {
       : AppOptionPage(parent, name, title) {
     SetHelpTopic("Vezide_Rozezi|App_Options_Panel|Raster_Selection_Window");
     auto* box = new WUXArea(this, "OutlineA", wuxEnd);
+    // The hatches come first in the box, each row a label and its widget.
+    auto* label = SelectionLabel(box, "HatchesL", "@@Hatches");
+    const char* file = Prefs::GetRasterSelectionHatchesFile();
+    hatches = new HatchStyleList(box, "HatchesGL", file && *file ? file : "hatches.sym", 128);
+    hatches->SetSelectedIndex(Prefs::GetRasterSelectionHatches());
     row = std::make_unique<ColourAndNumber>(box, "ColorL", "ColorGL", Prefs::GetRasterSelectionColor, "DefaultSizeL",
-                                            "@@Size", "SelectionSizeA", Prefs::GetRasterSelectionSize(), kMaxWidth, 0);
+                                            "@@Size", "SelectionSizeA", Prefs::GetRasterSelectionSize(), kMaxWidth, 0,
+                                            label, hatches);
   }
   void Apply() override {
     int changed = StoreColourIfChanged(Prefs::GetRasterSelectionColor, Prefs::SetRasterSelectionColor,
                                        row->colour->GetItemColor());
+    if (hatches->GetSelectedIndex() >= 0) changed |= Prefs::SetRasterSelectionHatches(hatches->GetSelectedIndex());
+    // The list names "hatches.sym" when no file is stored: that is no change.
+    const char* stored = Prefs::GetRasterSelectionHatchesFile();
+    if (strcasecmp(stored && *stored ? stored : "hatches.sym", hatches->GetFileName()) != 0)
+      changed |= Prefs::SetRasterSelectionHatchesFile(hatches->GetFileName());
     changed |= Prefs::SetRasterSelectionSize(row->number->Value());
     TellProjectOfSelection(changed);
   }
 
  private:
+  HatchStyleList* hatches = nullptr;
   std::unique_ptr<ColourAndNumber> row;
 };
 

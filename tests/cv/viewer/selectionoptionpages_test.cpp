@@ -2,13 +2,21 @@
 // Apply stores and when it tells the project, and their number fields.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/environment.h"
+#include "base/low/vocabulary.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/xom/color.h"
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/project.h"
 #include "cv/panels/graphiclistpanel.h"
+#include "cv/styles/hatchstylelist.h"
 #include "gearkit/wpref.h"
 #include "optionsdialog.h"
 #include "testsupport.h"
@@ -101,7 +109,8 @@ TEST(SelectionOptionPages, WithoutStoredStylesShowTheDefaultsAndAnUnchangedApply
          {"PointSelectionColorSet", "PointSelectionWidth", "PointSelectionHighlightPoint", "LineSelectionColorSet",
           "LineSelectionWidth", "PolygonSelectionOutlineColorSet", "PolygonSelectionFillColorSet",
           "PolygonSelectionOpacity", "TextSelectionColorSet", "TextSelectionHighlightText", "RasterSelectionolorSet",
-          "RasterSelectionSize", "SelectionConsiderInterior", "SelectionFullyContained"})
+          "RasterSelectionSize", "RasterSelectionHatches", "RasterSelectionHatchesFile", "SelectionConsiderInterior",
+          "SelectionFullyContained"})
       EXPECT_EQ(WPrefFetch(key), nullptr) << key;
     Press(panel, "CancelB");
   });
@@ -172,6 +181,58 @@ TEST(SelectionOptionPages, NumberFieldsTakeTypedValuesInTheirRangeAndStepToTheEn
     EXPECT_STREQ(WPrefFetch("PolygonSelectionOpacity"), "57.000000");
     EXPECT_STREQ(WPrefFetch("LineSelectionWidth"), "2.250000");
     Press(panel, "CancelB");
+  });
+}
+
+// A native symbol file of the given number of square symbols, ids from 0.
+void WriteHatches(const std::string& path, int count) {
+  ARTStyleList_t* list = ARTAllocStyleList();
+  ASSERT_TRUE(ARTCreateSymbolDataSet(list, path.c_str(), GDB_FORMAT_NATIVE)) << path;
+  GDBLayer_t* layer = ARTGetSymbolDataSet(list, 0)->layer;
+  for (int id = 0; id < count; ++id) {
+    const double h = 1.0 + id;
+    const GDBVertex ring[5] = {{-h, -h, 0}, {-h, h, 0}, {h, h, 0}, {h, -h, 0}, {-h, -h, 0}};
+    const int32_t shape = GDBCreateShape(layer, -1);
+    GDBSetVertices(layer, shape, 5, ring);
+    EXPECT_TRUE(ARTSetSymbol(list, id, ("Hatch " + std::to_string(id)).c_str(), &shape, 1));
+  }
+  ARTDestroyStyleList(list);
+}
+
+std::string gHatches;
+
+TEST(SelectionOptionPages, TheRasterPageListsTheStoredHatchFileAndStoresTheChosenHatch) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
+    gHatches = dir.file("myhatches.sym");
+    WriteHatches(gHatches, 3);
+    IMPFindFileFunc saved = IMPOverrideFindFileFunc([](const char*, const char* name) -> char* {
+      return std::strcmp(name, "MyHatches.sym") == 0 ? strdup(gHatches.c_str()) : nullptr;
+    });
+    WPrefSet("RasterSelectionHatchesFile", "MyHatches.sym");
+    WPrefSet("RasterSelectionHatches", "2");
+    AppOptionsPanel* panel = optionsdialog::Open();
+    ASSERT_NE(panel, nullptr);
+    auto* hatches = On<HatchStyleList>(Page(panel, "RastertSelectionOptionsA"), "HatchesGL");
+    ASSERT_NE(hatches, nullptr);
+    EXPECT_EQ(hatches->GetCount(), 3) << "one entry per symbol of the file";
+    EXPECT_EQ(hatches->GetSelectedIndex(), 2);
+    EXPECT_STREQ(hatches->GetFileName(), "MyHatches.sym");
+    EXPECT_NE(On<WUXLabel>(Page(panel, "RastertSelectionOptionsA"), "HatchesL"), nullptr);
+    {
+      EventCount events;
+      Press(panel, "ApplyB");
+      EXPECT_EQ(events.seen, 0) << "nothing changed";
+    }
+    hatches->SetSelection(0, 1);
+    EventCount events;
+    Press(panel, "ApplyB");
+    EXPECT_EQ(events.seen, 1);
+    EXPECT_STREQ(WPrefFetch("RasterSelectionHatches"), "0");
+    EXPECT_STREQ(WPrefFetch("RasterSelectionHatchesFile"), "MyHatches.sym");
+    Press(panel, "CancelB");
+    IMPOverrideFindFileFunc(saved);
   });
 }
 
