@@ -168,6 +168,14 @@ WUXWindow* SurroundElementTab::MakeAdvancedWindow(const char* name, const char* 
   return window;
 }
 
+void SurroundElementTab::DestroyAdvancedWindow(WUXWindow* going) {
+  if (!going) return;
+  going->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (going->IsShowing()) going->Popdown();
+  // Closed from one of its own buttons: the button outlives its callback.
+  going->Destroy();
+}
+
 void SRDRegisterElementTab(const char* elementClass, SRDElementTabMaker maker) {
   if (!elementClass) return;
   if (maker)

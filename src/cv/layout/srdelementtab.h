@@ -211,6 +211,9 @@ class ZYQ_API SurroundElementTab : public PropertiesPanel {
   // Cancel (2) running the callback, and the callback for its pop-down and
   // destruction; null before the tab has a window.
   WUXWindow* MakeAdvancedWindow(const char* name, const char* title, XOMEventCallback buttons, XOMEventCallback gone);
+  // Takes down an Advanced window the tab no longer holds: its callbacks to
+  // the tab go first, so that its pop-down reaches no one.
+  void DestroyAdvancedWindow(WUXWindow* going);
 
  private:
   static void TargetGoneCB(XOMEvent* event);

@@ -223,12 +223,8 @@ WUXWindow* SRDFrameTab::NewAdvancedWindow(const char* name, const char* title) {
 
 void SRDFrameTab::CloseAdvancedWindow() {
   WUXWindow* going = advanced;
-  if (!going) return;
-  going->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   advanced = nullptr;
-  if (going->IsShowing()) going->Popdown();
-  // Closed from one of its own buttons: the button outlives its callback.
-  going->Destroy();
+  DestroyAdvancedWindow(going);
 }
 
 void SRDFrameTab::AdvancedCB(XOMEvent* event) {

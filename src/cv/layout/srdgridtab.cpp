@@ -1182,11 +1182,8 @@ void SRDGridTab::ForgetAdvancedWidgets() {
 void SRDGridTab::CloseAdvancedWindow() {
   WUXWindow* going = advanced;
   ForgetAdvancedWidgets();
-  if (!going) return;
-  going->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   advanced = nullptr;
-  if (going->IsShowing()) going->Popdown();
-  going->Destroy();
+  DestroyAdvancedWindow(going);
 }
 
 void SRDGridTab::AdvancedCB(XOMEvent* event) {

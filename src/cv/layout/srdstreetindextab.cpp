@@ -84,6 +84,7 @@ void SRDStreetIndexTab::DestroyRespond() {
     filePanel->Destroy();
     filePanel = nullptr;
   }
+  CloseAdvancedWindow();
   delete generalUnits;
   generalUnits = nullptr;
   columnCount = nullptr;
@@ -274,9 +275,27 @@ void SRDStreetIndexTab::CreateFilteringPage() {
   right->AddCallback(WUXSelectEvent::Code, ButtonCB, EvImmediate, this, Data(kMoveRight));
   left->AddCallback(WUXSelectEvent::Code, ButtonCB, EvImmediate, this, Data(kMoveLeft));
   rightTree = new YXTTree(page, "RightTree", wuxXSize, 220, wuxYSize, 200, wuxEnd);
+  exclusionBox = new WUXCheckBox(page, "FilterExclusionCB", wuxText, "@FilterExclusionCB:Word exclusion list", wuxEnd);
+  exclusionBox->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kExclusionShown));
+  auto* words = new WUXArea(page, "FilterWordsA", wuxEnd);
+  auto* wordsLabel =
+      new WUXLabel(words, "WordsL", wuxText,
+                   "@QSIndexationFilteringTabLabel3:Text matching\nthese words are\nexcluded from\nthe index", wuxEnd);
+  auto* wordButtons = new WUXArea(words, "WordButtonsA", wuxEnd);
+  exclusionButtons[0] = ImageButton(wordButtons, "PlusB", "as_plus.bmp", "+");
+  exclusionButtons[1] = ImageButton(wordButtons, "MinusB", "as_minus.bmp", "-");
+  exclusionButtons[0]->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kExclusionPlus));
+  exclusionButtons[1]->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kExclusionMinus));
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, exclusionButtons[0], wuxElement, exclusionButtons[1], wuxEnd);
+  exclusionTable = WordTable(words, 200);
+  exclusionTable->AddCallback(YXTCellChangeEvent::Code, WordCellCB, EvImmediate, this, Data(1));
+  WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, wordsLabel, wuxElement, wordButtons, wuxElement, exclusionTable,
+                 wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, leftLabel, wuxElement,
                  new WUXLabel(page, "GapL", wuxText, "", wuxEnd), wuxElement, rightLabel, wuxElement, leftTree,
-                 wuxElement, arrows, wuxElement, rightTree, wuxEnd);
+                 wuxElement, arrows, wuxElement, rightTree, wuxElement, exclusionBox, wuxElement,
+                 new WUXLabel(page, "GapL2", wuxText, "", wuxEnd), wuxElement, words, wuxEnd);
+  UpdateWordSensitivity();
 }
 
 void SRDStreetIndexTab::CreateListPage() {
@@ -291,18 +310,30 @@ void SRDStreetIndexTab::CreateListPage() {
                                    {"DeleteRowButton", "@DeleteRowButton:Delete Row"},
                                    {"SwapPrefixesButton", "@SwapPrefixesButton:Swap Prefixes"},
                                    {"SortButton", "@@Sort"}};
-  for (int i = 0; i < 5; ++i) listButtons[i] = new WUXButton(page, names[i][0], wuxText, names[i][1], wuxEnd);
+  for (int i = 0; i < 5; ++i) {
+    listButtons[i] = new WUXButton(page, names[i][0], wuxText, names[i][1], wuxEnd);
+    listButtons[i]->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kAddSelection + i));
+  }
   auto* countLabel = new WUXLabel(page, "ItmCntLabel", wuxText, "@ItmCntLabel:Item count: ", wuxEnd);
   itemCount = new WUXTextField(page, "ItemCountTF", wuxWidthInChars, 8, wuxIsEditable, 0, wuxEnd);
   entryTable = new YXTTable(page, "IndexationFilteringTabLe", wuxXSize, 440, wuxYSize, 250, YXTResRows, 1,
                             YXTResColumns, 3, wuxEnd);
   entryTable->ShowHeadings(0, 0);
+  entryTable->SetContainerMode(1);
   entryTable->SetWidth(0, 330);
   entryTable->SetWidth(1, 50);
   entryTable->SetWidth(2, 50);
+  entryTable->SetDefaultCellValues(wuxIsEditable, 1, wuxEnd);
+  entryTable->AddCallback(YXTCellChangeEvent::Code, EntryCellCB, EvImmediate, this, nullptr);
+  entryTable->AddCallback(YXTFocusRectChangeEvent::Code, EntryFocusCB, EvImmediate, this, nullptr);
+  verification = new WUXCheckBox(page, "VeriModeCB", wuxText, "@VeriModeCB:Verification mode", wuxEnd);
+  verification->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kVerification));
+  auto* advancedButton = new WUXButton(page, "AdvanceButton", wuxText, "@@Advanced...", wuxEnd);
+  advancedButton->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kAdvanced));
   WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, wuxElement, build, wuxElement, listButtons[0], wuxElement, listButtons[1],
                  wuxElement, listButtons[2], wuxElement, countLabel, wuxElement, itemCount, wuxElement, listButtons[3],
-                 wuxElement, listButtons[4], wuxEnd);
+                 wuxElement, listButtons[4], wuxElement, entryTable, wuxElement, verification, wuxElement,
+                 advancedButton, wuxEnd);
 }
 
 // ---------------------------------------------------------------- loading
@@ -339,6 +370,7 @@ void SRDStreetIndexTab::LoadValues() {
   rowHeadings->SetSelection(index->rowsNumbered ? 1 : 0, 0, 0);
   columnHeadings->SetSelection(index->columnsNumbered ? 1 : 0, 0, 0);
   lock->SetSelection(index->gridLock >= 0 && index->gridLock <= 2 ? index->gridLock : kNoLock, 0, 0);
+  if (verification) verification->SetPressed(index->verificationMode ? 1 : 0, 0);
   --guard;
   SpacingChanged(1);
   SpacingChanged(0);
@@ -508,6 +540,9 @@ void SRDStreetIndexTab::FillFilterTrees() {
   rightTree->SetRoot(roots[1]);
   leftTree->Draw();
   rightTree->Draw();
+  if (exclusionBox) exclusionBox->SetPressed(1, 0);
+  FillWordTable(1);
+  UpdateWordSensitivity();
 }
 
 void SRDStreetIndexTab::Move(int toRight) {
@@ -642,6 +677,7 @@ void SRDStreetIndexTab::Apply() {
     ApplyGrid();
     index->BuildGrid();
     ApplyFiltering();
+    ApplyPendingAttribute();
     index->Generate();
   }
   PropertiesPanel::Apply();
@@ -657,6 +693,7 @@ int SRDStreetIndexTab::SaveTo(const char* file) {
   // The file holds the grid laid out with these settings.
   index->BuildGrid();
   ApplyFiltering();
+  ApplyPendingAttribute();
   return index->Save(file);
 }
 

@@ -18,7 +18,9 @@ class WUXButton;
 class WUXCheckBox;
 class WUXOptionMenu;
 class WUXRadioManager;
+class WUXList;
 class WUXTextField;
+class WUXWindow;
 class YXTTable;
 class YXTTree;
 class YXTTreeItem;
@@ -62,6 +64,32 @@ class ZYQ_API SRDStreetIndexTab : public SurroundElementTab {
   void Build();
   void FillEntryTable();
 
+  // The word tables: the Filtering page's exclusion words (exclusion 1)
+  // and the Advanced window's prefixes (0). A text typed into a row past
+  // the list's end adds it, into another row replaces that word; the table
+  // then shows the list in its order with the word's row highlighted.
+  void FillWordTable(int exclusion);
+  void StoreWord(int exclusion, int row, const char* text);
+  void AddWordRow(int exclusion);
+  void RemoveHighlightedWords(int exclusion);
+  void CopyExclusionsToPrefixes();
+  // The entry table: a row typed past the last entry becomes a user entry,
+  // another row changes its entry; picking a row picks the entry (with the
+  // verification mode, the viewer's cursor goes to its feature).
+  void StoreEntry(int row);
+  void PickEntry(int row);
+  void AddSelectionRow();
+  void ToggleHeadings();
+  void DeleteHighlightedEntries();
+  void SwapPrefixes();
+  void SortEntries();
+  void SetVerificationMode(int on);
+  // The Advanced window: opening fills it from the pending choices, OK
+  // keeps them (and sets them on the index when attributes are shown).
+  void OpenAdvancedWindow();
+  void ReadElementPages();
+  void ResetPendingValues() override;
+
   IDXIndex* GetIndex() const { return index; }
   WUXTextField* GetColumnCountField() const { return columnCount; }
   WUXTextField* GetColumnWidthField() const { return columnWidth; }
@@ -76,11 +104,37 @@ class ZYQ_API SRDStreetIndexTab : public SurroundElementTab {
   YXTTable* GetEntryTable() const { return entryTable; }
   WUXCheckBox* GetTitleShownBox() const { return titleShown; }
   WUXTextField* GetTitleField() const { return titleText; }
+  YXTTable* GetWordTable(int exclusion) const { return exclusion ? exclusionTable : prefixTable; }
+  WUXCheckBox* GetExclusionBox() const { return exclusionBox; }
+  WUXCheckBox* GetVerificationBox() const { return verification; }
+  // Add Selection, the headings button, Delete Row, Swap Prefixes, Sort.
+  WUXButton* GetListButton(int i) const { return i >= 0 && i < 5 ? listButtons[i] : nullptr; }
+  WUXWindow* GetAdvancedWindow() const { return advanced; }
+  WUXCheckBox* GetShowAttributesBox() const { return advShow; }
+  WUXList* GetAttributeList() const { return advAttribute; }
+  WUXList* GetFormatList() const { return advFormat; }
 
  protected:
   void CreateElementPages() override;
 
  private:
+  // The lists' buttons and boxes, as their handler ListCB tells them apart.
+  enum ListButton {
+    kAddSelection,
+    kHeadings,
+    kDeleteRow,
+    kSwapPrefixes,
+    kSort,
+    kAdvanced,
+    kExclusionPlus,
+    kExclusionMinus,
+    kPrefixPlus,
+    kPrefixMinus,
+    kCopyExclusions,
+    kVerification,
+    kExclusionShown,
+    kShowAttributes
+  };
   void CreateTitlePage();
   void CreateGridPage();
   void CreateFilteringPage();
@@ -101,6 +155,14 @@ class ZYQ_API SRDStreetIndexTab : public SurroundElementTab {
   double Extent(int rows) const;
   void Move(int toRight);
   void UpdateListButtons();
+  void UpdateWordSensitivity();
+  // The Advanced window's kept choices set on the index (without shown
+  // attributes, none is chosen).
+  void ApplyPendingAttribute();
+  static WUXButton* ImageButton(WUXParent* parent, const char* name, const char* picture, const char* text);
+  static YXTTable* WordTable(WUXParent* parent, int width);
+  void CloseAdvancedWindow();
+  void ForgetAdvancedWidgets();
   void OpenFilePanel(int save);
   const char* ShownUnits() const;
 
@@ -111,6 +173,12 @@ class ZYQ_API SRDStreetIndexTab : public SurroundElementTab {
   static void FileChosenCB(XOMEvent* event);
   static void FilePanelGoneCB(XOMEvent* event);
   static void SensitivityCB(XOMEvent* event);
+  static void ListCB(XOMEvent* event);
+  static void WordCellCB(XOMEvent* event);
+  static void EntryCellCB(XOMEvent* event);
+  static void EntryFocusCB(XOMEvent* event);
+  static void AdvancedCB(XOMEvent* event);
+  static void AdvancedGoneCB(XOMEvent* event);
 
   IDXIndex* index;
   int guard = 0;
@@ -144,10 +212,27 @@ class ZYQ_API SRDStreetIndexTab : public SurroundElementTab {
   YXTTree* leftTree = nullptr;
   YXTTree* rightTree = nullptr;
   std::vector<FilterStyle> filterStyles;
+  WUXCheckBox* exclusionBox = nullptr;
+  WUXButton* exclusionButtons[2] = {};
+  YXTTable* exclusionTable = nullptr;
   // Index List page.
   WUXTextField* itemCount = nullptr;
   YXTTable* entryTable = nullptr;
   WUXButton* listButtons[5] = {};
+  WUXCheckBox* verification = nullptr;
+  // The Advanced window and its widgets (null while it is closed).
+  WUXWindow* advanced = nullptr;
+  WUXCheckBox* advShow = nullptr;
+  WUXList* advAttribute = nullptr;
+  WUXList* advFormat = nullptr;
+  YXTTable* prefixTable = nullptr;
+  WUXButton* prefixButtons[2] = {};
+  // The Advanced window's choices kept by OK: shown attributes, the
+  // attribute's row (-1 none) and the format (-1 none).
+  int pending = 0;
+  int pendingShow = 1;
+  int pendingAttribute = -1;
+  int pendingFormat = -1;
   SelectFilePanel* filePanel = nullptr;
   int filePanelSaves = 0;
 };

@@ -1,6 +1,7 @@
 // The street index window as the surround's index action opens it: the
 // General fields' limits, the grid's lock rules, the Filtering moves and
-// the parameter file written and read back.
+// the parameter file written and read back, the word and entry tables
+// and the Advanced window.
 #include "cv/layout/srdstreetindextab.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "../panels/elementsearch.h"
+#include "base/low/nls.h"
+#include "base/low/stringlist.h"
 #include "base/omxrst/rsttable.h"
 #include "cv/layout/idxindex.h"
+#include "cv/layout/idxmodel.h"
 #include "cv/layout/srdactions.h"
 #include "cv/layout/srdfactories.h"
 #include "cv/layout/srdstyles.h"
@@ -19,8 +25,12 @@
 #include "layouttestfixture.h"
 #include "testsupport.h"
 #include "wux/button.h"
+#include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/window.h"
+#include "wux/yxt/yxtevents.h"
+#include "wux/yxt/yxttable.h"
 #include "wux/yxt/yxttree.h"
 
 namespace srdstreetindextab_test {
@@ -154,6 +164,141 @@ TEST(SRDStreetIndexTab, MovingAWholeTableMovesAllItsTextStyles) {
         EXPECT_EQ(style.left->IsDisplayable(), 1);
         EXPECT_EQ(style.right->IsDisplayable(), 0);
       }
+    tab->DestroyNow();
+  });
+}
+
+// A user's edit of a table cell: the text put in and the change announced.
+void TypeInto(YXTTable* table, int column, int row, const char* text) {
+  table->SetCellValues(column, row, wuxText, text, wuxEnd);
+  auto* change = new YXTCellChangeEvent(table);
+  change->rect = XOMRect(column, row, 1, 1);
+  table->SendEvent(change);
+}
+
+// A click on a check box: its state changed and the change announced.
+void Click(WUXCheckBox* box, int pressed) {
+  box->SetPressed(pressed, 0);
+  box->SendEvent(new WUXSelectEvent(nullptr));
+}
+
+void Press(const WUXParent* below, const char* name) {
+  WUXElement* button = FindBelow(below, name);
+  ASSERT_NE(button, nullptr) << name;
+  button->SendEvent(new WUXSelectEvent(nullptr));
+}
+
+std::vector<std::string> Words(IDXIndex* index, int exclusion) {
+  std::vector<std::string> words;
+  const char* const* list = index->GetWordList(exclusion);
+  for (int i = 0; list && list[i]; ++i) words.emplace_back(list[i]);
+  return words;
+}
+
+std::vector<std::string> Names(IDXIndex* index) {
+  std::vector<std::string> names;
+  StringList list = index->EntryNames();
+  IDXItemList* entries = index->GetEntries();
+  for (int i = 0; list && entries && i < entries->GetCount(); ++i) names.emplace_back(list[i] ? list[i] : "");
+  index->FreeEntryNames();
+  return names;
+}
+
+std::string Cell(YXTTable* table, int column, int row) {
+  const char* text = static_cast<const char*>(table->GetCellValue(column, row, wuxText));
+  return text ? text : "";
+}
+
+TEST(SRDStreetIndexTab, TheWordTablesTheEntryTableAndTheAdvancedChoices) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app(0);
+    SRDStreetIndexTab* tab = OpenFromAction(app);
+    ASSERT_NE(tab, nullptr);
+    IDXIndex* index = tab->GetIndex();
+    WUXParent* filtering = dynamic_cast<WUXParent*>(FindBelow(tab->GetWindow(), "QSIndexationFilteringTab"));
+    ASSERT_NE(filtering, nullptr);
+    tab->SelectTab("QSIndexationFilteringTab");
+    YXTTable* exclusions = tab->GetWordTable(1);
+    ASSERT_NE(exclusions, nullptr);
+    EXPECT_EQ(tab->GetExclusionBox()->GetPressed(), 1) << "checked when the page is first shown";
+    EXPECT_EQ(exclusions->IsSensitive(), 1);
+
+    // Rows typed past the list add their word, blank ones nothing; the
+    // table shows the list in its order with the word's row highlighted.
+    Press(filtering, "PlusB");
+    ASSERT_EQ(exclusions->GetRows(), 1);
+    TypeInto(exclusions, 0, 0, "The");
+    Press(filtering, "PlusB");
+    TypeInto(exclusions, 0, 1, "   ");
+    EXPECT_EQ(exclusions->GetRows(), 1) << "the blank row is gone";
+    Press(filtering, "PlusB");
+    TypeInto(exclusions, 0, 1, " Avenue ");
+    EXPECT_EQ(Words(index, 1), (std::vector<std::string>{"Avenue", "The"}));
+    EXPECT_EQ(Cell(exclusions, 0, 0), "Avenue");
+    EXPECT_TRUE(exclusions->IsHighlighted(0, 0));
+    TypeInto(exclusions, 0, 1, "Rue");
+    EXPECT_EQ(Words(index, 1), (std::vector<std::string>{"Avenue", "Rue"}));
+    exclusions->SetHighlight(0, 0, 1, 1, 0, 1);
+    Press(filtering, "MinusB");
+    EXPECT_EQ(Words(index, 1), (std::vector<std::string>{"Rue"}));
+    Click(tab->GetExclusionBox(), 0);
+    EXPECT_EQ(exclusions->IsSensitive(), 0);
+    Click(tab->GetExclusionBox(), 1);
+
+    // The entry list: its buttons wait for entries.
+    WUXParent* list = dynamic_cast<WUXParent*>(FindBelow(tab->GetWindow(), "QSIndexationListTab"));
+    ASSERT_NE(list, nullptr);
+    tab->FillEntryTable();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(tab->GetListButton(i)->IsSensitive(), 0) << i;
+    index->AddUserEntry("Station Road", "C2", "");
+    index->AddUserEntry("Abbey Street", "A1", "");
+    tab->FillEntryTable();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(tab->GetListButton(i)->IsSensitive(), 1) << i;
+    YXTTable* entries = tab->GetEntryTable();
+    Press(list, "AddSelButton");
+    ASSERT_EQ(entries->GetRows(), 3);
+    entries->SetCellValues(2, 2, wuxText, "B3", wuxEnd);
+    TypeInto(entries, 0, 2, "  Mill Lane ");
+    EXPECT_EQ(Names(index), (std::vector<std::string>{"Station Road", "Abbey Street", "Mill Lane"}));
+    EXPECT_STREQ(tab->GetItemCountField()->GetText(), "3");
+    TypeInto(entries, 0, 0, "Station Hill");
+    EXPECT_EQ(Names(index)[0], "Station Hill");
+    Press(list, "SortButton");
+    EXPECT_EQ(Names(index), (std::vector<std::string>{"Abbey Street", "Mill Lane", "Station Hill"}));
+    EXPECT_EQ(Cell(entries, 2, 1), "B3") << "the typed cell reference stays with its entry";
+    entries->SetHighlight(0, 1, 1, 1, 0, 1);
+    Press(list, "DeleteRowButton");
+    EXPECT_EQ(Names(index), (std::vector<std::string>{"Abbey Street", "Station Hill"}));
+    Press(list, "AddDelHeadingButton");
+    EXPECT_TRUE(index->HasThumbTabs());
+    EXPECT_STREQ(tab->GetListButton(1)->GetText(), NLSLookup("@DeleteHeadings:Delete Headings"));
+    Press(list, "AddDelHeadingButton");
+    EXPECT_FALSE(index->HasThumbTabs());
+    Click(tab->GetVerificationBox(), 1);
+    EXPECT_EQ(index->verificationMode, 1);
+
+    // The Advanced window: the attribute list starts with "None"; OK keeps
+    // the choices, which the window shows again when it reopens.
+    Press(list, "AdvanceButton");
+    WUXWindow* advanced = tab->GetAdvancedWindow();
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(tab->GetShowAttributesBox()->GetPressed(), 1);
+    ASSERT_NE(tab->GetAttributeList()->GetList(), nullptr);
+    EXPECT_STREQ(tab->GetAttributeList()->GetList()[0], "None");
+    EXPECT_STREQ(tab->GetFormatList()->GetList()[1], NLSLookup("@@Integer"));
+    Press(advanced, "ExclusionList");
+    EXPECT_EQ(Words(index, 0), (std::vector<std::string>{"Rue"})) << "the exclusion words copied to the prefixes";
+    EXPECT_EQ(Cell(tab->GetWordTable(0), 0, 0), "Rue");
+    tab->GetFormatList()->SetSelection(1, 1, 0);
+    tab->ReadElementPages();  // the window's OK
+    EXPECT_EQ(index->attributeFormat, 1);
+    advanced->DestroyNow();
+    EXPECT_EQ(tab->GetAdvancedWindow(), nullptr);
+    Press(list, "AdvanceButton");
+    ASSERT_NE(tab->GetAdvancedWindow(), nullptr);
+    EXPECT_EQ(tab->GetFormatList()->GetSelection(), 1);
+    Click(tab->GetShowAttributesBox(), 0);
+    EXPECT_EQ(tab->GetAttributeList()->IsSensitive(), 0);
     tab->DestroyNow();
   });
 }
