@@ -24,6 +24,7 @@
 #include "cv/layout/idxindex.h"
 #include "cv/layout/idxmodel.h"
 #include "cv/layout/srdlgditem.h"
+#include "cv/layout/srdrepcodeitem.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -43,6 +44,19 @@
 namespace {
 
 constexpr char kHelp[] = "Vezide_Rozezi|SRDStreetIndex:Setting_up_General_Indexation_Parameters";
+
+// The index's style kinds (its style setter's numbering) and those of the
+// General page's four code fields in their order.
+enum {
+  kIndexTitleStyle = 0,
+  kIndexTextStyle = 1,
+  kIndexThumbStyle = 2,
+  kIndexGridLineStyle = 3,
+  kIndexDelimiterStyle = 4,
+  kIndexBorderStyle = 5,
+  kIndexHeadingStyle = 6
+};
+constexpr int kGeneralCodeKinds[4] = {kIndexTextStyle, kIndexThumbStyle, kIndexDelimiterStyle, kIndexBorderStyle};
 
 enum Button { kMoveRight, kMoveLeft, kBuild, kSave, kLoad };
 
@@ -147,7 +161,8 @@ void SRDStreetIndexTab::CreateElementPages() {
     auto* field = new WUXTextField(codes, rows[i][2], wuxWidthInChars, 35, wuxIsEditable, 0, wuxEnd);
     auto* browse = new WUXButton(codes, rows[i][3], wuxText, "@@Browse...", wuxEnd);
     // The codes are picked with the code browser of the program's tools.
-    browse->SetSensitive(0);
+    AttachBrowse(browse, field, 0);
+    codeFields[kGeneralCodeKinds[i]] = field;
     cells[3 * i + 1] = field;
     cells[3 * i + 2] = browse;
     if (i == 3) {
@@ -181,6 +196,8 @@ void SRDStreetIndexTab::CreateTitlePage() {
   auto* codeLabel = new WUXLabel(page, "IdxTtlRCL", wuxText, "@IdxTtlRC:Index title RepCode", wuxEnd);
   titleCode = new WUXTextField(page, "TitleIndexRepCodeTF", wuxWidthInChars, 35, wuxIsEditable, 0, wuxEnd);
   titleBrowse = new WUXButton(page, "BrowseButton", wuxText, "@@Browse...", wuxEnd);
+  AttachBrowse(titleBrowse, titleCode, 0);
+  codeFields[kIndexTitleStyle] = titleCode;
   auto* fileLabel = new WUXLabel(page, "ParameterFileL", wuxText, "@ParameterFile:Parameter File", wuxEnd);
   auto* save = new WUXArea(page, "TitleSaveA", wuxFrame, 1, wuxEnd);
   auto* saveButton = new WUXButton(save, "SaveA", wuxText, "@@Save", wuxEnd);
@@ -246,8 +263,10 @@ void SRDStreetIndexTab::CreateGridPage() {
   auto* lineLabel = new WUXLabel(codes, "LineRepCodeL", wuxText, "@LineRepCodeL:Line RepCode", wuxEnd);
   auto* lineCode = new WUXTextField(codes, "GridLineRepA", wuxWidthInChars, 35, wuxIsEditable, 0, wuxEnd);
   auto* lineBrowse = new WUXButton(codes, "GridLineA", wuxText, "@@Browse...", wuxEnd);
-  headingBrowse->SetSensitive(0);
-  lineBrowse->SetSensitive(0);
+  AttachBrowse(headingBrowse, headingCode, 0);
+  AttachBrowse(lineBrowse, lineCode, 0);
+  codeFields[kIndexHeadingStyle] = headingCode;
+  codeFields[kIndexGridLineStyle] = lineCode;
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, headingLabel, wuxElement, headingCode, wuxElement, headingBrowse,
                  wuxElement, lineLabel, wuxElement, lineCode, wuxElement, lineBrowse, wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, area, wuxElement, displayGrid, wuxElement, layout, wuxElement,
@@ -371,6 +390,7 @@ void SRDStreetIndexTab::LoadValues() {
   columnHeadings->SetSelection(index->columnsNumbered ? 1 : 0, 0, 0);
   lock->SetSelection(index->gridLock >= 0 && index->gridLock <= 2 ? index->gridLock : kNoLock, 0, 0);
   if (verification) verification->SetPressed(index->verificationMode ? 1 : 0, 0);
+  ShowStyleReferences();
   --guard;
   SpacingChanged(1);
   SpacingChanged(0);
@@ -670,8 +690,42 @@ void SRDStreetIndexTab::ApplyGrid() {
   if (mode >= 0) index->SetGridLock(mode);
 }
 
+void SRDStreetIndexTab::ApplyStyleReferences() {
+  for (int kind = 0; kind < kStyleKinds; ++kind) {
+    // A field without a chosen code leaves the index's reference alone.
+    SRDRepCodeRSTItem* item = codeFields[kind] ? GetRepCodeItem(codeFields[kind]) : nullptr;
+    if (item && item->GetCode() && item->GetStyleTable())
+      index->SetRepCode(kind, item->GetStyleTableId(), item->GetRepCodeNumber());
+  }
+}
+
+void SRDStreetIndexTab::ShowStyleReferences() {
+  TYRNMapArea* area = GetArea();
+  auto* map = area ? dynamic_cast<TYRNMap*>(area->GetParent()) : nullptr;
+  const IDXStyleRef* refs[kStyleKinds] = {&index->titleStyle,    &index->textStyle,      &index->thumbStyle,
+                                          &index->gridLineStyle, &index->delimiterStyle, &index->borderStyle,
+                                          &index->headingStyle};
+  for (int kind = 0; kind < kStyleKinds; ++kind) {
+    WUXTextField* field = codeFields[kind];
+    if (!field) continue;
+    const IDXStyleRef& ref = *refs[kind];
+    RSTAbstract* table = map && ref.table != -1 ? map->FindRSTById(ref.table) : nullptr;
+    const char* key = table ? table->GetKeyByREPCode(ref.code) : nullptr;
+    if (!table || !key) {
+      char text[32] = "";
+      if (ref.code != -1) std::snprintf(text, sizeof text, "%d", ref.code);
+      field->SetText(text, 0);
+      continue;
+    }
+    const char* description = table->GetDescriptionByKey(key);
+    field->SetText(description ? description : key, 0);
+    SetStylePreview(field, key, table);
+  }
+}
+
 void SRDStreetIndexTab::Apply() {
   if (index && columnCount) {
+    ApplyStyleReferences();
     ApplyGeneral();
     ApplyTitle();
     ApplyGrid();
@@ -687,6 +741,7 @@ void SRDStreetIndexTab::Cancel() { Popdown(); }
 
 int SRDStreetIndexTab::SaveTo(const char* file) {
   if (!index || !columnCount || !file) return 0;
+  ApplyStyleReferences();
   ApplyGeneral();
   ApplyTitle();
   ApplyGrid();

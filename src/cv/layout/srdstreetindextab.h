@@ -104,6 +104,9 @@ class ZYQ_API SRDStreetIndexTab : public SurroundElementTab {
   YXTTable* GetEntryTable() const { return entryTable; }
   WUXCheckBox* GetTitleShownBox() const { return titleShown; }
   WUXTextField* GetTitleField() const { return titleText; }
+  // The code field of a style kind of the index (0 title, 1 text, 2 thumb
+  // tab, 3 grid line, 4 delimiter, 5 border, 6 grid heading).
+  WUXTextField* GetCodeField(int kind) const { return kind >= 0 && kind < kStyleKinds ? codeFields[kind] : nullptr; }
   YXTTable* GetWordTable(int exclusion) const { return exclusion ? exclusionTable : prefixTable; }
   WUXCheckBox* GetExclusionBox() const { return exclusionBox; }
   WUXCheckBox* GetVerificationBox() const { return verification; }
@@ -156,6 +159,10 @@ class ZYQ_API SRDStreetIndexTab : public SurroundElementTab {
   void Move(int toRight);
   void UpdateListButtons();
   void UpdateWordSensitivity();
+  // The seven code fields: the index's style references shown, and the
+  // codes chosen through Browse written back.
+  void ShowStyleReferences();
+  void ApplyStyleReferences();
   // The Advanced window's kept choices set on the index (without shown
   // attributes, none is chosen).
   void ApplyPendingAttribute();
@@ -180,8 +187,10 @@ class ZYQ_API SRDStreetIndexTab : public SurroundElementTab {
   static void AdvancedCB(XOMEvent* event);
   static void AdvancedGoneCB(XOMEvent* event);
 
+  static constexpr int kStyleKinds = 7;
   IDXIndex* index;
   int guard = 0;
+  WUXTextField* codeFields[kStyleKinds] = {};
   int filterFilled = 0;
   // General page.
   WUXTextField* columnCount = nullptr;

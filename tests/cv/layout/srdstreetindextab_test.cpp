@@ -19,8 +19,10 @@
 #include "cv/layout/idxindex.h"
 #include "cv/layout/idxmodel.h"
 #include "cv/layout/srdactions.h"
+#include "cv/layout/srdelementtab.h"
 #include "cv/layout/srdfactories.h"
 #include "cv/layout/srdstyles.h"
+#include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/rst.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
@@ -300,6 +302,71 @@ TEST(SRDStreetIndexTab, TheWordTablesTheEntryTableAndTheAdvancedChoices) {
     Click(tab->GetShowAttributesBox(), 0);
     EXPECT_EQ(tab->GetAttributeList()->IsSensitive(), 0);
     tab->DestroyNow();
+  });
+}
+
+// A code browser that hands over the code set in it when applied.
+struct FakeBrowser : Panel {
+  FakeBrowser() : Panel(nullptr, 0) {}
+  void Apply() override {}
+  std::string code;
+  RSTAbstract* table = nullptr;
+};
+
+FakeBrowser* gBrowser = nullptr;
+
+const SRDElementTabHooks kBrowserHooks = {
+    [](WUXParent*, TYRNObject*, const char*, const char*, int) -> Panel* { return gBrowser = new FakeBrowser; },
+    [](Panel* panel, std::string* code, RSTAbstract** table) -> int {
+      auto* browser = dynamic_cast<FakeBrowser*>(panel);
+      if (!browser || browser->code.empty()) return 0;
+      *code = browser->code;
+      *table = browser->table;
+      return 1;
+    },
+    nullptr};
+
+TEST(SRDStreetIndexTab, BrowsedCodesBecomeTheIndexStylesAndShowAgain) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app(0);
+    RSTAbstract* table = app.map->FindRSTById(app.map->NewRST(1, 0, 1));
+    table->SetName("Town styles");
+    const int group = table->CreateGroup("Town", -1, 1);
+    const char* street = nullptr;
+    CreateVectorTextStyle(table, group, "", "Street names", 0, 0, 0, 0, "Font 1", 2.0, 0, 0, 0, 0, "Street", &street);
+    ASSERT_NE(street, nullptr);
+    const std::string key = street;
+    {
+      // Without the program's browser the buttons stay greyed.
+      SRDStreetIndexTab* plain = OpenFromAction(app);
+      ASSERT_NE(plain, nullptr);
+      EXPECT_EQ(FindBelow(plain->GetWindow(), "BrowseButton0")->IsSensitive(), 0);
+      plain->DestroyNow();
+    }
+    const SRDElementTabHooks* former = SRDSetElementTabHooks(&kBrowserHooks);
+    SRDStreetIndexTab* tab = OpenFromAction(app);
+    ASSERT_NE(tab, nullptr);
+    WUXElement* browse = FindBelow(tab->GetWindow(), "BrowseButton0");
+    ASSERT_EQ(browse->IsSensitive(), 1);
+    browse->SendEvent(new WUXSelectEvent(nullptr));
+    ASSERT_NE(gBrowser, nullptr);
+    gBrowser->code = key;
+    gBrowser->table = table;
+    gBrowser->SendEvent(new PANApplyEvent(gBrowser));
+    EXPECT_EQ(std::string(tab->GetCodeField(1)->GetText()), key + " -Street names");
+    tab->Apply();
+    IDXIndex* index = tab->GetIndex();
+    EXPECT_EQ(index->textStyle.table, table->GetUniqueId());
+    EXPECT_EQ(index->textStyle.code, table->GetREPCodeByKey(key.c_str()));
+    // Shown again from the index: the code's description; a reference to
+    // no table shows its number.
+    index->borderStyle.table = -1;
+    index->borderStyle.code = 17;
+    tab->LoadValues();
+    EXPECT_STREQ(tab->GetCodeField(1)->GetText(), "Street names");
+    EXPECT_STREQ(tab->GetCodeField(5)->GetText(), "17");
+    tab->DestroyNow();
+    SRDSetElementTabHooks(former);
   });
 }
 
