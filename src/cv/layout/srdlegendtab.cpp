@@ -131,15 +131,21 @@ const char* SRDLegendTab::ShownUnits(WUXOptionMenu* menu) const {
 // ------------------------------------------------------------------ pages
 
 void SRDLegendTab::CreateContents() {
-  CreateElementPages();
-  CreateTitlePage();
-  CreateFilterPage();
-  CreateStructurePage();
-  CreateColumnsPage();
+  // The legend's own five pages, then the Position and Quick Style pages
+  // every element tab has.
+  SurroundElementTab::CreateContents();
   if (GetTabs()) GetTabs()->AddCallback(YXTTabSelectEvent::Code, TabChangeCB, EvImmediate, this, nullptr);
 }
 
 void SRDLegendTab::CreateElementPages() {
+  CreateGeneralPage();
+  CreateTitlePage();
+  CreateFilterPage();
+  CreateStructurePage();
+  CreateColumnsPage();
+}
+
+void SRDLegendTab::CreateGeneralPage() {
   if (!GetTabs()) return;
   auto* page = new WUXArea(GetTabs(), "QSScaleLegendTab", wuxText, "@@General", wuxEnd);
   AddHelpTopic("QSScaleLegendTab", "@@General", "Vezide_Rozezi|SRDLegend:Adding_a_Legend");

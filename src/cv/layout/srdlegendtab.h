@@ -133,6 +133,7 @@ class ZYQ_API SRDLegendTab : public SurroundElementTab {
 
  protected:
   void CreateElementPages() override;
+  void CreateGeneralPage();
 
  private:
   SRDLegend* Shown() const;

@@ -122,12 +122,16 @@ SRDBaseArrow* SRDNorthArrowTab::ArrowOf(const SRDNorthArrow* element, Arrow arro
 }
 
 void SRDNorthArrowTab::CreateContents() {
-  CreateElementPages();
+  // The three arrows' pages, then the Position and Quick Style pages every
+  // element tab has.
+  SurroundElementTab::CreateContents();
+}
+
+void SRDNorthArrowTab::CreateElementPages() {
+  CreateArrowPage(kTrue);
   CreateArrowPage(kMagnetic);
   CreateArrowPage(kGrid);
 }
-
-void SRDNorthArrowTab::CreateElementPages() { CreateArrowPage(kTrue); }
 
 void SRDNorthArrowTab::CreateArrowPage(Arrow arrow) {
   if (!GetTabs()) return;

@@ -25,6 +25,7 @@
 #include "wux/button.h"
 #include "wux/events.h"
 #include "wux/label.h"
+#include "wux/yxt/yxttabcontrol.h"
 #include "wux/yxt/yxttree.h"
 
 namespace srdlegendtab_test {
@@ -127,6 +128,15 @@ TEST(SRDLegendTab, TheColumnCountIsKeptInRangeAndMovesTheEditedColumn) {
     SRDLegendTab* tab = Open(legend);
     ASSERT_NE(tab, nullptr);
     EXPECT_STREQ(tab->GetColumnCountField()->GetText(), "3");
+    // The element's own pages come first, then Position and Quick Style.
+    std::vector<std::string> pages;
+    const WUXArray& children = tab->GetTabs()->GetChildren();
+    for (int i = 0; i < children.GetCount(); ++i)
+      if (children[i]->GetName() && std::string(children[i]->GetName()).find("Tab") != std::string::npos)
+        pages.push_back(children[i]->GetName());
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(pages[pages.size() - 2], "QSTSurroundElementPositionTab");
+    EXPECT_EQ(pages.back(), "QSTSurroundElementTab");
     // The border's code follows "Show legend border".
     EXPECT_EQ(tab->GetBorderCodeField()->IsSensitive(), 1);
     Click(tab->GetShowBorderBox(), 0);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "base/low/nls.h"
 #include "cv/layout/srdfactories.h"
@@ -17,6 +19,7 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/window.h"
+#include "wux/yxt/yxttabcontrol.h"
 
 namespace srdnortharrowtab_test {
 namespace {
@@ -56,6 +59,15 @@ TEST(SRDNorthArrowTab, AnglesStayWithinATurnAndAMissingArrowLeavesItsPage) {
     SRDNorthArrowTab* tab = Open(element);
     ASSERT_NE(tab, nullptr);
     EXPECT_DOUBLE_EQ(Number(tab->GetAngleField(Arrow::kTrue)), 10.0);
+    // The element's own pages come first, then Position and Quick Style.
+    std::vector<std::string> pages;
+    const WUXArray& children = tab->GetTabs()->GetChildren();
+    for (int i = 0; i < children.GetCount(); ++i)
+      if (children[i]->GetName() && std::string(children[i]->GetName()).find("Tab") != std::string::npos)
+        pages.push_back(children[i]->GetName());
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(pages[pages.size() - 2], "QSTSurroundElementPositionTab");
+    EXPECT_EQ(pages.back(), "QSTSurroundElementTab");
     EXPECT_DOUBLE_EQ(Number(tab->GetAngleField(Arrow::kGrid)), -3.0);
     // No magnetic arrow: its page keeps what it was built with.
     EXPECT_EQ(tab->GetIncludeBox(Arrow::kMagnetic)->GetPressed(), 0);
