@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,9 +11,10 @@
 #include "cv/layout/idxindex.h"
 #include "cv/layout/idxmodel.h"
 #include "cv/layout/srdstreetindextab.h"
+#include "gearkit/iconmanager.h"
 #include "wux/button.h"
+#include "wux/display.h"
 #include "wux/events.h"
-#include "wux/image.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/window.h"
@@ -58,12 +58,12 @@ int Pressed(const WUXCheckBox* box) { return box && box->GetPressed(); }
 }  // namespace
 
 WUXButton* SRDStreetIndexTab::ImageButton(WUXParent* parent, const char* name, const char* picture, const char* text) {
-  const XOMColor cyan(0, 255, 255);
-  const XOMColor behind = parent->GetBackground();
-  // Without the picture the text stands in.
-  std::unique_ptr<WUXImage> image(WUXPrepareIcon(picture, &cyan, &behind, nullptr));
-  return image ? new WUXButton(parent, name, wuxImage, image.get(), wuxHintText, text, wuxEnd)
-               : new WUXButton(parent, name, wuxText, text, wuxHintText, text, wuxEnd);
+  // The picture's cyan takes the buttons' face colour (an area not yet
+  // shown has no background of its own); without the picture the sign
+  // stands in.
+  WUXDisplay* display = parent->GetDisplay();
+  const XOMColor face = display ? display->GetCtrlColor(WUXCtrlColors(0)) : XOMColor(192, 192, 192);
+  return MakeIconButton(parent, name, picture, text, text, face);
 }
 
 YXTTable* SRDStreetIndexTab::WordTable(WUXParent* parent, int width) {
@@ -363,15 +363,16 @@ void SRDStreetIndexTab::OpenAdvancedWindow() {
   prefixButtons[1] = ImageButton(prefixButtonsArea, "MinusB", "as_minus.bmp", "-");
   prefixButtons[0]->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kPrefixPlus));
   prefixButtons[1]->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kPrefixMinus));
-  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, prefixButtons[0], wuxElement, prefixButtons[1], wuxEnd);
   prefixTable = WordTable(area, 160);
   prefixTable->AddCallback(YXTCellChangeEvent::Code, WordCellCB, EvImmediate, this, Data(0));
-  auto* copy = new WUXButton(area, "ExclusionList", wuxText, "@CpyExclsnLst:Copy exclusion list", wuxEnd);
+  auto* copy = new WUXButton(prefixButtonsArea, "ExclusionList", wuxText, "@CpyExclsnLst:Copy exclusion list", wuxEnd);
   copy->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kCopyExclusions));
-  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, advShow, wuxElement,
-                 new WUXLabel(area, "GapL", wuxText, "", wuxEnd), wuxElement, attributeLabel, wuxElement, advAttribute,
-                 wuxElement, formatLabel, wuxElement, advFormat, wuxElement, prefixLabel, wuxElement, prefixButtonsArea,
-                 wuxElement, copy, wuxElement, prefixTable, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, prefixButtons[0], wuxElement, prefixButtons[1], wuxElement, copy,
+                 wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, advShow, wuxElement, new WUXArea(area, "GapA", wuxEnd),
+                 wuxElement, attributeLabel, wuxElement, advAttribute, wuxElement, formatLabel, wuxElement, advFormat,
+                 wuxElement, prefixLabel, wuxElement, prefixButtonsArea, wuxElement, new WUXArea(area, "GapA2", wuxEnd),
+                 wuxElement, prefixTable, wuxEnd);
 
   // The attribute names of the indexed layers, "None" first.
   index->BuildFieldNameList();

@@ -310,10 +310,9 @@ void SRDStreetIndexTab::CreateFilteringPage() {
   exclusionTable->AddCallback(YXTCellChangeEvent::Code, WordCellCB, EvImmediate, this, Data(1));
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, wordsLabel, wuxElement, wordButtons, wuxElement, exclusionTable,
                  wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, leftLabel, wuxElement,
-                 new WUXLabel(page, "GapL", wuxText, "", wuxEnd), wuxElement, rightLabel, wuxElement, leftTree,
-                 wuxElement, arrows, wuxElement, rightTree, wuxElement, exclusionBox, wuxElement,
-                 new WUXLabel(page, "GapL2", wuxText, "", wuxEnd), wuxElement, words, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, leftLabel, wuxElement, new WUXArea(page, "GapA", wuxEnd),
+                 wuxElement, rightLabel, wuxElement, leftTree, wuxElement, arrows, wuxElement, rightTree, wuxElement,
+                 exclusionBox, wuxElement, new WUXArea(page, "GapA2", wuxEnd), wuxElement, words, wuxEnd);
   UpdateWordSensitivity();
 }
 
@@ -322,7 +321,9 @@ void SRDStreetIndexTab::CreateListPage() {
   auto* page = new WUXArea(GetTabs(), "QSIndexationListTab", wuxText, "@FilteringTab:Index List", wuxEnd);
   AddHelpTopic("QSIndexationListTab", "@FilteringTab:Index List",
                "Vezide_Rozezi|SRDStreetIndex:Generating_an_Index_List");
-  auto* build = new WUXButton(page, "BuildButton", wuxText, "@@Build", wuxEnd);
+  // Rows: the list's buttons, the count, the table, then the options.
+  auto* buttons = new WUXArea(page, "ListButtonsA", wuxEnd);
+  auto* build = new WUXButton(buttons, "BuildButton", wuxText, "@@Build", wuxEnd);
   build->AddCallback(WUXSelectEvent::Code, ButtonCB, EvImmediate, this, Data(kBuild));
   const char* const names[5][2] = {{"AddSelButton", "@AddSelButton:Add Selection"},
                                    {"AddDelHeadingButton", "@AddHeadings:Add Headings"},
@@ -330,11 +331,15 @@ void SRDStreetIndexTab::CreateListPage() {
                                    {"SwapPrefixesButton", "@SwapPrefixesButton:Swap Prefixes"},
                                    {"SortButton", "@@Sort"}};
   for (int i = 0; i < 5; ++i) {
-    listButtons[i] = new WUXButton(page, names[i][0], wuxText, names[i][1], wuxEnd);
+    listButtons[i] = new WUXButton(buttons, names[i][0], wuxText, names[i][1], wuxEnd);
     listButtons[i]->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kAddSelection + i));
   }
-  auto* countLabel = new WUXLabel(page, "ItmCntLabel", wuxText, "@ItmCntLabel:Item count: ", wuxEnd);
-  itemCount = new WUXTextField(page, "ItemCountTF", wuxWidthInChars, 8, wuxIsEditable, 0, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 6, 0, 0, wuxElement, build, wuxElement, listButtons[0], wuxElement, listButtons[1],
+                 wuxElement, listButtons[2], wuxElement, listButtons[3], wuxElement, listButtons[4], wuxEnd);
+  auto* countArea = new WUXArea(page, "ItemCountA", wuxEnd);
+  auto* countLabel = new WUXLabel(countArea, "ItmCntLabel", wuxText, "@ItmCntLabel:Item count: ", wuxEnd);
+  itemCount = new WUXTextField(countArea, "ItemCountTF", wuxWidthInChars, 8, wuxIsEditable, 0, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, countLabel, wuxElement, itemCount, wuxEnd);
   entryTable = new YXTTable(page, "IndexationFilteringTabLe", wuxXSize, 440, wuxYSize, 250, YXTResRows, 1,
                             YXTResColumns, 3, wuxEnd);
   entryTable->ShowHeadings(0, 0);
@@ -345,14 +350,14 @@ void SRDStreetIndexTab::CreateListPage() {
   entryTable->SetDefaultCellValues(wuxIsEditable, 1, wuxEnd);
   entryTable->AddCallback(YXTCellChangeEvent::Code, EntryCellCB, EvImmediate, this, nullptr);
   entryTable->AddCallback(YXTFocusRectChangeEvent::Code, EntryFocusCB, EvImmediate, this, nullptr);
-  verification = new WUXCheckBox(page, "VeriModeCB", wuxText, "@VeriModeCB:Verification mode", wuxEnd);
+  auto* options = new WUXArea(page, "ListOptionsA", wuxEnd);
+  verification = new WUXCheckBox(options, "VeriModeCB", wuxText, "@VeriModeCB:Verification mode", wuxEnd);
   verification->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kVerification));
-  auto* advancedButton = new WUXButton(page, "AdvanceButton", wuxText, "@@Advanced...", wuxEnd);
+  auto* advancedButton = new WUXButton(options, "AdvanceButton", wuxText, "@@Advanced...", wuxEnd);
   advancedButton->AddCallback(WUXSelectEvent::Code, ListCB, EvImmediate, this, Data(kAdvanced));
-  WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, wuxElement, build, wuxElement, listButtons[0], wuxElement, listButtons[1],
-                 wuxElement, listButtons[2], wuxElement, countLabel, wuxElement, itemCount, wuxElement, listButtons[3],
-                 wuxElement, listButtons[4], wuxElement, entryTable, wuxElement, verification, wuxElement,
-                 advancedButton, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, verification, wuxElement, advancedButton, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, buttons, wuxElement, countArea, wuxElement, entryTable,
+                 wuxElement, options, wuxEnd);
 }
 
 // ---------------------------------------------------------------- loading
