@@ -16,6 +16,7 @@
 #include "base/render/objects/tyrngeoref.h"
 #include "base/xom/dispatcher.h"
 #include "cv/viewer/imagewindow.h"
+#include "cv/viewer/legacycoords.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
