@@ -22,6 +22,7 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/proj/projinfo.h"
+#include "cv/viewer/fileviewer.h"
 #include "model/m_marshall.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
@@ -368,6 +369,23 @@ void MShowVectors(XOMEvObject* viewer, const std::vector<MCompatibleLayer>& laye
   DebugOver(1, "<ShowVector>\n");
   if (!viewer || !gVectorLoader) return;
   for (const MCompatibleLayer& layer : layers) gVectorLoader(viewer, layer.fp, layer.layer);
+}
+
+XOMEvObject* MOpenFileViewer(const MFileViewRequest& request) {
+  FileViewerRequest open;
+  open.fileName = request.file;
+  open.flags = request.flags;
+  open.red = request.red;
+  open.green = request.green;
+  open.blue = request.blue;
+  open.title = request.title;
+  // The largest size the picture may take; none given, the viewer's own.
+  if (request.width > 0) open.maxWidth = request.width;
+  if (request.height > 0) open.maxHeight = request.height;
+  auto* viewer = new FileViewer(open);
+  if (viewer->GetWindow()) return viewer;
+  viewer->DestroyNow();
+  return nullptr;
 }
 
 MFileViewerFunc MSetFileViewer(MFileViewerFunc viewer) {
