@@ -383,9 +383,20 @@ XOMEvObject* MOpenFileViewer(const MFileViewRequest& request) {
   if (request.width > 0) open.maxWidth = request.width;
   if (request.height > 0) open.maxHeight = request.height;
   auto* viewer = new FileViewer(open);
-  if (viewer->GetWindow()) return viewer;
-  viewer->DestroyNow();
-  return nullptr;
+  if (!viewer->GetWindow()) {
+    viewer->DestroyNow();
+    return nullptr;
+  }
+  if (request.pct.size() == 768) viewer->SetPCT(request.pct.data());
+  const uint8_t* tables[3] = {};
+  bool any = false;
+  for (int gun = 0; gun < 3; ++gun)
+    if (request.lut[gun].size() == 256) {
+      tables[gun] = request.lut[gun].data();
+      any = true;
+    }
+  if (any) viewer->SetGunTables(tables[0], tables[1], tables[2]);
+  return viewer;
 }
 
 MFileViewerFunc MSetFileViewer(MFileViewerFunc viewer) {

@@ -2150,6 +2150,53 @@ TEST_F(CanvasMenuTest, APipesRasterCacheOpensInTheQuickViewer) {
   MSetFileViewer(installed);
 }
 
+// A viewer module's tables reach the picture: a pseudo-colour table in the
+// pseudo-colour mode, lookup tables in place of the planes' own.
+TEST_F(CanvasMenuTest, TheQuickViewerShowsARequestsTables) {
+  TempDir dir;
+  const std::string path = dir.file("tables.zyq");
+  pftest::WriteRaster(path, 6, 4, 1, 1, [](int, int x, int y) { return 10 * x + y; });
+  MFileViewRequest request;
+  request.file = path;
+  request.red = request.green = request.blue = 1;
+  request.pct.resize(768);
+  for (int i = 0; i < 256; ++i) {
+    request.pct[static_cast<size_t>(i)] = static_cast<unsigned char>(255 - i);
+    request.pct[static_cast<size_t>(256 + i)] = static_cast<unsigned char>(i / 2);
+    request.pct[static_cast<size_t>(512 + i)] = 7;
+  }
+  for (auto& table : request.lut)
+    for (int i = 0; i < 256; ++i) table.push_back(static_cast<unsigned char>(i < 128 ? 2 * i : 255));
+  struct Case {
+    int flags;
+    bool pct;
+  } const cases[] = {{4, true}, {16, false}};
+  for (const Case& c : cases) {
+    MFileViewRequest asked = request;
+    asked.flags = c.flags;
+    if (c.pct)
+      for (auto& table : asked.lut) table.clear();
+    else
+      asked.pct.clear();
+    auto* viewer = dynamic_cast<FileViewer*>(MOpenFileViewer(asked));
+    ASSERT_NE(viewer, nullptr);
+    ImageWindow_t* image = viewer->GetImageWindow();
+    image->cursorVisible[0] = 0;
+    Pump();
+    const XOMRect whole(-1, -1, -1, -1);
+    RepaintImageWindow(image, &whole);
+    Pump();
+    for (int y : {0, 3})
+      for (int x : {0, 5}) {
+        const int v = 10 * x + y;
+        const uint32_t want = c.pct ? uint32_t(255 - v) << 16 | uint32_t(v / 2) << 8 | 7u : uint32_t(2 * v) * 0x010101u;
+        EXPECT_EQ(Front(image->pixmap, x, y), want) << c.flags << " " << x << "," << y;
+      }
+    viewer->DestroyNow();
+    Pump();
+  }
+}
+
 TEST_F(CanvasMenuTest, ThePipeColourPanelSetsGroupsRestoresDefaultsAndOutlivesItsSources) {
   auto* window = new WUXWindow(display_, "PrefW", wuxTitle, "Preferences", wuxEnd);
   auto* tab = new WUXArea(window, "PipeColoursA", wuxEnd);

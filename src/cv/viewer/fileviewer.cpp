@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
@@ -135,6 +136,22 @@ FileViewer::~FileViewer() {
   if (window) window->Destroy();
   window = nullptr;
   Debug("<FileViewer::~FileViewer()>\n");
+}
+
+void FileViewer::SetPCT(const uint8_t table[768]) {
+  if (!imageWindow || !table) return;
+  std::memcpy(imageWindow->pct, table, sizeof imageWindow->pct);
+  imageWindow->SendEvent(new WPCTChangeEvent(imageWindow));
+}
+
+void FileViewer::SetGunTables(const uint8_t* red, const uint8_t* green, const uint8_t* blue) {
+  if (!imageWindow) return;
+  const uint8_t* given[3] = {red, green, blue};
+  for (int gun = 0; gun < 3; ++gun) {
+    if (given[gun]) std::memcpy(gunTables[gun], given[gun], 256);
+    imageWindow->gunTables[gun] = given[gun] ? gunTables[gun] : nullptr;
+  }
+  imageWindow->SendEvent(new WLUTChangeEvent(imageWindow));
 }
 
 void FileViewer::ManagerCB(XOMEvent* event) {

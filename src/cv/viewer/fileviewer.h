@@ -3,6 +3,7 @@
 // and an enhancement selector above the picture.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -44,6 +45,12 @@ class ZYQ_API FileViewer : public XOMEvObject {
   Tracker_t* GetTracker() const { return tracker; }
   FILE* GetFile() const { return file; }
 
+  // A pseudo-colour table (256 reds, greens, blues) for the pseudo-colour
+  // mode, and the red, green and blue lookup tables the picture is shown
+  // through in place of its planes' (null: the plane's own).
+  void SetPCT(const uint8_t table[768]);
+  void SetGunTables(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
+
   static void ManagerCB(XOMEvent* event);
 
   // The channels shown for a file of `count` channels (0 where a request
@@ -58,4 +65,5 @@ class ZYQ_API FileViewer : public XOMEvObject {
   ZoomControl_t* zoomControl = nullptr;
   Tracker_t* tracker = nullptr;
   FILE* file = nullptr;
+  uint8_t gunTables[3][256] = {};
 };
