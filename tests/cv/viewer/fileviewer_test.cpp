@@ -29,6 +29,7 @@
 #include "cv/viewer/zoomcontrol.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
+#include "platform/nw/nwtest.h"
 #include "testsupport.h"
 #include "wux/list.h"
 
@@ -268,6 +269,31 @@ TEST_F(FileViewerTest, TheOverviewOutlineIsDraggedToTheEdgeAndItsReleaseMovesThe
       const uint32_t v = uint32_t(Value(1488 + x, 744 + y, 1));
       EXPECT_EQ(Pixel(viewer, x, y), v << 16 | v << 8 | v) << x << "," << y;
     }
+}
+
+// The same with the mouse on the screen: a drag to the bottom left corner
+// ends the outline at both edges.
+TEST_F(FileViewerTest, AMouseDragOnTheOverviewMovesTheRectangle) {
+  FileViewer* viewer = Open(MakeFile("drag.zyq", 2000, 1000, 1), FV_NO_TRACKER);
+  ImageWindow_t* image = viewer->GetImageWindow();
+  MultiLevelWin* mlw = viewer->GetMultiLevelWin();
+  ASSERT_TRUE(mlw->IsOverviewShown());
+  const NWPoint from = Screen(image->pixmap, 100, 50), to = Screen(image->pixmap, 20, 240);
+  NWTestMouseMove(from.x, from.y);
+  NWTestMouseButton(0, 1, from.x, from.y);
+  PumpAll();
+  ASSERT_TRUE(mlw->IsDragging());
+  EXPECT_EQ(std::make_pair(mlw->GetDragRect().x, mlw->GetDragRect().y), std::make_pair(35, 18));
+  NWTestMouseMove(to.x, to.y);
+  PumpAll();
+  EXPECT_EQ(std::make_pair(mlw->GetDragRect().x, mlw->GetDragRect().y), std::make_pair(0, 191));
+  NWTestMouseButton(0, 0, to.x, to.y);
+  PumpAll();
+  EXPECT_FALSE(mlw->IsDragging());
+  const XOMRect& r = mlw->GetRegion();
+  EXPECT_EQ(std::vector<int>({r.x, r.y, r.width, r.height}), std::vector<int>({0, 744, 512, 256}));
+  EXPECT_EQ(Pixel(viewer, 0, 190), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(viewer, 131, 255), 0xFFFFFFu);
 }
 
 TEST(SavePanelKinds, EachKindItsSaveFunctionAndTheDefaults) {
