@@ -311,7 +311,7 @@ int MultiLevelWin::SaveFullResIfModified(int force) {
     saveSource->name = "MLW-" + window->name;
     saveSource->width = window->width;
     saveSource->height = window->height;
-    saver = std::make_unique<SavePanel_t>(SAVE_IMAGE_PLANE, saveSource.get());
+    saver.reset(CreateSavePanel(saveSource.get(), SAVE_IMAGE_PLANE));
     saver->monitor = monitor;
   }
   saveSource->planes.assign(static_cast<size_t>(channelCount), ImagePlane_t{});
