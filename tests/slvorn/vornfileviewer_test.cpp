@@ -111,6 +111,37 @@ void ShowsTheFile(FileViewerScript& t) {
                 one << 16 | two << 8 | two)
           << x << "," << y;
     }
+  gViewer->DestroyNow();
+  gViewer = nullptr;
+  Pump();
+
+  // A wide file in the script's 512 window: the overview, with the
+  // full-resolution rectangle outlined in white.
+  const std::string wide = t.dir.file("wide.zyq");
+  FILE* fp = GDBCreate(3, wide.c_str(), 2000, 1000, 1, 1, "");
+  std::vector<uint8_t> row(2000);
+  for (int y = 0; y < 1000; ++y) {
+    for (int x = 0; x < 2000; ++x) row[static_cast<size_t>(x)] = static_cast<uint8_t>((x + y) % 200);
+    const int channel = 1;
+    GDBByteChanIO(fp, 1, 0, y, 2000, 1, row.data(), 2000, 1, 1, &channel);
+  }
+  GDBClose(fp);
+  EXPECT_EQ(t.Printed("PRINT zzKeep(LaunchFileViewer(\"" + wide + "\", \"NO_TRACKER|no_zcontrol\"))\n"),
+            "FileViewer\n");
+  ASSERT_NE(gViewer, nullptr);
+  Pump();
+  image = gViewer->GetImageWindow();
+  EXPECT_EQ(gViewer->GetZoomControl(), nullptr);
+  EXPECT_EQ(std::make_pair(image->windowWidth, image->windowHeight), std::make_pair(512, 256));
+  image->cursorVisible[0] = 0;
+  RepaintImageWindow(image, &whole);
+  Pump();
+  const auto at = [&](int x, int y) {
+    return NWTestWindowPixel(static_cast<NWHWND>(image->pixmap->GetNTVElement()), x, y);
+  };
+  EXPECT_EQ(at(190, 95), 0xFFFFFFu);
+  EXPECT_EQ(at(321, 160), 0xFFFFFFu);
+  EXPECT_NE(at(250, 120), 0xFFFFFFu);
 }
 
 }  // namespace
