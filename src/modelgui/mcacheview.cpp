@@ -22,6 +22,7 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/proj/projinfo.h"
+#include "cv/viewer/fileviewer.h"
 #include "model/m_marshall.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
@@ -368,6 +369,34 @@ void MShowVectors(XOMEvObject* viewer, const std::vector<MCompatibleLayer>& laye
   DebugOver(1, "<ShowVector>\n");
   if (!viewer || !gVectorLoader) return;
   for (const MCompatibleLayer& layer : layers) gVectorLoader(viewer, layer.fp, layer.layer);
+}
+
+XOMEvObject* MOpenFileViewer(const MFileViewRequest& request) {
+  FileViewerRequest open;
+  open.fileName = request.file;
+  open.flags = request.flags;
+  open.red = request.red;
+  open.green = request.green;
+  open.blue = request.blue;
+  open.title = request.title;
+  // The largest size the picture may take; none given, the viewer's own.
+  if (request.width > 0) open.maxWidth = request.width;
+  if (request.height > 0) open.maxHeight = request.height;
+  auto* viewer = new FileViewer(open);
+  if (!viewer->GetWindow()) {
+    viewer->DestroyNow();
+    return nullptr;
+  }
+  if (request.pct.size() == 768) viewer->SetPCT(request.pct.data());
+  const uint8_t* tables[3] = {};
+  bool any = false;
+  for (int gun = 0; gun < 3; ++gun)
+    if (request.lut[gun].size() == 256) {
+      tables[gun] = request.lut[gun].data();
+      any = true;
+    }
+  if (any) viewer->SetGunTables(tables[0], tables[1], tables[2]);
+  return viewer;
 }
 
 MFileViewerFunc MSetFileViewer(MFileViewerFunc viewer) {

@@ -41,6 +41,9 @@ struct MFileViewRequest {
 // it shows nothing. Null removes it.
 typedef XOMEvObject* (*MFileViewerFunc)(const MFileViewRequest& request);
 MFileViewerFunc MSetFileViewer(MFileViewerFunc viewer);
+// The program's quick image viewer on the request's file, or null when the
+// file does not open.
+XOMEvObject* MOpenFileViewer(const MFileViewRequest& request);
 // The report window of a layer that is no picture (a signature, a text,
 // georeferencing, binary data), which later work supplies: the file, the
 // layer number, the title, the layer type and the window's size; it

@@ -206,6 +206,11 @@ MCanvas::MCanvas(ModelApp* app) : app_(app) {
     MSetDetailPanel(before);
   else
     MSetDetailPanel(MOpenViewDetailPanel);
+  // A cache shown as a picture opens in the quick image viewer likewise.
+  if (MFileViewerFunc before = MSetFileViewer(nullptr))
+    MSetFileViewer(before);
+  else
+    MSetFileViewer(MOpenFileViewer);
   AddCallback(MRepaintEvent::Code, RepaintCB, EvLow, this, this);
   AddCallback(MPartialRepaintEvent::Code, PartialRepaintCB, EvLow, this, this);
   AddCallback(MHoverTimerEvent::Code, HoverTimerCB, EvLow, this, this);

@@ -14,6 +14,7 @@
 #include "base/low/debug.h"
 #include "base/proj/projinfo.h"
 #include "cv/viewer/filebrowser.h"
+#include "cv/viewer/fileviewer.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/legacycoords.h"
@@ -430,8 +431,28 @@ VORNNode* WindowUntieVecData(int, VORNNode** argv) {
 
 // ---- launchers and the size manager ----
 
-// The program has no file viewer window of this kind: no viewer opens.
-VORNNode* LaunchFileViewer(int, VORNNode**) { return Typed("XOMEvObject", nullptr); }
+// The quick viewer on a file; a file that does not open gives none.
+VORNNode* LaunchFileViewer(int argc, VORNNode** argv) {
+  FileViewerRequest request;
+  request.fileName = Text(argv[0]);
+  if (argc >= 2) {
+    std::string options = Text(argv[1]);
+    for (char& c : options) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (options.find("NO_ZCONTROL") != std::string::npos) request.flags |= FV_NO_ZOOM_CONTROL;
+    if (options.find("NO_TRACKER") != std::string::npos) request.flags |= FV_NO_TRACKER;
+    if (options.find("PCT_MODE") != std::string::npos) request.flags |= FV_PCT_MODE;
+  }
+  if (argc >= 3) request.red = Int(argv[2]);
+  if (argc >= 4) request.green = Int(argv[3]);
+  if (argc >= 5) request.blue = Int(argv[4]);
+  if (argc >= 6) request.title = Text(argv[5]);
+  auto* viewer = new FileViewer(request);
+  if (!viewer->GetWindow()) {
+    viewer->DestroyNow();
+    viewer = nullptr;
+  }
+  return Typed("XOMEvObject", viewer);
+}
 
 VORNNode* LaunchFileUtility(int argc, VORNNode** argv) {
   FBMainPanel* panel = GetFileBrowser();

@@ -20,6 +20,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -28,6 +29,8 @@
 #include "cv/mapmodel/fmowner.h"
 #include "cv/shell/commandpanel.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/viewer/fileviewer.h"
+#include "cv/viewer/imagewindow.h"
 #include "cv/viewer/viewerpanels.h"
 #include "gearkit/wpref.h"
 #include "model/m_model.h"
@@ -2094,6 +2097,104 @@ TEST_F(CanvasMenuTest, ThePopupViewsTheSelectedPipesCacheAndClearAllEmptiesEvery
   Model()->SetSelectedPipe(nullptr);
   GDBClose(fp);
   MSetFileViewer(former);
+}
+
+// Without another viewer installed, a pipe's raster cache opens the quick
+// image viewer, whose window shows the layer in grey.
+FileViewer* gOpened = nullptr;
+
+TEST_F(CanvasMenuTest, APipesRasterCacheOpensInTheQuickViewer) {
+  const MFileViewerFunc installed = MSetFileViewer(nullptr);
+  EXPECT_EQ(installed, MOpenFileViewer) << "the canvas installs the quick viewer";
+  gOpened = nullptr;
+  MSetFileViewer([](const MFileViewRequest& r) -> XOMEvObject* {
+    XOMEvObject* viewer = MOpenFileViewer(r);
+    gOpened = dynamic_cast<FileViewer*>(viewer);
+    return viewer;
+  });
+  TempDir dir;
+  const std::string path = dir.file("grey.zyq");
+  pftest::WriteRaster(path, 6, 4, 2, 1, [](int c, int x, int y) { return 20 * c + 10 * x + y; });
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  MModule* a = Add(source_.get(), MPoint(20, 100));
+  MModule* b = Add(sink_.get(), MPoint(300, 100));
+  ASSERT_TRUE(Model()->ConnectPorts(a->GetPortAreaAt(1)->GetPort(0), b->GetPortAreaAt(0)->GetPort(0)));
+  MPipe* pipe = Model()->GetPipeAt(0, 0);
+  pipe->SetLayer(fp, 2, 2, 0);
+  Model()->SetSelectedPipe(pipe);
+  Choose("ViewCachePI");
+  ASSERT_NE(gOpened, nullptr);
+  ASSERT_NE(gOpened->GetWindow(), nullptr);
+  EXPECT_TRUE(gOpened->GetWindow()->IsVisible());
+  ImageWindow_t* image = gOpened->GetImageWindow();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(std::make_pair(image->windowWidth, image->windowHeight), std::make_pair(6, 4));
+  image->cursorVisible[0] = 0;
+  const XOMRect whole(-1, -1, -1, -1);
+  RepaintImageWindow(image, &whole);
+  Pump();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const uint32_t v = 40 + 10 * x + y;
+      EXPECT_EQ(Front(image->pixmap, x, y), v << 16 | v << 8 | v) << x << "," << y;
+    }
+  // The model closes the viewer when it is cleaned up; the file stays open
+  // for the pipe.
+  Model()->SetSelectedPipe(nullptr);
+  gOpened->DestroyNow();
+  Pump();
+  EXPECT_EQ(GDBChanXSize(fp), 6);
+  pipe->ClearLayers();
+  GDBClose(fp);
+  MSetFileViewer(installed);
+}
+
+// A viewer module's tables reach the picture: a pseudo-colour table in the
+// pseudo-colour mode, lookup tables in place of the planes' own.
+TEST_F(CanvasMenuTest, TheQuickViewerShowsARequestsTables) {
+  TempDir dir;
+  const std::string path = dir.file("tables.zyq");
+  pftest::WriteRaster(path, 6, 4, 1, 1, [](int, int x, int y) { return 10 * x + y; });
+  MFileViewRequest request;
+  request.file = path;
+  request.red = request.green = request.blue = 1;
+  request.pct.resize(768);
+  for (int i = 0; i < 256; ++i) {
+    request.pct[static_cast<size_t>(i)] = static_cast<unsigned char>(255 - i);
+    request.pct[static_cast<size_t>(256 + i)] = static_cast<unsigned char>(i / 2);
+    request.pct[static_cast<size_t>(512 + i)] = 7;
+  }
+  for (auto& table : request.lut)
+    for (int i = 0; i < 256; ++i) table.push_back(static_cast<unsigned char>(i < 128 ? 2 * i : 255));
+  struct Case {
+    int flags;
+    bool pct;
+  } const cases[] = {{4, true}, {16, false}};
+  for (const Case& c : cases) {
+    MFileViewRequest asked = request;
+    asked.flags = c.flags;
+    if (c.pct)
+      for (auto& table : asked.lut) table.clear();
+    else
+      asked.pct.clear();
+    auto* viewer = dynamic_cast<FileViewer*>(MOpenFileViewer(asked));
+    ASSERT_NE(viewer, nullptr);
+    ImageWindow_t* image = viewer->GetImageWindow();
+    image->cursorVisible[0] = 0;
+    Pump();
+    const XOMRect whole(-1, -1, -1, -1);
+    RepaintImageWindow(image, &whole);
+    Pump();
+    for (int y : {0, 3})
+      for (int x : {0, 5}) {
+        const int v = 10 * x + y;
+        const uint32_t want = c.pct ? uint32_t(255 - v) << 16 | uint32_t(v / 2) << 8 | 7u : uint32_t(2 * v) * 0x010101u;
+        EXPECT_EQ(Front(image->pixmap, x, y), want) << c.flags << " " << x << "," << y;
+      }
+    viewer->DestroyNow();
+    Pump();
+  }
 }
 
 TEST_F(CanvasMenuTest, ThePipeColourPanelSetsGroupsRestoresDefaultsAndOutlivesItsSources) {

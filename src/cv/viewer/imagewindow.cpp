@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/gdbfrmts/cml/cml.h"
+#include "base/low/imptrapcall.h"
 #include "base/xom/dispatcher.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/legacycoords.h"
 #include "cv/viewer/legacycounter.h"
+#include "cv/viewer/legacyload.h"
 #include "cv/viewer/legacyplanes.h"
 #include "cv/viewer/legacyvectors.h"
 #include "gearkit/wuevents.h"
@@ -27,8 +30,26 @@ ImageWindowOps SetImageWindowOps(const ImageWindowOps* ops) {
   return previous;
 }
 
+// Without installed operations: a memory data set whose channels are the
+// planes of the legacy context of the name, read and written in place.
 FILE* OpenContextFile(const char* name, const char* access) {
-  return gOps.openContextFile ? gOps.openContextFile(name, access) : nullptr;
+  if (gOps.openContextFile) return gOps.openContextFile(name, access);
+  if (gOps.createContext || !name) return nullptr;
+  Context_t* context = FindContext(name);
+  if (!context || context->planeCount < 1 || context->width < 1 || context->height < 1) return nullptr;
+  for (const ImageData_t* plane : context->planes)
+    if (!plane || !plane->pixels || plane->dataType != context->planes[0]->dataType) return nullptr;
+  FILE* fp = nullptr;
+  IMPTrapCallHere([&] {
+    CMLRegister();
+    const int type = context->planes[0]->dataType;
+    fp = CMLCreate(name, context->width, context->height, context->planeCount, type, nullptr);
+    const int bytes = context->planes[0]->BytesPerPixel();
+    for (int p = 0; fp && p < context->planeCount; ++p)
+      CMLSetChanInfo(fp, p + 1, type, context->planes[static_cast<size_t>(p)]->pixels, bytes,
+                     int64_t{bytes} * context->width, 0);
+  });
+  return fp;
 }
 
 void GetBitmapRow(ImageWindow_t* window, int plane, int row, int width, uint8_t* buffer) {
@@ -124,11 +145,26 @@ XOMEvObject* GunPlane(ImageWindow_t* window, int gun) {
   return gun >= 1 && gun <= 3 ? window->guns[gun - 1] : nullptr;
 }
 
+// Without installed operations the context is a legacy one and a load
+// request of its own reads the channels into its planes.
 int LoadContextImage(ImageContext_t* context, FILE* file, int count, const int* channels, const XOMRect* source,
                      const XOMRect* target, int flags, Counter_t* monitor) {
-  return context && file && gOps.loadImage
-             ? gOps.loadImage(context, file, count, channels, source, target, flags, monitor)
-             : 0;
+  if (!context || !file) return 0;
+  if (gOps.loadImage) return gOps.loadImage(context, file, count, channels, source, target, flags, monitor);
+  if (gOps.createContext || count < 1 || !channels) return 0;
+  LoadPanel_t* request = CreateLoadPanel(reinterpret_cast<Context_t*>(context), LOAD_IMAGE_CHANNELS, 0);
+  request->file = file;
+  const int planes = std::min(count, static_cast<int>(request->entries.size()));
+  for (int i = 0; i < planes; ++i) request->entries[static_cast<size_t>(i)] = channels[i];
+  XOMRect from = source ? *source : XOMRect();
+  XOMRect to = target ? *target : XOMRect();
+  request->sourceWindow = source ? &from : nullptr;
+  request->destinationWindow = target ? &to : nullptr;
+  request->counter = monitor;
+  if (request->load) request->load(request);
+  request->sourceWindow = request->destinationWindow = nullptr;
+  SendDestroy(request);
+  return 1;
 }
 
 namespace {

@@ -111,9 +111,40 @@ PMHPreferPixmap* DefaultPixelFormat() {
   return &format;
 }
 
+// The primary cursor to the image pixel under the pointer; the window's
+// listeners learn of it as of any cursor move.
+void CursorToPointer(ImageWindow_t* window, int x, int y) {
+  double dx = 0, dy = 0;
+  WindowToData(window, x, y, &dx, &dy);
+  if (window->cursorVisible[0] || window->cursorVisible[1]) SetImageWindowCursor(window, 0, dx, dy);
+  if (window->cursor[0] == dx && window->cursor[1] == dy) return;
+  window->cursor[0] = dx;
+  window->cursor[1] = dy;
+  window->SendEvent(new WCursorMoveEvent(window));
+}
+
 void PixmapEvents(XOMEvent* event) {
   auto* window = static_cast<ImageWindow_t*>(event->GetTarget());
-  if (event->GetCode() == WUXExposeEvent::Code) {
+  const int code = event->GetCode();
+  if (code == WUXButtonPressEvent::Code || code == WUXButtonReleaseEvent::Code) {
+    // A press or release moves the cursor there first, then is told with
+    // its button number.
+    auto* button = static_cast<WUXButtonEvent*>(event);
+    CursorToPointer(window, button->x, button->y);
+    if (code == WUXButtonPressEvent::Code) {
+      auto* down = new WButtonDownEvent(window);
+      down->value = button->button;
+      window->SendEvent(down);
+    } else {
+      auto* up = new WButtonUpEvent(window);
+      up->value = button->button;
+      window->SendEvent(up);
+    }
+  } else if (code == WUXButtonMotionEvent::Code) {
+    // Only a drag with a button held moves the cursor.
+    auto* motion = static_cast<WUXButtonEvent*>(event);
+    if (motion->button) CursorToPointer(window, motion->x, motion->y);
+  } else if (code == WUXExposeEvent::Code) {
     auto* repaint = new WRepaintEvent(window);
     repaint->rect = static_cast<WUXExposeEvent*>(event)->rect;
     window->SendEvent(repaint);
@@ -143,6 +174,8 @@ ImageWindow_t* CreateImageWindow(WUXParent* parent, int flags, const char* name,
   window->pixmap = new WUXPixmap(parent, name, wuxXSize, width, wuxYSize, height, wuxXOff, x, wuxYOff, y, wuxEnd);
   window->pixmap->AddCallback(WUXExposeEvent::Code, PixmapEvents, EvImmediate, window, nullptr);
   window->pixmap->AddCallback(WObjectDestroyEvent::Code, PixmapEvents, EvImmediate, window, nullptr);
+  for (int code : {int{WUXButtonPressEvent::Code}, int{WUXButtonReleaseEvent::Code}, int{WUXButtonMotionEvent::Code}})
+    window->pixmap->AddCallback(code, PixmapEvents, EvImmediate, window, nullptr);
   return window;
 }
 

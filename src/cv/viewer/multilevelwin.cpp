@@ -21,9 +21,12 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
+#include "cv/viewer/legacycoords.h"
 #include "cv/viewer/legacycounter.h"
 #include "cv/viewer/savepanel.h"
 #include "gearkit/wuevents.h"
+#include "wux/drawcontext.h"
+#include "wux/resources.h"
 
 namespace {
 
@@ -81,10 +84,22 @@ MultiLevelWin::MultiLevelWin(ImageWindow_t* imageWindow) : window(imageWindow) {
   window->AddCallback(WObjectDestroyEvent::Code, MLWManager, EvImmediate, this, this);
   AddCallback(WObjectDestroyEvent::Code, MLWManager, EvLow, this, this);
   AddCallback(WRecomputeEvent::Code, MLWManager, EvLow, this, this);
+  for (int code : {int{WButtonDownEvent::Code}, int{WButtonUpEvent::Code}})
+    window->AddCallback(code, MLWOverviewDragCB, EvNormal, this, this);
+  window->repaintFunctions.push_back(MLWOverviewRepaintCB);
   window->zoomRequest = ZoomRequest;
   window->zoomQuery = ZoomQuery;
   window->flags |= 0x80;
 }
+
+namespace {
+
+void DropRepaintHook(ImageWindow_t* window) {
+  auto& hooks = window->repaintFunctions;
+  hooks.erase(std::remove(hooks.begin(), hooks.end(), MLWOverviewRepaintCB), hooks.end());
+}
+
+}  // namespace
 
 MultiLevelWin::~MultiLevelWin() {
   Debug("<Destroy MultiLevelWin> = %p\n", static_cast<void*>(this));
@@ -92,6 +107,7 @@ MultiLevelWin::~MultiLevelWin() {
   if (window) {
     SaveFullResIfModified(0);
     window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    DropRepaintHook(window);
     if (window->zoomRequest == ZoomRequest) window->zoomRequest = nullptr;
     if (window->zoomQuery == ZoomQuery) window->zoomQuery = nullptr;
     window->flags &= ~0x80;
@@ -150,7 +166,12 @@ void MultiLevelWin::TieGuns(ImageContext_t* context) {
 }
 
 void MultiLevelWin::ReleaseGuns() {
+  // A window without planes forgets its memory image's size; here the
+  // next planes take the same size, which the multi-level window keeps.
+  const int width = window->width, height = window->height;
   for (int gun = 1; gun <= 3; ++gun) ReleaseGun(window, gun);
+  window->width = width;
+  window->height = height;
 }
 
 void MultiLevelWin::WatchPlanes(int on) {
@@ -213,7 +234,7 @@ void MultiLevelWin::SetFile(FILE* newFile, int count, const int* list) {
   channels.assign(list, list + count);
   const XOMRect centred(fileWidth / 2 - window->width / 2, fileHeight / 2 - window->height / 2, window->width,
                         window->height);
-  SetRegion(&centred);
+  SetFullResRect(&centred);
   SendEvent(new WRecomputeEvent(this));
   window->resizeLimit[0] = fileWidth;
   window->resizeLimit[1] = fileHeight;
@@ -224,7 +245,7 @@ void MultiLevelWin::SetFile(FILE* newFile, int count, const int* list) {
   }
 }
 
-void MultiLevelWin::SetRegion(const XOMRect* rect) {
+void MultiLevelWin::SetFullResRect(const XOMRect* rect) {
   SaveFullResIfModified(0);
   XOMRect wanted = rect ? *rect : XOMRect(0, 0, fileWidth, fileHeight);
   if (wanted.width != window->width) {
@@ -290,7 +311,7 @@ int MultiLevelWin::SaveFullResIfModified(int force) {
     saveSource->name = "MLW-" + window->name;
     saveSource->width = window->width;
     saveSource->height = window->height;
-    saver = std::make_unique<SavePanel_t>(SAVE_IMAGE_PLANE, saveSource.get());
+    saver.reset(CreateSavePanel(saveSource.get(), SAVE_IMAGE_PLANE));
     saver->monitor = monitor;
   }
   saveSource->planes.assign(static_cast<size_t>(channelCount), ImagePlane_t{});
@@ -428,7 +449,7 @@ void MultiLevelWin::ReloadAroundCursor() {
     return;
   }
   const XOMRect point(static_cast<int>(std::lround(fx)), static_cast<int>(std::lround(fy)), 0, 0);
-  SetRegion(&point);
+  SetFullResRect(&point);
 }
 
 void MultiLevelWin::SetOptions(int bits) {
@@ -458,7 +479,7 @@ void MultiLevelWin::OnResize() {
   }
   const XOMRect again = region;
   region = XOMRect();
-  SetRegion(&again);
+  SetFullResRect(&again);
   reloadPending = 1;
   if (!overviewShown) {
     XOMRect moved(static_cast<int>(centreX - window->view.width / 2.0),
@@ -504,6 +525,7 @@ void MultiLevelWin::MLWManager(XOMEvent* event) {
         // The window is going: nothing of it is touched any more.
         self->SaveFullResIfModified(0);
         self->window->RemoveCallback(-1, nullptr, EvAny, self, nullptr);
+        DropRepaintHook(self->window);
         self->window->zoomRequest = nullptr;
         self->window->zoomQuery = nullptr;
         self->ReleaseGuns();
@@ -514,4 +536,70 @@ void MultiLevelWin::MLWManager(XOMEvent* event) {
     default:
       return;
   }
+}
+
+void MLWDrawOverviewRect(MultiLevelWin* self, const XOMRect* rect, int invert) {
+  ImageWindow_t* window = self ? self->window : nullptr;
+  if (!window || !window->pixmap || !rect) return;
+  const XOMColor white(255, 255, 255);
+  WUXDrawContext context(window->pixmap, wuxDrawColor, &white, wuxEnd);
+  if (invert) context.Change(wuxDrawFunction, WUXDrawInvert, wuxEnd);
+  // Corner pixels (x, y) and (x + width, y + height).
+  context.DrawRectangle(rect->x, rect->y, rect->width + 1, rect->height + 1);
+}
+
+void MLWOverviewRepaintCB(ImageWindow_t* window, const XOMRect*) {
+  MultiLevelWin* self = GetMLWForIWindow(window);
+  if (!self || !self->overviewShown || self->fileWidth <= 0 || self->fileHeight <= 0) return;
+  const XOMRect& full = self->region;
+  const int64_t ow = self->overviewRect.width, oh = self->overviewRect.height;
+  const XOMRect outline(
+      static_cast<int>(full.x * ow / self->fileWidth), static_cast<int>(full.y * oh / self->fileHeight),
+      static_cast<int>(full.width * ow / self->fileWidth), static_cast<int>(full.height * oh / self->fileHeight));
+  MLWDrawOverviewRect(self, &outline, 0);
+}
+
+void MLWOverviewDragCB(XOMEvent* event) {
+  auto* self = static_cast<MultiLevelWin*>(event->GetUserData());
+  ImageWindow_t* window = self ? self->window : nullptr;
+  if (!window) return;
+  const int code = event->GetCode();
+  if (code == WButtonDownEvent::Code) {
+    if (!self->overviewShown || static_cast<WButtonDownEvent*>(event)->value != 1 || self->fileWidth <= 0 ||
+        self->fileHeight <= 0)
+      return;
+    self->dragging = 1;
+    self->dragRect.width = static_cast<int>(int64_t{self->overviewRect.width} * self->region.width / self->fileWidth);
+    self->dragRect.height =
+        static_cast<int>(int64_t{self->overviewRect.height} * self->region.height / self->fileHeight);
+    MLWDrawOverviewRect(self, &self->dragRect, 1);
+    window->AddCallback(WCursorMoveEvent::Code, MLWOverviewDragCB, EvNormal, self, self);
+  } else if (code == WButtonUpEvent::Code) {
+    if (!self->dragging || static_cast<WButtonUpEvent*>(event)->value != 1) return;
+    self->dragging = 0;
+    window->RemoveCallback(WCursorMoveEvent::Code, MLWOverviewDragCB, EvNormal, self, self);
+    MLWDrawOverviewRect(self, &self->dragRect, 1);
+    if (self->overviewRect.width <= 0 || self->overviewRect.height <= 0) return;
+    XOMRect full(static_cast<int>(int64_t{self->dragRect.x} * self->fileWidth / self->overviewRect.width),
+                 static_cast<int>(int64_t{self->dragRect.y} * self->fileHeight / self->overviewRect.height),
+                 window->width, window->height);
+    ClampRectToImage(&full, self->fileWidth, self->fileHeight);
+    self->SetFullResRect(&full);
+    auto* repaint = new WRepaintEvent(nullptr);
+    repaint->rect = XOMRect(-1, -1, -1, -1);
+    window->SendEvent(repaint);
+    return;
+  } else if (code != WCursorMoveEvent::Code) {
+    return;
+  }
+  // The move step, also at the end of a press.
+  if (!self->dragging) return;
+  const int cx = static_cast<int>(window->cursor[0]), cy = static_cast<int>(window->cursor[1]);
+  XOMRect moved(cx - self->dragRect.width / 2, cy - self->dragRect.height / 2, self->dragRect.width,
+                self->dragRect.height);
+  ClampRectToImage(&moved, self->overviewRect.width, self->overviewRect.height);
+  if (moved.x == self->dragRect.x && moved.y == self->dragRect.y) return;
+  MLWDrawOverviewRect(self, &self->dragRect, 1);
+  self->dragRect = moved;
+  MLWDrawOverviewRect(self, &self->dragRect, 1);
 }

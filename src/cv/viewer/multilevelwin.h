@@ -36,7 +36,7 @@ class ZYQ_API MultiLevelWin : public XOMEvObject {
   void SetFile(FILE* file, int count, const int* channels);
   // The file rectangle to hold, made the window's size about its centre
   // and kept inside the file; none: the whole file.
-  void SetRegion(const XOMRect* rect);
+  void SetFullResRect(const XOMRect* rect);
   void Reload(int keepEdits);
   // 1 when edits were written.
   int SaveFullResIfModified(int force);
@@ -63,10 +63,17 @@ class ZYQ_API MultiLevelWin : public XOMEvObject {
   int IsModified() const { return modified; }
   int IsReloadPending() const { return reloadPending; }
   int GetChannelCount() const { return channelCount; }
+  const std::vector<int>& GetChannels() const { return channels; }
+  int IsDragging() const { return dragging; }
+  const XOMRect& GetDragRect() const { return dragRect; }
   ImageContext_t* GetFullResContext() const { return fullRes; }
   ImageContext_t* GetOverviewContext() const { return overview; }
 
   static void MLWManager(XOMEvent* event);
+
+  friend void MLWDrawOverviewRect(MultiLevelWin* self, const XOMRect* rect, int invert);
+  friend void MLWOverviewRepaintCB(ImageWindow_t* window, const XOMRect* area);
+  friend void MLWOverviewDragCB(XOMEvent* event);
 
  private:
   void MakeFullRes();
@@ -105,7 +112,21 @@ class ZYQ_API MultiLevelWin : public XOMEvObject {
   void (*errorFunction)(const char*) = nullptr;
   int progress = 1;
   std::vector<XOMEvObject*> watched;
+  // The outline the user drags over the overview, in overview pixels; its
+  // place stays from one drag to the next.
+  int dragging = 0;
+  XOMRect dragRect{0, 0, 0, 0};
 };
+
+// The outline of a rectangle of overview pixels on the window's pixmap, in
+// white, or inverting what lies under it (drawn twice, it is gone).
+ZYQ_API void MLWDrawOverviewRect(MultiLevelWin* self, const XOMRect* rect, int invert);
+// After each repaint: while the overview is shown, the full-resolution
+// rectangle outlined on it.
+ZYQ_API void MLWOverviewRepaintCB(ImageWindow_t* window, const XOMRect* area);
+// The first button drags that outline over the overview; its release
+// moves the full-resolution rectangle there.
+ZYQ_API void MLWOverviewDragCB(XOMEvent* event);
 
 // The multi-level window serving the image window; null with a trace.
 ZYQ_API MultiLevelWin* GetMLWForIWindow(const ImageWindow_t* window);

@@ -153,26 +153,28 @@ SavePanel_t::SavePanel_t(int kind, ImageWindow_t* window)
     : kind(kind), window(window), file(window ? window->file : nullptr), name("NONAME") {
   switch (kind) {
     case SAVE_IMAGE_PLANE:
-      save = SaveImagePlane;
+      save = SavePanelImage;
       break;
     case SAVE_BITMAP_PLANE:
-      save = SaveBitmapPlane;
+      save = SavePanelBitmap;
       break;
     case SAVE_VECTORS:
-      save = SaveVectorLayer;
+      save = SavePanelVectors;
       break;
     case SAVE_LUT:
-      save = SaveLookupTable;
+      save = SavePanelLUT;
       break;
     case SAVE_PCT:
-      save = SavePseudoColourTable;
+      save = SavePanelPCT;
       break;
     default:
       save = nullptr;
   }
 }
 
-void SaveImagePlane(SavePanel_t* r) {
+SavePanel_t* CreateSavePanel(ImageWindow_t* context, int kind) { return new SavePanel_t(kind, context); }
+
+void SavePanelImage(SavePanel_t* r) {
   // An item past the window's planes would read a plane that is not there.
   if (r->item < 1 || r->item > PlaneCount(r) || r->target < 1) {
     Debug(" NothingToSave ");
@@ -212,7 +214,7 @@ void SaveImagePlane(SavePanel_t* r) {
   GDBChanDescIO(fp, 1, channel, description);
 }
 
-void SaveBitmapPlane(SavePanel_t* r) {
+void SavePanelBitmap(SavePanel_t* r) {
   WriteAccess access(r->file);
   FILE* fp = access.file();
   if (!fp) return;
@@ -272,9 +274,9 @@ void SaveBitmapPlane(SavePanel_t* r) {
   gProgressCounter = nullptr;
 }
 
-void SaveVectorLayer(SavePanel_t* r) {
+void SavePanelVectors(SavePanel_t* r) {
   if (r->flags & SAVE_FLAG_VECTOR_SET) {
-    SaveVectorSet(r);
+    SavePanelLegacyVectors(r);
     return;
   }
   WriteAccess access(r->file, true);
@@ -302,7 +304,7 @@ void SaveVectorLayer(SavePanel_t* r) {
   RecordSegment(fp, GDB_SEG_VECTOR, segment, r->description, "");
 }
 
-void SaveVectorSet(SavePanel_t* r) {
+void SavePanelLegacyVectors(SavePanel_t* r) {
   WriteAccess access(r->file);
   FILE* fp = access.file();
   if (!fp) return;
@@ -368,7 +370,7 @@ void SaveVectorSet(SavePanel_t* r) {
   RecordSegment(fp, GDB_SEG_VECTOR, segment, r->description, "");
 }
 
-void SaveLookupTable(SavePanel_t* r) {
+void SavePanelLUT(SavePanel_t* r) {
   if (r->item < 1 || r->item > PlaneCount(r)) {
     Debug(" NothingToSave ");
     return;
@@ -376,7 +378,7 @@ void SaveLookupTable(SavePanel_t* r) {
   SaveTable(r, GDB_SEG_LUT, 4, " <No LUT to Save> ", r->window->planes[r->item - 1].lut, true);
 }
 
-void SavePseudoColourTable(SavePanel_t* r) {
+void SavePanelPCT(SavePanel_t* r) {
   if (!r->window) return;
   SaveTable(r, GDB_SEG_PCT, 8, " <No PCT to Save> ", r->window->pct, false);
 }

@@ -50,14 +50,18 @@ class ZYQ_API SavePanel_t : public XOMEvObject {
   int flags = 0;
 };
 
-ZYQ_API void SaveImagePlane(SavePanel_t* request);
-ZYQ_API void SaveBitmapPlane(SavePanel_t* request);
+// A new request of the kind on the window (null: no file yet), owned by
+// the caller; a kind outside 20 to 24 has no save function.
+ZYQ_API SavePanel_t* CreateSavePanel(ImageWindow_t* context, int kind);
+
+ZYQ_API void SavePanelImage(SavePanel_t* request);
+ZYQ_API void SavePanelBitmap(SavePanel_t* request);
 // A vector layer the window shows (item 0 is the first), or with the
 // vector-set flag one of its vector sets, into a vector segment.
-ZYQ_API void SaveVectorLayer(SavePanel_t* request);
-ZYQ_API void SaveVectorSet(SavePanel_t* request);
-ZYQ_API void SaveLookupTable(SavePanel_t* request);
-ZYQ_API void SavePseudoColourTable(SavePanel_t* request);
+ZYQ_API void SavePanelVectors(SavePanel_t* request);
+ZYQ_API void SavePanelLegacyVectors(SavePanel_t* request);
+ZYQ_API void SavePanelLUT(SavePanel_t* request);
+ZYQ_API void SavePanelPCT(SavePanel_t* request);
 
 // 1 when the file's format exists and can create layers, else 0.
 ZYQ_API int DriverCanCreateLayers(FILE* file);

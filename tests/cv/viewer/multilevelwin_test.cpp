@@ -250,7 +250,7 @@ TEST_F(MultiLevelWinTest, AFileShowsItsCentreAtFullResolutionAndTheCursorRecentr
   EXPECT_EQ(std::make_pair(mlw_->GetRegion().x, mlw_->GetRegion().y), std::make_pair(32, 33));
   EXPECT_EQ(FullRes()->planes[0]->data[0], Expected(32, 33, 1));
   const XOMRect corner(99, 79, 0, 0);
-  mlw_->SetRegion(&corner);
+  mlw_->SetFullResRect(&corner);
   Drain();
   EXPECT_EQ(std::make_pair(mlw_->GetRegion().x, mlw_->GetRegion().y), std::make_pair(80, 70));
 }
