@@ -15,6 +15,7 @@
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/stringlist.h"
@@ -271,12 +272,19 @@ TEST(GatewayPanels, AChannelsOverviewsReadAsFractions) {
 // The file's Projection page edits a copy: a change made elsewhere while
 // the panel is open replaces what it shows, a typed corner marks the panel
 // changed without touching the file, and Apply writes the corner into the
-// file, where a fresh open (and an outside reader) finds it.
+// file, where a fresh open and gdalinfo find it.
 TEST(GatewayPanels, TheFilesProjectionPageWritesTheTypedCornerOnApply) {
   IN_FRESH_PROCESS([] {
     Scene scene;
     ASSERT_TRUE(scene.Start());
-    TYRNFile* file = fp2TYRNFile(scene.second);
+    const std::string path = scene.dir.file("scene.hdr");
+    FILE* made = GDBCreate(NVI_FORMAT, path.c_str(), 16, 12, 1, 1, "");
+    ASSERT_NE(made, nullptr);
+    GDBClose(made);
+    const int id = scene.files->OpenFile(path.c_str(), "r+");
+    ASSERT_GE(id, 0);
+    TYRNFile* file = fp2TYRNFile(scene.files->GetFileHandle(id));
+    ASSERT_NE(file, nullptr);
     Georef_t utm;
     SetGeorefUnits(&utm, "UTM    11 S D000", nullptr);
     GeorefSetTransform(&utm, 500000, 30, 4000000, -30, 0, 0, 0);
@@ -315,8 +323,7 @@ TEST(GatewayPanels, TheFilesProjectionPageWritesTheTypedCornerOnApply) {
     panel->DestroyNow();
     programstart::Settle();
 
-    const std::string path = scene.dir.file("second.zyq");
-    ASSERT_EQ(scene.files->CloseFile(scene.secondId, 1), 1);
+    ASSERT_EQ(scene.files->CloseFile(id, 1), 1);
     FILE* again = GDBOpen(path.c_str(), "r");
     ASSERT_NE(again, nullptr);
     char geosys[64] = {};
@@ -328,10 +335,9 @@ TEST(GatewayPanels, TheFilesProjectionPageWritesTheTypedCornerOnApply) {
     EXPECT_NEAR(width, 15, 1e-9);
     EXPECT_NEAR(uly, 4000000, 1e-6);
     int status = 0;
-    const std::string info = CommandOutput("gdalinfo " + ShellWord(path) + " 2>&1", &status);
-    if (status == 127 || info.find("Origin = ") == std::string::npos) {
-      std::fprintf(stderr, "gdalinfo does not read the file's origin here, the outside check is left out: %s\n",
-                   info.substr(0, info.find('\n')).c_str());
+    const std::string info = CommandOutput("gdalinfo " + ShellWord(scene.dir.file("scene")) + " 2>&1", &status);
+    if (status == 127) {
+      std::fprintf(stderr, "gdalinfo is not installed: the outside check is left out\n");
     } else {
       EXPECT_NE(info.find("Origin = (400240.000000000000000,4000000.000000000000000)"), std::string::npos) << info;
       EXPECT_NE(info.find("Pixel Size = (15.000000000000000,-30.000000000000000)"), std::string::npos) << info;
