@@ -401,6 +401,17 @@ TEST(GatewayPanels, AVectorSegmentShowsTheTopologyItRefersTo) {
       EXPECT_FALSE(shown(hidden)) << hidden;
     EXPECT_EQ(panel->GetHelpTopics().Lookup("TYRNVectorLayerPropertiesPanel", "Projection"),
               "Vezide_Rozezi|Gateway_Vector_Layer_Properties_Panel|Projection");
+    // A system typed on the Projection page reaches the segment on Apply.
+    auto* system = dynamic_cast<WUXTextField*>(Find(panel->GetWindow(), "GESystemTF"));
+    ASSERT_NE(system, nullptr);
+    system->SetText("UTM    11 S D000", 1);
+    programstart::Settle();
+    EXPECT_EQ(panel->IsModified(), 1);
+    Press(panel, "ApplyB");
+    ProjInfo_t stored;
+    InitProjInfo(&stored, 0);
+    GDBGetProjectionInfo(GDBGetLayer(scene.second, scene.vectorSegment), &stored);
+    EXPECT_EQ(std::string(stored.geosys).rfind("UTM", 0), 0u) << stored.geosys;
     panel->DestroyNow();
     programstart::Settle();
   });
