@@ -35,6 +35,7 @@
 #include "cv/attrtables/tdselect.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/attrtables/yxtsswindow.h"
+#include "cv/editing/qbeselect.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "gearkit/compat.h"
 #include "wux/button.h"
@@ -52,6 +53,8 @@ const int kMemoryFormat = 60;
 const int kJoinFormat = 146;
 const int kTableLayerType = 7;
 const int kQuestionDialog = 2;
+
+YXTSSTableJoinOpener gTableJoinOpener = nullptr;
 
 GDBLayer_t* GDBOf(TYRNMapVectorLayer* layer) { return layer ? layer->GetGDBLayer() : nullptr; }
 
@@ -89,6 +92,12 @@ WUXElement* MakeEntry(WUXParent* menu, const Entry& e) {
 }
 
 }  // namespace
+
+YXTSSTableJoinOpener YXTSSSetTableJoinOpener(YXTSSTableJoinOpener open) {
+  const YXTSSTableJoinOpener former = gTableJoinOpener;
+  gTableJoinOpener = open;
+  return former;
+}
 
 int IsRequiredSysField(GDBLayer_t* layer, int field) {
   if (!layer || !GDBIsSysField(nullptr, layer, field)) return 0;
@@ -215,6 +224,7 @@ void YXTSSWindow::BuildMenus() {
   static const Entry kQueryBy[] = {
       {"CurrentMI", "@@Current", 'C', 0, kQueryCurrent, 0, 0},
       {"ExcludeCurrentMI", "@SSMenu-Record-ExcludeCurrentMI:Excluding Current", 'x', 0, kQueryExcluding, 0, 0},
+      {"ExampleMI", "@SSMenu-Record-ExampleMI:Example...", 'E', 0, kQueryByExample, 0, 0},
   };
   static const Entry kRecordTail[] = {
       {},
@@ -567,6 +577,14 @@ void YXTSSWindow::RunCommand(int command, int data, XOMEvObject* source) {
       break;
     case kTableJoins:
       Debug("<DefineTableJoinCB()>\n");
+      if (gTableJoinOpener && GetLayerObject()) gTableJoinOpener(this, GetLayerObject());
+      break;
+    case kQueryByExample:
+      Debug("<RecordQBEExampleCB()>\n");
+      // The dialog closes and deletes itself; it stands under the display,
+      // so that closing this window first leaves it whole.
+      if (GDBLayer_t* queried = GDBOf(layer); queried && GetDisplay())
+        new QBESelect(GetDisplay(), queried, layer->IsWritable(), queryBySubset);
       break;
     case kAreaNeighbors:
       AreaNeighborsDialog::OpenFor(GetLayerObject());
@@ -849,7 +867,7 @@ void YXTSSWindow::UpdateMenuSensitivity() {
   set(recordMenu, "ClearSelectedMI", anySelected && selectable);
   set(recordMenu, "RecordDeleteMI", anySelected && canDeleteRecords);
   set(recordMenu, "RecordAddNewMI", writable && canEdit);
-  for (const char* name : {"CurrentMI", "ExcludeCurrentMI"}) set(recordMenu, name, selectable);
+  for (const char* name : {"CurrentMI", "ExcludeCurrentMI", "ExampleMI"}) set(recordMenu, name, selectable);
   const int allFields = static_cast<int>(chosen.size()) == fields + 1;
   set(fieldMenu, "SelectMI", !allFields);
   set(fieldMenu, "SelectAllMI", !allFields);
@@ -863,6 +881,7 @@ void YXTSSWindow::UpdateMenuSensitivity() {
   // The neighbourhood needs areas: topological areas or whole polygons.
   const int layerType = gdb ? static_cast<int>(GDBGetLayerType(gdb, 1)) : 0;
   set(toolsMenu, "AreaNeighborsMI", layerType == 2 || layerType == 4);
+  set(toolsMenu, "TableJoinSMI", gTableJoinOpener != nullptr);
 
   auto button = [this](const char* name, int on) {
     if (YXTButconDefn* b = FindButton(name)) b->SetSensitive(on ? 1 : 0);

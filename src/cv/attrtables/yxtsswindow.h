@@ -118,7 +118,8 @@ class ZYQ_API YXTSSWindow : public WUXWindow, public YXTSpreadSheetHost {
     kTableJoins,
     kAreaNeighbors,
     kAggregate,
-    kHelp
+    kHelp,
+    kQueryByExample
   };
   void RunCommand(int command, int data, XOMEvObject* source);
   // Deletes the selected records, asking first to unlock a locked
@@ -236,6 +237,12 @@ ZYQ_API int IsRequiredSysField(GDBLayer_t* layer, int field);
 // callers look for an open one with FindForLayer first.
 ZYQ_API void OpenSSWindow(WUXParent* parent, TYRNMapVectorLayer* layerObject, int writable, int rasterChannel,
                           TYRNMapLayer* sourceLayer);
+
+// The table-join panel is another subsystem's: Tools > Table Joins... is
+// greyed until that subsystem installs the function that opens it on the
+// window and the vector layer. Answers the function installed before.
+typedef void (*YXTSSTableJoinOpener)(YXTSSWindow* window, TYRNMapVectorLayer* vector);
+ZYQ_API YXTSSTableJoinOpener YXTSSSetTableJoinOpener(YXTSSTableJoinOpener open);
 
 // Fills the "SpreadSheet" action's window steps that are still empty: a
 // map vector layer's open window is found and raised, or a new one opened.

@@ -28,6 +28,7 @@
 #include "cv/panels/maplayerpanel.h"
 #include "cv/panels/propertypages.h"
 #include "gearkit/wpref.h"
+#include "gearkit/yxtgeoedit.h"
 #include "wux/button.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
@@ -113,8 +114,20 @@ AreaPropertiesPanel::AreaPropertiesPanel(TYRNMapArea* area, WUXParent* viewer, c
 
 AreaPropertiesPanel::~AreaPropertiesPanel() {
   StopWatching();
-  if (georefCopy) georefCopy->DestroyNow();
+  DestroyGeorefCopy();
 }
+
+void AreaPropertiesPanel::DestroyGeorefCopy() {
+  if (georefEditor) {
+    georefEditor->RemoveCallback(-1, EditorGoneCB, EvAny, this, nullptr);
+    georefEditor->DestroyNow();
+    georefEditor = nullptr;
+  }
+  if (georefCopy) georefCopy->DestroyNow();
+  georefCopy = nullptr;
+}
+
+void AreaPropertiesPanel::EditorGoneCB(XOMEvent* event) { PanelOf(event)->georefEditor = nullptr; }
 
 void AreaPropertiesPanel::StopWatching() {
   if (map) map->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -128,8 +141,7 @@ void AreaPropertiesPanel::StopWatching() {
 
 void AreaPropertiesPanel::DestroyRespond() {
   StopWatching();
-  if (georefCopy) georefCopy->DestroyNow();
-  georefCopy = nullptr;
+  DestroyGeorefCopy();
   clipEditor = nullptr;
   area = nullptr;
   descriptionField = scaleField = leftField = bottomField = widthField = heightField = nullptr;
@@ -257,7 +269,17 @@ void AreaPropertiesPanel::BuildProjectionPage() {
   // The panel's own: the area changes only on Apply.
   georefCopy = new TYRNGeoref(nullptr, "GeorefCopy");
   if (area->GetGeorefRef()) georefCopy->SetFrom(area->GetGeorefRef());
-  if (gHooks->makeGeoEdit) georefEditor = gHooks->makeGeoEdit(page, "GeoEditGE", georefCopy, 12);
+  if (gHooks->makeGeoEdit) {
+    georefEditor = gHooks->makeGeoEdit(page, "GeoEditGE", georefCopy, 12);
+  } else {
+    WUXResList resources(wuxKeyFromList, wuxEnd);
+    resources.AddPtr(kYXTGeoEditGeorefKey, georefCopy);
+    resources.AddInt(kYXTGeoEditFlagsKey, 12);
+    georefEditor = new YXTGeoEdit(page, "GeoEditGE", resources);
+  }
+  // The editor follows the copy, so it must go before the copy does; the
+  // window may take it first.
+  if (georefEditor) georefEditor->AddCallback(WObjectDestroyEvent::Code, EditorGoneCB, EvImmediate, this, nullptr);
   auto* clipping = new WUXArea(page, "ClippingA", wuxTitle, "@VisualClipping:Visual Clipping", wuxFrame, 1,
                                wuxRightStretch, 1, wuxEnd);
   if (georefEditor) clipping->Place(wuxTopAttach, georefEditor);

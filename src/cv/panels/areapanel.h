@@ -23,9 +23,9 @@ class XOMEvent;
 
 // What the Projection/Extents page asks of the georeferencing editor and
 // of the clip-region editor, which their own subsystems make. A null entry
-// leaves that part out: without an editor maker the page shows the
-// clipping frame alone, without a clip editor "Define Clip Region..." is
-// greyed.
+// takes the default or leaves that part out: without an editor maker the
+// page holds the toolkit's georeferencing editor, without a clip editor
+// "Define Clip Region..." is greyed.
 struct AreaPanelHooks {
   // The georeferencing editor element on the copy, with its options.
   WUXElement* (*makeGeoEdit)(WUXParent* page, const char* name, TYRNGeoref* copy, int options);
@@ -96,6 +96,8 @@ class ZYQ_API AreaPropertiesPanel : public PropertiesPanel {
   static void GeorefChangedCB(XOMEvent* event);
   static void DefineClipCB(XOMEvent* event);
   static void ClipEditorGoneCB(XOMEvent* event);
+  static void EditorGoneCB(XOMEvent* event);
+  void DestroyGeorefCopy();
 
   TYRNMapArea* area;
   TYRNMap* map = nullptr;

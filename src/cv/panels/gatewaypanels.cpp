@@ -13,16 +13,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/layerref.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
@@ -40,12 +43,16 @@
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngcp.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/project.h"
+#include "gearkit/geoedit.h"
+#include "gearkit/yxtgeoedit.h"
 #include "wux/button.h"
 #include "wux/element.h"
 #include "wux/events.h"
@@ -220,6 +227,67 @@ TYRNGatewayPropertiesPanel::TYRNGatewayPropertiesPanel(TYRNLayer* shown, const c
 
 TYRNGatewayPropertiesPanel::~TYRNGatewayPropertiesPanel() {
   if (subject) subject->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  ForgetProjectionPage();
+}
+
+// ================================================================ projection
+
+void TYRNGatewayPropertiesPanel::AddProjectionPage(TYRNGeoref* original, int editorFlags, const char* helpOwnerName,
+                                                   const char* helpTopic) {
+  if (!original || !tabControl) return;
+  // The panel's own: the object changes only on Apply.
+  georefCopy = new TYRNGeoref(nullptr, "GeorefCopy");
+  georefCopy->SetFrom(original);
+  projectionPage = new WUXArea(tabControl, "ProjA", wuxText, NLSLookup("@@Projection"), wuxResizable, 1, wuxEnd);
+  helpTopics.Add(helpOwnerName, NLSLookup("@@Projection"), (std::string(helpTopic) + "|Projection").c_str());
+  WUXResList resources(wuxKeyFromList, wuxResizable, 1, wuxEnd);
+  resources.AddPtr(kYXTGeoEditGeorefKey, georefCopy);
+  resources.AddInt(kYXTGeoEditFlagsKey, editorFlags);
+  georefEditor = new YXTGeoEdit(projectionPage, "GeoEditGE", resources);
+  // The window may take the editor with it before the panel goes.
+  georefEditor->AddCallback(WObjectDestroyEvent::Code, GeorefGoneCB, EvImmediate, this, nullptr);
+  watchedGeoref = original;
+  watchedGeoref->AddCallback(WObjectDestroyEvent::Code, GeorefGoneCB, EvImmediate, this, nullptr);
+  for (TYRNGeoref* g : {watchedGeoref, georefCopy})
+    for (int code : {int(JProjectionChangedEvent::Code), int(JTransformChangedEvent::Code), int(JResizeEvent::Code)})
+      g->AddCallback(code, GeorefChangedCB, EvImmediate, this, nullptr);
+}
+
+void TYRNGatewayPropertiesPanel::ForgetProjectionPage() {
+  if (watchedGeoref) watchedGeoref->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  watchedGeoref = nullptr;
+  if (georefCopy) georefCopy->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  // The editor follows the copy: it goes first.
+  if (georefEditor) {
+    georefEditor->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    georefEditor->DestroyNow();
+    georefEditor = nullptr;
+  }
+  if (georefCopy) georefCopy->DestroyNow();
+  georefCopy = nullptr;
+}
+
+void TYRNGatewayPropertiesPanel::GeorefGoneCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNGatewayPropertiesPanel*>(event->GetTarget());
+  if (event->GetSource() == panel->georefEditor) panel->georefEditor = nullptr;
+  if (event->GetSource() == panel->watchedGeoref) panel->watchedGeoref = nullptr;
+}
+
+void TYRNGatewayPropertiesPanel::GeorefChangedCB(XOMEvent* event) {
+  static_cast<TYRNGatewayPropertiesPanel*>(event->GetTarget())->OnGeorefChanged(event);
+}
+
+void TYRNGatewayPropertiesPanel::OnGeorefChanged(XOMEvent* event) {
+  // Setting the copy from the object announces the copy's change, which
+  // must not count as the user's edit.
+  static std::set<const TYRNGatewayPropertiesPanel*> inside;
+  if (inside.count(this)) return;
+  inside.insert(this);
+  if (event->GetSource() == georefCopy)
+    modified = 1;
+  else if (georefCopy && watchedGeoref)
+    georefCopy->SetFrom(watchedGeoref);
+  inside.erase(this);
 }
 
 namespace {
@@ -278,11 +346,15 @@ void TYRNGatewayPropertiesPanel::SetInfo(WUXLabel* label, const char* text) {
   if (label) label->SetText(NLSLookup(text ? text : ""), 0);
 }
 
-WUXLabel* TYRNGatewayPropertiesPanel::AddGeneralRow(const char* headName, const char* headText, const char* valueName) {
+WUXLabel* TYRNGatewayPropertiesPanel::AddGeneralRow(const char* headName, const char* headText, const char* valueName,
+                                                    WUXLabel** headLabel, int join) {
   auto* head = new WUXLabel(generalPage, headName, wuxText, NLSLookup(headText), wuxEnd);
   auto* value = new WUXLabel(generalPage, valueName, wuxWidthInChars, 50, wuxText, "", wuxEnd);
-  gridElements.push_back(head);
-  gridElements.push_back(value);
+  if (join) {
+    gridElements.push_back(head);
+    gridElements.push_back(value);
+  }
+  if (headLabel) *headLabel = head;
   return value;
 }
 
@@ -695,11 +767,27 @@ void TYRNFilePropertiesPanel::FillGeneralPage() {
   if (pathInfo) pathInfo->SetText(fileName.c_str(), 0);
 }
 
+void TYRNFilePropertiesPanel::BuildPages() {
+  TYRNGatewayPropertiesPanel::BuildPages();
+  BuildProjectionPage();
+}
+
+void TYRNFilePropertiesPanel::BuildProjectionPage() {
+  auto* file = dynamic_cast<TYRNFile*>(subject);
+  TYRNGeoref* original = file ? file->GetGeorefRef() : nullptr;
+  const int editable = IsWritableFile() && driverRecord && driverRecord->ProjectionIO;
+  AddProjectionPage(original, editable ? kGeoEditRotation : kGeoEditReadOnly, "TYRNFilePropertiesPanel",
+                    "Vezide_Rozezi|Gateway_File_Properties_Panel");
+}
+
 void TYRNFilePropertiesPanel::Apply() {
   TYRNGatewayPropertiesPanel::Apply();
   FMFileManager* files = GetProjectFileManager();
   const char* held = files && fileId >= 0 ? files->GetFileName(fileId) : nullptr;
   if (held && fileName != held) files->SetFileName(fileId, fileName.c_str());
+  // Written on every Apply, edited or not: the copy is what the page shows.
+  TYRNFile* file = georefCopy ? fp2TYRNFile(subject->GetFilePointer()) : nullptr;
+  if (file && IsWritableFile()) file->SetGeoref(georefCopy);
 }
 
 TYRNImageLayerPropertiesPanel::TYRNImageLayerPropertiesPanel(TYRNLayer* channel, const char* title)
@@ -807,12 +895,45 @@ TYRNVectorLayerPropertiesPanel::TYRNVectorLayerPropertiesPanel(TYRNLayer* vector
   BuildPages();
 }
 
+void TYRNVectorLayerPropertiesPanel::BuildPages() {
+  TYRNGatewayPropertiesPanel::BuildPages();
+  BuildProjectionPage();
+  tabControl->AddCallback(YXTTabSelectEvent::Code, TabSelectedCB, EvUrgent, this, nullptr);
+}
+
 void TYRNVectorLayerPropertiesPanel::BuildGeneralPage() {
   TYRNGatewayPropertiesPanel::BuildGeneralPage();
   helpTopics.Add("TYRNVectorLayerPropertiesPanel", NLSLookup("@@General"),
                  "Vezide_Rozezi|Gateway_Vector_Layer_Properties_Panel");
   layerTypeInfo = AddGeneralRow("LayerTypeHeadL", "@DataTypeL:Data Type:", "LayerTypeInfoL");
   shapeCountInfo = AddGeneralRow("EntityCountHeadL", "@ShpCount:Shape Count:", "EntityCountInfoL");
+  nodeRefInfo =
+      AddGeneralRow("NodeRefHeadL", "@NodeLayerReference:Node Layer Reference:", "NodeRefInfoL", &nodeRefHead, 0);
+  arcRefInfo = AddGeneralRow("ArcRefHeadL", "@LineLayerReference:Line Layer Reference:", "ArcRefInfoL", &arcRefHead, 0);
+  areaRefInfo =
+      AddGeneralRow("AreaRefHeadL", "@PolygonLayerReference:Polygon Layer Reference:", "AreaRefInfoL", &areaRefHead, 0);
+  GDBLayer_t* layer = IMPWithoutFatal([&] { return GDBGetLayer(subject->GetFilePointer(), subject->GetIndex()); });
+  const unsigned type = layer ? IMPWithoutFatal([&] { return GDBGetLayerType(layer, 0); }) : 0;
+  topological = type >= GDB_TOPO_ARCS && type <= GDB_TOPO_NODES ? 1 : 0;
+  if (topological) {
+    IMPWithoutFatal([&] {
+      return GDBLinkTopoLayers(type == GDB_TOPO_ARCS ? layer : nullptr, type == GDB_TOPO_NODES ? layer : nullptr,
+                               type == GDB_TOPO_AREAS ? layer : nullptr);
+    });
+    const GDBTopoLink* link = layer->psTopo;
+    const struct {
+      GDBLayer_t* member;
+      WUXLabel* head;
+      WUXLabel* info;
+    } rows[] = {{link ? link->psNodeLayer : nullptr, nodeRefHead, nodeRefInfo},
+                {link ? link->psArcLayer : nullptr, arcRefHead, arcRefInfo},
+                {link ? link->psAreaLayer : nullptr, areaRefHead, areaRefInfo}};
+    for (const auto& row : rows) {
+      if (!row.member || row.member == layer) continue;
+      gridElements.push_back(row.head);
+      gridElements.push_back(row.info);
+    }
+  }
   ArrangeGeneralPage();
 }
 
@@ -824,6 +945,68 @@ void TYRNVectorLayerPropertiesPanel::FillGeneralPage() {
   SetInfo(shapeCountInfo, text);
   const char* type = layer ? GDBGetLayerTypeName(layer) : nullptr;
   SetInfo(layerTypeInfo, type ? type : kNotApplicable);
+  const unsigned kind = layer ? IMPWithoutFatal([&] { return GDBGetLayerType(layer, 0); }) : 0;
+  const struct {
+    WUXLabel* head;
+    WUXLabel* info;
+    const char* entry;
+    bool shown;
+  } rows[] = {{nodeRefHead, nodeRefInfo, "NODE_REF", kind == GDB_TOPO_ARCS || kind == GDB_TOPO_AREAS},
+              {arcRefHead, arcRefInfo, "ARC_REF", kind == GDB_TOPO_AREAS || kind == GDB_TOPO_NODES},
+              {areaRefHead, areaRefInfo, "AREA_REF", kind == GDB_TOPO_ARCS || kind == GDB_TOPO_NODES}};
+  for (const auto& row : rows) {
+    if (row.shown) {
+      FillReferenceRow(row.head, row.info, row.entry);
+    } else {
+      row.head->SetVisible(0);
+      row.info->SetVisible(0);
+    }
+  }
+}
+
+void TYRNVectorLayerPropertiesPanel::FillReferenceRow(WUXLabel* head, WUXLabel* info, const char* entry) {
+  FILE* fp = subject->GetFilePointer();
+  const char* text =
+      IMPWithoutFatal([&] { return GDBFetchMetaDataEntry(fp, kVectorSegment, subject->GetIndex(), entry); });
+  GDBLRef* ref = text ? IMPWithoutFatal([&] { return GDBParseREF(fp, text); }) : nullptr;
+  if (!ref) {
+    head->SetVisible(0);
+    info->SetVisible(0);
+    return;
+  }
+  FMFileManager* files = GetProjectFileManager();
+  const int id = files ? files->GetFileIdOfHandle(fp) : -1;
+  FMLayerInfo* found = id >= 0 ? files->FindLayer(id, kVectorSegment, ref->number) : nullptr;
+  const char* description = found ? found->GetFullDescription() : nullptr;
+  SetInfo(info, description ? description : kNotApplicable);
+  GDBDestroyLRef(ref);
+}
+
+void TYRNVectorLayerPropertiesPanel::TabSelectedCB(XOMEvent* event) {
+  static_cast<TYRNVectorLayerPropertiesPanel*>(event->GetTarget())->OnTabSelected();
+}
+
+void TYRNVectorLayerPropertiesPanel::OnTabSelected() {
+  if (!tabControl || tabControl->GetSelectedTabIndex() != 0 || topological) return;
+  for (WUXLabel* label : {nodeRefHead, nodeRefInfo, arcRefHead, arcRefInfo, areaRefHead, areaRefInfo})
+    if (label) label->SetVisible(0);
+}
+
+void TYRNVectorLayerPropertiesPanel::BuildProjectionPage() {
+  auto* vector = dynamic_cast<TYRNVectorLayer*>(subject);
+  TYRNGeoref* original = vector ? vector->GetGeorefRef() : nullptr;
+  AddProjectionPage(original, IsWritableFile() ? kGeoEditNoBounds : kGeoEditNoBounds | kGeoEditReadOnly,
+                    "TYRNVectorLayerPropertiesPanel", "Vezide_Rozezi|Gateway_Vector_Layer_Properties_Panel");
+}
+
+void TYRNVectorLayerPropertiesPanel::Apply() {
+  TYRNGatewayPropertiesPanel::Apply();
+  if (!georefCopy || !IsWritableFile()) return;
+  GDBLayer_t* layer = IMPWithoutFatal([&] { return GDBGetLayer(subject->GetFilePointer(), subject->GetIndex()); });
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  georefCopy->GetProjectionRef(&projection);
+  if (layer) IMPWithoutFatal([&] { return GDBSetProjectionInfo(layer, &projection); });
 }
 
 TYRNGCPLayerPropertiesPanel::TYRNGCPLayerPropertiesPanel(TYRNLayer* gcps, const char* title)

@@ -1,7 +1,8 @@
 // The properties panel of a data file or of one of its layers (an image
 // channel or a segment): the General page of facts and the editable
-// description and vector segment name, the History page and the editable
-// MetaData page, one panel per object as its child "Properties".
+// description and vector segment name, the History page, the editable
+// MetaData page and, for files and vector segments, the Projection page;
+// one panel per object as its child "Properties".
 #pragma once
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "cv/mapmodel/panel.h"
 #include "platform/export/zyqapi.h"
 
+class TYRNGeoref;
 class TYRNLayer;
 class WUXArea;
 class WUXButton;
@@ -20,6 +22,7 @@ class WUXLabel;
 class WUXTextField;
 class XOMEvent;
 class YXTTabControl;
+class YXTGeoEdit;
 class YXTTable;
 struct GDBInfo_s;
 
@@ -65,17 +68,28 @@ class ZYQ_API TYRNGatewayPropertiesPanel : public TYRNPropertiesPanel {
   const HelpTopicTable& GetHelpTopics() const { return helpTopics; }
   // The text a label or field of the panel shows, "" when it has none.
   std::string TextOf(const char* elementName) const;
+  // The Projection page's editor and the copy it edits (file and vector
+  // panels only).
+  YXTGeoEdit* GetGeorefEditor() const { return georefEditor; }
+  TYRNGeoref* GetGeorefCopy() const { return georefCopy; }
 
  protected:
   TYRNGatewayPropertiesPanel(TYRNLayer* subject, const char* title, const char* helpTopic);
   // A row of the General page: the head label with its text and a value
-  // label 50 characters wide, both joined to the page's grid.
-  WUXLabel* AddGeneralRow(const char* headName, const char* headText, const char* valueName);
+  // label 50 characters wide, both joined to the page's grid unless join
+  // is 0. The head label is stored in *head when asked for.
+  WUXLabel* AddGeneralRow(const char* headName, const char* headText, const char* valueName, WUXLabel** head = nullptr,
+                          int join = 1);
   // Lays the General page's rows out again in two columns.
   void ArrangeGeneralPage();
   void SetInfo(WUXLabel* label, const char* text);
   int IsWritableFile() const;
   int IsNativeFile() const;
+  // The Projection page: the georeferencing editor on a copy of the
+  // object's georeferencing, which follows the object until the user edits
+  // it and which Apply writes back.
+  void AddProjectionPage(TYRNGeoref* original, int editorFlags, const char* helpOwnerName, const char* helpTopic);
+  void OnGeorefChanged(XOMEvent* event);
 
   TYRNLayer* subject = nullptr;
   GDBInfo_s* driverRecord = nullptr;
@@ -102,8 +116,15 @@ class ZYQ_API TYRNGatewayPropertiesPanel : public TYRNPropertiesPanel {
   WUXButton* addButton = nullptr;
   WUXButton* deleteButton = nullptr;
   WUXButton* deleteAllButton = nullptr;
+  WUXArea* projectionPage = nullptr;
+  YXTGeoEdit* georefEditor = nullptr;
+  TYRNGeoref* georefCopy = nullptr;
+  TYRNGeoref* watchedGeoref = nullptr;
 
  private:
+  void ForgetProjectionPage();
+  static void GeorefChangedCB(XOMEvent* event);
+  static void GeorefGoneCB(XOMEvent* event);
   void BuildHistoryPage();
   void BuildMetaDataPage();
   void SetMetaDataRow(int row, const char* name, const char* value, int editable);
@@ -119,8 +140,10 @@ class ZYQ_API TYRNFilePropertiesPanel : public TYRNGatewayPropertiesPanel {
   TYRNFilePropertiesPanel(TYRNLayer* file, const char* title);
   const char* GetClassName() const override { return "TYRNFilePropertiesPanel"; }
   void Apply() override;
+  void BuildPages() override;
   void BuildGeneralPage() override;
   void FillGeneralPage() override;
+  virtual void BuildProjectionPage();
 
  private:
   int fileId = -1;
@@ -165,12 +188,31 @@ class ZYQ_API TYRNVectorLayerPropertiesPanel : public TYRNGatewayPropertiesPanel
  public:
   TYRNVectorLayerPropertiesPanel(TYRNLayer* vector, const char* title);
   const char* GetClassName() const override { return "TYRNVectorLayerPropertiesPanel"; }
+  void Apply() override;
+  void BuildPages() override;
   void BuildGeneralPage() override;
   void FillGeneralPage() override;
+  virtual void BuildProjectionPage();
+  // Back on the General tab the reference rows of a segment outside a
+  // topology stay hidden.
+  void OnTabSelected();
+  int IsTopological() const { return topological; }
 
  private:
+  static void TabSelectedCB(XOMEvent* event);
+  // Shows the full description of the segment the entry refers to, or
+  // hides the row when the segment has no such entry.
+  void FillReferenceRow(WUXLabel* head, WUXLabel* info, const char* entry);
+
+  int topological = 0;
   WUXLabel* layerTypeInfo = nullptr;
   WUXLabel* shapeCountInfo = nullptr;
+  WUXLabel* nodeRefHead = nullptr;
+  WUXLabel* nodeRefInfo = nullptr;
+  WUXLabel* arcRefHead = nullptr;
+  WUXLabel* arcRefInfo = nullptr;
+  WUXLabel* areaRefHead = nullptr;
+  WUXLabel* areaRefInfo = nullptr;
 };
 
 class ZYQ_API TYRNGCPLayerPropertiesPanel : public TYRNGatewayPropertiesPanel {

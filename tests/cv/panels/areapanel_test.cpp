@@ -8,6 +8,7 @@
 #include "base/xom/events.h"
 #include "cv/app/mapevents.h"
 #include "cv/mapmodel/maparea.h"
+#include "gearkit/yxtgeoedit.h"
 #include "layerpanelfixture.h"
 #include "wux/button.h"
 #include "wux/events.h"
@@ -195,6 +196,34 @@ TEST(AreaPanel, TheClipEditorOpensOnceAndADefinedRegionLeavesClippingOff) {
     EXPECT_FALSE(area->IsClippingEnable());
     panel->DestroyNow();
     AreaPanelSetHooks(nullptr);
+    programstart::Settle();
+  });
+}
+
+// The Projection/Extents page holds the georeferencing editor on the
+// panel's copy: a corner typed there moves the area's ground extents on
+// Apply, not before.
+TEST(AreaPanel, ACornerTypedInTheEditorMovesTheAreaOnApply) {
+  IN_FRESH_PROCESS([] {
+    Scene scene;
+    ASSERT_TRUE(scene.Start());
+    TYRNMapArea* area = scene.rgb->GetArea();
+    AreaPropertiesPanel* panel = ShowAreaPropertiesPanel(area, nullptr, nullptr, nullptr);
+    ASSERT_NE(panel, nullptr);
+    auto* editor = Widget<YXTGeoEdit>(panel, "GeoEditGE");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Find(panel->GetWindow(), "GESystemMenu")->IsSensitive(), 0) << "the area's system is fixed here";
+    const ANCRect before = area->GetGroundRect();
+    const std::string typed = std::to_string(static_cast<int>(before.x0) - 4);
+    Type(panel, "GEULXTF", typed.c_str());
+    programstart::Settle();
+    EXPECT_DOUBLE_EQ(area->GetGroundRect().x0, before.x0) << "the area changes on Apply only";
+    Press(panel, "PropApplyB");
+    programstart::Settle();
+    const ANCRect after = area->GetGroundRect();
+    EXPECT_NEAR(after.x0, before.x0 - 4, 1e-6);
+    EXPECT_NEAR(after.x1, before.x1, 1e-6) << "the other corner stays";
+    panel->DestroyNow();
     programstart::Settle();
   });
 }

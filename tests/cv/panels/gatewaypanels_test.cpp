@@ -10,20 +10,31 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "cv/mapmodel/filemanager.h"
+#include "gearkit/geoedit.h"
+#include "gearkit/legacygeoref.h"
+#include "gearkit/yxtgeoedit.h"
 #include "layerpanelfixture.h"
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/label.h"
 #include "wux/window.h"
+#include "wux/yxt/yxttabcontrol.h"
 #include "wux/yxt/yxttable.h"
 
 namespace gatewaypanels_test {
@@ -253,6 +264,154 @@ TEST(GatewayPanels, AChannelsOverviewsReadAsFractions) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->TextOf("OverviewInfoL"), "1/2 1/4 1/8 ");
     EXPECT_EQ(panel->TextOf("RasterSizeInfoL"), "64P by 64L");
+    panel->DestroyNow();
+    programstart::Settle();
+  });
+}
+
+// The file's Projection page edits a copy: a change made elsewhere while
+// the panel is open replaces what it shows, a typed corner marks the panel
+// changed without touching the file, and Apply writes the corner into the
+// file, where a fresh open and gdalinfo find it.
+TEST(GatewayPanels, TheFilesProjectionPageWritesTheTypedCornerOnApply) {
+  IN_FRESH_PROCESS([] {
+    Scene scene;
+    ASSERT_TRUE(scene.Start());
+    const std::string path = scene.dir.file("scene.hdr");
+    FILE* made = GDBCreate(NVI_FORMAT, path.c_str(), 16, 12, 1, 1, "");
+    ASSERT_NE(made, nullptr);
+    GDBClose(made);
+    const int id = scene.files->OpenFile(path.c_str(), "r+");
+    ASSERT_GE(id, 0);
+    TYRNFile* file = fp2TYRNFile(scene.files->GetFileHandle(id));
+    ASSERT_NE(file, nullptr);
+    Georef_t utm;
+    SetGeorefUnits(&utm, "UTM    11 S D000", nullptr);
+    GeorefSetTransform(&utm, 500000, 30, 4000000, -30, 0, 0, 0);
+    utm.CopyToTYRNGeoref(file->GetGeorefRef());
+    ShowPropertiesPanel(file);
+    TYRNGatewayPropertiesPanel* panel = PanelOf(file);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetGeorefEditor(), nullptr);
+    EXPECT_EQ(panel->GetHelpTopics().Lookup("TYRNFilePropertiesPanel", "Projection"),
+              "Vezide_Rozezi|Gateway_File_Properties_Panel|Projection");
+    EXPECT_NE(Find(panel->GetWindow(), "GELDescRotTF"), nullptr) << "a writable file's editor offers the rotation";
+    EXPECT_EQ(panel->TextOf("GEULXTF").rfind("500000", 0), 0u) << panel->TextOf("GEULXTF");
+
+    GeorefSetTransform(&utm, 400000, 30, 4000000, -30, 0, 0, 0);
+    utm.CopyToTYRNGeoref(file->GetGeorefRef());
+    programstart::Settle();
+    EXPECT_TRUE(EqualsTYRNGeoref(panel->GetGeorefEditor()->GetGeorefRecord(), file->GetGeorefRef()));
+    EXPECT_EQ(panel->TextOf("GEULXTF").rfind("400000", 0), 0u) << panel->TextOf("GEULXTF");
+    EXPECT_EQ(panel->IsModified(), 0) << "a change made elsewhere is not the user's edit";
+
+    auto* corner = dynamic_cast<WUXTextField*>(Find(panel->GetWindow(), "GEULXTF"));
+    ASSERT_NE(corner, nullptr);
+    corner->SetText("400240", 1);
+    programstart::Settle();
+    EXPECT_EQ(panel->IsModified(), 1);
+    double a = 0, b = 0, x0 = 0, d = 0, e = 0, y0 = 0;
+    file->GetGeorefRef()->GetAffineTransformRef()->GetTransform(&a, &b, &x0, &d, &e, &y0);
+    EXPECT_DOUBLE_EQ(x0, 400000) << "the file changes on Apply only";
+    Press(panel, "ApplyB");
+    file->GetGeorefRef()->GetAffineTransformRef()->GetTransform(&a, &b, &x0, &d, &e, &y0);
+    // The lower right corner stays where it was: 16 pixels now span 240 m.
+    EXPECT_NEAR(x0, 400240, 1e-6);
+    EXPECT_NEAR(a, 15, 1e-9);
+    EXPECT_NEAR(y0, 4000000, 1e-6);
+    EXPECT_NEAR(e, -30, 1e-9);
+    panel->DestroyNow();
+    programstart::Settle();
+
+    ASSERT_EQ(scene.files->CloseFile(id, 1), 1);
+    FILE* again = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(again, nullptr);
+    char geosys[64] = {};
+    double ulx = 0, width = 0, uly = 0, height = 0;
+    GDBGeorefIO(again, 0, geosys, &ulx, &width, &uly, &height);
+    GDBClose(again);
+    EXPECT_EQ(std::string(geosys).rfind("UTM", 0), 0u) << geosys;
+    EXPECT_NEAR(ulx, 400240, 1e-6);
+    EXPECT_NEAR(width, 15, 1e-9);
+    EXPECT_NEAR(uly, 4000000, 1e-6);
+    int status = 0;
+    const std::string info = CommandOutput("gdalinfo " + ShellWord(scene.dir.file("scene")) + " 2>&1", &status);
+    if (status == 127) {
+      std::fprintf(stderr, "gdalinfo is not installed: the outside check is left out\n");
+    } else {
+      EXPECT_NE(info.find("Origin = (400240.000000000000000,4000000.000000000000000)"), std::string::npos) << info;
+      EXPECT_NE(info.find("Pixel Size = (15.000000000000000,-30.000000000000000)"), std::string::npos) << info;
+    }
+  });
+}
+
+// A topological polygon segment shows the node segment it refers to and,
+// its "ARC_REF" entry gone, hides the line and polygon rows; a plain
+// segment shows neither, also after the General tab is chosen again.
+TEST(GatewayPanels, AVectorSegmentShowsTheTopologyItRefersTo) {
+  IN_FRESH_PROCESS([] {
+    Scene scene;
+    ASSERT_TRUE(scene.Start());
+    const std::string path = scene.dir.file("topology.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* arcs = GDBCreateTopoLayers(fp, "", 1, "", 1, "");
+    ASSERT_NE(arcs, nullptr);
+    GDBLayer_t *found = nullptr, *nodes = nullptr, *areas = nullptr;
+    ASSERT_EQ(GDBGetTopoLayers(arcs, &found, &nodes, &areas), 1);
+    const int nodeSegment = GDBLayer2Segment(nodes), areaSegment = GDBLayer2Segment(areas);
+    ASSERT_NE(GDBFetchMetaDataEntry(fp, 116, areaSegment, "NODE_REF"), nullptr);
+    GDBSetMetaDataEntry(fp, 116, areaSegment, "ARC_REF", nullptr);
+    GDBClose(fp);
+    const int id = scene.files->OpenFile(path.c_str(), "r+");
+    ASSERT_GE(id, 0);
+    TYRNFile* file = fp2TYRNFile(scene.files->GetFileHandle(id));
+    ASSERT_NE(file, nullptr);
+
+    TYRNLayer* polygons = file->GetLayerRef(116, areaSegment);
+    ASSERT_NE(polygons, nullptr);
+    ShowPropertiesPanel(polygons);
+    auto* panel = dynamic_cast<TYRNVectorLayerPropertiesPanel*>(PanelOf(polygons));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->IsTopological(), 1);
+    const auto shown = [&](const char* name) {
+      WUXElement* element = Find(panel->GetWindow(), name);
+      return element && element->IsVisible();
+    };
+    FMLayerInfo* nodeInfo = scene.files->FindLayer(id, 116, nodeSegment);
+    ASSERT_NE(nodeInfo, nullptr);
+    EXPECT_TRUE(shown("NodeRefHeadL"));
+    EXPECT_EQ(panel->TextOf("NodeRefInfoL"), nodeInfo->GetFullDescription());
+    for (const char* hidden : {"ArcRefHeadL", "ArcRefInfoL", "AreaRefHeadL", "AreaRefInfoL"})
+      EXPECT_FALSE(shown(hidden)) << hidden;
+    EXPECT_NE(Find(panel->GetWindow(), "GESystemTF"), nullptr);
+    EXPECT_EQ(Find(panel->GetWindow(), "GEULXTF"), nullptr) << "a segment's editor shows its system alone";
+    panel->DestroyNow();
+
+    TYRNLayer* roads = fp2TYRNFile(scene.second)->GetLayerRef(116, scene.vectorSegment);
+    ShowPropertiesPanel(roads);
+    panel = dynamic_cast<TYRNVectorLayerPropertiesPanel*>(PanelOf(roads));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->IsTopological(), 0);
+    panel->GetTabControl()->SelectTab(3);
+    panel->GetTabControl()->SelectTab(0);
+    programstart::Settle();
+    EXPECT_TRUE(shown("LayerTypeHeadL") && shown("EntityCountHeadL"));
+    for (const char* hidden : {"NodeRefHeadL", "NodeRefInfoL", "ArcRefHeadL", "ArcRefInfoL", "AreaRefHeadL"})
+      EXPECT_FALSE(shown(hidden)) << hidden;
+    EXPECT_EQ(panel->GetHelpTopics().Lookup("TYRNVectorLayerPropertiesPanel", "Projection"),
+              "Vezide_Rozezi|Gateway_Vector_Layer_Properties_Panel|Projection");
+    // A system typed on the Projection page reaches the segment on Apply.
+    auto* system = dynamic_cast<WUXTextField*>(Find(panel->GetWindow(), "GESystemTF"));
+    ASSERT_NE(system, nullptr);
+    system->SetText("UTM    11 S D000", 1);
+    programstart::Settle();
+    EXPECT_EQ(panel->IsModified(), 1);
+    Press(panel, "ApplyB");
+    ProjInfo_t stored;
+    InitProjInfo(&stored, 0);
+    GDBGetProjectionInfo(GDBGetLayer(scene.second, scene.vectorSegment), &stored);
+    EXPECT_EQ(std::string(stored.geosys).rfind("UTM", 0), 0u) << stored.geosys;
     panel->DestroyNow();
     programstart::Settle();
   });

@@ -76,35 +76,46 @@ bool Sensitive(const char* menu, const char* item) {
       false);
 }
 
+// The program started on an image with the three points of WritePoints
+// shown in its map from the file opened in the mode, and the layer's
+// attribute window open on the screen (gWindow); null on failure.
+TYRNMapVectorLayer* StartOnPoints(TempDir* dir, const char* mode, std::string* pointsPath) {
+  const std::string image = dir->file("scene.zyq");
+  ALLRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, image.c_str(), 32, 32, 1, 1, "BAND");
+  if (!fp) return nullptr;
+  GDBClose(fp);
+  *pointsPath = dir->file("points.shp");
+  const int segment = WritePoints(*pointsPath);
+  if (segment <= 0 || !programstart::StartLikeTheProgram(*dir, "DefaultEnhancement: 1\n", image) ||
+      !programstart::ShownRGBLayer())
+    return nullptr;
+  TYRNMap* map = ViewerCurrentMap();
+  if (!map) return nullptr;
+  TYRNProject* project = dynamic_cast<TYRNProject*>(GetTKVApp()->GetProject(0));
+  auto* layer =
+      new TYRNMapVectorLayer(project->GetFileManager()->OpenFile(pointsPath->c_str(), mode), segment, nullptr, 0);
+  map->AddLayer(layer, map->GetCurrentArea(), 0, 0, 1);
+  if (!programstart::PumpUntil([] { return true; })) return nullptr;
+  FindAction("SpreadSheet")->Invoke(layer, 0, nullptr);
+  if (!programstart::PumpUntil([&] {
+        gWindow = YXTSSWindow::FindForMapLayer(layer);
+        return gWindow && NWTestNativeWindow(static_cast<NWHWND>(gWindow->GetNTVElement())) != 0;
+      }))
+    return nullptr;
+  programstart::Settle();
+  gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
+  return layer;
+}
+
 TEST(SpreadsheetMenusOnX, ADeletedRecordIsGoneFromTheSavedShapefile) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs ogrinfo (gdal-bin)";
   IN_FRESH_PROCESS([] {
     auto* dir = new TempDir();  // the program keeps its files for the process
-    const std::string image = dir->file("scene.zyq");
-    ALLRegister();
-    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, image.c_str(), 32, 32, 1, 1, "BAND");
-    ASSERT_NE(fp, nullptr);
-    GDBClose(fp);
-    const std::string points = dir->file("points.shp");
-    const int segment = WritePoints(points);
-    ASSERT_GT(segment, 0);
-    ASSERT_TRUE(programstart::StartLikeTheProgram(*dir, "DefaultEnhancement: 1\n", image));
-    ASSERT_NE(programstart::ShownRGBLayer(), nullptr);
-    TYRNMap* map = ViewerCurrentMap();
-    ASSERT_NE(map, nullptr);
-    TYRNProject* project = dynamic_cast<TYRNProject*>(GetTKVApp()->GetProject(0));
-    auto* layer =
-        new TYRNMapVectorLayer(project->GetFileManager()->OpenFile(points.c_str(), "r+"), segment, nullptr, 0);
-    map->AddLayer(layer, map->GetCurrentArea(), 0, 0, 1);
-    ASSERT_TRUE(programstart::PumpUntil([] { return true; }));
-    FindAction("SpreadSheet")->Invoke(layer, 0, nullptr);
-    ASSERT_TRUE(programstart::PumpUntil([&] {
-      gWindow = YXTSSWindow::FindForMapLayer(layer);
-      return gWindow && NWTestNativeWindow(static_cast<NWHWND>(gWindow->GetNTVElement())) != 0;
-    }));
-    programstart::Settle();
-    gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
+    std::string points;
+    TYRNMapVectorLayer* layer = StartOnPoints(dir, "r+", &points);
+    ASSERT_NE(layer, nullptr);
     screenperson::WithPerson([&](const Person& p) {
       EXPECT_FALSE(Sensitive("LayerMI", "LM-SaveMI")) << "nothing changed yet";
       // The focus starts on the ShapeID column.
@@ -242,6 +253,31 @@ TEST(SpreadsheetMenusOnX, ToolsAreaNeighborsShowsTheNeighboursInAWindowOfTheirOw
           std::chrono::seconds(20)))
           << "no attribute window of the result";
       EXPECT_EQ(screenperson::OnProgramOr([&] { return GDBGetLayerSelectionCount(layer->GetGDBLayer()); }, -1), 2);
+    });
+  });
+}
+
+// Record > Query By > Example... opens the query-by-example window on the
+// layer; Tools > Table Joins... stays greyed while no table-join panel is
+// in the program.
+TEST(SpreadsheetMenusOnX, RecordQueryByExampleOpensItsWindow) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();  // the program keeps its files for the process
+    std::string points;
+    ASSERT_NE(StartOnPoints(dir, "r", &points), nullptr);
+    screenperson::WithPerson([&](const Person& p) {
+      EXPECT_FALSE(Sensitive("ToolsMI", "TableJoinSMI")) << "no table-join panel to open";
+      ASSERT_TRUE(onscreen::ChooseFromWindowMenu(
+          p, [] { return gWindow; }, "Record", std::vector<std::string>{"Query By", "Example..."}));
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] {
+            for (const auto& shown : p.Windows())
+              if (shown.title.find("Query by Example") != std::string::npos) return true;
+            return false;
+          },
+          std::chrono::seconds(20)))
+          << "no query-by-example window";
     });
   });
 }

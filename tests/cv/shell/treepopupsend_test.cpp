@@ -66,6 +66,8 @@
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewzoomer.h"
 #include "cv/viewer/wuxview.h"
+#include "gearkit/geoedit.h"
+#include "gearkit/yxtgeoedit.h"
 #include "programstart.h"
 #include "shapefilefixture.h"
 #include "testsupport.h"
@@ -970,6 +972,63 @@ TEST(TreePopupsOnX, TheFileRowsPropertiesShowTheFilesFacts) {
       EXPECT_NE(text("PathInfoL").find("scene.zyq"), std::string::npos) << text("PathInfoL");
       EXPECT_NE(text("DiskSizeInfoL").find(" bytes)"), std::string::npos) << text("DiskSizeInfoL");
       EXPECT_EQ(text("IntLeavTypeL"), "Band");
+      screenmenus::TakeDown(p, before);
+    });
+  });
+}
+
+// The same window's Projection tab, clicked: the georeferencing editor
+// comes up on the screen showing the file's own system.
+TEST(TreePopupsOnX, TheFilePropertiesProjectionTabShowsTheFilesGeoreferencing) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    WithPerson([](const Person& p) {
+      const std::vector<Shown> before = p.Windows();
+      ASSERT_TRUE(OpenMenu(p, "image file")) << "no menu opened";
+      ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("image file"); }, {"Properties..."}));
+      ASSERT_EQ(screenmenus::NewWindowTitle(p, before), "File Properties");
+      const auto panel = [] {
+        auto* row = dynamic_cast<TYRNFileNodeTI*>(RowOf("image file"));
+        TYRNFile* file = row ? row->GetFile() : nullptr;
+        return file ? dynamic_cast<TYRNGatewayPropertiesPanel*>(file->GetNamedChild("Properties")) : nullptr;
+      };
+      NWPoint tab{};
+      ASSERT_TRUE(Person::WaitUntil(
+          [&] {
+            return screenperson::OnProgramOr(
+                [&] {
+                  TYRNGatewayPropertiesPanel* shown = panel();
+                  YXTTabControl* tabs = shown ? shown->GetTabControl() : nullptr;
+                  return tabs && onscreen::TabOnScreen(tabs, 3, &tab);
+                },
+                false);
+          },
+          std::chrono::seconds(10)));
+      p.Click(tab.x, tab.y);
+      ASSERT_TRUE(Person::WaitUntil(
+          [&] {
+            return screenperson::OnProgramOr(
+                [&] {
+                  TYRNGatewayPropertiesPanel* shown = panel();
+                  NWPoint at{};
+                  return shown && shown->GetTabControl()->GetSelectedTabIndex() == 3 &&
+                         screenperson::ElementOnScreen(shown->GetGeorefEditor()->GetGeoInfo()->systemField, 4, 4, &at);
+                },
+                false);
+          },
+          std::chrono::seconds(10)))
+          << "the Projection tab did not come up";
+      EXPECT_TRUE(screenperson::OnProgramOr(
+          [&] {
+            TYRNGatewayPropertiesPanel* shown = panel();
+            auto* file = dynamic_cast<TYRNFile*>(shown ? shown->GetSubject() : nullptr);
+            return file && EqualsTYRNGeoref(shown->GetGeorefEditor()->GetGeorefRecord(), file->GetGeorefRef()) &&
+                   !shown->TextOf("GESystemTF").empty();
+          },
+          false))
+          << "the editor does not show the file's georeferencing";
       screenmenus::TakeDown(p, before);
     });
   });
