@@ -1,0 +1,382 @@
+// The Oracle plug-in's names, logons, statements and catalogue against a
+// PostgreSQL cluster with PostGIS that the program starts once, on a port
+// and socket of its own, with the shipped Oracle-style catalogue loaded.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
+#include "gdbfrmtsdyn/ora/orarecords.h"
+#include "testsupport.h"
+
+namespace oralink_test {
+
+const std::string kBin = "/usr/lib/postgresql/15/bin/";
+
+std::string Run(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  const int rc = pclose(p);
+  if (status) *status = rc;
+  return out;
+}
+
+// The cluster: users SCOTT (tables of the statement cases), CAT (a
+// catalogue of known tables and views) and NOBODY (no tables at all), each
+// with a schema of the user's name, in the database GIS.
+class Cluster {
+ public:
+  static Cluster& Get() {
+    static Cluster cluster;
+    return cluster;
+  }
+  const std::string& skipReason() const { return reason_; }
+  std::string Psql(const std::string& sql) {
+    const std::string file = dir_.file("statement.sql");
+    FILE* f = std::fopen(file.c_str(), "w");
+    std::fputs(sql.c_str(), f);
+    std::fclose(f);
+    return Run(AsOwner() + "env PGPASSWORD=owner " + kBin + "psql -X -q -A -t -v ON_ERROR_STOP=1 -h " +
+               ShellWord(dir_.path()) + " -p " + port_ + " -U postgres -d gis -f " + ShellWord(file));
+  }
+  void Stop() {
+    if (started_) Run(AsOwner() + kBin + "pg_ctl -D " + ShellWord(dir_.file("data")) + " -m fast -w stop");
+    started_ = false;
+  }
+  const std::string& socket() const { return dir_.path(); }
+  const std::string& port() const { return port_; }
+
+ private:
+  Cluster() : dir_("/tmp") {
+    if (access((kBin + "initdb").c_str(), X_OK) != 0) {
+      reason_ = "no PostgreSQL 15 server is installed";
+      return;
+    }
+    if (geteuid() == 0) {
+      // The server refuses to run as root: the postgres user owns it.
+      Run("chown postgres " + ShellWord(dir_.path()));
+      asOwner_ = "runuser -u postgres -- ";
+    }
+    port_ = std::to_string(20000 + getpid() % 20000);
+    const std::string pw = dir_.file("pw");
+    FILE* f = std::fopen(pw.c_str(), "w");
+    std::fputs("owner\n", f);
+    std::fclose(f);
+    if (geteuid() == 0) Run("chown postgres " + ShellWord(pw));
+    int rc = 0;
+    std::string out = Run(AsOwner() + kBin + "initdb -D " + ShellWord(dir_.file("data")) +
+                              " -U postgres -A scram-sha-256 --no-sync --pwfile=" + ShellWord(pw),
+                          &rc);
+    if (rc != 0) {
+      reason_ = "initdb failed: " + out;
+      return;
+    }
+    out =
+        Run(AsOwner() + kBin + "pg_ctl -D " + ShellWord(dir_.file("data")) + " -l " + ShellWord(dir_.file("log")) +
+                " -w -o \"-p " + port_ + " -k " + ShellWord(dir_.path()) + " -c listen_addresses= -c fsync=off\" start",
+            &rc);
+    if (rc != 0) {
+      reason_ = "the server did not start: " + out;
+      return;
+    }
+    started_ = true;
+    out = Run(AsOwner() + "env PGPASSWORD=owner " + kBin + "psql -X -q -h " + ShellWord(dir_.path()) + " -p " + port_ +
+                  " -U postgres -d postgres -c 'CREATE DATABASE gis'",
+              &rc);
+    if (rc == 0) out = Psql("CREATE EXTENSION postgis;");
+    if (out.find("ERROR") != std::string::npos) {
+      reason_ = "PostGIS is not available: " + out;
+      return;
+    }
+    out = Psql(ReadFile(ZYQ_ORA_COMPAT));
+    out += Psql(
+        "CREATE ROLE scott LOGIN PASSWORD 'TIGER'; CREATE SCHEMA scott AUTHORIZATION scott;"
+        "CREATE ROLE cat LOGIN PASSWORD 'SECRET'; CREATE SCHEMA cat AUTHORIZATION cat;"
+        "CREATE ROLE nobody LOGIN PASSWORD 'NONE'; CREATE SCHEMA nobody AUTHORIZATION nobody;"
+        "SET ROLE scott;"
+        "CREATE TABLE scott.roads (name varchar(20), shape mdsys.sdo_geometry, pic bytea);"
+        "INSERT INTO scott.roads VALUES ('Elm', 'SRID=4326;LINESTRING(1 2, 3 4)', '\\x00');"
+        "CREATE TABLE scott.counts (n integer);"
+        "SET ROLE cat;"
+        "CREATE TABLE cat.t (c1 mdsys.sdo_geometry, label varchar(10), c2 geometry);"
+        "CREATE TABLE cat.p (id numeric(10));"
+        "CREATE VIEW cat.v AS SELECT c1, label FROM cat.t;"
+        "CREATE VIEW cat.w AS SELECT id FROM cat.p;");
+    if (out.find("ERROR") != std::string::npos) reason_ = "the test database could not be made: " + out;
+  }
+  std::string AsOwner() const { return asOwner_; }
+
+  TempDir dir_;
+  std::string port_, reason_, asOwner_;
+  bool started_ = false;
+};
+
+class ClusterStop : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    _ORALogoffAll();
+    Cluster::Get().Stop();
+  }
+};
+const auto* const kStop = ::testing::AddGlobalTestEnvironment(new ClusterStop);
+
+// The cases that speak to the server: the libpq environment names the
+// cluster, the login values come from the names.
+class OraServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string& reason = Cluster::Get().skipReason();
+    if (!reason.empty()) GTEST_SKIP() << "Oracle plug-in cases skipped: " << reason;
+    host_ = std::make_unique<ScopedEnv>("PGHOST", Cluster::Get().socket().c_str());
+    port_ = std::make_unique<ScopedEnv>("PGPORT", Cluster::Get().port().c_str());
+  }
+  void TearDown() override {
+    for (ORAFile_t* f : files_) {
+      if (gORAFiles == f) gORAFiles = f->next;
+      _ORAFreeFile(f);
+    }
+  }
+  // The session of a name, null when the logon failed (its error trapped).
+  static ORASession_t* Session(const char* name) {
+    ORANameInfo_t* info = nullptr;
+    if (!_ORAParseName(name, &info)) return nullptr;
+    ORASession_t* s = nullptr;
+    IMPTrapCallBody([&] { s = _ORAGetSession(info); });
+    _ORAFreeName(info);
+    return s;
+  }
+  ORAFile_t* CurrentFile(const char* geometryColumn) {
+    ORAFile_t* f = _ORANewFile();
+    f->geometryColumn = strdup(geometryColumn);
+    f->next = gORAFiles;
+    gORAFiles = f;
+    files_.push_back(f);
+    return f;
+  }
+  std::unique_ptr<ScopedEnv> host_, port_;
+  std::vector<ORAFile_t*> files_;
+};
+
+struct Name {
+  std::unique_ptr<ORANameInfo_t, void (*)(ORANameInfo_t*)> info{nullptr, _ORAFreeName};
+  int ok = 0;
+  explicit Name(const char* text) {
+    ORANameInfo_t* i = nullptr;
+    ok = _ORAParseName(text, &i);
+    info.reset(i);
+  }
+};
+
+std::string Text(const char* s) { return s ? s : "(none)"; }
+
+std::string Fields(const ORANameInfo_t* i) {
+  return Text(i->user) + "|" + Text(i->password) + "|" + Text(i->database) + "|" + Text(i->table) + "|" +
+         Text(i->where) + "|" + Text(i->spatialColumn) + "|" + Text(i->georasterColumn) + "|" + Text(i->columns);
+}
+
+TEST(OraName, TokensAndEnvironmentFillTheRecord) {
+  ScopedEnv user("ORAUSER", "scott"), password("ORAPASSWD", "tiger"), database("ORADATABASE", "gis");
+  const struct {
+    const char* name;
+    const char* fields;
+  } cases[] = {
+      {"ORA:", "SCOTT|TIGER|GIS|(none)|(none)|(none)|(none)|(none)"},
+      {"ora:T=ROADS,U=SCOTT", "SCOTT|TIGER|GIS|ROADS|(none)|(none)|(none)|(none)"},
+      {"ORA:T=ROADS U=SCOTT", "SCOTT|TIGER|GIS|ROADS|(none)|(none)|(none)|(none)"},
+      {"ORA:U=a:D=orcl:t=roads:S=Geom", "A|TIGER|ORCL|ROADS|(none)|Geom|(none)|(none)"},
+      {"ORA:C=A,B", "SCOTT|TIGER|GIS|B|(none)|(none)|(none)|A"},
+      {"ORA:U=:roads:W=id>2", "SCOTT|TIGER|GIS|ROADS|id>2|(none)|(none)|(none)"},
+      {"ORA:T=A,,T=B::G=R", "SCOTT|TIGER|GIS|B|(none)|(none)|R|(none)"},
+  };
+  for (const auto& c : cases) {
+    Name n(c.name);
+    ASSERT_EQ(n.ok, 1) << c.name;
+    EXPECT_EQ(Fields(n.info.get()), c.fields) << c.name;
+  }
+  ScopedEnv none("ORAUSER", nullptr);
+  Name bare("ORA:");
+  EXPECT_STREQ(bare.info->user, "");
+}
+
+TEST(OraName, UnknownKeyIsRefusedWithError101) {
+  Name n("ORA:T=ROADS X=1");
+  EXPECT_EQ(n.ok, 0);
+  EXPECT_EQ(n.info, nullptr);
+  EXPECT_EQ(IMPErrno(), 101);
+  EXPECT_NE(std::strstr(IMPErrString(), "There is a wrong symbol used in the login call"), nullptr) << IMPErrString();
+}
+
+TEST(OraName, TableReferencesSplitAtThePoint) {
+  const struct {
+    const char* text;
+    const char* table;
+    const char* owner;
+  } cases[] = {{"ROADS", "ROADS", "(none)"}, {"O.T", "T", "O"}, {"ORA: O.T", "T", "O"}, {"A.B.C", "(none)", "(none)"}};
+  for (const auto& c : cases) {
+    char *table = nullptr, *owner = nullptr;
+    _ORASplitTableName(c.text, &table, &owner);
+    EXPECT_EQ(Text(table), c.table) << c.text;
+    EXPECT_EQ(Text(owner), c.owner) << c.text;
+    std::free(table);
+    std::free(owner);
+  }
+}
+
+TEST(OraName, DimensionArrayAndDimensionNames) {
+  const double extents[6] = {0, 0, 0, 100, 50, 0};
+  EXPECT_EQ(_ORADimArrayText(extents),
+            "MDSYS.SDO_DIM_ARRAY(MDSYS.SDO_DIM_ELEMENT('X',0.000000, 100.000000, 0.00000005), "
+            "MDSYS.SDO_DIM_ELEMENT('Y', 0.000000, 50.000000, 0.00000005))");
+  const struct {
+    const char* name;
+    int dimension;
+  } names[] = {{"long", 1}, {"Lat", 2}, {"X", 1}, {"latitude", 2}, {"z", 3}, {"EASTING", 0}};
+  for (const auto& n : names) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s", n.name);
+    EXPECT_EQ(_ORAGetLatOrLonString(text), n.dimension) << n.name;
+  }
+  EXPECT_EQ(_ORAGetLatOrLonString(nullptr), -1);
+}
+
+TEST_F(OraServer, WrongPasswordReportsTheServersMessage) {
+  EXPECT_EQ(Session("ORA:U=SCOTT:P=WRONG:D=GIS"), nullptr);
+  EXPECT_EQ(IMPErrno(), 101);
+  const std::string text = IMPErrString();
+  EXPECT_NE(text.find("Can not logon: wrong Usernane/Password... : "), std::string::npos) << text;
+  EXPECT_NE(text.find("password authentication failed"), std::string::npos) << text;
+  EXPECT_EQ(text.find("WRONG"), std::string::npos) << "the password is never shown: " << text;
+}
+
+TEST_F(OraServer, SessionsAreSharedByUserDatabaseAndPassword) {
+  ORASession_t* upper = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(upper, nullptr) << IMPErrString();
+  EXPECT_EQ(Session("ORA:u=scott,p=tiger,d=gis"), upper);
+  EXPECT_EQ(upper->spatialInstalled, 1);
+  EXPECT_STREQ(upper->user, "SCOTT");
+}
+
+TEST_F(OraServer, KindZeroRunsOnceAndReturnsItsStatus) {
+  ORASession_t* s = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  EXPECT_EQ(_ORAExecSQL(s, ORA_KIND_RUN, "DELETE FROM counts", 0, nullptr, 0, 0, 1, nullptr, nullptr, nullptr, 0),
+            OCI_SUCCESS);
+  EXPECT_EQ(
+      _ORAExecSQL(s, ORA_KIND_RUN, "INSERT INTO counts VALUES (7)", 0, nullptr, 0, 0, 1, nullptr, nullptr, nullptr, 0),
+      OCI_SUCCESS);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*), sum(n) FROM scott.counts;"), "1|7\n");
+  // A value with quotes and a semicolon goes in as a value.
+  const char* values[] = {"1); DROP TABLE counts; --"};
+  EXPECT_EQ(_ORAExecSQLBound(s, ORA_KIND_RUN, "INSERT INTO counts SELECT length(:1)", values, 1, 0, nullptr, 0, 0, 1,
+                             nullptr, nullptr, nullptr, 0),
+            OCI_SUCCESS);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*) FROM scott.counts;"), "2\n");
+  EXPECT_EQ(
+      _ORAExecSQL(s, ORA_KIND_RUN, "DELETE FROM no_such_table", 0, nullptr, 0, 0, 1, nullptr, nullptr, nullptr, 0),
+      OCI_ERROR);
+  EXPECT_EQ(IMPTrapCallBody([&] { _ORAReportError(s, "Failure in the case"); }), 0);
+  EXPECT_NE(std::strstr(IMPErrString(), "Failure in the case... : "), nullptr) << IMPErrString();
+  EXPECT_NE(std::strstr(IMPErrString(), "no_such_table"), nullptr) << IMPErrString();
+}
+
+TEST_F(OraServer, KindFourteenDefinesRowidColumnsAndTheGeometry) {
+  ORASession_t* s = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  ORAFile_t* file = CurrentFile("SHAPE");
+  char name[21], shape[21], pic[21];
+  ORAColumn_t columns[3];
+  columns[0].name = const_cast<char*>("NAME"), columns[0].type = 1, columns[0].width = 20, columns[0].value = name;
+  columns[1].name = const_cast<char*>("SHAPE"), columns[1].type = 108, columns[1].width = 20;
+  columns[1].typeName = const_cast<char*>("SDO_GEOMETRY"), columns[1].value = shape;
+  columns[2].name = const_cast<char*>("PIC"), columns[2].type = -1, columns[2].width = 20, columns[2].value = pic;
+  ORAColumn_t* pointers[3] = {&columns[0], &columns[1], &columns[2]};
+  ORATable_t table;
+  table.tableName = const_cast<char*>("ROADS");
+  table.columnCount = 3;
+  table.columns = pointers;
+  ASSERT_EQ(_ORAExecSQL(s, ORA_KIND_SELECT_ROWID, "SELECT ROWID, NAME, SHAPE, PIC FROM ROADS", 0, nullptr, 0, 0, 1,
+                        &table, nullptr, nullptr, 0),
+            OCI_SUCCESS)
+      << Cluster::Get().Psql("SELECT 1;");
+  const struct {
+    ub4 position;
+    sb4 size;
+    ub2 type;
+  } defines[] = {{1, 19, SQLT_STR}, {2, 21, SQLT_STR}, {3, 0, SQLT_NTY}, {4, -1, 0}};
+  for (const auto& d : defines) {
+    sb4 size = 0;
+    ub2 type = 0;
+    OCIDefineInfo(s->stmt, d.position, &size, &type);
+    EXPECT_EQ(size, d.size) << d.position;
+    EXPECT_EQ(type, d.type) << d.position;
+  }
+  // The note is cut to the column's buffer (width 20 and its end).
+  EXPECT_STREQ(pic, "Unsupported data typ");
+  EXPECT_STREQ(shape, "Spatial");
+  EXPECT_STREQ(name, "Elm");
+  EXPECT_STREQ(file->rowid, "(0,1)");
+  ASSERT_NE(file->geometryObject, nullptr);
+  const auto* geometry = static_cast<const OCIObjectValue*>(file->geometryObject);
+  EXPECT_FALSE(geometry->null);
+  EXPECT_EQ(geometry->text + "\n", Cluster::Get().Psql("SELECT shape FROM scott.roads;"));
+  EXPECT_EQ(_ORAFetch(s, 1), OCI_NO_DATA);
+}
+
+TEST_F(OraServer, CatalogueListsSpatialColumnsTablesAndViews) {
+  ORASession_t* nobody = Session("ORA:U=NOBODY:P=NONE:D=GIS");
+  ASSERT_NE(nobody, nullptr) << IMPErrString();
+  EXPECT_EQ(TakeList(_ORACatalogue(nobody)), std::vector<std::string>{""});
+
+  ORASession_t* s = Session("ORA:U=CAT:P=SECRET:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  std::vector<std::string> lines = TakeList(_ORACatalogue(s));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "");
+  // The rows of one pass come in the server's order: each entry carries its
+  // running number, the passes keep their order.
+  std::vector<std::string> bodies;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string prefix = std::to_string(i) + " [VEC]   ";
+    ASSERT_EQ(lines[i].compare(0, prefix.size(), prefix), 0) << lines[i];
+    bodies.push_back(lines[i].substr(prefix.size()));
+  }
+  std::sort(bodies.begin(), bodies.begin() + 2);
+  std::sort(bodies.begin() + 3, bodies.end());
+  EXPECT_EQ(bodies, (std::vector<std::string>{"CAT.T S=C1", "CAT.T S=C2", "CAT.P", "CAT.V S=C1", "CAT.W"}));
+}
+
+TEST_F(OraServer, TableProbeAndFieldNames) {
+  _ORALogoffAll();
+  EXPECT_EQ(ORAListFieldsNames("T"), nullptr) << "no probe has answered yet";
+  const struct {
+    const char* name;
+    int exists;
+  } cases[] = {{"ORA:U=CAT:P=SECRET:D=GIS:T=T", 1},
+               {"ORA:U=CAT:P=SECRET:D=GIS:T=V", 1},
+               {"ORA:U=CAT:P=SECRET:D=GIS", 1},
+               {"ORA:U=CAT:P=SECRET:D=GIS:T=NOSUCH", 0},
+               {"ORA:U=CAT:P=SECRET:D=GIS:T=ROADS", 0},
+               {"ORA:U=CAT:P=WRONG:D=GIS:T=T", 0},
+               {"ORA:U=CAT:P=SECRET:D=GIS:T=SCOTT.ROADS", 0}};
+  for (const auto& c : cases) EXPECT_EQ(ORATableExistsBody(c.name), c.exists) << c.name;
+  EXPECT_EQ(TakeList(ORAListFieldsNames("T")), (std::vector<std::string>{"C1", "LABEL", "C2"}));
+  EXPECT_EQ(TakeList(ORAListFieldsNames("CAT.P")), std::vector<std::string>{"ID"});
+  StringList none = ORAListFieldsNames("NOSUCH");
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(CountStringList(none), 0);
+  DestroyStringList(none);
+}
+
+}  // namespace oralink_test
