@@ -665,3 +665,71 @@ sword OCIDefineInfo(const OCIStmt* stmt, ub4 position, sb4* size, ub2* type) {
     }
   return OCI_NO_DATA;
 }
+
+namespace {
+
+// The items of the server's text of an array or a row: "{a,"b c"}" and
+// "(a,"b")" give a and b c, a and b; quotes and backslashes undone.
+std::vector<std::string> Items(const std::string& text, char open, char close) {
+  std::vector<std::string> items;
+  size_t i = text.find(open);
+  if (i == std::string::npos) return items;
+  ++i;
+  std::string item;
+  bool quoted = false, any = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '\\' && i + 1 < text.size())
+        item += text[++i];
+      else if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+        item += text[++i];
+      else if (c == '"')
+        quoted = false;
+      else
+        item += c;
+    } else if (c == '"') {
+      quoted = any = true;
+    } else if (c == ',' || c == close) {
+      if (any || !item.empty() || c == ',') items.push_back(item);
+      item.clear();
+      any = false;
+      if (c == close) break;
+    } else {
+      item += c;
+      any = true;
+    }
+  }
+  return items;
+}
+
+}  // namespace
+
+sword OCICollSize(OCIEnv*, OCIError* err, const OCIObjectValue* collection, sb4* size) {
+  if (!collection || !size) return OCI_INVALID_HANDLE;
+  if (collection->null) {
+    SetError(err, 1, "the collection is NULL");
+    return OCI_ERROR;
+  }
+  *size = static_cast<sb4>(Items(collection->text, '{', '}').size());
+  return OCI_SUCCESS;
+}
+
+sword OCICollGetElem(OCIEnv*, OCIError* err, const OCIObjectValue* collection, sb4 index, OCIDimElement* element) {
+  if (!collection || !element) return OCI_INVALID_HANDLE;
+  const std::vector<std::string> items = Items(collection->text, '{', '}');
+  if (collection->null || index < 0 || static_cast<size_t>(index) >= items.size()) {
+    SetError(err, 1, "no element at that index");
+    return OCI_ERROR;
+  }
+  const std::vector<std::string> parts = Items(items[static_cast<size_t>(index)], '(', ')');
+  if (parts.size() != 4) {
+    SetError(err, 1, "the element is not a dimension");
+    return OCI_ERROR;
+  }
+  element->name = parts[0];
+  element->lower = std::strtod(parts[1].c_str(), nullptr);
+  element->upper = std::strtod(parts[2].c_str(), nullptr);
+  element->tolerance = std::strtod(parts[3].c_str(), nullptr);
+  return OCI_SUCCESS;
+}

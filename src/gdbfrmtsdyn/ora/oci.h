@@ -130,3 +130,12 @@ sword OCIParamGet(const void* handle, ub4 type, OCIError* err, void** parameter,
 // position's buffer size and external type, -1 and 0 when the statement
 // has no define at that position.
 sword OCIDefineInfo(const OCIStmt* stmt, ub4 position, sb4* size, ub2* type);
+
+// Collections: the elements of a fetched dimension array (name, lower and
+// upper bound, tolerance).
+struct OCIDimElement {
+  std::string name;
+  double lower = 0, upper = 0, tolerance = 0;
+};
+sword OCICollSize(OCIEnv* env, OCIError* err, const OCIObjectValue* collection, sb4* size);
+sword OCICollGetElem(OCIEnv* env, OCIError* err, const OCIObjectValue* collection, sb4 index, OCIDimElement* element);

@@ -3,10 +3,21 @@
 // with its record; ORATableExists is its probe of table names.
 #include "gdbfrmtsdyn/ora/orarecords.h"
 
+namespace {
+
+// The Delete slot: the failure of a deletion is reported on its way.
+int DeleteTable(const char* path) {
+  ORADeleteTable(path);
+  return 1;
+}
+
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) GDBInfo_s* ORAFULLRegister(GDBInfo_s* record) {
   if (!record) return record;
   record->QuerySlotB = reinterpret_cast<GDBGenericSlot>(ORALayerList);
   record->ListFieldNames = ORAListFieldsNames;
+  record->Delete = DeleteTable;
   return record;
 }
 

@@ -177,3 +177,22 @@ int _ORACheckOraPackage(ORASession_t* session, const char* object);
 // The dimension array text of extents x min, y min, z min, x max, y max, z max.
 std::string _ORADimArrayText(const double extents[6]);
 int _ORAGetLatOrLonString(char* name);
+
+// A table reference as the server's quoted name: each part folded to
+// lower case, as the server folds names written without quotes.
+std::string _ORAQuoteName(const char* reference);
+char* _ORAValidateName(char* name, int limit, int* changed);
+int _ORAUpdateExtents(const GDBShape* shape);
+// Row checks and deletion under a condition whose values are bound at
+// :1, :2 ... (values, valueCount).
+int _ORAVerifyIfRecordIfIsInTable(ORASession_t* session, const char* column, const char* table, const char* condition,
+                                  const char* const* values, int valueCount);
+int ORADeleteRecord(ORASession_t* session, const char* table, const char* condition, const char* const* values,
+                    int valueCount);
+void ORADeleteTable(const char* name);
+int _ORAInsertRecordInTable(ORASession_t* session, ORATable_t* table, const char* view);
+int _ORAUpdateRecordInTable(ORASession_t* session, ORATable_t* table, const char* view);
+int _ORAGetSdoSrId(ORASession_t* session, const char* table, const char* owner);
+int _ORAGetZYQToSrId(ORASession_t* session, int srid, ProjInfo_t* projection);
+int _ORAGetSdoDimInfo(ORASession_t* session, const char* table, const char* owner, GDBVertex* minimum,
+                      GDBVertex* maximum);

@@ -380,3 +380,139 @@ TEST_F(OraServer, TableProbeAndFieldNames) {
 }
 
 }  // namespace oralink_test
+
+namespace oralink_test {
+
+ORAColumn_t Column(const char* name, int type, int width, int scale, void* value, int nullable = 1) {
+  ORAColumn_t c;
+  c.name = const_cast<char*>(name);
+  c.type = type;
+  c.width = width;
+  c.scale = scale;
+  c.value = value;
+  c.nullable = nullable;
+  return c;
+}
+
+TEST(OraColumns, ExternalTypesSizesAndCompleteRows) {
+  const struct {
+    int type, scale, fieldType, external, size;
+  } cases[] = {{2, 2, 2, SQLT_FLT, 8},   {2, 2, 1, SQLT_FLT, 4},   {2, 0, 4, SQLT_INT, 4}, {1, 0, 3, SQLT_STR, 21},
+               {12, 0, 3, SQLT_STR, 20}, {96, 0, 3, SQLT_AFC, 21}, {8, 0, 2, SQLT_LNG, 4}, {-1, 0, 3, -1, -1}};
+  for (const auto& c : cases) {
+    ORAColumn_t column = Column("C", c.type, 20, c.scale, nullptr);
+    EXPECT_EQ(_ORAExternalType(&column), c.external) << c.type << "," << c.scale;
+    EXPECT_EQ(_ORAValueSize(&column, c.fieldType), c.size) << c.type << "," << c.scale;
+  }
+  char empty[4] = "";
+  for (int nullable : {0, 1}) {
+    ORAColumn_t column = Column("NAME", 1, 3, 0, empty, nullable);
+    ORAColumn_t* pointers[] = {&column};
+    ORATable_t table;
+    table.columnCount = 1;
+    table.columns = pointers;
+    EXPECT_EQ(_ORARowIsComplete(&table), nullable);
+  }
+}
+
+TEST(OraColumns, ColumnNamesAreMadeSafeForNewTables) {
+  const struct {
+    const char* name;
+    const char* result;
+    int changed;
+  } cases[] = {{"select", "SELECT_", 1}, {"table", "TABLE_", 1},    {"Area", "AREA", 0}, {"x", "x", 0},
+               {"my.col", "my_col", 1},  {"9lives", "A_9lives", 1}, {"BN", "BN", 0},     {"2nd", "A_2nd", 1},
+               {"_x", "A__x", 1},        {"a-b", "a_b", 1},         {"!x", "A__x", 1}};
+  for (const auto& c : cases) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s", c.name);
+    int changed = 0;
+    char* result = _ORAValidateName(name, 30, &changed);
+    EXPECT_STREQ(result, c.result) << c.name;
+    EXPECT_EQ(changed, c.changed) << c.name;
+    EXPECT_EQ(result == name, c.changed == 0) << c.name;
+    if (result != name) std::free(result);
+  }
+}
+
+TEST(OraColumns, ExtentsGrowWithWrittenShapes) {
+  ORAFile_t* f = _ORANewFile();
+  f->next = gORAFiles;
+  gORAFiles = f;
+  GDBVertex first[] = {{1, 1, 0}, {2, 2, 0}}, second[] = {{0, 5, 0}};
+  GDBShape a{first, 2, nullptr}, b{second, 1, nullptr}, none{nullptr, 0, nullptr};
+  EXPECT_EQ(_ORAUpdateExtents(&a), 1);
+  EXPECT_EQ(_ORAUpdateExtents(&b), 1);
+  EXPECT_EQ(_ORAUpdateExtents(&none), 0);
+  EXPECT_EQ((std::vector<double>{f->extents[0], f->extents[1], f->extents[3], f->extents[4]}),
+            (std::vector<double>{0, 1, 2, 5}));
+  gORAFiles = f->next;
+  _ORAFreeFile(f);
+}
+
+TEST_F(OraServer, InsertAndUpdateBindEveryColumnButTheSkippedOnes) {
+  ORASession_t* s = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.parcels (id numeric(10), area numeric(10,2), name varchar(20));");
+  int32_t id = 3;
+  // Without a layer a NUMBER with decimals goes as 4 bytes.
+  float area = 12.5f;
+  char name[21] = "O'Hara; --";
+  ORAColumn_t columns[] = {Column("ID", 2, 10, 0, &id), Column("AREA", 2, 10, 2, &area),
+                           Column("NAME", 1, 20, 0, name)};
+  ORAColumn_t* pointers[] = {&columns[0], &columns[1], &columns[2]};
+  ORATable_t table;
+  table.columnCount = 3;
+  table.columns = pointers;
+  ASSERT_EQ(_ORAExecSQL(s, ORA_KIND_INSERT, "INSERT INTO parcels VALUES (:1, :2, :3)", 0, nullptr, 0, 0, 1, &table,
+                        nullptr, nullptr, 0),
+            OCI_SUCCESS);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT id, area, name FROM scott.parcels;"), "3|12.50|O'Hara; --\n");
+  columns[0].skip = 1;
+  area = 7.25f;
+  std::snprintf(name, sizeof name, "%s", "Oak");
+  ASSERT_EQ(_ORAExecSQL(s, ORA_KIND_UPDATE, "UPDATE parcels SET area = :1, name = :2 WHERE id = 3", 0, nullptr, 0, 0, 1,
+                        &table, nullptr, nullptr, 0),
+            OCI_SUCCESS);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT id, area, name FROM scott.parcels;"), "3|7.25|Oak\n");
+}
+
+TEST_F(OraServer, GeometryMetadataRowsSridsAndDeletion) {
+  ORASession_t* s = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  Cluster::Get().Psql("SET ROLE scott; CREATE TABLE scott.sites (geom mdsys.sdo_geometry);");
+  ORAFile_t* f = CurrentFile("GEOM");
+  ORATable_t table;
+  table.tableName = const_cast<char*>("SITES");
+  f->table = &table;
+  f->srid = 4326;
+  const double extents[6] = {0, 0, 0, 100, 50, 0};
+  std::copy(extents, extents + 6, f->extents);
+  ASSERT_EQ(_ORAInsertRecordInTable(s, &table, "USER_SDO_GEOM_METADATA"), 1) << IMPErrString();
+  f->extents[3] = 200;
+  ASSERT_EQ(_ORAUpdateRecordInTable(s, &table, "USER_SDO_GEOM_METADATA"), 1) << IMPErrString();
+  EXPECT_EQ(Cluster::Get().Psql("SELECT owner, table_name, column_name, diminfo, srid FROM all_sdo_geom_metadata;"),
+            "SCOTT|SITES|GEOM|{\"(X,0,200,5e-08)\",\"(Y,0,50,5e-08)\"}|4326\n");
+
+  f->srid = 0;
+  f->table = nullptr;
+  ASSERT_EQ(_ORAGetSdoSrId(s, "SITES", "SCOTT"), 1) << IMPErrString();
+  EXPECT_EQ(f->srid, 4326);
+  GDBVertex minimum{}, maximum{};
+  ASSERT_EQ(_ORAGetSdoDimInfo(s, "SITES", "SCOTT", &minimum, &maximum), 1) << IMPErrString();
+  EXPECT_EQ((std::vector<double>{minimum.x, minimum.y, maximum.x, maximum.y}), (std::vector<double>{0, 0, 200, 50}));
+  Cluster::Get().Psql(
+      "UPDATE mdsys.sdo_geom_metadata_table SET sdo_diminfo = mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('EASTING', 0, 1, 0.5), mdsys.sdo_dim_element('Y', 0, 1, 0.5));");
+  EXPECT_EQ(_ORAGetSdoDimInfo(s, "SITES", "SCOTT", &minimum, &maximum), 0);
+  EXPECT_EQ(_ORAGetSdoSrId(s, "ROADS", "SCOTT"), 0);
+  EXPECT_NE(std::strstr(IMPErrString(), "No srid info. in ALL_SDO_GEOM_METADATA _ORAGetSdoSrId "), nullptr)
+      << IMPErrString();
+
+  ORADeleteTable("ORA:U=SCOTT:P=TIGER:D=GIS:T=SITES");
+  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*) FROM all_sdo_geom_metadata; SELECT to_regclass('scott.sites');"),
+            "0\n\n");
+}
+
+}  // namespace oralink_test
