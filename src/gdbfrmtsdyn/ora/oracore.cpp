@@ -147,23 +147,8 @@ void FreeSession(ORASession_t* s) {
 }
 
 void ReleaseTables(ORASession_t* s) {
-  while (ORATableNode* node = s->tables) {
-    s->tables = node->next;
-    ORATable_t* t = node->table;
-    for (int i = 0; t && i < t->columnCount; ++i) {
-      std::free(t->columns[i]->name);
-      std::free(t->columns[i]->typeName);
-      delete t->columns[i];
-    }
-    if (t) {
-      std::free(t->columns);
-      std::free(t->dataSetName);
-      std::free(t->tableName);
-      delete t;
-    }
-    delete node;
-    --s->openedTables;
-  }
+  while (s->tables)
+    if (_ORAReleaseTable(s, s->tables->table)) break;
 }
 
 void LogoffAtExit() {

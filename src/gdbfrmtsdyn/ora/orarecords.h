@@ -196,3 +196,11 @@ int _ORAGetSdoSrId(ORASession_t* session, const char* table, const char* owner);
 int _ORAGetZYQToSrId(ORASession_t* session, int srid, ProjInfo_t* projection);
 int _ORAGetSdoDimInfo(ORASession_t* session, const char* table, const char* owner, GDBVertex* minimum,
                       GDBVertex* maximum);
+
+ORATable_t* _ORAGetTable(ORASession_t* session, const char* dataSetName, const char* reference,
+                         const char* spatialColumn, const char* georasterColumn, const char* columns);
+ORATable_t* ORAFetchSchema(ORASession_t* session, const char* dataSetName, const char* reference,
+                           const char* spatialColumn, const char* georasterColumn, const char* columns);
+int _ORAReleaseTable(ORASession_t* session, ORATable_t* table);
+int _ORAFieldType(ORATable_t* table, int index);
+void _ORANameLayer(GDBLayer_t* layer, const ORANameInfo_t* info);

@@ -516,3 +516,63 @@ TEST_F(OraServer, GeometryMetadataRowsSridsAndDeletion) {
 }
 
 }  // namespace oralink_test
+
+namespace oralink_test {
+
+TEST_F(OraServer, TablesAreDescribedOncePerNameAndMappedToFields) {
+  ORASession_t* s = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.kinds (n10 numeric(10), d102 numeric(10,2), n numeric, dt date,"
+      " shape mdsys.sdo_geometry, label varchar(30) NOT NULL);");
+  ORAFile_t* f = CurrentFile("SHAPE");
+  std::free(f->geometryColumn);
+  f->geometryColumn = nullptr;
+  ORATable_t* t = _ORAGetTable(s, "ORA:T=KINDS", "KINDS", nullptr, nullptr, nullptr);
+  ASSERT_NE(t, nullptr) << IMPErrString();
+  std::vector<std::string> described;
+  for (int i = 0; i < t->columnCount; ++i) {
+    const ORAColumn_t* c = t->columns[i];
+    described.push_back(std::string(c->name) + " " + std::to_string(c->type) + " " + std::to_string(c->width) + "." +
+                        std::to_string(c->scale) + " " + std::to_string(_ORAFieldType(t, i)) + " " +
+                        std::to_string(c->nullable) + " " + c->typeName);
+  }
+  EXPECT_EQ(described,
+            (std::vector<std::string>{"N10 2 10.0 4 1 ", "D102 2 10.2 2 1 ", "N 2 22.0 4 1 ", "DT 12 20.0 3 1 ",
+                                      "SHAPE 108 20.0 3 1 SDO_GEOMETRY", "LABEL 1 30.0 3 0 "}));
+  EXPECT_EQ(f->geometry, 1);
+  EXPECT_STREQ(f->geometryColumn, "SHAPE");
+  // One description per name: a second data set counts a reference.
+  EXPECT_EQ(_ORAGetTable(s, "ora:t=kinds", "KINDS", nullptr, nullptr, nullptr), t);
+  EXPECT_EQ(t->references, 2);
+  EXPECT_EQ(_ORAReleaseTable(s, t), 0);
+  EXPECT_EQ(s->tables->table, t);
+
+  ORATable_t* only = ORAFetchSchema(s, "x", "KINDS", "SHAPE", nullptr, "2000EMPTY");
+  ASSERT_NE(only, nullptr);
+  ASSERT_EQ(only->columnCount, 1);
+  EXPECT_STREQ(only->columns[0]->name, "SHAPE");
+  ORATable_t* listed = ORAFetchSchema(s, "y", "KINDS", "SHAPE", nullptr, "LABEL,N");
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->columnCount, 3);
+  EXPECT_EQ(ORAFetchSchema(s, "z", "KINDS", "NOSUCH", nullptr, nullptr), nullptr);
+  EXPECT_EQ(ORAFetchSchema(s, "z", "NO_SUCH_TABLE", nullptr, nullptr, nullptr), nullptr);
+  EXPECT_NE(std::strstr(IMPErrString(), "Failure in ORAFetchSchema... : "), nullptr) << IMPErrString();
+  for (ORATable_t* loose : {only, listed}) {
+    s->tables = new ORATableNode{s->tables, loose};
+    loose->references = 1;
+    EXPECT_EQ(_ORAReleaseTable(s, loose), 0);
+  }
+
+  GDBLayer_t layer{};
+  Name n("ORA:T=KINDS:S=SHAPE");
+  _ORANameLayer(&layer, n.info.get());
+  EXPECT_STREQ(layer.pszName, "KINDS S=SHAPE");
+  Name plain("ORA:T=KINDS");
+  _ORANameLayer(&layer, plain.info.get());
+  EXPECT_STREQ(layer.pszDescription, "KINDS ");
+  std::free(layer.pszName);
+  std::free(layer.pszDescription);
+}
+
+}  // namespace oralink_test
