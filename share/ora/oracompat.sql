@@ -31,6 +31,23 @@ CREATE OR REPLACE FUNCTION mdsys.sdo_dim_element(name text, lb float8, ub float8
 CREATE OR REPLACE FUNCTION mdsys.sdo_dim_array(VARIADIC elements mdsys.sdo_dim_element[])
   RETURNS mdsys.sdo_dim_array LANGUAGE sql IMMUTABLE AS $$ SELECT elements::mdsys.sdo_dim_array $$;
 
+-- Geometry constructors and the window relation of spatial queries.
+CREATE OR REPLACE FUNCTION mdsys.sdo_elem_info_array(VARIADIC elements integer[])
+  RETURNS integer[] LANGUAGE sql IMMUTABLE AS $$ SELECT elements $$;
+CREATE OR REPLACE FUNCTION mdsys.sdo_ordinate_array(VARIADIC ordinates float8[])
+  RETURNS float8[] LANGUAGE sql IMMUTABLE AS $$ SELECT ordinates $$;
+-- Rectangles (element 1,3,3: two corners) only; the SRID is the one of
+-- the geometry the window meets.
+CREATE OR REPLACE FUNCTION mdsys.sdo_geometry(gtype integer, srid integer, point text, elements integer[],
+                                              ordinates float8[])
+  RETURNS public.geometry LANGUAGE sql IMMUTABLE
+  AS $$ SELECT CASE WHEN elements = ARRAY[1,3,3] THEN
+              public.ST_MakeEnvelope(ordinates[1], ordinates[2], ordinates[3], ordinates[4]) END $$;
+CREATE OR REPLACE FUNCTION mdsys.sdo_relate(g public.geometry, w public.geometry, params text)
+  RETURNS text LANGUAGE sql STABLE
+  AS $$ SELECT CASE WHEN public.ST_Intersects(g, public.ST_SetSRID(w, public.ST_SRID(g))) THEN 'TRUE'
+                    ELSE 'FALSE' END $$;
+
 -- The user-visible relations: no system schema, no part of an extension.
 CREATE OR REPLACE VIEW mdsys.oci_relations AS
   SELECT c.oid, upper(n.nspname) AS owner, upper(c.relname) AS object_name,

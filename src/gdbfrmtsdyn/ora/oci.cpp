@@ -278,6 +278,11 @@ sword CopyRow(OCIStmt* stmt) {
   return OCI_SUCCESS;
 }
 
+bool IsQuery(const std::string& text) {
+  const size_t start = text.find_first_not_of(" \t\r\n(");
+  return start != std::string::npos && strncasecmp(text.c_str() + start, "SELECT", 6) == 0;
+}
+
 PGconn* Connection(const OCISvcCtx* svc) { return svc && svc->server ? svc->server->conn : nullptr; }
 
 std::string Lower(std::string s) {
@@ -498,8 +503,13 @@ sword OCIStmtExecute(OCISvcCtx* svc, OCIStmt* stmt, OCIError* err, ub4 iteration
     const size_t i = b->position - 1;
     if (BindText(*b, &texts[i])) values[i] = texts[i].c_str();
   }
+  // A query runs in a read-only transaction of its own: a condition
+  // written into it can read, never change, what the server holds.
+  const bool query = IsQuery(stmt->text);
+  if (query) PQclear(PQexec(conn, "BEGIN TRANSACTION READ ONLY"));
   PGresult* result = PQexecParams(conn, stmt->text.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0);
   const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+  if (query) PQclear(PQexec(conn, status == PGRES_TUPLES_OK ? "COMMIT" : "ROLLBACK"));
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
     SetServerError(err, conn, result);
     if (result) PQclear(result);

@@ -15,6 +15,11 @@ int DeleteTable(const char* path) {
 
 extern "C" __attribute__((visibility("default"))) GDBInfo_s* ORAFULLRegister(GDBInfo_s* record) {
   if (!record) return record;
+  record->Open = ORAOpen;
+  record->Close = ORAClose;
+  record->SegNext = ORASegNext;
+  record->GetLayer = ORAGetLayer;
+  record->MetaDataIO = ORAMetaDataIO;
   record->QuerySlotB = reinterpret_cast<GDBGenericSlot>(ORALayerList);
   record->ListFieldNames = ORAListFieldsNames;
   record->Delete = DeleteTable;

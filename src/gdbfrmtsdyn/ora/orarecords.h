@@ -204,3 +204,17 @@ ORATable_t* ORAFetchSchema(ORASession_t* session, const char* dataSetName, const
 int _ORAReleaseTable(ORASession_t* session, ORATable_t* table);
 int _ORAFieldType(ORATable_t* table, int index);
 void _ORANameLayer(GDBLayer_t* layer, const ORANameInfo_t* info);
+
+void _ORABindShapeRecord(GDBLayer_t* layer);
+int _ORABindColumn(ORATable_t* table, int index, void* address);
+void _ORAClearNulls(ORATable_t* table);
+StringList ORAMetaDataIO(FILE* fp, int mode, int layerType, int segment, StringList entries);
+std::string _ORAWindowClause(const char* coordinates, int georaster, const char* column);
+int ORAFindNumberRows(ORATable_t* table, const char* where);
+int _ORAReadGeomMetadata(ORASession_t* session, const char* reference, const GDBVertex* areaMinimum,
+                         const GDBVertex* areaMaximum);
+ORAFile_t* _ORAInitFile(ORASession_t* session, const char* name, ORATable_t* table, int hasTable, ORANameInfo_t* info);
+FILE* ORAOpen(const char* name, const char* mode);
+int ORAClose(FILE* fp);
+int ORASegNext(FILE* fp, int layerType, int previous);
+GDBLayer_t* ORAGetLayer(FILE* fp, int segment);

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/vector/fieldprops.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
+#include "base/low/sidefile.h"
 #include "gdbfrmtsdyn/ora/orarecords.h"
 #include "testsupport.h"
 
@@ -492,7 +494,8 @@ TEST_F(OraServer, GeometryMetadataRowsSridsAndDeletion) {
   ASSERT_EQ(_ORAInsertRecordInTable(s, &table, "USER_SDO_GEOM_METADATA"), 1) << IMPErrString();
   f->extents[3] = 200;
   ASSERT_EQ(_ORAUpdateRecordInTable(s, &table, "USER_SDO_GEOM_METADATA"), 1) << IMPErrString();
-  EXPECT_EQ(Cluster::Get().Psql("SELECT owner, table_name, column_name, diminfo, srid FROM all_sdo_geom_metadata;"),
+  EXPECT_EQ(Cluster::Get().Psql("SELECT owner, table_name, column_name, diminfo, srid FROM all_sdo_geom_metadata"
+                                " WHERE table_name = 'SITES';"),
             "SCOTT|SITES|GEOM|{\"(X,0,200,5e-08)\",\"(Y,0,50,5e-08)\"}|4326\n");
 
   f->srid = 0;
@@ -504,14 +507,16 @@ TEST_F(OraServer, GeometryMetadataRowsSridsAndDeletion) {
   EXPECT_EQ((std::vector<double>{minimum.x, minimum.y, maximum.x, maximum.y}), (std::vector<double>{0, 0, 200, 50}));
   Cluster::Get().Psql(
       "UPDATE mdsys.sdo_geom_metadata_table SET sdo_diminfo = mdsys.sdo_dim_array("
-      "mdsys.sdo_dim_element('EASTING', 0, 1, 0.5), mdsys.sdo_dim_element('Y', 0, 1, 0.5));");
+      "mdsys.sdo_dim_element('EASTING', 0, 1, 0.5), mdsys.sdo_dim_element('Y', 0, 1, 0.5))"
+      " WHERE sdo_table_name = 'SITES';");
   EXPECT_EQ(_ORAGetSdoDimInfo(s, "SITES", "SCOTT", &minimum, &maximum), 0);
-  EXPECT_EQ(_ORAGetSdoSrId(s, "ROADS", "SCOTT"), 0);
+  EXPECT_EQ(_ORAGetSdoSrId(s, "COUNTS", "SCOTT"), 0);
   EXPECT_NE(std::strstr(IMPErrString(), "No srid info. in ALL_SDO_GEOM_METADATA _ORAGetSdoSrId "), nullptr)
       << IMPErrString();
 
   ORADeleteTable("ORA:U=SCOTT:P=TIGER:D=GIS:T=SITES");
-  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*) FROM all_sdo_geom_metadata; SELECT to_regclass('scott.sites');"),
+  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*) FROM all_sdo_geom_metadata WHERE table_name = 'SITES';"
+                                " SELECT to_regclass('scott.sites');"),
             "0\n\n");
 }
 
@@ -573,6 +578,69 @@ TEST_F(OraServer, TablesAreDescribedOncePerNameAndMappedToFields) {
   EXPECT_STREQ(layer.pszDescription, "KINDS ");
   std::free(layer.pszName);
   std::free(layer.pszDescription);
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+TEST_F(OraServer, OpenGivesTheDatabaseOrOneTableAsALayer) {
+  FILE* whole = ORAOpen("ORA:U=CAT:P=SECRET:D=GIS", "r");
+  ASSERT_NE(whole, nullptr) << IMPErrString();
+  GDBLayer_t* layer = ORAGetLayer(whole, 1);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->nFields, 0);
+  EXPECT_EQ(ORAGetLayer(whole, 2), nullptr);
+  EXPECT_EQ(ORASegNext(whole, 116, 0), 1);
+  EXPECT_EQ(ORASegNext(whole, 116, 1), -1);
+  EXPECT_EQ(ORASegNext(whole, 115, 0), -1);
+  EXPECT_EQ(ORALayerList(whole, 0), nullptr);
+  EXPECT_EQ(TakeList(ORALayerList(whole, 1)).size(), 6u);
+  EXPECT_EQ(TakeList(ORAMetaDataIO(whole, 0, 116, 1, nullptr)), std::vector<std::string>{"LAYER_TYPE: TABLE"});
+
+  Cluster::Get().Psql(
+      "SET ROLE scott; INSERT INTO user_sdo_geom_metadata VALUES ('ROADS', 'SHAPE', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('LONG', -10, 10, 0.5), mdsys.sdo_dim_element('LAT', -5, 5, 0.5)), 4326);");
+  FILE* roads = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=ROADS:S=SHAPE", "r");
+  ASSERT_NE(roads, nullptr) << IMPErrString();
+  layer = ORAGetLayer(roads, 1);
+  ASSERT_NE(layer, nullptr);
+  std::vector<std::string> fields;
+  for (int i = 0; i < layer->nFields; ++i)
+    fields.push_back(std::string(layer->pasFieldDefn[i].pszName) + " " + std::to_string(layer->pasFieldDefn[i].nType) +
+                     " " + layer->pasFieldDefn[i].pszFormat);
+  EXPECT_EQ(fields, (std::vector<std::string>{std::string("NAME 3 ") + GDBGenFieldFormat(3, 20, 0, 1),
+                                              std::string("SHAPE 3 ") + GDBGenFieldFormat(3, 20, 0, 1),
+                                              std::string("PIC 3 ") + GDBGenFieldFormat(3, 20, 0, 1),
+                                              std::string("RingStart 5 ") + layer->pasFieldDefn[3].pszFormat}));
+  EXPECT_EQ(TakeList(ORALayerList(roads, 1)), (std::vector<std::string>{"", "1 [VEC] ROADS S=SHAPE"}));
+  EXPECT_EQ(gORAFiles->totalRows, 1);
+  EXPECT_EQ(gORAFiles->srid, 4326);
+  EXPECT_EQ((std::vector<double>{layer->sExtentMin.x, layer->sExtentMin.y, layer->sExtentMax.x, layer->sExtentMax.y}),
+            (std::vector<double>{-10, -5, 10, 5}));
+  EXPECT_EQ(ORAMetaDataIO(roads, 0, 116, 1, nullptr), nullptr);
+  // Told it is a table, the data set stops handling geometry.
+  StringList table = SetAuxEntry(nullptr, "LAYER_TYPE", "table");
+  EXPECT_EQ(ORAMetaDataIO(roads, 1, 116, 1, table), nullptr);
+  DestroyStringList(table);
+  EXPECT_EQ(TakeList(ORAMetaDataIO(roads, 0, 116, 1, nullptr)), std::vector<std::string>{"LAYER_TYPE: TABLE"});
+  EXPECT_EQ(ORAClose(roads), 0);
+  EXPECT_EQ(ORAGetLayer(roads, 1), nullptr);
+
+  // A condition counts its rows and leaves the extents to the shapes; it
+  // can read but never change the database.
+  FILE* elm = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=ROADS:S=SHAPE:W=NAME='Oak'", "r");
+  ASSERT_NE(elm, nullptr) << IMPErrString();
+  EXPECT_EQ(gORAFiles->totalRows, 0);
+  EXPECT_EQ(ORAGetLayer(elm, 1)->sExtentMin.x, 1e35);
+  EXPECT_EQ(ORAClose(elm), 0);
+  Cluster::Get().Psql("SET ROLE scott; CREATE SEQUENCE scott.calls;");
+  EXPECT_EQ(ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=ROADS:W=nextval('calls')>0", "r"), nullptr);
+  EXPECT_NE(std::strstr(IMPErrString(), "read-only"), nullptr) << IMPErrString();
+  EXPECT_EQ(Cluster::Get().Psql("SELECT last_value, is_called FROM scott.calls;"), "1|f\n");
+  EXPECT_EQ(ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=ROADS:S=NOSUCH", "r"), nullptr);
+  EXPECT_EQ(ORAClose(whole), 0);
+  EXPECT_EQ(gORAFiles, nullptr);
 }
 
 }  // namespace oralink_test
