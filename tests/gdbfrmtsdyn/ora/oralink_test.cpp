@@ -12,11 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/deferredstubs.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/sidefile.h"
 #include "gdbfrmtsdyn/ora/orarecords.h"
+#include "plugininstall.h"
 #include "testsupport.h"
 
 namespace oralink_test {
@@ -641,6 +646,40 @@ TEST_F(OraServer, OpenGivesTheDatabaseOrOneTableAsALayer) {
   EXPECT_EQ(ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=ROADS:S=NOSUCH", "r"), nullptr);
   EXPECT_EQ(ORAClose(whole), 0);
   EXPECT_EQ(gORAFiles, nullptr);
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+// The module itself, loaded by the stub driver of format 70 from an
+// installation that also holds the other modules the program's cases
+// load, whichever installation of theirs was made before.
+TEST_F(OraServer, TheStubLoadsTheModuleWhichOpensTheDatabase) {
+  static plugininstall::PlugInInstallation* install = [] {
+    auto* i = new plugininstall::PlugInInstallation(ZYQ_ORALINK, {"oralink"});
+    const std::pair<const char*, const char*> others[] = {
+        {"daolink", ZYQ_DAOLINK}, {"adolink", ZYQ_ADOLINK}, {"toplink", ZYQ_TOPLINK}, {"ogdilink", ZYQ_OGDILINK}};
+    for (const auto& [name, file] : others)
+      WriteFile(i->home.file(std::string("exe/") + name + "_910.so"), ReadFile(file));
+    return i;
+  }();
+  ASSERT_NE(install, nullptr);
+  if (!GDBGetFormatInfo(70)) ORARegister();
+  ASSERT_NE(GDBGetFormatInfo(70), nullptr);
+  FILE* fp = GDBOpen("ORA:U=CAT:P=SECRET:D=GIS", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->nFields, 0);
+  GDBInfo_s* info = GDBGetFormatInfo(70);
+  auto list = reinterpret_cast<StringList (*)(FILE*, int)>(info->QuerySlotB);
+  EXPECT_EQ(TakeList(list(fp, 1)).size(), 6u);
+  GDBClose(fp);
+  EXPECT_EQ(GDBOpen("ORA:U=CAT:P=SECRET:D=GIS:T=NOSUCH", "r"), nullptr);
+  // The probe answered: the module lists a table's columns.
+  EXPECT_EQ(TakeList(info->ListFieldNames("CAT.P")), std::vector<std::string>{"ID"});
 }
 
 }  // namespace oralink_test
