@@ -683,3 +683,33 @@ TEST_F(OraServer, TheStubLoadsTheModuleWhichOpensTheDatabase) {
 }
 
 }  // namespace oralink_test
+
+namespace oralink_test {
+
+// A fixed area of interest becomes the window condition of the rows and
+// the layer's extents.
+TEST_F(OraServer, AFixedAreaSelectsTheRowsItMeets) {
+  Cluster::Get().Psql(
+      "SET ROLE cat; DELETE FROM user_sdo_geom_metadata WHERE table_name = 'T';"
+      " INSERT INTO user_sdo_geom_metadata VALUES ('T', 'C1', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('X', 0, 100, 0.5), mdsys.sdo_dim_element('Y', 0, 100, 0.5)), 4326);"
+      " DELETE FROM cat.t; INSERT INTO cat.t VALUES ('SRID=4326;POINT(1 1)', 'a', NULL),"
+      " ('SRID=4326;POINT(50 50)', 'b', NULL), ('SRID=4326;POINT(52 51)', 'c', NULL);");
+  GDBVertex a{40, 40, 0}, b{60, 60, 0};
+  GDBSetCurrentAreaExtents(&a, &b);
+  GDBSetCurrentAreaHasFixedExtents(1);
+  FILE* fp = ORAOpen("ORA:U=CAT:P=SECRET:D=GIS:T=T:S=C1", "r");
+  GDBSetCurrentAreaHasFixedExtents(0);
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(gORAFiles->totalRows, 2);
+  EXPECT_EQ(std::string(gORAFiles->where),
+            "mdsys.sdo_relate(C1,mdsys.sdo_geometry(2003, 8307, NULL,mdsys.sdo_elem_info_array(1,3,3),"
+            "mdsys.sdo_ordinate_array(40.000000,40.000000,60.000000,60.000000)), 'mask=anyinteract "
+            "querytype=window') = 'TRUE'");
+  GDBLayer_t* layer = ORAGetLayer(fp, 1);
+  EXPECT_EQ((std::vector<double>{layer->sExtentMin.x, layer->sExtentMin.y, layer->sExtentMax.x, layer->sExtentMax.y}),
+            (std::vector<double>{40, 40, 60, 60}));
+  EXPECT_EQ(ORAClose(fp), 0);
+}
+
+}  // namespace oralink_test
