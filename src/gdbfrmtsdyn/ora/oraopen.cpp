@@ -25,6 +25,21 @@ constexpr int kVectorSegment = 116;
 
 ORAFile_t* Find(const void* fp) { return fp && Promote(fp, &gORAFiles) ? gORAFiles : nullptr; }
 
+// The name a handle is known by: the name with its password values
+// replaced, so that lists of open files never show one.
+std::string HandleName(const char* name) {
+  std::string text = name;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const bool start = i == 0 || text[i - 1] == ':' || text[i - 1] == ' ' || text[i - 1] == ',';
+    if (!start || (text[i] != 'P' && text[i] != 'p') || text[i + 1] != '=') continue;
+    size_t end = text.find_first_of(": ,", i + 2);
+    if (end == std::string::npos) end = text.size();
+    text.replace(i + 2, end - (i + 2), "****");
+    i += 5;
+  }
+  return text;
+}
+
 void Unlink(ORAFile_t* f) {
   for (ORAFile_t** link = &gORAFiles; *link; link = &(*link)->next)
     if (*link == f) {
@@ -205,7 +220,7 @@ int ORAFindNumberRows(ORATable_t* t, const char* where) {
   if (!s) return 0;
   int32_t rows = 0;
   // COUNT(*) gives the highest row number, and 0 where no row qualifies.
-  const std::string sql = std::string("SELECT COUNT(*) FROM ") + t->tableName + " " +
+  const std::string sql = "SELECT COUNT(*) FROM " + _ORAQuoteName(t->tableName) + " " +
                           (where && *where ? std::string("WHERE ") + where : "");
   if (_ORAExecSQL(s, ORA_KIND_ONE_OUTPUT, sql.c_str(), 1, &rows, sizeof rows, SQLT_INT, 1, nullptr, nullptr, nullptr,
                   0) == OCI_ERROR)
@@ -242,7 +257,7 @@ int _ORAReadGeomMetadata(ORASession_t* s, const char* reference, const GDBVertex
 ORAFile_t* _ORAInitFile(ORASession_t* s, const char* name, ORATable_t* table, int hasTable, ORANameInfo_t* info) {
   ORAFile_t* f = _ORANewFile();
   f->session = s;
-  f->handle = static_cast<FILE*>(fpAlloc(name, kFormat, nullptr));
+  f->handle = static_cast<FILE*>(fpAlloc(HandleName(name).c_str(), kFormat, nullptr));
   for (const char* column : {info->spatialColumn, info->georasterColumn}) {
     if (!column) continue;
     if (s->spatialInstalled == 0) {

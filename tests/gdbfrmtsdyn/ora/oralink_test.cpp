@@ -17,6 +17,7 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/fieldprops.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/sidefile.h"
@@ -621,6 +622,7 @@ TEST_F(OraServer, OpenGivesTheDatabaseOrOneTableAsALayer) {
   EXPECT_EQ(TakeList(ORALayerList(roads, 1)), (std::vector<std::string>{"", "1 [VEC] ROADS S=SHAPE"}));
   EXPECT_EQ(gORAFiles->totalRows, 1);
   EXPECT_EQ(gORAFiles->srid, 4326);
+  EXPECT_STREQ(fp2filename(roads), "ORA:U=SCOTT:P=****:D=GIS:T=ROADS:S=SHAPE");
   EXPECT_EQ((std::vector<double>{layer->sExtentMin.x, layer->sExtentMin.y, layer->sExtentMax.x, layer->sExtentMax.y}),
             (std::vector<double>{-10, -5, 10, 5}));
   EXPECT_EQ(ORAMetaDataIO(roads, 0, 116, 1, nullptr), nullptr);
