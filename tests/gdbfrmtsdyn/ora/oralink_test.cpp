@@ -715,3 +715,34 @@ TEST_F(OraServer, AFixedAreaSelectsTheRowsItMeets) {
 }
 
 }  // namespace oralink_test
+
+namespace oralink_test {
+
+// Rows land in the layer's current shape; NULL values come out empty.
+TEST_F(OraServer, RowsAreFetchedIntoTheShapeAndNullsCleared) {
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.notes (id numeric(10), label varchar(10), area numeric(8,2));"
+      " INSERT INTO scott.notes VALUES (1, 'one', 2.5), (NULL, NULL, NULL);");
+  FILE* fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=NOTES", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ORAFile_t* f = gORAFiles;
+  ASSERT_NE(f->shape, nullptr);
+  EXPECT_EQ(f->totalRows, 2);
+  const sword first = _ORAExecSQL(f->session, ORA_KIND_SELECT, "SELECT id, label, area FROM notes ORDER BY id", 0,
+                                  nullptr, 0, 0, 1, f->table, f->layers[0], nullptr, 0);
+  ASSERT_EQ(first, OCI_SUCCESS);
+  _ORAClearNulls(f->table);
+  EXPECT_EQ(f->shape->pasRecord[0].i, 1);
+  EXPECT_STREQ(f->shape->pasRecord[1].s, "one");
+  EXPECT_EQ(f->shape->pasRecord[2].d, 2.5);
+  ASSERT_EQ(_ORAFetch(f->session, 1), OCI_SUCCESS);
+  _ORAClearNulls(f->table);
+  EXPECT_EQ(f->shape->pasRecord[0].i, 0);
+  EXPECT_STREQ(f->shape->pasRecord[1].s, "");
+  EXPECT_EQ(f->shape->pasRecord[2].d, 0.0);
+  EXPECT_EQ(_ORAFetch(f->session, 1), OCI_NO_DATA);
+  EXPECT_EQ(_ORABindColumn(f->table, 3, nullptr), 0);
+  EXPECT_EQ(ORAClose(fp), 0);
+}
+
+}  // namespace oralink_test
