@@ -34,7 +34,8 @@
 # HTTP through libcurl (libcurl4-gnutls-dev). The OGDI plug-in (ogdilink)
 # alone links the OGDI client library (libogdi-dev), whose ADRG, RPF and
 # VRF drivers come with its runtime. The Arc/Info binary grid driver
-# decodes grid tiles through GDAL's public library (libgdal-dev).
+# decodes grid tiles through GDAL's public library (libgdal-dev). The
+# Oracle plug-in (oralink) speaks to PostgreSQL through libpq (libpq-dev).
 set -euo pipefail
 
 packages=(
@@ -52,6 +53,7 @@ packages=(
   libsystemd-dev
   libcurl4-gnutls-dev libogdi-dev
   libgdal-dev
+  libpq-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Oracles that only the tests use, never linked into the program (the EPS
@@ -77,8 +79,9 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # are compared with scipy.ndimage (python3-scipy, with python3-numpy), the
 # clustering and the classification report's kappa with scikit-learn
 # (python3-sklearn) and its deviation with python3-statsmodels, the texture measures with scikit-image
-# (python3-skimage).
-if [ "${1:-}" = test ]; then packages+=(dbus-daemon systemd libglib2.0-bin poppler-utils cups-daemon cups-client imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev python3-shapely libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn python3-statsmodels python3-skimage); fi
+# (python3-skimage). The Oracle plug-in's tests start a PostgreSQL 15
+# cluster of their own with PostGIS (postgresql-15, postgresql-15-postgis-3).
+if [ "${1:-}" = test ]; then packages+=(dbus-daemon systemd libglib2.0-bin poppler-utils cups-daemon cups-client imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev python3-shapely libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn python3-statsmodels python3-skimage postgresql-15 postgresql-15-postgis-3); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
 # its command line also reads the study-area store's keys),

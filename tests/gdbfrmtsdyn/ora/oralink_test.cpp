@@ -1,0 +1,748 @@
+// The Oracle plug-in's names, logons, statements and catalogue against a
+// PostgreSQL cluster with PostGIS that the program starts once, on a port
+// and socket of its own, with the shipped Oracle-style catalogue loaded.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/deferredstubs.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
+#include "base/low/sidefile.h"
+#include "gdbfrmtsdyn/ora/orarecords.h"
+#include "plugininstall.h"
+#include "testsupport.h"
+
+namespace oralink_test {
+
+const std::string kBin = "/usr/lib/postgresql/15/bin/";
+
+std::string Run(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  const int rc = pclose(p);
+  if (status) *status = rc;
+  return out;
+}
+
+// The cluster: users SCOTT (tables of the statement cases), CAT (a
+// catalogue of known tables and views) and NOBODY (no tables at all), each
+// with a schema of the user's name, in the database GIS.
+class Cluster {
+ public:
+  static Cluster& Get() {
+    static Cluster cluster;
+    return cluster;
+  }
+  const std::string& skipReason() const { return reason_; }
+  std::string Psql(const std::string& sql) {
+    const std::string file = dir_.file("statement.sql");
+    FILE* f = std::fopen(file.c_str(), "w");
+    std::fputs(sql.c_str(), f);
+    std::fclose(f);
+    return Run(AsOwner() + "env PGPASSWORD=owner " + kBin + "psql -X -q -A -t -v ON_ERROR_STOP=1 -h " +
+               ShellWord(dir_.path()) + " -p " + port_ + " -U postgres -d gis -f " + ShellWord(file));
+  }
+  void Stop() {
+    if (started_) Run(AsOwner() + kBin + "pg_ctl -D " + ShellWord(dir_.file("data")) + " -m fast -w stop");
+    started_ = false;
+  }
+  const std::string& socket() const { return dir_.path(); }
+  const std::string& port() const { return port_; }
+
+ private:
+  Cluster() : dir_("/tmp") {
+    if (access((kBin + "initdb").c_str(), X_OK) != 0) {
+      reason_ = "no PostgreSQL 15 server is installed";
+      return;
+    }
+    if (geteuid() == 0) {
+      // The server refuses to run as root: the postgres user owns it.
+      Run("chown postgres " + ShellWord(dir_.path()));
+      asOwner_ = "runuser -u postgres -- ";
+    }
+    port_ = std::to_string(20000 + getpid() % 20000);
+    const std::string pw = dir_.file("pw");
+    FILE* f = std::fopen(pw.c_str(), "w");
+    std::fputs("owner\n", f);
+    std::fclose(f);
+    if (geteuid() == 0) Run("chown postgres " + ShellWord(pw));
+    int rc = 0;
+    std::string out = Run(AsOwner() + kBin + "initdb -D " + ShellWord(dir_.file("data")) +
+                              " -U postgres -A scram-sha-256 --no-sync --pwfile=" + ShellWord(pw),
+                          &rc);
+    if (rc != 0) {
+      reason_ = "initdb failed: " + out;
+      return;
+    }
+    out =
+        Run(AsOwner() + kBin + "pg_ctl -D " + ShellWord(dir_.file("data")) + " -l " + ShellWord(dir_.file("log")) +
+                " -w -o \"-p " + port_ + " -k " + ShellWord(dir_.path()) + " -c listen_addresses= -c fsync=off\" start",
+            &rc);
+    if (rc != 0) {
+      reason_ = "the server did not start: " + out;
+      return;
+    }
+    started_ = true;
+    out = Run(AsOwner() + "env PGPASSWORD=owner " + kBin + "psql -X -q -h " + ShellWord(dir_.path()) + " -p " + port_ +
+                  " -U postgres -d postgres -c 'CREATE DATABASE gis'",
+              &rc);
+    if (rc == 0) out = Psql("CREATE EXTENSION postgis;");
+    if (out.find("ERROR") != std::string::npos) {
+      reason_ = "PostGIS is not available: " + out;
+      return;
+    }
+    out = Psql(ReadFile(ZYQ_ORA_COMPAT));
+    out += Psql(
+        "CREATE ROLE scott LOGIN PASSWORD 'TIGER'; CREATE SCHEMA scott AUTHORIZATION scott;"
+        "CREATE ROLE cat LOGIN PASSWORD 'SECRET'; CREATE SCHEMA cat AUTHORIZATION cat;"
+        "CREATE ROLE nobody LOGIN PASSWORD 'NONE'; CREATE SCHEMA nobody AUTHORIZATION nobody;"
+        "SET ROLE scott;"
+        "CREATE TABLE scott.roads (name varchar(20), shape mdsys.sdo_geometry, pic bytea);"
+        "INSERT INTO scott.roads VALUES ('Elm', 'SRID=4326;LINESTRING(1 2, 3 4)', '\\x00');"
+        "CREATE TABLE scott.counts (n integer);"
+        "SET ROLE cat;"
+        "CREATE TABLE cat.t (c1 mdsys.sdo_geometry, label varchar(10), c2 geometry);"
+        "CREATE TABLE cat.p (id numeric(10));"
+        "CREATE VIEW cat.v AS SELECT c1, label FROM cat.t;"
+        "CREATE VIEW cat.w AS SELECT id FROM cat.p;");
+    if (out.find("ERROR") != std::string::npos) reason_ = "the test database could not be made: " + out;
+  }
+  std::string AsOwner() const { return asOwner_; }
+
+  TempDir dir_;
+  std::string port_, reason_, asOwner_;
+  bool started_ = false;
+};
+
+class ClusterStop : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    _ORALogoffAll();
+    Cluster::Get().Stop();
+  }
+};
+const auto* const kStop = ::testing::AddGlobalTestEnvironment(new ClusterStop);
+
+// The cases that speak to the server: the libpq environment names the
+// cluster, the login values come from the names.
+class OraServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string& reason = Cluster::Get().skipReason();
+    if (!reason.empty()) GTEST_SKIP() << "Oracle plug-in cases skipped: " << reason;
+    host_ = std::make_unique<ScopedEnv>("PGHOST", Cluster::Get().socket().c_str());
+    port_ = std::make_unique<ScopedEnv>("PGPORT", Cluster::Get().port().c_str());
+  }
+  void TearDown() override {
+    for (ORAFile_t* f : files_) {
+      if (gORAFiles == f) gORAFiles = f->next;
+      _ORAFreeFile(f);
+    }
+  }
+  // The session of a name, null when the logon failed (its error trapped).
+  static ORASession_t* Session(const char* name) {
+    ORANameInfo_t* info = nullptr;
+    if (!_ORAParseName(name, &info)) return nullptr;
+    ORASession_t* s = nullptr;
+    IMPTrapCallBody([&] { s = _ORAGetSession(info); });
+    _ORAFreeName(info);
+    return s;
+  }
+  ORAFile_t* CurrentFile(const char* geometryColumn) {
+    ORAFile_t* f = _ORANewFile();
+    f->geometryColumn = strdup(geometryColumn);
+    f->next = gORAFiles;
+    gORAFiles = f;
+    files_.push_back(f);
+    return f;
+  }
+  std::unique_ptr<ScopedEnv> host_, port_;
+  std::vector<ORAFile_t*> files_;
+};
+
+struct Name {
+  std::unique_ptr<ORANameInfo_t, void (*)(ORANameInfo_t*)> info{nullptr, _ORAFreeName};
+  int ok = 0;
+  explicit Name(const char* text) {
+    ORANameInfo_t* i = nullptr;
+    ok = _ORAParseName(text, &i);
+    info.reset(i);
+  }
+};
+
+std::string Text(const char* s) { return s ? s : "(none)"; }
+
+std::string Fields(const ORANameInfo_t* i) {
+  return Text(i->user) + "|" + Text(i->password) + "|" + Text(i->database) + "|" + Text(i->table) + "|" +
+         Text(i->where) + "|" + Text(i->spatialColumn) + "|" + Text(i->georasterColumn) + "|" + Text(i->columns);
+}
+
+TEST(OraName, TokensAndEnvironmentFillTheRecord) {
+  ScopedEnv user("ORAUSER", "scott"), password("ORAPASSWD", "tiger"), database("ORADATABASE", "gis");
+  const struct {
+    const char* name;
+    const char* fields;
+  } cases[] = {
+      {"ORA:", "SCOTT|TIGER|GIS|(none)|(none)|(none)|(none)|(none)"},
+      {"ora:T=ROADS,U=SCOTT", "SCOTT|TIGER|GIS|ROADS|(none)|(none)|(none)|(none)"},
+      {"ORA:T=ROADS U=SCOTT", "SCOTT|TIGER|GIS|ROADS|(none)|(none)|(none)|(none)"},
+      {"ORA:U=a:D=orcl:t=roads:S=Geom", "A|TIGER|ORCL|ROADS|(none)|Geom|(none)|(none)"},
+      {"ORA:C=A,B", "SCOTT|TIGER|GIS|B|(none)|(none)|(none)|A"},
+      {"ORA:U=:roads:W=id>2", "SCOTT|TIGER|GIS|ROADS|id>2|(none)|(none)|(none)"},
+      {"ORA:T=A,,T=B::G=R", "SCOTT|TIGER|GIS|B|(none)|(none)|R|(none)"},
+  };
+  for (const auto& c : cases) {
+    Name n(c.name);
+    ASSERT_EQ(n.ok, 1) << c.name;
+    EXPECT_EQ(Fields(n.info.get()), c.fields) << c.name;
+  }
+  ScopedEnv none("ORAUSER", nullptr);
+  Name bare("ORA:");
+  EXPECT_STREQ(bare.info->user, "");
+}
+
+TEST(OraName, UnknownKeyIsRefusedWithError101) {
+  Name n("ORA:T=ROADS X=1");
+  EXPECT_EQ(n.ok, 0);
+  EXPECT_EQ(n.info, nullptr);
+  EXPECT_EQ(IMPErrno(), 101);
+  EXPECT_NE(std::strstr(IMPErrString(), "There is a wrong symbol used in the login call"), nullptr) << IMPErrString();
+}
+
+TEST(OraName, TableReferencesSplitAtThePoint) {
+  const struct {
+    const char* text;
+    const char* table;
+    const char* owner;
+  } cases[] = {{"ROADS", "ROADS", "(none)"}, {"O.T", "T", "O"}, {"ORA: O.T", "T", "O"}, {"A.B.C", "(none)", "(none)"}};
+  for (const auto& c : cases) {
+    char *table = nullptr, *owner = nullptr;
+    _ORASplitTableName(c.text, &table, &owner);
+    EXPECT_EQ(Text(table), c.table) << c.text;
+    EXPECT_EQ(Text(owner), c.owner) << c.text;
+    std::free(table);
+    std::free(owner);
+  }
+}
+
+TEST(OraName, DimensionArrayAndDimensionNames) {
+  const double extents[6] = {0, 0, 0, 100, 50, 0};
+  EXPECT_EQ(_ORADimArrayText(extents),
+            "MDSYS.SDO_DIM_ARRAY(MDSYS.SDO_DIM_ELEMENT('X',0.000000, 100.000000, 0.00000005), "
+            "MDSYS.SDO_DIM_ELEMENT('Y', 0.000000, 50.000000, 0.00000005))");
+  const struct {
+    const char* name;
+    int dimension;
+  } names[] = {{"long", 1}, {"Lat", 2}, {"X", 1}, {"latitude", 2}, {"z", 3}, {"EASTING", 0}};
+  for (const auto& n : names) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s", n.name);
+    EXPECT_EQ(_ORAGetLatOrLonString(text), n.dimension) << n.name;
+  }
+  EXPECT_EQ(_ORAGetLatOrLonString(nullptr), -1);
+}
+
+TEST_F(OraServer, WrongPasswordReportsTheServersMessage) {
+  EXPECT_EQ(Session("ORA:U=SCOTT:P=WRONG:D=GIS"), nullptr);
+  EXPECT_EQ(IMPErrno(), 101);
+  const std::string text = IMPErrString();
+  EXPECT_NE(text.find("Can not logon: wrong Usernane/Password... : "), std::string::npos) << text;
+  EXPECT_NE(text.find("password authentication failed"), std::string::npos) << text;
+  EXPECT_EQ(text.find("WRONG"), std::string::npos) << "the password is never shown: " << text;
+}
+
+TEST_F(OraServer, SessionsAreSharedByUserDatabaseAndPassword) {
+  ORASession_t* upper = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(upper, nullptr) << IMPErrString();
+  EXPECT_EQ(Session("ORA:u=scott,p=tiger,d=gis"), upper);
+  EXPECT_EQ(upper->spatialInstalled, 1);
+  EXPECT_STREQ(upper->user, "SCOTT");
+}
+
+TEST_F(OraServer, KindZeroRunsOnceAndReturnsItsStatus) {
+  ORASession_t* s = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  EXPECT_EQ(_ORAExecSQL(s, ORA_KIND_RUN, "DELETE FROM counts", 0, nullptr, 0, 0, 1, nullptr, nullptr, nullptr, 0),
+            OCI_SUCCESS);
+  EXPECT_EQ(
+      _ORAExecSQL(s, ORA_KIND_RUN, "INSERT INTO counts VALUES (7)", 0, nullptr, 0, 0, 1, nullptr, nullptr, nullptr, 0),
+      OCI_SUCCESS);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*), sum(n) FROM scott.counts;"), "1|7\n");
+  // A value with quotes and a semicolon goes in as a value.
+  const char* values[] = {"1); DROP TABLE counts; --"};
+  EXPECT_EQ(_ORAExecSQLBound(s, ORA_KIND_RUN, "INSERT INTO counts SELECT length(:1)", values, 1, 0, nullptr, 0, 0, 1,
+                             nullptr, nullptr, nullptr, 0),
+            OCI_SUCCESS);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*) FROM scott.counts;"), "2\n");
+  EXPECT_EQ(
+      _ORAExecSQL(s, ORA_KIND_RUN, "DELETE FROM no_such_table", 0, nullptr, 0, 0, 1, nullptr, nullptr, nullptr, 0),
+      OCI_ERROR);
+  EXPECT_EQ(IMPTrapCallBody([&] { _ORAReportError(s, "Failure in the case"); }), 0);
+  EXPECT_NE(std::strstr(IMPErrString(), "Failure in the case... : "), nullptr) << IMPErrString();
+  EXPECT_NE(std::strstr(IMPErrString(), "no_such_table"), nullptr) << IMPErrString();
+}
+
+TEST_F(OraServer, KindFourteenDefinesRowidColumnsAndTheGeometry) {
+  ORASession_t* s = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  ORAFile_t* file = CurrentFile("SHAPE");
+  char name[21], shape[21], pic[21];
+  ORAColumn_t columns[3];
+  columns[0].name = const_cast<char*>("NAME"), columns[0].type = 1, columns[0].width = 20, columns[0].value = name;
+  columns[1].name = const_cast<char*>("SHAPE"), columns[1].type = 108, columns[1].width = 20;
+  columns[1].typeName = const_cast<char*>("SDO_GEOMETRY"), columns[1].value = shape;
+  columns[2].name = const_cast<char*>("PIC"), columns[2].type = -1, columns[2].width = 20, columns[2].value = pic;
+  ORAColumn_t* pointers[3] = {&columns[0], &columns[1], &columns[2]};
+  ORATable_t table;
+  table.tableName = const_cast<char*>("ROADS");
+  table.columnCount = 3;
+  table.columns = pointers;
+  ASSERT_EQ(_ORAExecSQL(s, ORA_KIND_SELECT_ROWID, "SELECT ROWID, NAME, SHAPE, PIC FROM ROADS", 0, nullptr, 0, 0, 1,
+                        &table, nullptr, nullptr, 0),
+            OCI_SUCCESS)
+      << Cluster::Get().Psql("SELECT 1;");
+  const struct {
+    ub4 position;
+    sb4 size;
+    ub2 type;
+  } defines[] = {{1, 19, SQLT_STR}, {2, 21, SQLT_STR}, {3, 0, SQLT_NTY}, {4, -1, 0}};
+  for (const auto& d : defines) {
+    sb4 size = 0;
+    ub2 type = 0;
+    OCIDefineInfo(s->stmt, d.position, &size, &type);
+    EXPECT_EQ(size, d.size) << d.position;
+    EXPECT_EQ(type, d.type) << d.position;
+  }
+  // The note is cut to the column's buffer (width 20 and its end).
+  EXPECT_STREQ(pic, "Unsupported data typ");
+  EXPECT_STREQ(shape, "Spatial");
+  EXPECT_STREQ(name, "Elm");
+  EXPECT_STREQ(file->rowid, "(0,1)");
+  ASSERT_NE(file->geometryObject, nullptr);
+  const auto* geometry = static_cast<const OCIObjectValue*>(file->geometryObject);
+  EXPECT_FALSE(geometry->null);
+  EXPECT_EQ(geometry->text + "\n", Cluster::Get().Psql("SELECT shape FROM scott.roads;"));
+  EXPECT_EQ(_ORAFetch(s, 1), OCI_NO_DATA);
+}
+
+TEST_F(OraServer, CatalogueListsSpatialColumnsTablesAndViews) {
+  ORASession_t* nobody = Session("ORA:U=NOBODY:P=NONE:D=GIS");
+  ASSERT_NE(nobody, nullptr) << IMPErrString();
+  EXPECT_EQ(TakeList(_ORACatalogue(nobody)), std::vector<std::string>{""});
+
+  ORASession_t* s = Session("ORA:U=CAT:P=SECRET:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  std::vector<std::string> lines = TakeList(_ORACatalogue(s));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "");
+  // The rows of one pass come in the server's order: each entry carries its
+  // running number, the passes keep their order.
+  std::vector<std::string> bodies;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string prefix = std::to_string(i) + " [VEC]   ";
+    ASSERT_EQ(lines[i].compare(0, prefix.size(), prefix), 0) << lines[i];
+    bodies.push_back(lines[i].substr(prefix.size()));
+  }
+  std::sort(bodies.begin(), bodies.begin() + 2);
+  std::sort(bodies.begin() + 3, bodies.end());
+  EXPECT_EQ(bodies, (std::vector<std::string>{"CAT.T S=C1", "CAT.T S=C2", "CAT.P", "CAT.V S=C1", "CAT.W"}));
+}
+
+TEST_F(OraServer, TableProbeAndFieldNames) {
+  _ORALogoffAll();
+  EXPECT_EQ(ORAListFieldsNames("T"), nullptr) << "no probe has answered yet";
+  const struct {
+    const char* name;
+    int exists;
+  } cases[] = {{"ORA:U=CAT:P=SECRET:D=GIS:T=T", 1},
+               {"ORA:U=CAT:P=SECRET:D=GIS:T=V", 1},
+               {"ORA:U=CAT:P=SECRET:D=GIS", 1},
+               {"ORA:U=CAT:P=SECRET:D=GIS:T=NOSUCH", 0},
+               {"ORA:U=CAT:P=SECRET:D=GIS:T=ROADS", 0},
+               {"ORA:U=CAT:P=WRONG:D=GIS:T=T", 0},
+               {"ORA:U=CAT:P=SECRET:D=GIS:T=SCOTT.ROADS", 0}};
+  for (const auto& c : cases) EXPECT_EQ(ORATableExistsBody(c.name), c.exists) << c.name;
+  EXPECT_EQ(TakeList(ORAListFieldsNames("T")), (std::vector<std::string>{"C1", "LABEL", "C2"}));
+  EXPECT_EQ(TakeList(ORAListFieldsNames("CAT.P")), std::vector<std::string>{"ID"});
+  StringList none = ORAListFieldsNames("NOSUCH");
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(CountStringList(none), 0);
+  DestroyStringList(none);
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+ORAColumn_t Column(const char* name, int type, int width, int scale, void* value, int nullable = 1) {
+  ORAColumn_t c;
+  c.name = const_cast<char*>(name);
+  c.type = type;
+  c.width = width;
+  c.scale = scale;
+  c.value = value;
+  c.nullable = nullable;
+  return c;
+}
+
+TEST(OraColumns, ExternalTypesSizesAndCompleteRows) {
+  const struct {
+    int type, scale, fieldType, external, size;
+  } cases[] = {{2, 2, 2, SQLT_FLT, 8},   {2, 2, 1, SQLT_FLT, 4},   {2, 0, 4, SQLT_INT, 4}, {1, 0, 3, SQLT_STR, 21},
+               {12, 0, 3, SQLT_STR, 20}, {96, 0, 3, SQLT_AFC, 21}, {8, 0, 2, SQLT_LNG, 4}, {-1, 0, 3, -1, -1}};
+  for (const auto& c : cases) {
+    ORAColumn_t column = Column("C", c.type, 20, c.scale, nullptr);
+    EXPECT_EQ(_ORAExternalType(&column), c.external) << c.type << "," << c.scale;
+    EXPECT_EQ(_ORAValueSize(&column, c.fieldType), c.size) << c.type << "," << c.scale;
+  }
+  char empty[4] = "";
+  for (int nullable : {0, 1}) {
+    ORAColumn_t column = Column("NAME", 1, 3, 0, empty, nullable);
+    ORAColumn_t* pointers[] = {&column};
+    ORATable_t table;
+    table.columnCount = 1;
+    table.columns = pointers;
+    EXPECT_EQ(_ORARowIsComplete(&table), nullable);
+  }
+}
+
+TEST(OraColumns, ColumnNamesAreMadeSafeForNewTables) {
+  const struct {
+    const char* name;
+    const char* result;
+    int changed;
+  } cases[] = {{"select", "SELECT_", 1}, {"table", "TABLE_", 1},    {"Area", "AREA", 0}, {"x", "x", 0},
+               {"my.col", "my_col", 1},  {"9lives", "A_9lives", 1}, {"BN", "BN", 0},     {"2nd", "A_2nd", 1},
+               {"_x", "A__x", 1},        {"a-b", "a_b", 1},         {"!x", "A__x", 1}};
+  for (const auto& c : cases) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s", c.name);
+    int changed = 0;
+    char* result = _ORAValidateName(name, 30, &changed);
+    EXPECT_STREQ(result, c.result) << c.name;
+    EXPECT_EQ(changed, c.changed) << c.name;
+    EXPECT_EQ(result == name, c.changed == 0) << c.name;
+    if (result != name) std::free(result);
+  }
+}
+
+TEST(OraColumns, ExtentsGrowWithWrittenShapes) {
+  ORAFile_t* f = _ORANewFile();
+  f->next = gORAFiles;
+  gORAFiles = f;
+  GDBVertex first[] = {{1, 1, 0}, {2, 2, 0}}, second[] = {{0, 5, 0}};
+  GDBShape a{first, 2, nullptr}, b{second, 1, nullptr}, none{nullptr, 0, nullptr};
+  EXPECT_EQ(_ORAUpdateExtents(&a), 1);
+  EXPECT_EQ(_ORAUpdateExtents(&b), 1);
+  EXPECT_EQ(_ORAUpdateExtents(&none), 0);
+  EXPECT_EQ((std::vector<double>{f->extents[0], f->extents[1], f->extents[3], f->extents[4]}),
+            (std::vector<double>{0, 1, 2, 5}));
+  gORAFiles = f->next;
+  _ORAFreeFile(f);
+}
+
+TEST_F(OraServer, InsertAndUpdateBindEveryColumnButTheSkippedOnes) {
+  ORASession_t* s = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.parcels (id numeric(10), area numeric(10,2), name varchar(20));");
+  int32_t id = 3;
+  // Without a layer a NUMBER with decimals goes as 4 bytes.
+  float area = 12.5f;
+  char name[21] = "O'Hara; --";
+  ORAColumn_t columns[] = {Column("ID", 2, 10, 0, &id), Column("AREA", 2, 10, 2, &area),
+                           Column("NAME", 1, 20, 0, name)};
+  ORAColumn_t* pointers[] = {&columns[0], &columns[1], &columns[2]};
+  ORATable_t table;
+  table.columnCount = 3;
+  table.columns = pointers;
+  ASSERT_EQ(_ORAExecSQL(s, ORA_KIND_INSERT, "INSERT INTO parcels VALUES (:1, :2, :3)", 0, nullptr, 0, 0, 1, &table,
+                        nullptr, nullptr, 0),
+            OCI_SUCCESS);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT id, area, name FROM scott.parcels;"), "3|12.50|O'Hara; --\n");
+  columns[0].skip = 1;
+  area = 7.25f;
+  std::snprintf(name, sizeof name, "%s", "Oak");
+  ASSERT_EQ(_ORAExecSQL(s, ORA_KIND_UPDATE, "UPDATE parcels SET area = :1, name = :2 WHERE id = 3", 0, nullptr, 0, 0, 1,
+                        &table, nullptr, nullptr, 0),
+            OCI_SUCCESS);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT id, area, name FROM scott.parcels;"), "3|7.25|Oak\n");
+}
+
+TEST_F(OraServer, GeometryMetadataRowsSridsAndDeletion) {
+  ORASession_t* s = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  Cluster::Get().Psql("SET ROLE scott; CREATE TABLE scott.sites (geom mdsys.sdo_geometry);");
+  ORAFile_t* f = CurrentFile("GEOM");
+  ORATable_t table;
+  table.tableName = const_cast<char*>("SITES");
+  f->table = &table;
+  f->srid = 4326;
+  const double extents[6] = {0, 0, 0, 100, 50, 0};
+  std::copy(extents, extents + 6, f->extents);
+  ASSERT_EQ(_ORAInsertRecordInTable(s, &table, "USER_SDO_GEOM_METADATA"), 1) << IMPErrString();
+  f->extents[3] = 200;
+  ASSERT_EQ(_ORAUpdateRecordInTable(s, &table, "USER_SDO_GEOM_METADATA"), 1) << IMPErrString();
+  EXPECT_EQ(Cluster::Get().Psql("SELECT owner, table_name, column_name, diminfo, srid FROM all_sdo_geom_metadata"
+                                " WHERE table_name = 'SITES';"),
+            "SCOTT|SITES|GEOM|{\"(X,0,200,5e-08)\",\"(Y,0,50,5e-08)\"}|4326\n");
+
+  f->srid = 0;
+  f->table = nullptr;
+  ASSERT_EQ(_ORAGetSdoSrId(s, "SITES", "SCOTT"), 1) << IMPErrString();
+  EXPECT_EQ(f->srid, 4326);
+  GDBVertex minimum{}, maximum{};
+  ASSERT_EQ(_ORAGetSdoDimInfo(s, "SITES", "SCOTT", &minimum, &maximum), 1) << IMPErrString();
+  EXPECT_EQ((std::vector<double>{minimum.x, minimum.y, maximum.x, maximum.y}), (std::vector<double>{0, 0, 200, 50}));
+  Cluster::Get().Psql(
+      "UPDATE mdsys.sdo_geom_metadata_table SET sdo_diminfo = mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('EASTING', 0, 1, 0.5), mdsys.sdo_dim_element('Y', 0, 1, 0.5))"
+      " WHERE sdo_table_name = 'SITES';");
+  EXPECT_EQ(_ORAGetSdoDimInfo(s, "SITES", "SCOTT", &minimum, &maximum), 0);
+  EXPECT_EQ(_ORAGetSdoSrId(s, "COUNTS", "SCOTT"), 0);
+  EXPECT_NE(std::strstr(IMPErrString(), "No srid info. in ALL_SDO_GEOM_METADATA _ORAGetSdoSrId "), nullptr)
+      << IMPErrString();
+
+  ORADeleteTable("ORA:U=SCOTT:P=TIGER:D=GIS:T=SITES");
+  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*) FROM all_sdo_geom_metadata WHERE table_name = 'SITES';"
+                                " SELECT to_regclass('scott.sites');"),
+            "0\n\n");
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+TEST_F(OraServer, TablesAreDescribedOncePerNameAndMappedToFields) {
+  ORASession_t* s = Session("ORA:U=SCOTT:P=TIGER:D=GIS");
+  ASSERT_NE(s, nullptr) << IMPErrString();
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.kinds (n10 numeric(10), d102 numeric(10,2), n numeric, dt date,"
+      " shape mdsys.sdo_geometry, label varchar(30) NOT NULL);");
+  ORAFile_t* f = CurrentFile("SHAPE");
+  std::free(f->geometryColumn);
+  f->geometryColumn = nullptr;
+  ORATable_t* t = _ORAGetTable(s, "ORA:T=KINDS", "KINDS", nullptr, nullptr, nullptr);
+  ASSERT_NE(t, nullptr) << IMPErrString();
+  std::vector<std::string> described;
+  for (int i = 0; i < t->columnCount; ++i) {
+    const ORAColumn_t* c = t->columns[i];
+    described.push_back(std::string(c->name) + " " + std::to_string(c->type) + " " + std::to_string(c->width) + "." +
+                        std::to_string(c->scale) + " " + std::to_string(_ORAFieldType(t, i)) + " " +
+                        std::to_string(c->nullable) + " " + c->typeName);
+  }
+  EXPECT_EQ(described,
+            (std::vector<std::string>{"N10 2 10.0 4 1 ", "D102 2 10.2 2 1 ", "N 2 22.0 4 1 ", "DT 12 20.0 3 1 ",
+                                      "SHAPE 108 20.0 3 1 SDO_GEOMETRY", "LABEL 1 30.0 3 0 "}));
+  EXPECT_EQ(f->geometry, 1);
+  EXPECT_STREQ(f->geometryColumn, "SHAPE");
+  // One description per name: a second data set counts a reference.
+  EXPECT_EQ(_ORAGetTable(s, "ora:t=kinds", "KINDS", nullptr, nullptr, nullptr), t);
+  EXPECT_EQ(t->references, 2);
+  EXPECT_EQ(_ORAReleaseTable(s, t), 0);
+  EXPECT_EQ(s->tables->table, t);
+
+  ORATable_t* only = ORAFetchSchema(s, "x", "KINDS", "SHAPE", nullptr, "2000EMPTY");
+  ASSERT_NE(only, nullptr);
+  ASSERT_EQ(only->columnCount, 1);
+  EXPECT_STREQ(only->columns[0]->name, "SHAPE");
+  ORATable_t* listed = ORAFetchSchema(s, "y", "KINDS", "SHAPE", nullptr, "LABEL,N");
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->columnCount, 3);
+  EXPECT_EQ(ORAFetchSchema(s, "z", "KINDS", "NOSUCH", nullptr, nullptr), nullptr);
+  EXPECT_EQ(ORAFetchSchema(s, "z", "NO_SUCH_TABLE", nullptr, nullptr, nullptr), nullptr);
+  EXPECT_NE(std::strstr(IMPErrString(), "Failure in ORAFetchSchema... : "), nullptr) << IMPErrString();
+  for (ORATable_t* loose : {only, listed}) {
+    s->tables = new ORATableNode{s->tables, loose};
+    loose->references = 1;
+    EXPECT_EQ(_ORAReleaseTable(s, loose), 0);
+  }
+
+  GDBLayer_t layer{};
+  Name n("ORA:T=KINDS:S=SHAPE");
+  _ORANameLayer(&layer, n.info.get());
+  EXPECT_STREQ(layer.pszName, "KINDS S=SHAPE");
+  Name plain("ORA:T=KINDS");
+  _ORANameLayer(&layer, plain.info.get());
+  EXPECT_STREQ(layer.pszDescription, "KINDS ");
+  std::free(layer.pszName);
+  std::free(layer.pszDescription);
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+TEST_F(OraServer, OpenGivesTheDatabaseOrOneTableAsALayer) {
+  FILE* whole = ORAOpen("ORA:U=CAT:P=SECRET:D=GIS", "r");
+  ASSERT_NE(whole, nullptr) << IMPErrString();
+  GDBLayer_t* layer = ORAGetLayer(whole, 1);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->nFields, 0);
+  EXPECT_EQ(ORAGetLayer(whole, 2), nullptr);
+  EXPECT_EQ(ORASegNext(whole, 116, 0), 1);
+  EXPECT_EQ(ORASegNext(whole, 116, 1), -1);
+  EXPECT_EQ(ORASegNext(whole, 115, 0), -1);
+  EXPECT_EQ(ORALayerList(whole, 0), nullptr);
+  EXPECT_EQ(TakeList(ORALayerList(whole, 1)).size(), 6u);
+  EXPECT_EQ(TakeList(ORAMetaDataIO(whole, 0, 116, 1, nullptr)), std::vector<std::string>{"LAYER_TYPE: TABLE"});
+
+  Cluster::Get().Psql(
+      "SET ROLE scott; INSERT INTO user_sdo_geom_metadata VALUES ('ROADS', 'SHAPE', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('LONG', -10, 10, 0.5), mdsys.sdo_dim_element('LAT', -5, 5, 0.5)), 4326);");
+  FILE* roads = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=ROADS:S=SHAPE", "r");
+  ASSERT_NE(roads, nullptr) << IMPErrString();
+  layer = ORAGetLayer(roads, 1);
+  ASSERT_NE(layer, nullptr);
+  std::vector<std::string> fields;
+  for (int i = 0; i < layer->nFields; ++i)
+    fields.push_back(std::string(layer->pasFieldDefn[i].pszName) + " " + std::to_string(layer->pasFieldDefn[i].nType) +
+                     " " + layer->pasFieldDefn[i].pszFormat);
+  EXPECT_EQ(fields, (std::vector<std::string>{std::string("NAME 3 ") + GDBGenFieldFormat(3, 20, 0, 1),
+                                              std::string("SHAPE 3 ") + GDBGenFieldFormat(3, 20, 0, 1),
+                                              std::string("PIC 3 ") + GDBGenFieldFormat(3, 20, 0, 1),
+                                              std::string("RingStart 5 ") + layer->pasFieldDefn[3].pszFormat}));
+  EXPECT_EQ(TakeList(ORALayerList(roads, 1)), (std::vector<std::string>{"", "1 [VEC] ROADS S=SHAPE"}));
+  EXPECT_EQ(gORAFiles->totalRows, 1);
+  EXPECT_EQ(gORAFiles->srid, 4326);
+  EXPECT_STREQ(fp2filename(roads), "ORA:U=SCOTT:P=****:D=GIS:T=ROADS:S=SHAPE");
+  EXPECT_EQ((std::vector<double>{layer->sExtentMin.x, layer->sExtentMin.y, layer->sExtentMax.x, layer->sExtentMax.y}),
+            (std::vector<double>{-10, -5, 10, 5}));
+  EXPECT_EQ(ORAMetaDataIO(roads, 0, 116, 1, nullptr), nullptr);
+  // Told it is a table, the data set stops handling geometry.
+  StringList table = SetAuxEntry(nullptr, "LAYER_TYPE", "table");
+  EXPECT_EQ(ORAMetaDataIO(roads, 1, 116, 1, table), nullptr);
+  DestroyStringList(table);
+  EXPECT_EQ(TakeList(ORAMetaDataIO(roads, 0, 116, 1, nullptr)), std::vector<std::string>{"LAYER_TYPE: TABLE"});
+  EXPECT_EQ(ORAClose(roads), 0);
+  EXPECT_EQ(ORAGetLayer(roads, 1), nullptr);
+
+  // A condition counts its rows and leaves the extents to the shapes; it
+  // can read but never change the database.
+  FILE* elm = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=ROADS:S=SHAPE:W=NAME='Oak'", "r");
+  ASSERT_NE(elm, nullptr) << IMPErrString();
+  EXPECT_EQ(gORAFiles->totalRows, 0);
+  EXPECT_EQ(ORAGetLayer(elm, 1)->sExtentMin.x, 1e35);
+  EXPECT_EQ(ORAClose(elm), 0);
+  Cluster::Get().Psql("SET ROLE scott; CREATE SEQUENCE scott.calls;");
+  EXPECT_EQ(ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=ROADS:W=nextval('calls')>0", "r"), nullptr);
+  EXPECT_NE(std::strstr(IMPErrString(), "read-only"), nullptr) << IMPErrString();
+  EXPECT_EQ(Cluster::Get().Psql("SELECT last_value, is_called FROM scott.calls;"), "1|f\n");
+  EXPECT_EQ(ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=ROADS:S=NOSUCH", "r"), nullptr);
+  EXPECT_EQ(ORAClose(whole), 0);
+  EXPECT_EQ(gORAFiles, nullptr);
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+// The module itself, loaded by the stub driver of format 70 from an
+// installation that also holds the other modules the program's cases
+// load, whichever installation of theirs was made before.
+TEST_F(OraServer, TheStubLoadsTheModuleWhichOpensTheDatabase) {
+  static plugininstall::PlugInInstallation* install = [] {
+    auto* i = new plugininstall::PlugInInstallation(ZYQ_ORALINK, {"oralink"});
+    const std::pair<const char*, const char*> others[] = {
+        {"daolink", ZYQ_DAOLINK}, {"adolink", ZYQ_ADOLINK}, {"toplink", ZYQ_TOPLINK}, {"ogdilink", ZYQ_OGDILINK}};
+    for (const auto& [name, file] : others)
+      WriteFile(i->home.file(std::string("exe/") + name + "_910.so"), ReadFile(file));
+    return i;
+  }();
+  ASSERT_NE(install, nullptr);
+  if (!GDBGetFormatInfo(70)) ORARegister();
+  ASSERT_NE(GDBGetFormatInfo(70), nullptr);
+  FILE* fp = GDBOpen("ORA:U=CAT:P=SECRET:D=GIS", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->nFields, 0);
+  GDBInfo_s* info = GDBGetFormatInfo(70);
+  auto list = reinterpret_cast<StringList (*)(FILE*, int)>(info->QuerySlotB);
+  EXPECT_EQ(TakeList(list(fp, 1)).size(), 6u);
+  GDBClose(fp);
+  EXPECT_EQ(GDBOpen("ORA:U=CAT:P=SECRET:D=GIS:T=NOSUCH", "r"), nullptr);
+  // The probe answered: the module lists a table's columns.
+  EXPECT_EQ(TakeList(info->ListFieldNames("CAT.P")), std::vector<std::string>{"ID"});
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+// A fixed area of interest becomes the window condition of the rows and
+// the layer's extents.
+TEST_F(OraServer, AFixedAreaSelectsTheRowsItMeets) {
+  Cluster::Get().Psql(
+      "SET ROLE cat; DELETE FROM user_sdo_geom_metadata WHERE table_name = 'T';"
+      " INSERT INTO user_sdo_geom_metadata VALUES ('T', 'C1', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('X', 0, 100, 0.5), mdsys.sdo_dim_element('Y', 0, 100, 0.5)), 4326);"
+      " DELETE FROM cat.t; INSERT INTO cat.t VALUES ('SRID=4326;POINT(1 1)', 'a', NULL),"
+      " ('SRID=4326;POINT(50 50)', 'b', NULL), ('SRID=4326;POINT(52 51)', 'c', NULL);");
+  GDBVertex a{40, 40, 0}, b{60, 60, 0};
+  GDBSetCurrentAreaExtents(&a, &b);
+  GDBSetCurrentAreaHasFixedExtents(1);
+  FILE* fp = ORAOpen("ORA:U=CAT:P=SECRET:D=GIS:T=T:S=C1", "r");
+  GDBSetCurrentAreaHasFixedExtents(0);
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(gORAFiles->totalRows, 2);
+  EXPECT_EQ(std::string(gORAFiles->where),
+            "mdsys.sdo_relate(C1,mdsys.sdo_geometry(2003, 8307, NULL,mdsys.sdo_elem_info_array(1,3,3),"
+            "mdsys.sdo_ordinate_array(40.000000,40.000000,60.000000,60.000000)), 'mask=anyinteract "
+            "querytype=window') = 'TRUE'");
+  GDBLayer_t* layer = ORAGetLayer(fp, 1);
+  EXPECT_EQ((std::vector<double>{layer->sExtentMin.x, layer->sExtentMin.y, layer->sExtentMax.x, layer->sExtentMax.y}),
+            (std::vector<double>{40, 40, 60, 60}));
+  EXPECT_EQ(ORAClose(fp), 0);
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+// Rows land in the layer's current shape; NULL values come out empty.
+TEST_F(OraServer, RowsAreFetchedIntoTheShapeAndNullsCleared) {
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.notes (id numeric(10), label varchar(10), area numeric(8,2));"
+      " INSERT INTO scott.notes VALUES (1, 'one', 2.5), (NULL, NULL, NULL);");
+  FILE* fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=NOTES", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ORAFile_t* f = gORAFiles;
+  ASSERT_NE(f->shape, nullptr);
+  EXPECT_EQ(f->totalRows, 2);
+  const sword first = _ORAExecSQL(f->session, ORA_KIND_SELECT, "SELECT id, label, area FROM notes ORDER BY id", 0,
+                                  nullptr, 0, 0, 1, f->table, f->layers[0], nullptr, 0);
+  ASSERT_EQ(first, OCI_SUCCESS);
+  _ORAClearNulls(f->table);
+  EXPECT_EQ(f->shape->pasRecord[0].i, 1);
+  EXPECT_STREQ(f->shape->pasRecord[1].s, "one");
+  EXPECT_EQ(f->shape->pasRecord[2].d, 2.5);
+  ASSERT_EQ(_ORAFetch(f->session, 1), OCI_SUCCESS);
+  _ORAClearNulls(f->table);
+  EXPECT_EQ(f->shape->pasRecord[0].i, 0);
+  EXPECT_STREQ(f->shape->pasRecord[1].s, "");
+  EXPECT_EQ(f->shape->pasRecord[2].d, 0.0);
+  EXPECT_EQ(_ORAFetch(f->session, 1), OCI_NO_DATA);
+  EXPECT_EQ(_ORABindColumn(f->table, 3, nullptr), 0);
+  EXPECT_EQ(ORAClose(fp), 0);
+}
+
+}  // namespace oralink_test
