@@ -365,15 +365,30 @@ int ViewToPaper(double x, double y, double* px, double* py) {
   return 1;
 }
 
-// How far a click may miss a line, on paper: the snap tolerance in pixels,
-// at least two.
-double PaperTolerance(double x, double y) {
-  TKVApp* app = GetTKVApp();
-  const double pixels = std::fmax(app ? app->GetSnapTolerance() : 2.0, 2.0);
+// A length of view pixels at a view position, on paper.
+double PixelsOnPaper(double x, double y, double pixels) {
   double ax = 0, ay = 0, bx = 0, by = 0;
   ViewToPaper(x, y, &ax, &ay);
   ViewToPaper(x + pixels, y, &bx, &by);
   return std::hypot(bx - ax, by - ay);
+}
+
+// How far a click may miss a line, on paper: the snap tolerance in pixels,
+// at least two.
+double PaperTolerance(double x, double y) {
+  TKVApp* app = GetTKVApp();
+  return PixelsOnPaper(x, y, std::fmax(app ? app->GetSnapTolerance() : 2.0, 2.0));
+}
+
+// How far a press may miss a drag grip: six pixels.
+const double kGripPixels = 6;
+
+// The event's position (on the layout grid when it snapped) on paper.
+int EventOnPaper(const TKVMouseButtonEvent* event, GDBVertex* paper) {
+  const double x = event->GridFlag ? event->GridX : event->RasterX;
+  const double y = event->GridFlag ? event->GridY : event->RasterY;
+  *paper = {0, 0, 0};
+  return ViewToPaper(x, y, &paper->x, &paper->y);
 }
 
 }  // namespace
@@ -384,7 +399,103 @@ int PEDText::Motion(TKVMouseButtonEvent* event) {
   return 1;
 }
 
+int PEDText::digitizerHidden = 0;
+
+void PEDText::ClearDrag() {
+  moving = rotating = applyToAll = 0;
+  firstDragStep = 1;
+}
+
+int PEDText::LeftButtonPressed(TKVMouseButtonEvent* event) {
+  ClearDrag();
+  GDBVertex at{0, 0, 0};
+  if (!event || manager->IsPickingLine() || !EventOnPaper(event, &at)) return 1;
+  PEDTextEditor& editor = manager->Editor();
+  TXTParagraph* p = editor.Current();
+  if (!p) return 1;
+  last = at;
+  const double grip = PixelsOnPaper(event->RasterX, event->RasterY, kGripPixels);
+  if (p->IsFitted()) {
+    moving = editor.GrabCharAtOrigin(at, grip);
+    if (!moving) rotating = editor.GrabCharInDrawingFrame(at, grip);
+  } else {
+    moving = editor.HitAnchor(at, grip);
+    if (!moving) rotating = editor.HitRotateHandle(at, grip);
+  }
+  if ((moving || rotating) && (event->Modifiers & (WUXModShift | WUXModControl))) applyToAll = 1;
+  return 1;
+}
+
+void PEDText::DragMoveStep(const GDBVertex& at) {
+  PEDTextEditor& editor = manager->Editor();
+  TXTParagraph* p = editor.Current();
+  if (!p) return;
+  if (firstDragStep) {
+    // The first step brings the anchor (or the character) under the
+    // pointer.
+    GDBVertex origin = last;
+    if (editor.GetDragOrigin(&origin, PixelsOnPaper(0, 0, kGripPixels))) last = origin;
+    firstDragStep = 0;
+  }
+  const double dx = at.x - last.x, dy = at.y - last.y;
+  if (!p->IsFitted())
+    editor.DragMove(dx, dy);
+  else if (applyToAll)
+    editor.MoveAll(dx, dy);
+  else
+    editor.MoveGrabbed(dx, dy);
+}
+
+void PEDText::DragRotateStep(const GDBVertex& at) {
+  PEDTextEditor& editor = manager->Editor();
+  TXTParagraph* p = editor.Current();
+  if (!p) return;
+  if (!p->IsFitted())
+    editor.DragRotate(at, last);
+  else if (applyToAll)
+    editor.RotateAll(at, last);
+  else
+    editor.RotateGrabbed(at, last);
+}
+
+int PEDText::LeftDrag(TKVMouseButtonEvent* event) {
+  if (!event) return 1;
+  if (manager->IsPickingLine()) return Motion(event);
+  GDBVertex at{0, 0, 0};
+  if (!(moving || rotating) || !EventOnPaper(event, &at)) return 1;
+  if (moving)
+    DragMoveStep(at);
+  else
+    DragRotateStep(at);
+  last = at;
+  return 1;
+}
+
+int PEDText::LeftDragReleased(TKVMouseButtonEvent* event) {
+  if (!event) return 1;
+  if (manager->IsPickingLine()) {
+    const double x = event->GridFlag ? event->GridX : event->RasterX;
+    const double y = event->GridFlag ? event->GridY : event->RasterY;
+    if (!curve) curve = std::make_unique<DigitizePolyline>(1, 0, -1, nullptr);
+    curve->AddViewPoint(x, y);
+    return 1;
+  }
+  if (moving || rotating) {
+    LeftDrag(event);
+    PEDTextEditor& editor = manager->Editor();
+    editor.CommitMove("@PEDTextMoveText:Move Text");
+    TXTLayerShape* shape = editor.CurrentShape();
+    double angle = 0;
+    if (TextGui* panel = manager->GetPanel())
+      if (shape && shape->Layer() && shape->Layer()->GetShapeAngle(shape->ShapeId(), &angle))
+        panel->SetAngle(angle * 57.29577951308232);
+  }
+  ClearDrag();
+  return 1;
+}
+
 int PEDText::LeftButtonReleased(TKVMouseButtonEvent* event) {
+  ClearDrag();
   if (!event || !TextMgr::FontsLoaded()) return 0;
   const double x = event->GridFlag ? event->GridX : event->RasterX;
   const double y = event->GridFlag ? event->GridY : event->RasterY;
@@ -515,9 +626,46 @@ void PEDText::LeavingMode() {
   manager->SendEvent(new PEDLeavingModeEvent(manager));
 }
 
-void PEDText::ImpendingRefresh(XOMRect*) { manager->Editor().Context().HideCaret(); }
+namespace {
+
+int Unscrolled(const PEDMode* mode) {
+  return std::fabs(mode->GetScrollX()) < 1e-9 && std::fabs(mode->GetScrollY()) < 1e-9;
+}
+
+}  // namespace
+
+// The curve being digitized is drawn inverted: before the view repaints,
+// what is on screen is drawn again to take it off; after, it is drawn anew,
+// moved with the scroll. While the view scrolls the whole curve stands in
+// for the rubber band, whose free end would no longer be under the
+// pointer.
+void PEDText::ImpendingRefresh(XOMRect*) {
+  if (curve && curve->GetVertexCount() > 0) {
+    if (std::strcmp(curve->GetClassName(), "DigitizePolyline") != 0 || Unscrolled(this))
+      curve->DrawRubberBand();
+    else
+      curve->DrawPolyline();
+  }
+  manager->Editor().Context().HideCaret();
+}
 
 void PEDText::CompletedRefresh(XOMRect* rect) {
+  if (curve && curve->GetVertexCount() > 0) {
+    curve->Translate(GetScrollX(), GetScrollY());
+    if (std::strcmp(curve->GetClassName(), "DigitizePolyline") != 0 || Unscrolled(this)) {
+      // Back from a scroll the figure is drawn whole once more.
+      if (digitizerHidden) {
+        curve->DrawPolyline();
+        digitizerHidden = 0;
+      } else {
+        curve->DrawRubberBand();
+      }
+    } else {
+      curve->DrawPolyline();
+      digitizerHidden = 1;
+    }
+  }
+  // The base clears the scroll offsets.
   PEDMode::CompletedRefresh(rect);
   if (manager->Editor().Current()) manager->Editor().Context().ShowCaret();
 }

@@ -99,8 +99,21 @@ class ZYQ_API PEDText : public PEDMode {
   PEDText(TYRNObject* machine, const char* name, TextMgr* manager);
   const char* GetClassName() const override { return "PEDText"; }
 
+  int LeftButtonPressed(TKVMouseButtonEvent* event) override;
   int LeftButtonReleased(TKVMouseButtonEvent* event) override;
   int Motion(TKVMouseButtonEvent* event) override;
+  // A press on the anchor (or a fitted character's origin) drags the text
+  // (or the character), one on the rotate handle (or the corner of a
+  // fitted character) turns it; with Shift or Control a fitted text's
+  // characters go all together. The release writes the drag as one undo
+  // step.
+  int LeftDrag(TKVMouseButtonEvent* event) override;
+  int LeftDragRightPressed(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int LeftDragRightReleased(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int TwoButtonDrag(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int TwoButtonDragRightReleased(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int LeftDragReleased(TKVMouseButtonEvent* event) override;
+  int TwoButtonDragLeftReleased(TKVMouseButtonEvent* event) override { return LeftDragReleased(event); }
   int KeyPressed(WUXKeyEvent* key) override;
   int EnterPressed(WUXKeyEvent* key) override;
   int DeletePressed(WUXKeyEvent* key) override;
@@ -117,8 +130,20 @@ class ZYQ_API PEDText : public PEDMode {
   // Return while a curve is digitized: the open text is fitted on it.
   void FinishCurve();
   void CancelCurve();
+  void ClearDrag();
+  void DragMoveStep(const GDBVertex& paper);
+  void DragRotateStep(const GDBVertex& paper);
   TextMgr* manager;
   std::unique_ptr<DigitizePolyline> curve;
+  // The drag under way, in paper units.
+  GDBVertex last{0, 0, 0};
+  int32_t firstDragStep = 1;
+  int32_t rotating = 0;
+  int32_t moving = 0;
+  int32_t applyToAll = 0;
+  // Set while a scroll left the digitized curve drawn whole instead of its
+  // rubber band.
+  static int digitizerHidden;
 };
 
 // The manager of the active viewer window, made on first use; what the

@@ -75,6 +75,19 @@ int TXTLayerShape::WriteAnchor(const GDBVertex& paper) {
   return 1;
 }
 
+int TXTLayerShape::WriteMoved(const GDBVertex& paper, double angle, const char* label) {
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!area || shapeId < 0) return 0;
+  GDBVertex v{0, 0, 0};
+  area->PaperToLayerGeoref(paper.x, paper.y, layer, &v.x, &v.y);
+  lastStep = 0;
+  Step(kStepMove, label);
+  lastStep = 0;
+  layer->SetShapeVertices(shapeId, 1, &v);
+  if (TXTLayerHasAngleField(layer)) layer->SetShapeAngle(shapeId, angle);
+  return 1;
+}
+
 int TXTLayerShape::WriteVertices(const std::vector<GDBVertex>& paper, const char* label, int move) {
   TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
   if (!area || shapeId < 0 || paper.empty()) return 0;
@@ -308,4 +321,94 @@ int PEDTextEditor::UnFitParagraphFomCurved() {
 void PEDTextEditor::SetJustification(int mode, double width) {
   context.SetTextBoxMode(mode, width);
   if (TXTParagraph* paragraph = Current()) paragraph->SetTextBox(mode == 3);
+}
+
+// ------------------------------------------------------------------ drags
+
+namespace {
+
+double Swept(const GDBVertex& now, const GDBVertex& before, const GDBVertex& centre) {
+  return std::atan2(now.y - centre.y, now.x - centre.x) - std::atan2(before.y - centre.y, before.x - centre.x);
+}
+
+}  // namespace
+
+int PEDTextEditor::HitAnchor(const GDBVertex& paper, double tolerance) {
+  TXTParagraph* p = Current();
+  return p && !p->IsFitted() && p->HitAnchor(paper, tolerance);
+}
+
+int PEDTextEditor::HitRotateHandle(const GDBVertex& paper, double tolerance) {
+  TXTParagraph* p = Current();
+  return p && !p->IsFitted() && TXTLayerHasAngleField(CurrentShape()->Layer()) && p->HitRotateHandle(paper, tolerance);
+}
+
+int PEDTextEditor::GrabCharAtOrigin(const GDBVertex& paper, double tolerance) {
+  TXTParagraph* p = Current();
+  return p && p->IsFitted() && !p->IsBlock() && p->GrabCharAtOrigin(paper, tolerance);
+}
+
+int PEDTextEditor::GrabCharInDrawingFrame(const GDBVertex& paper, double tolerance) {
+  TXTParagraph* p = Current();
+  return p && p->IsFitted() && !p->IsBlock() && p->GrabCharInDrawingFrame(paper, tolerance);
+}
+
+int PEDTextEditor::GetDragOrigin(GDBVertex* paper, double tolerance) {
+  TXTParagraph* p = Current();
+  return p && p->DragOrigin(paper, tolerance);
+}
+
+void PEDTextEditor::DragMove(double dx, double dy) {
+  if (TXTParagraph* p = Current(); p && !p->IsFitted()) {
+    p->MoveBy(dx, dy);
+    p->ShowCaret();
+  }
+}
+
+void PEDTextEditor::MoveGrabbed(double dx, double dy) {
+  if (TXTParagraph* p = Current()) p->MoveGrabbed(dx, dy);
+}
+
+void PEDTextEditor::MoveAll(double dx, double dy) {
+  if (TXTParagraph* p = Current()) p->MoveAll(dx, dy);
+}
+
+void PEDTextEditor::DragRotate(const GDBVertex& now, const GDBVertex& before) {
+  TXTParagraph* p = Current();
+  if (!p || p->IsFitted()) return;
+  const GDBVertex centre = p->Anchor();
+  p->DragRotate(Swept(now, before, centre), centre);
+  p->ShowCaret();
+}
+
+void PEDTextEditor::RotateGrabbed(const GDBVertex& now, const GDBVertex& before) {
+  TXTParagraph* p = Current();
+  if (!p || p->Grabbed() < 0) return;
+  const GDBVertex centre = p->FittedPoints()[2 * static_cast<size_t>(p->Grabbed())];
+  p->RotateGrabbed(Swept(now, before, centre));
+}
+
+void PEDTextEditor::RotateAll(const GDBVertex& now, const GDBVertex& before) {
+  if (TXTParagraph* p = Current()) p->RotateAll(Swept(now, before, p->Anchor()));
+}
+
+int PEDTextEditor::CommitMove(const char* label) {
+  TXTParagraph* p = Current();
+  TXTLayerShape* s = CurrentShape();
+  TYRNMapVectorLayer* layer = s ? s->Layer() : nullptr;
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!p || !area) return 0;
+  const double at[3] = {p->Anchor().x, p->Anchor().y, 0};
+  if (!area->ContainsPaperPoint(at)) {
+    // Read back from the shape, which still holds the place before the drag.
+    const int id = s->ShapeId();
+    OpenShape(layer, id);
+    return 0;
+  }
+  s->Close();
+  const int written =
+      p->IsFitted() ? s->WriteVertices(p->FittedPoints(), label, 1) : s->WriteMoved(p->Anchor(), p->GetAngle(), label);
+  s->Close();
+  p->Ungrab();
+  return written;
 }

@@ -32,6 +32,8 @@ class ZYQ_API TXTLayerShape : public TXTShapeStore {
   // Radians; no undo step where the layer keeps no angle.
   int WriteAngle(double angle);
   int WriteAnchor(const GDBVertex& paper);
+  // A dragged text's single vertex and angle, in one undo step of its own.
+  int WriteMoved(const GDBVertex& paper, double angle, const char* label);
   // The shape's vertices become the paper points, its angle 0: a fit or
   // straightening in an undo step of its own, a move (fitted texts move
   // all their points) joining the moves before it.
@@ -101,6 +103,31 @@ class ZYQ_API PEDTextEditor {
   int UnFitParagraphFomCurved();
   // Mode 0 left, 1 centre, 2 right, 3 text box of the width.
   void SetJustification(int mode, double width);
+
+  // Drags of the current text, at paper points; the tolerance is how far
+  // on paper a grip reaches. A text not fitted is grabbed by its anchor
+  // (moved) or its rotate handle (turned, only where the layer keeps
+  // angles); a fitted one by a character's origin (moved) or the upper
+  // right corner of its box (turned).
+  int HitAnchor(const GDBVertex& paper, double tolerance);
+  int HitRotateHandle(const GDBVertex& paper, double tolerance);
+  int GrabCharAtOrigin(const GDBVertex& paper, double tolerance);
+  int GrabCharInDrawingFrame(const GDBVertex& paper, double tolerance);
+  // In: the pointer; out: the point the drag carries (anchor or
+  // character origin). 0 when there is none.
+  int GetDragOrigin(GDBVertex* paper, double tolerance);
+  void DragMove(double dx, double dy);
+  void MoveGrabbed(double dx, double dy);
+  void MoveAll(double dx, double dy);
+  // Turns by the angle the pointer swept from before to now: a text not
+  // fitted and every fitted character about the anchor, the grabbed one
+  // about its own origin.
+  void DragRotate(const GDBVertex& now, const GDBVertex& before);
+  void RotateGrabbed(const GDBVertex& now, const GDBVertex& before);
+  void RotateAll(const GDBVertex& now, const GDBVertex& before);
+  // Writes what the drag did as one undo step; a text dragged out of its
+  // map area goes back to its stored place (0 then).
+  int CommitMove(const char* label);
 
  private:
   struct Open {

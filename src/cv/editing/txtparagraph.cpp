@@ -285,6 +285,7 @@ void TXTParagraph::MoveBy(double dx, double dy) {
     // Characters on a curve move each on their own; a new placement of
     // the line would put them back on a baseline.
     for (TXTChar* c : Chars()) c->MoveBy(dx, dy);
+    for (GDBVertex& v : pairs) v.x += dx, v.y += dy;
   } else {
     for (auto* n = lines.FirstNode(); n; n = n->next)
       if (n->item) n->item->PlaceAt(n->item->Left() + dx, n->item->Bottom() + dy);
@@ -319,6 +320,7 @@ int TXTParagraph::LayOutFitted(const std::vector<GDBVertex>& paper) {
     chars[i]->InitAlong(at, toward);
   }
   anchor = paper[0];
+  pairs = paper;
   fitted = 1;
   SetAngle(0);
   return 1;
@@ -335,6 +337,8 @@ int TXTParagraph::FitOnCurve(const GDBVertex* vertices, int count, int smooth, s
   if (chars.empty() || points.size() != 2 * chars.size()) return 0;
   anchor = points[0];
   for (size_t i = 0; i < chars.size(); ++i) chars[i]->InitAlong(points[2 * i], points[2 * i + 1]);
+  pairs = points;
+  grabbed = -1;
   fitted = 1;
   SetAngle(0);
   if (placed) *placed = points;
@@ -344,6 +348,8 @@ int TXTParagraph::FitOnCurve(const GDBVertex* vertices, int count, int smooth, s
 int TXTParagraph::Straighten() {
   if (!fitted) return 0;
   fitted = 0;
+  pairs.clear();
+  grabbed = -1;
   for (auto* n = lines.FirstNode(); n; n = n->next)
     if (n->item) n->item->PlaceAt(anchor.x, anchor.y);
   Restack();
@@ -359,4 +365,118 @@ int TXTParagraph::LineSpanAt(double y, double* width, int* trailingBlanks) const
   *width = line->Width();
   *trailingBlanks = line->TrailingBlanks();
   return 1;
+}
+
+// ------------------------------------------------------------ drag grips
+
+namespace {
+
+int Near(const GDBVertex& a, const GDBVertex& b, double tolerance) {
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
+
+void TurnAbout(GDBVertex& p, const GDBVertex& centre, double delta) {
+  const double c = std::cos(delta), s = std::sin(delta);
+  const double x = p.x - centre.x, y = p.y - centre.y;
+  p.x = centre.x + x * c - y * s;
+  p.y = centre.y + x * s + y * c;
+}
+
+}  // namespace
+
+int TXTParagraph::HitAnchor(const GDBVertex& point, double tolerance) {
+  grabbed = -1;
+  return Near(point, anchor, tolerance);
+}
+
+GDBVertex TXTParagraph::RotateHandle() const {
+  GDBVertex corners[4];
+  for (int i = 0; i < 4; ++i) corners[i] = {frame.GetCorner(i).x, frame.GetCorner(i).y, 0};
+  if (TXTConverter* converter = context ? context->GetConverter() : nullptr) {
+    if (converter->CurrentParagraph() == this) {
+      converter->EditingToDrawingBox(corners);
+      return corners[2];
+    }
+  }
+  // Without the editor's converter: turned about the anchor, unjustified.
+  TurnAbout(corners[2], anchor, angle);
+  return corners[2];
+}
+
+int TXTParagraph::HitRotateHandle(const GDBVertex& point, double tolerance) {
+  if (block || fitted) return 0;
+  grabbed = -1;
+  return Near(point, RotateHandle(), tolerance);
+}
+
+int TXTParagraph::CharNear(const GDBVertex& point, double tolerance, int byCorner) const {
+  if (!fitted || block) return -1;
+  // Characters lie closer together than the grip reaches: the nearest one
+  // is taken, the first of equals.
+  std::vector<TXTChar*> chars = Chars();
+  int best = -1;
+  double bestDistance = 0;
+  for (size_t i = 0; i < chars.size() && 2 * i + 1 < pairs.size(); ++i) {
+    const GDBVertex& grip = byCorner ? chars[i]->Corner() : pairs[2 * i];
+    const double d = std::fmax(std::fabs(point.x - grip.x), std::fabs(point.y - grip.y));
+    if (d <= tolerance && (best < 0 || d < bestDistance)) best = static_cast<int>(i), bestDistance = d;
+  }
+  return best;
+}
+
+int TXTParagraph::GrabCharAtOrigin(const GDBVertex& point, double tolerance) {
+  grabbed = CharNear(point, tolerance, 0);
+  return grabbed >= 0;
+}
+
+int TXTParagraph::GrabCharInDrawingFrame(const GDBVertex& point, double tolerance) {
+  grabbed = CharNear(point, tolerance, 1);
+  return grabbed >= 0;
+}
+
+int TXTParagraph::DragOrigin(GDBVertex* point, double tolerance) const {
+  if (!point) return 0;
+  if (!fitted) {
+    *point = anchor;
+    return 1;
+  }
+  const int index = grabbed >= 0 ? grabbed : CharNear(*point, tolerance, 0);
+  if (index < 0) return 0;
+  *point = pairs[2 * static_cast<size_t>(index)];
+  return 1;
+}
+
+void TXTParagraph::DragRotate(double delta, const GDBVertex& centre) {
+  if (fitted || std::fabs(delta) < kTolerance) return;
+  GDBVertex turned = anchor;
+  TurnAbout(turned, centre, delta);
+  MoveBy(turned.x - anchor.x, turned.y - anchor.y);
+  SetAngle(angle + delta);
+}
+
+void TXTParagraph::MoveGrabbed(double dx, double dy) {
+  if (!fitted || grabbed < 0) return;
+  const size_t g = static_cast<size_t>(grabbed);
+  std::vector<GDBVertex> moved = pairs;
+  for (size_t i = 2 * g; i < 2 * g + 2; ++i) moved[i].x += dx, moved[i].y += dy;
+  LayOutFitted(moved);
+}
+
+void TXTParagraph::MoveAll(double dx, double dy) {
+  if (fitted) MoveBy(dx, dy);
+}
+
+void TXTParagraph::RotateGrabbed(double delta) {
+  if (!fitted || grabbed < 0) return;
+  const size_t g = static_cast<size_t>(grabbed);
+  std::vector<GDBVertex> turned = pairs;
+  TurnAbout(turned[2 * g + 1], turned[2 * g], delta);
+  LayOutFitted(turned);
+}
+
+void TXTParagraph::RotateAll(double delta) {
+  if (!fitted) return;
+  std::vector<GDBVertex> turned = pairs;
+  for (GDBVertex& v : turned) TurnAbout(v, anchor, delta);
+  LayOutFitted(turned);
 }
