@@ -8,6 +8,8 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/render/objects/tyrnundo.h"
+#include "base/xom/events.h"
+#include "cv/app/mapevents.h"
 #include "cv/editing/txtline.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
@@ -127,6 +129,7 @@ PEDTextEditor::PEDTextEditor(TYRNMap* map)
 }
 
 PEDTextEditor::~PEDTextEditor() {
+  UnwatchAll();
   // The paragraphs give their lines back to the allocator before it goes.
   open.clear();
 }
@@ -134,7 +137,55 @@ PEDTextEditor::~PEDTextEditor() {
 void PEDTextEditor::SetMap(TYRNMap* newMap) {
   if (newMap == map) return;
   CloseAll();
+  UnwatchAll();
   map = newMap;
+}
+
+void PEDTextEditor::LayerCB(XOMEvent* event) {
+  auto* editor = static_cast<PEDTextEditor*>(event->GetUserData());
+  auto* layer = dynamic_cast<TYRNMapVectorLayer*>(event->GetSource());
+  if (!layer) return;
+  if (event->GetCode() == VLYRRestoreStateEvent::Code)
+    editor->ReopenCurrent(layer);
+  else
+    editor->ForgetLayer(layer);
+}
+
+void PEDTextEditor::Watch(TYRNMapVectorLayer* layer) {
+  if (!layer) return;
+  for (TYRNMapVectorLayer* w : watched)
+    if (w == layer) return;
+  watched.push_back(layer);
+  layer->AddCallback(VLYRRestoreStateEvent::Code, LayerCB, EvImmediate, nullptr, this);
+  layer->AddCallback(WObjectDestroyEvent::Code, LayerCB, EvImmediate, nullptr, this);
+}
+
+void PEDTextEditor::UnwatchAll() {
+  for (TYRNMapVectorLayer* layer : watched) layer->RemoveCallback(-1, LayerCB, EvAny, nullptr, this);
+  watched.clear();
+}
+
+void PEDTextEditor::ReopenCurrent(TYRNMapVectorLayer* layer) {
+  if (!current || current->shape->Layer() != layer) return;
+  const int id = current->shape->ShapeId();
+  int count = 0;
+  const bool exists = id >= 0 && GDBGetVerticesRef(layer->GetGDBLayer(), id, &count) && count > 0;
+  // Dropped without the empty-text rule: the undo decides what the shape
+  // holds.
+  const int caret = context.IsCaretShown();
+  Drop(current);
+  if (exists && OpenShape(layer, id) && caret) context.ShowCaret();
+}
+
+void PEDTextEditor::ForgetLayer(TYRNMapVectorLayer* layer) {
+  for (size_t i = open.size(); i-- > 0;)
+    if (open[i]->shape->Layer() == layer) Drop(open[i].get());
+  for (auto it = watched.begin(); it != watched.end(); ++it)
+    if (*it == layer) {
+      layer->RemoveCallback(-1, LayerCB, EvAny, nullptr, this);
+      watched.erase(it);
+      return;
+    }
 }
 
 PEDTextEditor::Open* PEDTextEditor::Build(TYRNMapVectorLayer* layer, int shapeId, const GDBVertex& anchor,
@@ -150,6 +201,7 @@ PEDTextEditor::Open* PEDTextEditor::Build(TYRNMapVectorLayer* layer, int shapeId
   entry->paragraph = std::make_unique<TXTParagraph>(&context, pool, entry->shape.get(), anchor);
   Open* made = entry.get();
   open.push_back(std::move(entry));
+  Watch(layer);
   current = made;
   converter.SetParagraph(made->paragraph.get());
   if (!text.empty()) made->paragraph->SetText(text.c_str());

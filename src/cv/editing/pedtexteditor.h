@@ -15,6 +15,7 @@
 
 class TYRNMap;
 class TYRNMapVectorLayer;
+class XOMEvent;
 
 // Texts up to this many bytes are edited character by character; longer
 // ones, up to the import limit, only as a block.
@@ -136,6 +137,14 @@ class ZYQ_API PEDTextEditor {
   };
   Open* Build(TYRNMapVectorLayer* layer, int shapeId, const GDBVertex& anchor, const std::string& text);
   void Drop(Open* open);
+  // The layers of open texts are watched: an undo or redo on one reads
+  // the current text again from its shape (so that typing on goes from
+  // what the shape now holds), and a layer that goes takes its texts.
+  static void LayerCB(XOMEvent* event);
+  void Watch(TYRNMapVectorLayer* layer);
+  void UnwatchAll();
+  void ReopenCurrent(TYRNMapVectorLayer* layer);
+  void ForgetLayer(TYRNMapVectorLayer* layer);
 
   TYRNMap* map;
   TXTConverter converter;
@@ -143,4 +152,5 @@ class ZYQ_API PEDTextEditor {
   std::unique_ptr<TXTAllocator> allocator;
   std::vector<std::unique_ptr<Open>> open;
   Open* current = nullptr;
+  std::vector<TYRNMapVectorLayer*> watched;
 };

@@ -354,6 +354,35 @@ TEST(PEDText, TextsAreFittedOnPickedAndDigitizedCurvesAndStraightened) {
   });
 }
 
+// Undo and redo change the shape under the open text: typing on goes from
+// what the shape then holds, and a text whose creation was undone is no
+// longer open.
+TEST(PEDText, AfterUndoTypingGoesOnFromWhatTheShapeHolds) {
+  IN_FRESH_PROCESS([] {
+    TextScene s;
+    s.Click(60, 60);
+    s.Type("Road");
+    const int id = GDBGetFirst(s.layer->GetGDBLayer());
+    TYRNUndoManager* undo = TYRNUndoManager::Get();
+    ASSERT_EQ(undo->Undo(), 1);
+    ASSERT_NE(s.manager->Editor().Current(), nullptr);
+    EXPECT_EQ(s.manager->Editor().Current()->GetText(), "");
+    s.Type("Lane");
+    EXPECT_EQ(s.Text(id), "Lane");
+    ASSERT_EQ(undo->Undo(), 1);
+    ASSERT_EQ(undo->Redo(), 1);
+    s.Type("s");
+    EXPECT_EQ(s.Text(id), "Lanes");
+    // Back to before the click: no shape, nothing open, keys ignored.
+    while (s.Shapes() > 0 && undo->Undo() == 1) {
+    }
+    EXPECT_EQ(s.Shapes(), 0);
+    EXPECT_EQ(s.manager->Editor().Current(), nullptr);
+    s.Type("x");
+    EXPECT_EQ(s.Shapes(), 0);
+  });
+}
+
 // Dragging the anchor carries the text (the first step puts the anchor
 // under the pointer), dragging the rotate handle turns it about the
 // anchor; each drag is one undo step that gives back place and angle.
