@@ -399,8 +399,6 @@ int PEDText::Motion(TKVMouseButtonEvent* event) {
   return 1;
 }
 
-int PEDText::digitizerHidden = 0;
-
 void PEDText::ClearDrag() {
   moving = rotating = applyToAll = 0;
   firstDragStep = 1;
@@ -626,45 +624,16 @@ void PEDText::LeavingMode() {
   manager->SendEvent(new PEDLeavingModeEvent(manager));
 }
 
-namespace {
-
-int Unscrolled(const PEDMode* mode) {
-  return std::fabs(mode->GetScrollX()) < 1e-9 && std::fabs(mode->GetScrollY()) < 1e-9;
-}
-
-}  // namespace
-
 // The curve being digitized is drawn inverted: before the view repaints,
-// what is on screen is drawn again to take it off; after, it is drawn anew,
-// moved with the scroll. While the view scrolls the whole curve stands in
-// for the rubber band, whose free end would no longer be under the
-// pointer.
-void PEDText::ImpendingRefresh(XOMRect*) {
-  if (curve && curve->GetVertexCount() > 0) {
-    if (std::strcmp(curve->GetClassName(), "DigitizePolyline") != 0 || Unscrolled(this))
-      curve->DrawRubberBand();
-    else
-      curve->DrawPolyline();
-  }
+// the digitizer takes off what is on screen, and after it draws itself
+// again, whole after a scroll. Its points follow the view by themselves.
+void PEDText::ImpendingRefresh(XOMRect* rect) {
+  if (curve && curve->GetVertexCount() > 0) curve->ImpendingRefresh(rect, GetScrollX(), GetScrollY());
   manager->Editor().Context().HideCaret();
 }
 
 void PEDText::CompletedRefresh(XOMRect* rect) {
-  if (curve && curve->GetVertexCount() > 0) {
-    curve->Translate(GetScrollX(), GetScrollY());
-    if (std::strcmp(curve->GetClassName(), "DigitizePolyline") != 0 || Unscrolled(this)) {
-      // Back from a scroll the figure is drawn whole once more.
-      if (digitizerHidden) {
-        curve->DrawPolyline();
-        digitizerHidden = 0;
-      } else {
-        curve->DrawRubberBand();
-      }
-    } else {
-      curve->DrawPolyline();
-      digitizerHidden = 1;
-    }
-  }
+  if (curve && curve->GetVertexCount() > 0) curve->CompletedRefresh(rect, GetScrollX(), GetScrollY());
   // The base clears the scroll offsets.
   PEDMode::CompletedRefresh(rect);
   if (manager->Editor().Current()) manager->Editor().Context().ShowCaret();

@@ -141,9 +141,6 @@ class ZYQ_API PEDText : public PEDMode {
   int32_t rotating = 0;
   int32_t moving = 0;
   int32_t applyToAll = 0;
-  // Set while a scroll left the digitized curve drawn whole instead of its
-  // rubber band.
-  static int digitizerHidden;
 };
 
 // The manager of the active viewer window, made on first use; what the

@@ -13,6 +13,7 @@
 #include "base/gdb/vector/specialfields.h"
 #include "base/low/stringlist.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/drawing.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/render/objects/tyrnundo.h"
 #include "cv/editing/fsmped.h"
@@ -380,6 +381,58 @@ TEST(PEDText, AfterUndoTypingGoesOnFromWhatTheShapeHolds) {
     EXPECT_EQ(s.manager->Editor().Current(), nullptr);
     s.Type("x");
     EXPECT_EQ(s.Shapes(), 0);
+  });
+}
+
+// While a curve for the open text is digitized, a drag near the view's
+// edge scrolls it; the refresh that follows moves the digitized points
+// with the view, so the text is fitted where the user clicked on the map.
+TEST(PEDText, ADigitizedCurveKeepsItsMapPlaceWhileTheViewScrolls) {
+  IN_FRESH_PROCESS([] {
+    TextScene s;
+    s.shown->view->GetZoomer()->ZoomByFactor(4.0);
+    s.Pump();
+    s.Click(30, 60);
+    s.Type("Road");
+    const int id = GDBGetFirst(s.layer->GetGDBLayer());
+    s.manager->FitOnPickedLine(0);
+    ASSERT_TRUE(s.manager->IsPickingLine());
+    s.Click(40, 50);
+    s.Click(50, 40);
+    const int x0 = s.shown->view->GetViewport().x;
+    const int right = s.shown->view->GetViewport().width;
+    s.Send<CURMouseButtonMotionEvent>({60, 60, 0}, 0);
+    s.Send<CURMouseButtonPressEvent>({60, 60, 0}, 0);
+    s.Send<CURMouseButtonMotionEvent>({right - 10.0, 60, 0}, 0);
+    ASSERT_GT(s.shown->view->GetViewport().x, x0);
+    // The view repaints after each scroll.
+    const auto repaint = [&s] {
+      s.machine->BroadcastImpendingRefresh(nullptr);
+      VDS_t* device = s.shown->view->GetScreenDevice();
+      OMXRedraw(device);
+      OMXFlush(device);
+      s.machine->BroadcastCompletedRefresh(nullptr);
+      EXPECT_DOUBLE_EQ(s.machine->GetCurrentMode()->GetScrollX(), 0);
+    };
+    repaint();
+    s.Send<CURMouseButtonReleaseEvent>({right - 10.0, 60, 0}, 0);
+    repaint();
+    const int scrolled = s.shown->view->GetViewport().x - x0;
+    // The curve's first segment is on screen once, where its points now
+    // show: drawn, not taken off by a second inverting pass.
+    const std::vector<uint32_t> shown = s.shown->Pixels();
+    const auto at = [&](int x, int y) { return shown[static_cast<size_t>(y * s.shown->size + x)]; };
+    const int midX = 45 - scrolled, midY = 45;
+    int drawn = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) drawn += (at(midX + dx, midY + dy) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GT(drawn, 0);
+    s.Key(WUXKeyReturn);
+    std::vector<GDBVertex> v = editingtest::Vertices(s.layer, id);
+    ASSERT_EQ(v.size(), 8u);
+    const GDBVertex start = s.Screen(v[0]);
+    EXPECT_NEAR(start.x, 40 - scrolled, 1e-6);
+    EXPECT_NEAR(start.y, 50, 1e-6);
   });
 }
 
