@@ -81,6 +81,7 @@ int TXTParagraph::InsertText(const char* bytes) {
   int result = caretLine->InsertText(bytes);
   if (result == TXT_REFUSED) return result;
   if (!context->IsMultiCharGlyph(static_cast<unsigned char>(bytes[0]))) ++charCount;
+  if (textBox) Reflow();
   RecomputeFrame();
   ShowCaret();
   WriteBack();
@@ -89,6 +90,7 @@ int TXTParagraph::InsertText(const char* bytes) {
 
 int TXTParagraph::AfterDeletion(int result) {
   if (result == TXT_DELETED) --charCount;
+  if (textBox) Reflow();
   RecomputeFrame();
   ShowCaret();
   WriteBack();
@@ -142,9 +144,89 @@ int TXTParagraph::NewLine() {
   caretLine = line;
   line->CaretHome();
   Restack();
+  if (textBox) Reflow();
   RecomputeFrame();
   ShowCaret();
   return TXT_NEWLINE;
+}
+
+void TXTParagraph::SetTextBox(int on) {
+  if (textBox == (on ? 1 : 0)) return;
+  textBox = on ? 1 : 0;
+  if (!fitted) Reflow();
+}
+
+void TXTParagraph::Reflow() {
+  if (block || fitted || !context || !allocator || !caretLine) return;
+  // The caret as a count of places from the start of the text: each
+  // character and each line end the user typed.
+  int caret = 0;
+  for (auto* n = lines.FirstNode(); n && n->item != caretLine; n = n->next)
+    if (n->item) caret += n->item->CharCount() + n->item->EndsInBreak();
+  caret += caretLine->CaretColumn();
+
+  // Back to the lines the user ended.
+  for (int i = 0; i + 1 < lines.Count();) {
+    TXTLine* line = lines.At(i);
+    if (line->EndsInBreak()) {
+      ++i;
+      continue;
+    }
+    TXTLine* next = lines.At(i + 1);
+    line->Join(next);
+    lines.RemoveItem(next);
+    allocator->FreeLine(next);
+  }
+  for (auto* n = lines.FirstNode(); n; n = n->next)
+    if (n->item) n->item->SetSpread(0);
+
+  const double box = context->GetBoxWidth();
+  if (textBox && box > kTolerance) {
+    for (int i = 0; i < lines.Count(); ++i) {
+      TXTLine* line = lines.At(i);
+      // The first text word, after another word, whose right edge passes
+      // the box starts the next line; a word alone wider than the box stays.
+      TXTWord* cut = nullptr;
+      double x = 0;
+      for (int w = 0; w < line->WordCount() && !cut; ++w) {
+        TXTWord* word = line->WordAt(w);
+        x += word->IsBreak() ? 0 : word->Width();
+        if (w > 0 && word->IsText() && x > box + kTolerance) cut = word;
+      }
+      if (!cut) continue;
+      TXTLine* next = allocator->NewLine(context);
+      if (!next) break;
+      cut->SetCaret(0);
+      line->SetCaretWord(cut);
+      line->SplitInto(next);
+      lines.InsertAfter(next, line);
+    }
+    for (int i = 0; i + 1 < lines.Count(); ++i) {
+      TXTLine* line = lines.At(i);
+      const int inner = line->InnerBlanks();
+      const double room = box - (line->Width() - line->TrailingBlankWidth());
+      if (!line->EndsInBreak() && inner > 0 && room > 0) line->SetSpread(room / inner);
+    }
+  }
+  for (auto* n = lines.FirstNode(); n; n = n->next)
+    if (n->item) n->item->Relayout();
+  Restack();
+
+  // The caret back on its character; at the edge of a broken line it goes
+  // to the start of the next one.
+  caretLine = lines.Last();
+  for (int i = 0; i < lines.Count(); ++i) {
+    TXTLine* line = lines.At(i);
+    const int count = line->CharCount();
+    const int last = i + 1 == lines.Count();
+    if (caret < count || (caret == count && (last || line->EndsInBreak()))) {
+      caretLine = line;
+      break;
+    }
+    caret -= count + line->EndsInBreak();
+  }
+  if (caretLine && !caretLine->SetCaretColumn(caret)) caretLine->CaretEnd();
+  RecomputeFrame();
 }
 
 void TXTParagraph::Restack() {

@@ -111,7 +111,12 @@ class ZYQ_API TXTParagraph : public TXTFrameSource {
   void RotateGrabbed(double delta);
   void RotateAll(double delta);
   // Text-box mode: lines wrapped to the box width and justified.
-  void SetTextBox(int on) { textBox = on ? 1 : 0; }
+  void SetTextBox(int on);
+  // Lines broken by the box width are joined again and, in text-box mode,
+  // broken anew before the first word that passes the width; every line
+  // but the last and those ended by the user is then justified to the
+  // width. The caret keeps its character.
+  void Reflow();
   int IsTextBox() const { return textBox; }
 
   // The frame source of the converter.
