@@ -21,6 +21,7 @@
 #include "cv/app/tkvapp.h"
 #include "cv/editing/clickfinder.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/selectioniterator.h"
 #include "cv/editing/textgui.h"
 #include "cv/editing/txtline.h"
 #include "cv/mapmodel/maparea.h"
@@ -303,6 +304,12 @@ int TextMgr::CreateParagraph(double paperX, double paperY) {
   RSTAbstract* rst = layer->GetActiveRST();
   ARTStyle_t* picked = rst && !repCode.empty() ? rst->GetStyleByKey(repCode.c_str()) : nullptr;
   ARTStyle_t* style = IsTextStyle(picked) ? picked : FirstTextStyle(rst);
+  UseTextStyle(style);
+  return editor.CreateAt(layer, paperX, paperY, style ? style->name : nullptr) >= 0;
+}
+
+// The font and size of the style's text part, or the first font.
+void TextMgr::UseTextStyle(const ARTStyle_t* style) {
   const ARTPart_t* part = TextPart(style);
   TextDrawContext& context = editor.Context();
   const char* font = nullptr;
@@ -310,7 +317,26 @@ int TextMgr::CreateParagraph(double paperX, double paperY) {
     if (OMXFont_t* first = OMXGetFirstFont()) context.SetFont(first->name);
   double size = 0;
   if (part && ARTGetPartParam(part, 17, &size) == 0 && size > 0) context.SetSize(size);
-  return editor.CreateAt(layer, paperX, paperY, style ? style->name : nullptr) >= 0;
+}
+
+int TextMgr::OpenSelectedText() {
+  TYRNMap* map = GetMap();
+  if (!map) return 0;
+  auto* selected = new SelectionIterator(map);
+  int layerId = -1;
+  const int id = selected->Count() == 1 ? selected->First(&layerId) : -1;
+  selected->Destroy();
+  auto* layer = id >= 0 ? dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(layerId)) : nullptr;
+  if (!layer || !layer->IsTextShape(id) || !CanEdit(layer)) return 0;
+  RSTComposite* tables = layer->GetComposite();
+  UseTextStyle(tables ? tables->GetShapeStyle(layer->GetGDBLayer(), id, 0, 0) : nullptr);
+  const int opened = editor.OpenShape(layer, id);
+  if (opened && panel) {
+    double angle = 0;
+    if (!editor.Current()->IsFitted() && layer->GetShapeAngle(id, &angle)) panel->SetAngle(angle * 57.29577951308232);
+    panel->SetText(editor.CurrentShape()->ShapeText().c_str());
+  }
+  return opened != 0;
 }
 
 void TextMgr::ShowMessage(const char* text) {
@@ -525,6 +551,15 @@ int PEDText::LeftButtonReleased(TKVMouseButtonEvent* event) {
   if (TXTParagraph* current = editor.Current())
     if (current->PlaceCaretAt({px, py, 0})) return 0;
   editor.Context().HideCaret();
+  // A click on a text of the map opens it, the caret where it was clicked.
+  if (SelectTextAt(event->RasterX, event->RasterY, 0, 0) && manager->OpenSelectedText()) {
+    if (TXTParagraph* opened = editor.Current()) {
+      if (!opened->IsBlock() && !opened->IsFitted()) opened->PlaceCaretAt({px, py, 0});
+      opened->ShowCaret();
+      editor.Context().ShowCaret();
+    }
+    return 0;
+  }
   if (manager->CreateParagraph(px, py)) {
     editor.Current()->ShowCaret();
     editor.Context().ShowCaret();

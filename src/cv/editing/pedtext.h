@@ -38,6 +38,10 @@ class ZYQ_API TextMgr : public TYRNObject {
   int CanEdit(TYRNMapVectorLayer* textLayer);
   // A new text at the paper point of the current layer; 0 refused.
   int CreateParagraph(double paperX, double paperY);
+  // The one selected shape of the map, when it is a text that may be
+  // edited, opened in the editor in the font and size of its style; 1 when
+  // it was opened (editable or as a block).
+  int OpenSelectedText();
   int InsertText(const char* bytes) { return editor.InsertText(bytes); }
   int Backspace() { return editor.Backspace(); }
   int Delete() { return editor.Delete(); }
@@ -80,6 +84,7 @@ class ZYQ_API TextMgr : public TYRNObject {
  private:
   static void PanelCB(XOMEvent* event);
   void ShowPanel();
+  void UseTextStyle(const ARTStyle_t* style);
 
   PEDTextEditor editor;
   std::string lastMessage;

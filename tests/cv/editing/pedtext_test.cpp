@@ -43,7 +43,9 @@ struct TextScene : editingtest::MachineDriver {
   TYRNMapVectorLayer* layer;
   std::unique_ptr<ScreenView> shown;
   TextMgr* manager = nullptr;
-  explicit TextScene(int angleField = 1, double textSize = 4) : layer(app.AddLayer({}, 5)) {
+  // A shared table keyed by the "Key" field, in place of the layer's own
+  // table of styles by shape id, when sharedTable is set.
+  explicit TextScene(int angleField = 1, double textSize = 4, int sharedTable = 0) : layer(app.AddLayer({}, 5)) {
     GDBLayer_t* data = layer->GetGDBLayer();
     GDBAddField(data, "TextString", GDB_FIELD_STRING, nullptr, 0);
     GDBSetTextField(data, "TextString");
@@ -51,7 +53,14 @@ struct TextScene : editingtest::MachineDriver {
     ARTStyle_t* text = ARTBuildStyle("label", 77, 0, 0, nullptr);
     OMXColor2_t black{};
     ARTAddPart(text, REPCreateVectorTextPart(1, &black, DejaVuTestFont(), textSize, nullptr));
-    layer->GetActiveRST()->AddStyle(text, "label", 0);
+    if (sharedTable) {
+      auto* table = new RSTIndirect(1, "labels", 0);
+      table->CreateGroup("Group", 0, 0);
+      table->AddStyle(text, "label", 0);
+      layer->SetRST(table);
+    } else {
+      layer->GetActiveRST()->AddStyle(text, "label", 0);
+    }
     shown = std::make_unique<ScreenView>(app.map, layer->GetArea(), 120);
     app.project->SetActiveObject(layer->GetArea());
     TYRNUndoManager::Get()->EnableUndo();
@@ -352,6 +361,33 @@ TEST(PEDText, TextsAreFittedOnPickedAndDigitizedCurvesAndStraightened) {
     EXPECT_FALSE(s.manager->IsPickingLine());
     EXPECT_EQ(editingtest::Vertices(s.layer, text).size(), 8u);
     EXPECT_EQ(s.Text(text), "Road");
+  });
+}
+
+// A click on a text of the layer opens that text, with the caret where the
+// click was, instead of placing a new one.
+TEST(PEDText, AClickOnATextOpensItWithTheCaretThere) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 12, 1);
+    s.Click(40, 60);
+    s.Type("Road");
+    const int id = GDBGetFirst(s.layer->GetGDBLayer());
+    s.Key(WUXKeyEscape);
+    ASSERT_EQ(s.manager->Editor().Current(), nullptr);
+    // Just right of the anchor, a pixel up: in the first character, left
+    // of its middle.
+    s.Click(41, 59);
+    EXPECT_EQ(s.Shapes(), 1);
+    ASSERT_NE(s.manager->Editor().CurrentShape(), nullptr);
+    EXPECT_EQ(s.manager->Editor().CurrentShape()->ShapeId(), id);
+    s.Type("X");
+    EXPECT_EQ(s.Text(id), "XRoad");
+    // Away from it a new text is placed.
+    s.Key(WUXKeyEscape);
+    s.Click(40, 100);
+    s.Type("N");
+    EXPECT_EQ(s.Shapes(), 2);
+    EXPECT_EQ(s.Text(id), "XRoad");
   });
 }
 
