@@ -15,6 +15,7 @@
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/repbuilders.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnundo.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/txtline.h"
@@ -157,6 +158,26 @@ TEST(TextMgr, CreationRefusalsComeInTheirOrder) {
     const char* got = TextMgr::CreateRefusal(c.rst, c.textRep, c.fonts, c.repField, c.textField);
     EXPECT_STREQ(got, c.message) << c.rst << c.textRep << c.fonts << c.repField << c.textField;
   }
+}
+
+// A text outside the layer's area is refused with its message; a label
+// layer is editable without a representation-code field, another layer
+// is not.
+TEST(TextMgr, OutsideTheAreaAndOnLabelLayers) {
+  IN_FRESH_PROCESS([] {
+    TextScene s;
+    EXPECT_EQ(s.manager->CreateParagraph(-1e9, -1e9), 0);
+    EXPECT_EQ(s.Shapes(), 0);
+    EXPECT_EQ(s.manager->LastMessage(), "Can not create a text outside the area.");
+    ASSERT_TRUE(s.manager->CanEdit(s.layer));
+    GDBLayer_t* data = s.layer->GetGDBLayer();
+    LUTSetRepCodeField(data, "NoSuchField");
+    ASSERT_FALSE(TXTLayerHasRepCodeField(s.layer));
+    for (const char* name : {"label_layer 2", "LABEL_LAYER", "Roads"}) {
+      s.layer->SetName(name);
+      EXPECT_EQ(s.manager->CanEdit(s.layer), name[0] != 'R') << name;
+    }
+  });
 }
 
 TEST(PEDText, AClickTypingAndUndoLandInTheTextShape) {
