@@ -231,6 +231,7 @@ void TextMgr::FitOnPickedLine(int smoothFit) {
   editor.FitParagraphOnCurved(layer, pickedLine, smooth);
   pickedLayerId = -1;
   pickedLine = -1;
+  RefreshButtons(1);
 }
 
 void TextMgr::Straighten() {
@@ -239,6 +240,27 @@ void TextMgr::Straighten() {
     panel->SetAngle(0);
     panel->EnableAngle();
   }
+  RefreshButtons(1);
+}
+
+int TextMgr::ButtonsFor(const TXTParagraph* open, int fontKind) {
+  if (!open) return 0;
+  if (open->IsBlock()) return (1 << 2) | (fontKind == 4 || fontKind == 5 ? 1 << 3 : 0);
+  if (open->IsFitted()) return 1 << 6;
+  return (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5);
+}
+
+void TextMgr::RefreshButtons(int enable) {
+  if (!panel) return;
+  panel->DisableButtons(0);
+  if (!enable) {
+    panel->EnableButton(1, 0);
+    return;
+  }
+  panel->EnableButton(1, 1);
+  const int buttons = ButtonsFor(editor.Current(), editor.Context().GetFontKind());
+  for (int b = 2; b <= TextGui::kButtons; ++b)
+    if (buttons & (1 << b)) panel->SetButtonSensitive(b, 1);
 }
 
 const char* TextMgr::CreateRefusal(int haveRst, int haveTextRepCode, int fontsLoaded, int repCodeField, int textField) {
@@ -305,7 +327,9 @@ int TextMgr::CreateParagraph(double paperX, double paperY) {
   ARTStyle_t* picked = rst && !repCode.empty() ? rst->GetStyleByKey(repCode.c_str()) : nullptr;
   ARTStyle_t* style = IsTextStyle(picked) ? picked : FirstTextStyle(rst);
   UseTextStyle(style);
-  return editor.CreateAt(layer, paperX, paperY, style ? style->name : nullptr) >= 0;
+  const int made = editor.CreateAt(layer, paperX, paperY, style ? style->name : nullptr) >= 0;
+  RefreshButtons(1);
+  return made;
 }
 
 // The font and size of the style's text part, or the first font.
@@ -336,6 +360,7 @@ int TextMgr::OpenSelectedText() {
     if (!editor.Current()->IsFitted() && layer->GetShapeAngle(id, &angle)) panel->SetAngle(angle * 57.29577951308232);
     panel->SetText(editor.CurrentShape()->ShapeText().c_str());
   }
+  RefreshButtons(1);
   return opened != 0;
 }
 
@@ -625,6 +650,7 @@ void PEDText::FinishCurve() {
   free(vertices);
   if (paper.size() >= 2)
     manager->Editor().FitParagraphOnCurved(paper.data(), static_cast<int>(paper.size()), manager->GetSmooth());
+  manager->RefreshButtons(1);
   curve->Reset();
 }
 
@@ -650,11 +676,13 @@ int PEDText::EscapePressed(WUXKeyEvent*) {
 // its mode starts and ends.
 void PEDText::EnteringMode() {
   PEDMode::EnteringMode();
+  manager->RefreshButtons(1);
   manager->SendEvent(new PEDEnteringModeEvent(manager));
 }
 
 void PEDText::LeavingMode() {
   manager->Editor().CloseParagraph();
+  manager->RefreshButtons(0);
   PEDMode::LeavingMode();
   manager->SendEvent(new PEDLeavingModeEvent(manager));
 }

@@ -32,6 +32,15 @@ class ZYQ_API TextMgr : public TYRNObject {
   // The first style of the table with a text part, or null.
   static ARTStyle_t* FirstTextStyle(RSTAbstract* rst);
 
+  // The panel's tool buttons that fit the open text, as bits 1 << number:
+  // a block, Text Edition (and Text Import for glyph-placed fonts, kinds
+  // 4 and 5); a fitted text, Straighten; another text, Text Edition, Text
+  // Import, Curved and Smooth Curved. None without an open text.
+  static int ButtonsFor(const TXTParagraph* open, int fontKind);
+  // The Text button enabled (pressed when enable is 1) and, with enable 1,
+  // the buttons that fit the open text; the others insensitive.
+  void RefreshButtons(int enable);
+
   TYRNMap* GetMap() const;
   TYRNMapVectorLayer* CurrentLayer() const;
   int CanCreate();

@@ -180,6 +180,34 @@ TEST(TextMgr, OutsideTheAreaAndOnLabelLayers) {
   });
 }
 
+// The panel's tools that fit the open text: Text Edition, Import and the
+// two curve fits for a text as typed, Straighten alone for a fitted one,
+// Text Edition (and Import for glyph-placed fonts) for a block.
+TEST(TextMgr, ThePanelsToolsFollowTheOpenText) {
+  IN_FRESH_PROCESS([] {
+    TextScene s;
+    PEDTextEditor& editor = s.manager->Editor();
+    EXPECT_EQ(TextMgr::ButtonsFor(editor.Current(), 0), 0);
+    s.Click(30, 60);
+    s.Type("Road");
+    const int typed = (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5);
+    EXPECT_EQ(TextMgr::ButtonsFor(editor.Current(), 0), typed);
+    const GDBVertex a = editor.Current()->Anchor();
+    const GDBVertex path[2] = {a, {a.x + 50, a.y + 5, 0}};
+    ASSERT_EQ(editor.FitParagraphOnCurved(path, 2, 0), 1);
+    EXPECT_EQ(TextMgr::ButtonsFor(editor.Current(), 0), 1 << 6);
+    GDBLayer_t* data = s.layer->GetGDBLayer();
+    const int id = GDBCreateShape(data, -1);
+    const GDBVertex at{1, 1, 0};
+    GDBSetVertices(data, id, 1, &at);
+    GDBSetText(data, id, std::string(2000, 'b').c_str());
+    ASSERT_EQ(editor.OpenShape(s.layer, id), 2);
+    EXPECT_EQ(TextMgr::ButtonsFor(editor.Current(), 0), 1 << 2);
+    EXPECT_EQ(TextMgr::ButtonsFor(editor.Current(), 4), (1 << 2) | (1 << 3));
+    EXPECT_EQ(TextMgr::ButtonsFor(editor.Current(), 5), (1 << 2) | (1 << 3));
+  });
+}
+
 TEST(PEDText, AClickTypingAndUndoLandInTheTextShape) {
   IN_FRESH_PROCESS([] {
     TextScene s;
