@@ -472,6 +472,8 @@ int PEDText::LeftButtonPressed(TKVMouseButtonEvent* event) {
     if (!moving) rotating = editor.HitRotateHandle(at, grip);
   }
   if ((moving || rotating) && (event->Modifiers & (WUXModShift | WUXModControl))) applyToAll = 1;
+  // Elsewhere in the text a drag selects.
+  if (!moving && !rotating) editor.StartSelection(at);
   return 1;
 }
 
@@ -511,7 +513,11 @@ int PEDText::LeftDrag(TKVMouseButtonEvent* event) {
   if (!event) return 1;
   if (manager->IsPickingLine()) return Motion(event);
   GDBVertex at{0, 0, 0};
-  if (!(moving || rotating) || !EventOnPaper(event, &at)) return 1;
+  if (!EventOnPaper(event, &at)) return 1;
+  if (!moving && !rotating) {
+    manager->Editor().ExtendSelection(at);
+    return 1;
+  }
   if (moving)
     DragMoveStep(at);
   else
@@ -538,6 +544,8 @@ int PEDText::LeftDragReleased(TKVMouseButtonEvent* event) {
     if (TextGui* panel = manager->GetPanel())
       if (shape && shape->Layer() && shape->Layer()->GetShapeAngle(shape->ShapeId(), &angle))
         panel->SetAngle(angle * 57.29577951308232);
+  } else {
+    LeftDrag(event);
   }
   ClearDrag();
   return 1;

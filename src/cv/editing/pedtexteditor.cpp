@@ -278,9 +278,39 @@ void PEDTextEditor::CloseAll() {
   open.clear();
 }
 
-int PEDTextEditor::InsertText(const char* bytes) { return Current() ? Current()->InsertText(bytes) : TXT_REFUSED; }
-int PEDTextEditor::Backspace() { return Current() ? Current()->Backspace() : TXT_REFUSED; }
-int PEDTextEditor::Delete() { return Current() ? Current()->Delete() : TXT_REFUSED; }
+int PEDTextEditor::InsertText(const char* bytes) {
+  DeleteSelection();
+  return Current() ? Current()->InsertText(bytes) : TXT_REFUSED;
+}
+
+int PEDTextEditor::Backspace() {
+  if (DeleteSelection()) return TXT_DELETED;
+  return Current() ? Current()->Backspace() : TXT_REFUSED;
+}
+
+int PEDTextEditor::Delete() {
+  if (DeleteSelection()) return TXT_DELETED;
+  return Current() ? Current()->Delete() : TXT_REFUSED;
+}
+
+int PEDTextEditor::StartSelection(const GDBVertex& paper) { return Current() && Current()->StartSelection(paper); }
+
+void PEDTextEditor::ExtendSelection(const GDBVertex& paper) {
+  if (TXTParagraph* p = Current()) p->ExtendSelection(paper);
+}
+
+int PEDTextEditor::DeleteSelection() {
+  TXTParagraph* p = Current();
+  if (!p || p->IsBlock() || p->IsFitted() || !p->HasSelection()) return 0;
+  GDBVertex first = p->Anchor();
+  const std::string text = p->TextWithoutSelection(&first);
+  p->ClearHighlights();
+  SetText(text.c_str(), 1);
+  // Just above the baseline, at the left edge of the first character gone.
+  if (TXTParagraph* rebuilt = Current())
+    if (!rebuilt->IsBlock()) rebuilt->PlaceCaretAt({first.x, first.y + 1e-6, 0});
+  return 1;
+}
 
 int PEDTextEditor::SetText(const char* text, int force) {
   if (!current || !text) return 0;

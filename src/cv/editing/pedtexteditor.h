@@ -82,9 +82,17 @@ class ZYQ_API PEDTextEditor {
   TXTParagraph* Current() const { return current ? current->paragraph.get() : nullptr; }
   TXTLayerShape* CurrentShape() const { return current ? current->shape.get() : nullptr; }
 
+  // Typing replaces the selection, Backspace and Delete take it away.
   int InsertText(const char* bytes);
   int Backspace();
   int Delete();
+  // A selection dragged over the current text, at paper points.
+  int StartSelection(const GDBVertex& paper);
+  void ExtendSelection(const GDBVertex& paper);
+  // Takes the selected characters out as one edit, the caret where they
+  // began; 0 without a selection. A text left empty goes with its shape
+  // when it is closed.
+  int DeleteSelection();
   // Replaces the current text; the same text writes nothing unless forced.
   int SetText(const char* text, int force);
   // Appends the bytes at the caret; a text that grows past the editable

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "cv/editing/txtchar.h"
 #include "cv/editing/txtdraw.h"
@@ -561,4 +562,58 @@ void TXTParagraph::RotateAll(double delta) {
   std::vector<GDBVertex> turned = pairs;
   for (GDBVertex& v : turned) TurnAbout(v, anchor, delta);
   LayOutFitted(turned);
+}
+
+// ------------------------------------------------------------- selection
+
+int TXTParagraph::StartSelection(const GDBVertex& point) {
+  ClearHighlights();
+  selecting = !block && !fitted && PlaceCaretAt(point);
+  if (selecting) selectionStart = point;
+  return selecting;
+}
+
+void TXTParagraph::ExtendSelection(const GDBVertex& point) {
+  if (!selecting) return;
+  GDBVertex from = selectionStart, to = point;
+  TXTLine* fromLine = LineAtY(from.y);
+  TXTLine* toLine = LineAtY(to.y);
+  const int oneLine = fromLine && fromLine == toLine;
+  // Reading order: the upper line first.
+  if (!oneLine && to.y > from.y) std::swap(from, to);
+  for (TXTChar* c : Chars()) c->HighlightRange(from.x, from.y, to.x, to.y, oneLine);
+  PlaceCaretAt(point);
+}
+
+void TXTParagraph::ClearHighlights() {
+  for (TXTChar* c : Chars()) c->Unhighlight();
+}
+
+int TXTParagraph::HasSelection() const {
+  for (TXTChar* c : Chars())
+    if (c->IsHighlighted()) return 1;
+  return 0;
+}
+
+std::string TXTParagraph::TextWithoutSelection(GDBVertex* firstCorner) const {
+  std::string text;
+  int found = 0;
+  for (auto* n = lines.FirstNode(); n; n = n->next)
+    for (int w = 0; n->item && w < n->item->WordCount(); ++w) {
+      TXTWord* word = n->item->WordAt(w);
+      if (word->IsBreak()) {
+        text += word->GetText();
+        continue;
+      }
+      for (int i = 0; i < word->Size(); ++i) {
+        TXTChar* c = word->CharAt(i);
+        if (!c->IsHighlighted()) {
+          text += c->Bytes();
+        } else if (!found && firstCorner) {
+          *firstCorner = {c->Left(), c->Bottom(), 0};
+          found = 1;
+        }
+      }
+    }
+  return text;
 }

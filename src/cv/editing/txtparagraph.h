@@ -119,6 +119,18 @@ class ZYQ_API TXTParagraph : public TXTFrameSource {
   void Reflow();
   int IsTextBox() const { return textBox; }
 
+  // A selection dragged from where it started to the point: the
+  // characters whose middles it passes, in reading order, are
+  // highlighted and the caret follows the point. A start outside the
+  // frame selects nothing.
+  int StartSelection(const GDBVertex& point);
+  void ExtendSelection(const GDBVertex& point);
+  void ClearHighlights();
+  int HasSelection() const;
+  // The text without its highlighted characters, and the lower left corner
+  // of the first of them.
+  std::string TextWithoutSelection(GDBVertex* firstCorner) const;
+
   // The frame source of the converter.
   GDBVertex FrameAnchor() const override { return anchor; }
   double FrameWidth() const override;
@@ -148,4 +160,6 @@ class ZYQ_API TXTParagraph : public TXTFrameSource {
   PtrDList<TXTLine> lines;
   std::vector<GDBVertex> pairs;
   int32_t grabbed = -1;
+  int32_t selecting = 0;
+  GDBVertex selectionStart{0, 0, 0};
 };

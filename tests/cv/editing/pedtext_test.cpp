@@ -18,6 +18,7 @@
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnundo.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/txtchar.h"
 #include "cv/editing/txtline.h"
 #include "cv/mapmodel/rst.h"
 #include "editingfixture.h"
@@ -437,6 +438,46 @@ TEST(PEDText, AClickOnATextOpensItWithTheCaretThere) {
     s.Type("N");
     EXPECT_EQ(s.Shapes(), 2);
     EXPECT_EQ(s.Text(id), "XRoad");
+  });
+}
+
+// A drag over characters of the open text selects them: typing replaces
+// them, Delete takes them away, and a text emptied so goes with its shape.
+TEST(PEDText, ADraggedSelectionIsReplacedOrDeleted) {
+  IN_FRESH_PROCESS([] {
+    // Characters wider than the grips of the anchor and the rotate handle.
+    TextScene s(1, 24);
+    s.Click(30, 60);
+    s.Type("Road 7");
+    const int id = GDBGetFirst(s.layer->GetGDBLayer());
+    TXTParagraph* p = s.manager->Editor().Current();
+    ASSERT_NE(p, nullptr);
+    TXTWord* road = p->LineAt(0)->WordAt(0);
+    ASSERT_EQ(road->GetText(), "Road");
+    // A point in a character, the fractions of its width and height in.
+    const auto point = [&](TXTChar* c, double along, double up) {
+      return s.PaperToScreen(
+          {c->Left() + along * (c->Right() - c->Left()), c->Bottom() + up * (c->Top() - c->Bottom()), 0});
+    };
+    // From the end of "Road" back to its start, away from both grips.
+    const GDBVertex from = point(road->CharAt(3), 0.9, 0.2), to = point(road->CharAt(0), 0.2, 0.2);
+    s.Drag(from, {{(from.x + to.x) / 2, from.y, 0}, to});
+    ASSERT_TRUE(s.manager->Editor().Current()->HasSelection());
+    EXPECT_EQ(s.Text(id), "Road 7");
+    s.Type("Lane");
+    EXPECT_EQ(s.Text(id), "Lane 7");
+    // The whole text, from its end back to its start, and Delete.
+    p = s.manager->Editor().Current();
+    TXTLine* line = p->LineAt(0);
+    TXTWord* last = line->WordAt(line->WordCount() - 1);
+    s.Drag(point(last->CharAt(last->Size() - 1), 0.9, 0.2), {point(line->WordAt(0)->CharAt(0), 0.1, 0.2)});
+    s.Key(WUXKeyDelete);
+    EXPECT_EQ(s.Text(id), "");
+    EXPECT_EQ(s.Shapes(), 1);
+    // Left empty, the next click elsewhere deletes it.
+    s.Click(30, 100);
+    EXPECT_EQ(s.Shapes(), 1);
+    EXPECT_NE(GDBGetFirst(s.layer->GetGDBLayer()), id);
   });
 }
 
