@@ -248,6 +248,16 @@ int TXTLine::Delete() {
   return AfterDeletion(w);
 }
 
+int TXTWord::FitCount() const {
+  const double box = context ? context->GetBoxWidth() : 0;
+  double sum = 0;
+  for (int i = 0; i < Size(); ++i) {
+    sum += CharAt(i)->Advance();
+    if (sum > box + 1e-9) return i;
+  }
+  return caret;
+}
+
 void TXTLine::PlaceAt(double x, double y) {
   left = x;
   bottom = y;

@@ -59,6 +59,9 @@ class ZYQ_API TXTWord {
   double Right() const { return left + Width(); }
   // Moves the characters from index on to the end of other (empty).
   void MoveCharsFrom(int index, TXTWord* other);
+  // How many leading characters fit in the text box's width; the caret
+  // index when all of them fit.
+  int FitCount() const;
   void TakeAll(TXTWord* other);
 
  private:

@@ -194,10 +194,19 @@ void TXTParagraph::Reflow() {
         x += word->IsBreak() ? 0 : word->Width();
         if (w > 0 && word->IsText() && x > box + kTolerance) cut = word;
       }
+      // A first word wider than the box alone is split where it stops
+      // fitting.
+      int at = 0;
+      TXTWord* first = line->WordCount() ? line->WordAt(0) : nullptr;
+      if (!cut && first && first->IsText() && first->Width() > box + kTolerance) {
+        at = first->FitCount();
+        if (at < 1) at = 1;
+        if (at < first->Size()) cut = first;
+      }
       if (!cut) continue;
       TXTLine* next = allocator->NewLine(context);
       if (!next) break;
-      cut->SetCaret(0);
+      cut->SetCaret(at);
       line->SetCaretWord(cut);
       line->SplitInto(next);
       lines.InsertAfter(next, line);

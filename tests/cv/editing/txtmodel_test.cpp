@@ -281,3 +281,20 @@ TEST_F(TextModel, ATextBoxWrapsItsLastWordAndLeavesItsLastLineAsTyped) {
   EXPECT_DOUBLE_EQ(p->LineAt(0)->WordAt(2)->Left(), 4);
   EXPECT_EQ(store.text, "the quick brown fox");
 }
+
+// A word wider than the box is split where it stops fitting, on as many
+// lines as it takes; the text keeps it whole.
+TEST_F(TextModel, AWordWiderThanTheBoxIsSplitWhereItStopsFitting) {
+  TXTParagraph* p = Paragraph();
+  context.SetTextBoxMode(3, 3);
+  p->SetTextBox(1);
+  Type("abcdefg");
+  ASSERT_EQ(p->LineCount(), 3);
+  EXPECT_EQ(Words(0), "[abc]");
+  EXPECT_EQ(Words(1), "[def]");
+  EXPECT_EQ(Words(2), "[g]");
+  EXPECT_EQ(store.text, "abcdefg");
+  p->SetTextBox(0);
+  ASSERT_EQ(p->LineCount(), 1);
+  EXPECT_EQ(Words(0), "[abcdefg]");
+}
