@@ -21,6 +21,7 @@
 #include "cv/app/tkvapp.h"
 #include "cv/editing/clickfinder.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/selectioniterator.h"
 #include "cv/editing/textgui.h"
 #include "cv/editing/txtline.h"
 #include "cv/mapmodel/maparea.h"
@@ -230,6 +231,7 @@ void TextMgr::FitOnPickedLine(int smoothFit) {
   editor.FitParagraphOnCurved(layer, pickedLine, smooth);
   pickedLayerId = -1;
   pickedLine = -1;
+  RefreshButtons(1);
 }
 
 void TextMgr::Straighten() {
@@ -238,6 +240,27 @@ void TextMgr::Straighten() {
     panel->SetAngle(0);
     panel->EnableAngle();
   }
+  RefreshButtons(1);
+}
+
+int TextMgr::ButtonsFor(const TXTParagraph* open, int fontKind) {
+  if (!open) return 0;
+  if (open->IsBlock()) return (1 << 2) | (fontKind == 4 || fontKind == 5 ? 1 << 3 : 0);
+  if (open->IsFitted()) return 1 << 6;
+  return (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5);
+}
+
+void TextMgr::RefreshButtons(int enable) {
+  if (!panel) return;
+  panel->DisableButtons(0);
+  if (!enable) {
+    panel->EnableButton(1, 0);
+    return;
+  }
+  panel->EnableButton(1, 1);
+  const int buttons = ButtonsFor(editor.Current(), editor.Context().GetFontKind());
+  for (int b = 2; b <= TextGui::kButtons; ++b)
+    if (buttons & (1 << b)) panel->SetButtonSensitive(b, 1);
 }
 
 const char* TextMgr::CreateRefusal(int haveRst, int haveTextRepCode, int fontsLoaded, int repCodeField, int textField) {
@@ -303,6 +326,14 @@ int TextMgr::CreateParagraph(double paperX, double paperY) {
   RSTAbstract* rst = layer->GetActiveRST();
   ARTStyle_t* picked = rst && !repCode.empty() ? rst->GetStyleByKey(repCode.c_str()) : nullptr;
   ARTStyle_t* style = IsTextStyle(picked) ? picked : FirstTextStyle(rst);
+  UseTextStyle(style);
+  const int made = editor.CreateAt(layer, paperX, paperY, style ? style->name : nullptr) >= 0;
+  RefreshButtons(1);
+  return made;
+}
+
+// The font and size of the style's text part, or the first font.
+void TextMgr::UseTextStyle(const ARTStyle_t* style) {
   const ARTPart_t* part = TextPart(style);
   TextDrawContext& context = editor.Context();
   const char* font = nullptr;
@@ -310,7 +341,27 @@ int TextMgr::CreateParagraph(double paperX, double paperY) {
     if (OMXFont_t* first = OMXGetFirstFont()) context.SetFont(first->name);
   double size = 0;
   if (part && ARTGetPartParam(part, 17, &size) == 0 && size > 0) context.SetSize(size);
-  return editor.CreateAt(layer, paperX, paperY, style ? style->name : nullptr) >= 0;
+}
+
+int TextMgr::OpenSelectedText() {
+  TYRNMap* map = GetMap();
+  if (!map) return 0;
+  auto* selected = new SelectionIterator(map);
+  int layerId = -1;
+  const int id = selected->Count() == 1 ? selected->First(&layerId) : -1;
+  selected->Destroy();
+  auto* layer = id >= 0 ? dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(layerId)) : nullptr;
+  if (!layer || !layer->IsTextShape(id) || !CanEdit(layer)) return 0;
+  RSTComposite* tables = layer->GetComposite();
+  UseTextStyle(tables ? tables->GetShapeStyle(layer->GetGDBLayer(), id, 0, 0) : nullptr);
+  const int opened = editor.OpenShape(layer, id);
+  if (opened && panel) {
+    double angle = 0;
+    if (!editor.Current()->IsFitted() && layer->GetShapeAngle(id, &angle)) panel->SetAngle(angle * 57.29577951308232);
+    panel->SetText(editor.CurrentShape()->ShapeText().c_str());
+  }
+  RefreshButtons(1);
+  return opened != 0;
 }
 
 void TextMgr::ShowMessage(const char* text) {
@@ -365,15 +416,30 @@ int ViewToPaper(double x, double y, double* px, double* py) {
   return 1;
 }
 
-// How far a click may miss a line, on paper: the snap tolerance in pixels,
-// at least two.
-double PaperTolerance(double x, double y) {
-  TKVApp* app = GetTKVApp();
-  const double pixels = std::fmax(app ? app->GetSnapTolerance() : 2.0, 2.0);
+// A length of view pixels at a view position, on paper.
+double PixelsOnPaper(double x, double y, double pixels) {
   double ax = 0, ay = 0, bx = 0, by = 0;
   ViewToPaper(x, y, &ax, &ay);
   ViewToPaper(x + pixels, y, &bx, &by);
   return std::hypot(bx - ax, by - ay);
+}
+
+// How far a click may miss a line, on paper: the snap tolerance in pixels,
+// at least two.
+double PaperTolerance(double x, double y) {
+  TKVApp* app = GetTKVApp();
+  return PixelsOnPaper(x, y, std::fmax(app ? app->GetSnapTolerance() : 2.0, 2.0));
+}
+
+// How far a press may miss a drag grip: six pixels.
+const double kGripPixels = 6;
+
+// The event's position (on the layout grid when it snapped) on paper.
+int EventOnPaper(const TKVMouseButtonEvent* event, GDBVertex* paper) {
+  const double x = event->GridFlag ? event->GridX : event->RasterX;
+  const double y = event->GridFlag ? event->GridY : event->RasterY;
+  *paper = {0, 0, 0};
+  return ViewToPaper(x, y, &paper->x, &paper->y);
 }
 
 }  // namespace
@@ -384,7 +450,109 @@ int PEDText::Motion(TKVMouseButtonEvent* event) {
   return 1;
 }
 
+void PEDText::ClearDrag() {
+  moving = rotating = applyToAll = 0;
+  firstDragStep = 1;
+}
+
+int PEDText::LeftButtonPressed(TKVMouseButtonEvent* event) {
+  ClearDrag();
+  GDBVertex at{0, 0, 0};
+  if (!event || manager->IsPickingLine() || !EventOnPaper(event, &at)) return 1;
+  PEDTextEditor& editor = manager->Editor();
+  TXTParagraph* p = editor.Current();
+  if (!p) return 1;
+  last = at;
+  const double grip = PixelsOnPaper(event->RasterX, event->RasterY, kGripPixels);
+  if (p->IsFitted()) {
+    moving = editor.GrabCharAtOrigin(at, grip);
+    if (!moving) rotating = editor.GrabCharInDrawingFrame(at, grip);
+  } else {
+    moving = editor.HitAnchor(at, grip);
+    if (!moving) rotating = editor.HitRotateHandle(at, grip);
+  }
+  if ((moving || rotating) && (event->Modifiers & (WUXModShift | WUXModControl))) applyToAll = 1;
+  // Elsewhere in the text a drag selects.
+  if (!moving && !rotating) editor.StartSelection(at);
+  return 1;
+}
+
+void PEDText::DragMoveStep(const GDBVertex& at) {
+  PEDTextEditor& editor = manager->Editor();
+  TXTParagraph* p = editor.Current();
+  if (!p) return;
+  if (firstDragStep) {
+    // The first step brings the anchor (or the character) under the
+    // pointer.
+    GDBVertex origin = last;
+    if (editor.GetDragOrigin(&origin, PixelsOnPaper(0, 0, kGripPixels))) last = origin;
+    firstDragStep = 0;
+  }
+  const double dx = at.x - last.x, dy = at.y - last.y;
+  if (!p->IsFitted())
+    editor.DragMove(dx, dy);
+  else if (applyToAll)
+    editor.MoveAll(dx, dy);
+  else
+    editor.MoveGrabbed(dx, dy);
+}
+
+void PEDText::DragRotateStep(const GDBVertex& at) {
+  PEDTextEditor& editor = manager->Editor();
+  TXTParagraph* p = editor.Current();
+  if (!p) return;
+  if (!p->IsFitted())
+    editor.DragRotate(at, last);
+  else if (applyToAll)
+    editor.RotateAll(at, last);
+  else
+    editor.RotateGrabbed(at, last);
+}
+
+int PEDText::LeftDrag(TKVMouseButtonEvent* event) {
+  if (!event) return 1;
+  if (manager->IsPickingLine()) return Motion(event);
+  GDBVertex at{0, 0, 0};
+  if (!EventOnPaper(event, &at)) return 1;
+  if (!moving && !rotating) {
+    manager->Editor().ExtendSelection(at);
+    return 1;
+  }
+  if (moving)
+    DragMoveStep(at);
+  else
+    DragRotateStep(at);
+  last = at;
+  return 1;
+}
+
+int PEDText::LeftDragReleased(TKVMouseButtonEvent* event) {
+  if (!event) return 1;
+  if (manager->IsPickingLine()) {
+    const double x = event->GridFlag ? event->GridX : event->RasterX;
+    const double y = event->GridFlag ? event->GridY : event->RasterY;
+    if (!curve) curve = std::make_unique<DigitizePolyline>(1, 0, -1, nullptr);
+    curve->AddViewPoint(x, y);
+    return 1;
+  }
+  if (moving || rotating) {
+    LeftDrag(event);
+    PEDTextEditor& editor = manager->Editor();
+    editor.CommitMove("@PEDTextMoveText:Move Text");
+    TXTLayerShape* shape = editor.CurrentShape();
+    double angle = 0;
+    if (TextGui* panel = manager->GetPanel())
+      if (shape && shape->Layer() && shape->Layer()->GetShapeAngle(shape->ShapeId(), &angle))
+        panel->SetAngle(angle * 57.29577951308232);
+  } else {
+    LeftDrag(event);
+  }
+  ClearDrag();
+  return 1;
+}
+
 int PEDText::LeftButtonReleased(TKVMouseButtonEvent* event) {
+  ClearDrag();
   if (!event || !TextMgr::FontsLoaded()) return 0;
   const double x = event->GridFlag ? event->GridX : event->RasterX;
   const double y = event->GridFlag ? event->GridY : event->RasterY;
@@ -416,6 +584,15 @@ int PEDText::LeftButtonReleased(TKVMouseButtonEvent* event) {
   if (TXTParagraph* current = editor.Current())
     if (current->PlaceCaretAt({px, py, 0})) return 0;
   editor.Context().HideCaret();
+  // A click on a text of the map opens it, the caret where it was clicked.
+  if (SelectTextAt(event->RasterX, event->RasterY, 0, 0) && manager->OpenSelectedText()) {
+    if (TXTParagraph* opened = editor.Current()) {
+      if (!opened->IsBlock() && !opened->IsFitted()) opened->PlaceCaretAt({px, py, 0});
+      opened->ShowCaret();
+      editor.Context().ShowCaret();
+    }
+    return 0;
+  }
   if (manager->CreateParagraph(px, py)) {
     editor.Current()->ShowCaret();
     editor.Context().ShowCaret();
@@ -481,6 +658,7 @@ void PEDText::FinishCurve() {
   free(vertices);
   if (paper.size() >= 2)
     manager->Editor().FitParagraphOnCurved(paper.data(), static_cast<int>(paper.size()), manager->GetSmooth());
+  manager->RefreshButtons(1);
   curve->Reset();
 }
 
@@ -506,18 +684,28 @@ int PEDText::EscapePressed(WUXKeyEvent*) {
 // its mode starts and ends.
 void PEDText::EnteringMode() {
   PEDMode::EnteringMode();
+  manager->RefreshButtons(1);
   manager->SendEvent(new PEDEnteringModeEvent(manager));
 }
 
 void PEDText::LeavingMode() {
   manager->Editor().CloseParagraph();
+  manager->RefreshButtons(0);
   PEDMode::LeavingMode();
   manager->SendEvent(new PEDLeavingModeEvent(manager));
 }
 
-void PEDText::ImpendingRefresh(XOMRect*) { manager->Editor().Context().HideCaret(); }
+// The curve being digitized is drawn inverted: before the view repaints,
+// the digitizer takes off what is on screen, and after it draws itself
+// again, whole after a scroll. Its points follow the view by themselves.
+void PEDText::ImpendingRefresh(XOMRect* rect) {
+  if (curve && curve->GetVertexCount() > 0) curve->ImpendingRefresh(rect, GetScrollX(), GetScrollY());
+  manager->Editor().Context().HideCaret();
+}
 
 void PEDText::CompletedRefresh(XOMRect* rect) {
+  if (curve && curve->GetVertexCount() > 0) curve->CompletedRefresh(rect, GetScrollX(), GetScrollY());
+  // The base clears the scroll offsets.
   PEDMode::CompletedRefresh(rect);
   if (manager->Editor().Current()) manager->Editor().Context().ShowCaret();
 }

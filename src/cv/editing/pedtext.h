@@ -32,12 +32,25 @@ class ZYQ_API TextMgr : public TYRNObject {
   // The first style of the table with a text part, or null.
   static ARTStyle_t* FirstTextStyle(RSTAbstract* rst);
 
+  // The panel's tool buttons that fit the open text, as bits 1 << number:
+  // a block, Text Edition (and Text Import for glyph-placed fonts, kinds
+  // 4 and 5); a fitted text, Straighten; another text, Text Edition, Text
+  // Import, Curved and Smooth Curved. None without an open text.
+  static int ButtonsFor(const TXTParagraph* open, int fontKind);
+  // The Text button enabled (pressed when enable is 1) and, with enable 1,
+  // the buttons that fit the open text; the others insensitive.
+  void RefreshButtons(int enable);
+
   TYRNMap* GetMap() const;
   TYRNMapVectorLayer* CurrentLayer() const;
   int CanCreate();
   int CanEdit(TYRNMapVectorLayer* textLayer);
   // A new text at the paper point of the current layer; 0 refused.
   int CreateParagraph(double paperX, double paperY);
+  // The one selected shape of the map, when it is a text that may be
+  // edited, opened in the editor in the font and size of its style; 1 when
+  // it was opened (editable or as a block).
+  int OpenSelectedText();
   int InsertText(const char* bytes) { return editor.InsertText(bytes); }
   int Backspace() { return editor.Backspace(); }
   int Delete() { return editor.Delete(); }
@@ -80,6 +93,7 @@ class ZYQ_API TextMgr : public TYRNObject {
  private:
   static void PanelCB(XOMEvent* event);
   void ShowPanel();
+  void UseTextStyle(const ARTStyle_t* style);
 
   PEDTextEditor editor;
   std::string lastMessage;
@@ -99,8 +113,21 @@ class ZYQ_API PEDText : public PEDMode {
   PEDText(TYRNObject* machine, const char* name, TextMgr* manager);
   const char* GetClassName() const override { return "PEDText"; }
 
+  int LeftButtonPressed(TKVMouseButtonEvent* event) override;
   int LeftButtonReleased(TKVMouseButtonEvent* event) override;
   int Motion(TKVMouseButtonEvent* event) override;
+  // A press on the anchor (or a fitted character's origin) drags the text
+  // (or the character), one on the rotate handle (or the corner of a
+  // fitted character) turns it; with Shift or Control a fitted text's
+  // characters go all together. The release writes the drag as one undo
+  // step.
+  int LeftDrag(TKVMouseButtonEvent* event) override;
+  int LeftDragRightPressed(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int LeftDragRightReleased(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int TwoButtonDrag(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int TwoButtonDragRightReleased(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int LeftDragReleased(TKVMouseButtonEvent* event) override;
+  int TwoButtonDragLeftReleased(TKVMouseButtonEvent* event) override { return LeftDragReleased(event); }
   int KeyPressed(WUXKeyEvent* key) override;
   int EnterPressed(WUXKeyEvent* key) override;
   int DeletePressed(WUXKeyEvent* key) override;
@@ -117,8 +144,17 @@ class ZYQ_API PEDText : public PEDMode {
   // Return while a curve is digitized: the open text is fitted on it.
   void FinishCurve();
   void CancelCurve();
+  void ClearDrag();
+  void DragMoveStep(const GDBVertex& paper);
+  void DragRotateStep(const GDBVertex& paper);
   TextMgr* manager;
   std::unique_ptr<DigitizePolyline> curve;
+  // The drag under way, in paper units.
+  GDBVertex last{0, 0, 0};
+  int32_t firstDragStep = 1;
+  int32_t rotating = 0;
+  int32_t moving = 0;
+  int32_t applyToAll = 0;
 };
 
 // The manager of the active viewer window, made on first use; what the

@@ -8,6 +8,8 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/render/objects/tyrnundo.h"
+#include "base/xom/events.h"
+#include "cv/app/mapevents.h"
 #include "cv/editing/txtline.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
@@ -75,6 +77,19 @@ int TXTLayerShape::WriteAnchor(const GDBVertex& paper) {
   return 1;
 }
 
+int TXTLayerShape::WriteMoved(const GDBVertex& paper, double angle, const char* label) {
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!area || shapeId < 0) return 0;
+  GDBVertex v{0, 0, 0};
+  area->PaperToLayerGeoref(paper.x, paper.y, layer, &v.x, &v.y);
+  lastStep = 0;
+  Step(kStepMove, label);
+  lastStep = 0;
+  layer->SetShapeVertices(shapeId, 1, &v);
+  if (TXTLayerHasAngleField(layer)) layer->SetShapeAngle(shapeId, angle);
+  return 1;
+}
+
 int TXTLayerShape::WriteVertices(const std::vector<GDBVertex>& paper, const char* label, int move) {
   TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
   if (!area || shapeId < 0 || paper.empty()) return 0;
@@ -114,6 +129,7 @@ PEDTextEditor::PEDTextEditor(TYRNMap* map)
 }
 
 PEDTextEditor::~PEDTextEditor() {
+  UnwatchAll();
   // The paragraphs give their lines back to the allocator before it goes.
   open.clear();
 }
@@ -121,7 +137,55 @@ PEDTextEditor::~PEDTextEditor() {
 void PEDTextEditor::SetMap(TYRNMap* newMap) {
   if (newMap == map) return;
   CloseAll();
+  UnwatchAll();
   map = newMap;
+}
+
+void PEDTextEditor::LayerCB(XOMEvent* event) {
+  auto* editor = static_cast<PEDTextEditor*>(event->GetUserData());
+  auto* layer = dynamic_cast<TYRNMapVectorLayer*>(event->GetSource());
+  if (!layer) return;
+  if (event->GetCode() == VLYRRestoreStateEvent::Code)
+    editor->ReopenCurrent(layer);
+  else
+    editor->ForgetLayer(layer);
+}
+
+void PEDTextEditor::Watch(TYRNMapVectorLayer* layer) {
+  if (!layer) return;
+  for (TYRNMapVectorLayer* w : watched)
+    if (w == layer) return;
+  watched.push_back(layer);
+  layer->AddCallback(VLYRRestoreStateEvent::Code, LayerCB, EvImmediate, nullptr, this);
+  layer->AddCallback(WObjectDestroyEvent::Code, LayerCB, EvImmediate, nullptr, this);
+}
+
+void PEDTextEditor::UnwatchAll() {
+  for (TYRNMapVectorLayer* layer : watched) layer->RemoveCallback(-1, LayerCB, EvAny, nullptr, this);
+  watched.clear();
+}
+
+void PEDTextEditor::ReopenCurrent(TYRNMapVectorLayer* layer) {
+  if (!current || current->shape->Layer() != layer) return;
+  const int id = current->shape->ShapeId();
+  int count = 0;
+  const bool exists = id >= 0 && GDBGetVerticesRef(layer->GetGDBLayer(), id, &count) && count > 0;
+  // Dropped without the empty-text rule: the undo decides what the shape
+  // holds.
+  const int caret = context.IsCaretShown();
+  Drop(current);
+  if (exists && OpenShape(layer, id) && caret) context.ShowCaret();
+}
+
+void PEDTextEditor::ForgetLayer(TYRNMapVectorLayer* layer) {
+  for (size_t i = open.size(); i-- > 0;)
+    if (open[i]->shape->Layer() == layer) Drop(open[i].get());
+  for (auto it = watched.begin(); it != watched.end(); ++it)
+    if (*it == layer) {
+      layer->RemoveCallback(-1, LayerCB, EvAny, nullptr, this);
+      watched.erase(it);
+      return;
+    }
 }
 
 PEDTextEditor::Open* PEDTextEditor::Build(TYRNMapVectorLayer* layer, int shapeId, const GDBVertex& anchor,
@@ -137,6 +201,7 @@ PEDTextEditor::Open* PEDTextEditor::Build(TYRNMapVectorLayer* layer, int shapeId
   entry->paragraph = std::make_unique<TXTParagraph>(&context, pool, entry->shape.get(), anchor);
   Open* made = entry.get();
   open.push_back(std::move(entry));
+  Watch(layer);
   current = made;
   converter.SetParagraph(made->paragraph.get());
   if (!text.empty()) made->paragraph->SetText(text.c_str());
@@ -213,9 +278,39 @@ void PEDTextEditor::CloseAll() {
   open.clear();
 }
 
-int PEDTextEditor::InsertText(const char* bytes) { return Current() ? Current()->InsertText(bytes) : TXT_REFUSED; }
-int PEDTextEditor::Backspace() { return Current() ? Current()->Backspace() : TXT_REFUSED; }
-int PEDTextEditor::Delete() { return Current() ? Current()->Delete() : TXT_REFUSED; }
+int PEDTextEditor::InsertText(const char* bytes) {
+  DeleteSelection();
+  return Current() ? Current()->InsertText(bytes) : TXT_REFUSED;
+}
+
+int PEDTextEditor::Backspace() {
+  if (DeleteSelection()) return TXT_DELETED;
+  return Current() ? Current()->Backspace() : TXT_REFUSED;
+}
+
+int PEDTextEditor::Delete() {
+  if (DeleteSelection()) return TXT_DELETED;
+  return Current() ? Current()->Delete() : TXT_REFUSED;
+}
+
+int PEDTextEditor::StartSelection(const GDBVertex& paper) { return Current() && Current()->StartSelection(paper); }
+
+void PEDTextEditor::ExtendSelection(const GDBVertex& paper) {
+  if (TXTParagraph* p = Current()) p->ExtendSelection(paper);
+}
+
+int PEDTextEditor::DeleteSelection() {
+  TXTParagraph* p = Current();
+  if (!p || p->IsBlock() || p->IsFitted() || !p->HasSelection()) return 0;
+  GDBVertex first = p->Anchor();
+  const std::string text = p->TextWithoutSelection(&first);
+  p->ClearHighlights();
+  SetText(text.c_str(), 1);
+  // Just above the baseline, at the left edge of the first character gone.
+  if (TXTParagraph* rebuilt = Current())
+    if (!rebuilt->IsBlock()) rebuilt->PlaceCaretAt({first.x, first.y + 1e-6, 0});
+  return 1;
+}
 
 int PEDTextEditor::SetText(const char* text, int force) {
   if (!current || !text) return 0;
@@ -308,4 +403,94 @@ int PEDTextEditor::UnFitParagraphFomCurved() {
 void PEDTextEditor::SetJustification(int mode, double width) {
   context.SetTextBoxMode(mode, width);
   if (TXTParagraph* paragraph = Current()) paragraph->SetTextBox(mode == 3);
+}
+
+// ------------------------------------------------------------------ drags
+
+namespace {
+
+double Swept(const GDBVertex& now, const GDBVertex& before, const GDBVertex& centre) {
+  return std::atan2(now.y - centre.y, now.x - centre.x) - std::atan2(before.y - centre.y, before.x - centre.x);
+}
+
+}  // namespace
+
+int PEDTextEditor::HitAnchor(const GDBVertex& paper, double tolerance) {
+  TXTParagraph* p = Current();
+  return p && !p->IsFitted() && p->HitAnchor(paper, tolerance);
+}
+
+int PEDTextEditor::HitRotateHandle(const GDBVertex& paper, double tolerance) {
+  TXTParagraph* p = Current();
+  return p && !p->IsFitted() && TXTLayerHasAngleField(CurrentShape()->Layer()) && p->HitRotateHandle(paper, tolerance);
+}
+
+int PEDTextEditor::GrabCharAtOrigin(const GDBVertex& paper, double tolerance) {
+  TXTParagraph* p = Current();
+  return p && p->IsFitted() && !p->IsBlock() && p->GrabCharAtOrigin(paper, tolerance);
+}
+
+int PEDTextEditor::GrabCharInDrawingFrame(const GDBVertex& paper, double tolerance) {
+  TXTParagraph* p = Current();
+  return p && p->IsFitted() && !p->IsBlock() && p->GrabCharInDrawingFrame(paper, tolerance);
+}
+
+int PEDTextEditor::GetDragOrigin(GDBVertex* paper, double tolerance) {
+  TXTParagraph* p = Current();
+  return p && p->DragOrigin(paper, tolerance);
+}
+
+void PEDTextEditor::DragMove(double dx, double dy) {
+  if (TXTParagraph* p = Current(); p && !p->IsFitted()) {
+    p->MoveBy(dx, dy);
+    p->ShowCaret();
+  }
+}
+
+void PEDTextEditor::MoveGrabbed(double dx, double dy) {
+  if (TXTParagraph* p = Current()) p->MoveGrabbed(dx, dy);
+}
+
+void PEDTextEditor::MoveAll(double dx, double dy) {
+  if (TXTParagraph* p = Current()) p->MoveAll(dx, dy);
+}
+
+void PEDTextEditor::DragRotate(const GDBVertex& now, const GDBVertex& before) {
+  TXTParagraph* p = Current();
+  if (!p || p->IsFitted()) return;
+  const GDBVertex centre = p->Anchor();
+  p->DragRotate(Swept(now, before, centre), centre);
+  p->ShowCaret();
+}
+
+void PEDTextEditor::RotateGrabbed(const GDBVertex& now, const GDBVertex& before) {
+  TXTParagraph* p = Current();
+  if (!p || p->Grabbed() < 0) return;
+  const GDBVertex centre = p->FittedPoints()[2 * static_cast<size_t>(p->Grabbed())];
+  p->RotateGrabbed(Swept(now, before, centre));
+}
+
+void PEDTextEditor::RotateAll(const GDBVertex& now, const GDBVertex& before) {
+  if (TXTParagraph* p = Current()) p->RotateAll(Swept(now, before, p->Anchor()));
+}
+
+int PEDTextEditor::CommitMove(const char* label) {
+  TXTParagraph* p = Current();
+  TXTLayerShape* s = CurrentShape();
+  TYRNMapVectorLayer* layer = s ? s->Layer() : nullptr;
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!p || !area) return 0;
+  const double at[3] = {p->Anchor().x, p->Anchor().y, 0};
+  if (!area->ContainsPaperPoint(at)) {
+    // Read back from the shape, which still holds the place before the drag.
+    const int id = s->ShapeId();
+    OpenShape(layer, id);
+    return 0;
+  }
+  s->Close();
+  const int written =
+      p->IsFitted() ? s->WriteVertices(p->FittedPoints(), label, 1) : s->WriteMoved(p->Anchor(), p->GetAngle(), label);
+  s->Close();
+  p->Ungrab();
+  return written;
 }

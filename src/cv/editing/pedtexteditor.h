@@ -15,6 +15,7 @@
 
 class TYRNMap;
 class TYRNMapVectorLayer;
+class XOMEvent;
 
 // Texts up to this many bytes are edited character by character; longer
 // ones, up to the import limit, only as a block.
@@ -32,6 +33,8 @@ class ZYQ_API TXTLayerShape : public TXTShapeStore {
   // Radians; no undo step where the layer keeps no angle.
   int WriteAngle(double angle);
   int WriteAnchor(const GDBVertex& paper);
+  // A dragged text's single vertex and angle, in one undo step of its own.
+  int WriteMoved(const GDBVertex& paper, double angle, const char* label);
   // The shape's vertices become the paper points, its angle 0: a fit or
   // straightening in an undo step of its own, a move (fitted texts move
   // all their points) joining the moves before it.
@@ -79,9 +82,17 @@ class ZYQ_API PEDTextEditor {
   TXTParagraph* Current() const { return current ? current->paragraph.get() : nullptr; }
   TXTLayerShape* CurrentShape() const { return current ? current->shape.get() : nullptr; }
 
+  // Typing replaces the selection, Backspace and Delete take it away.
   int InsertText(const char* bytes);
   int Backspace();
   int Delete();
+  // A selection dragged over the current text, at paper points.
+  int StartSelection(const GDBVertex& paper);
+  void ExtendSelection(const GDBVertex& paper);
+  // Takes the selected characters out as one edit, the caret where they
+  // began; 0 without a selection. A text left empty goes with its shape
+  // when it is closed.
+  int DeleteSelection();
   // Replaces the current text; the same text writes nothing unless forced.
   int SetText(const char* text, int force);
   // Appends the bytes at the caret; a text that grows past the editable
@@ -102,6 +113,31 @@ class ZYQ_API PEDTextEditor {
   // Mode 0 left, 1 centre, 2 right, 3 text box of the width.
   void SetJustification(int mode, double width);
 
+  // Drags of the current text, at paper points; the tolerance is how far
+  // on paper a grip reaches. A text not fitted is grabbed by its anchor
+  // (moved) or its rotate handle (turned, only where the layer keeps
+  // angles); a fitted one by a character's origin (moved) or the upper
+  // right corner of its box (turned).
+  int HitAnchor(const GDBVertex& paper, double tolerance);
+  int HitRotateHandle(const GDBVertex& paper, double tolerance);
+  int GrabCharAtOrigin(const GDBVertex& paper, double tolerance);
+  int GrabCharInDrawingFrame(const GDBVertex& paper, double tolerance);
+  // In: the pointer; out: the point the drag carries (anchor or
+  // character origin). 0 when there is none.
+  int GetDragOrigin(GDBVertex* paper, double tolerance);
+  void DragMove(double dx, double dy);
+  void MoveGrabbed(double dx, double dy);
+  void MoveAll(double dx, double dy);
+  // Turns by the angle the pointer swept from before to now: a text not
+  // fitted and every fitted character about the anchor, the grabbed one
+  // about its own origin.
+  void DragRotate(const GDBVertex& now, const GDBVertex& before);
+  void RotateGrabbed(const GDBVertex& now, const GDBVertex& before);
+  void RotateAll(const GDBVertex& now, const GDBVertex& before);
+  // Writes what the drag did as one undo step; a text dragged out of its
+  // map area goes back to its stored place (0 then).
+  int CommitMove(const char* label);
+
  private:
   struct Open {
     std::unique_ptr<TXTLayerShape> shape;
@@ -109,6 +145,14 @@ class ZYQ_API PEDTextEditor {
   };
   Open* Build(TYRNMapVectorLayer* layer, int shapeId, const GDBVertex& anchor, const std::string& text);
   void Drop(Open* open);
+  // The layers of open texts are watched: an undo or redo on one reads
+  // the current text again from its shape (so that typing on goes from
+  // what the shape now holds), and a layer that goes takes its texts.
+  static void LayerCB(XOMEvent* event);
+  void Watch(TYRNMapVectorLayer* layer);
+  void UnwatchAll();
+  void ReopenCurrent(TYRNMapVectorLayer* layer);
+  void ForgetLayer(TYRNMapVectorLayer* layer);
 
   TYRNMap* map;
   TXTConverter converter;
@@ -116,4 +160,5 @@ class ZYQ_API PEDTextEditor {
   std::unique_ptr<TXTAllocator> allocator;
   std::vector<std::unique_ptr<Open>> open;
   Open* current = nullptr;
+  std::vector<TYRNMapVectorLayer*> watched;
 };

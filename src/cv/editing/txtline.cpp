@@ -248,6 +248,16 @@ int TXTLine::Delete() {
   return AfterDeletion(w);
 }
 
+int TXTWord::FitCount() const {
+  const double box = context ? context->GetBoxWidth() : 0;
+  double sum = 0;
+  for (int i = 0; i < Size(); ++i) {
+    sum += CharAt(i)->Advance();
+    if (sum > box + 1e-9) return i;
+  }
+  return caret;
+}
+
 void TXTLine::PlaceAt(double x, double y) {
   left = x;
   bottom = y;
@@ -255,7 +265,27 @@ void TXTLine::PlaceAt(double x, double y) {
     if (!n->item) continue;
     n->item->PlaceAt(x, y);
     x = n->item->Right();
+    if (spread != 0 && IsInnerBlank(n)) x += spread;
   }
+}
+
+int TXTLine::IsInnerBlank(const PtrDList<TXTWord>::Node* node) const {
+  if (!node->item || !node->item->IsBlank() || node == words.FirstNode()) return 0;
+  for (auto* n = node->next; n; n = n->next)
+    if (n->item && n->item->IsText()) return 1;
+  return 0;
+}
+
+int TXTLine::InnerBlanks() const {
+  int count = 0;
+  for (auto* n = words.FirstNode(); n; n = n->next) count += IsInnerBlank(n);
+  return count;
+}
+
+double TXTLine::TrailingBlankWidth() const {
+  TXTWord* last = words.Last();
+  if (last && last->IsBreak()) last = words.Count() > 1 ? words.At(words.Count() - 2) : nullptr;
+  return last && last->IsBlank() ? last->Width() : 0;
 }
 
 std::string TXTLine::GetText() const {
@@ -375,7 +405,7 @@ double TXTLine::Width() const {
   double w = 0;
   for (auto* n = words.FirstNode(); n; n = n->next)
     if (n->item && !n->item->IsBreak()) w += n->item->Width();
-  return w;
+  return w + spread * InnerBlanks();
 }
 
 int TXTLine::TrailingBlanks() const {

@@ -59,6 +59,9 @@ class ZYQ_API TXTWord {
   double Right() const { return left + Width(); }
   // Moves the characters from index on to the end of other (empty).
   void MoveCharsFrom(int index, TXTWord* other);
+  // How many leading characters fit in the text box's width; the caret
+  // index when all of them fit.
+  int FitCount() const;
   void TakeAll(TXTWord* other);
 
  private:
@@ -120,8 +123,16 @@ class ZYQ_API TXTLine {
   int CaretColumn() const;
   int SetCaretColumn(int column);
   int TrailingBlanks() const;
+  // The width of the blank word that ends the line (before its break).
+  double TrailingBlankWidth() const;
+  // A justified line widens each blank between two text words by the
+  // spread; 0 for a line laid out as typed.
+  void SetSpread(double extra) { spread = extra; }
+  double Spread() const { return spread; }
+  int InnerBlanks() const;
 
  private:
+  int IsInnerBlank(const PtrDList<TXTWord>::Node* node) const;
   TXTWord* NewWord(int kind);
   void RemoveWord(TXTWord* word);
   void Merge(TXTWord* into, TXTWord* from);
@@ -132,5 +143,6 @@ class ZYQ_API TXTLine {
   TXTWord* caretWord = nullptr;
   double left = 0;
   double bottom = 0;
+  double spread = 0;
   PtrDList<TXTWord> words;
 };

@@ -83,9 +83,53 @@ class ZYQ_API TXTParagraph : public TXTFrameSource {
   // the one before. Only a one-line text; 1 when laid out.
   int LayOutFitted(const std::vector<GDBVertex>& paper);
   int IsFitted() const { return fitted; }
+  // A fitted text's two paper points per character, as its shape keeps
+  // them.
+  const std::vector<GDBVertex>& FittedPoints() const { return pairs; }
+
+  // Drag grips, at paper points within a paper tolerance in x and y. The
+  // rotate handle is the drawn frame's upper right corner.
+  int HitAnchor(const GDBVertex& point, double tolerance);
+  GDBVertex RotateHandle() const;
+  int HitRotateHandle(const GDBVertex& point, double tolerance);
+  // A fitted text's character by its origin, or by the upper right corner
+  // of its box; 1 when one was grabbed.
+  int GrabCharAtOrigin(const GDBVertex& point, double tolerance);
+  int GrabCharInDrawingFrame(const GDBVertex& point, double tolerance);
+  int Grabbed() const { return grabbed; }
+  void Ungrab() { grabbed = -1; }
+  // Where a drag starts from: the grabbed character's origin, else that of
+  // the character at the point; the anchor of a text not fitted. 0 when
+  // there is none.
+  int DragOrigin(GDBVertex* point, double tolerance) const;
+  // Turns a text not fitted by the angle about the centre.
+  void DragRotate(double delta, const GDBVertex& centre);
+  // The fitted forms: the grabbed character alone, or every one (turned
+  // about the anchor); each character keeps its own direction.
+  void MoveGrabbed(double dx, double dy);
+  void MoveAll(double dx, double dy);
+  void RotateGrabbed(double delta);
+  void RotateAll(double delta);
   // Text-box mode: lines wrapped to the box width and justified.
-  void SetTextBox(int on) { textBox = on ? 1 : 0; }
+  void SetTextBox(int on);
+  // Lines broken by the box width are joined again and, in text-box mode,
+  // broken anew before the first word that passes the width; every line
+  // but the last and those ended by the user is then justified to the
+  // width. The caret keeps its character.
+  void Reflow();
   int IsTextBox() const { return textBox; }
+
+  // A selection dragged from where it started to the point: the
+  // characters whose middles it passes, in reading order, are
+  // highlighted and the caret follows the point. A start outside the
+  // frame selects nothing.
+  int StartSelection(const GDBVertex& point);
+  void ExtendSelection(const GDBVertex& point);
+  void ClearHighlights();
+  int HasSelection() const;
+  // The text without its highlighted characters, and the lower left corner
+  // of the first of them.
+  std::string TextWithoutSelection(GDBVertex* firstCorner) const;
 
   // The frame source of the converter.
   GDBVertex FrameAnchor() const override { return anchor; }
@@ -100,6 +144,7 @@ class ZYQ_API TXTParagraph : public TXTFrameSource {
   void Restack();
   void CaretToLine(TXTLine* line);
   int AfterDeletion(int result);
+  int CharNear(const GDBVertex& point, double tolerance, int byCorner) const;
 
   double angle = 0;
   int32_t charCount = 0;
@@ -113,4 +158,8 @@ class ZYQ_API TXTParagraph : public TXTFrameSource {
   TXTAllocator* allocator;
   BoundingBox frame;
   PtrDList<TXTLine> lines;
+  std::vector<GDBVertex> pairs;
+  int32_t grabbed = -1;
+  int32_t selecting = 0;
+  GDBVertex selectionStart{0, 0, 0};
 };

@@ -237,3 +237,64 @@ TEST_F(TextModel, ABlockParagraphHoldsNoText) {
   EXPECT_EQ(block.InsertText("x"), TXT_REFUSED);
   EXPECT_EQ(store.writes, 0);
 }
+
+// In a text box ten units wide the word that passes the width starts the
+// next line; the lines before are justified to the width, the last line
+// and a line the user ended are not; soft breaks add nothing to the text,
+// and they go when the box is given up.
+TEST_F(TextModel, ATextBoxWrapsItsLastWordAndLeavesItsLastLineAsTyped) {
+  TXTParagraph* p = Paragraph();
+  context.SetTextBoxMode(3, 10);
+  p->SetTextBox(1);
+  Type("the quick brown fox");
+  ASSERT_EQ(p->LineCount(), 2);
+  EXPECT_EQ(Words(0), "[the][ ][quick][ ]");
+  EXPECT_EQ(Words(1), "[brown][ ][fox]");
+  EXPECT_EQ(store.text, "the quick brown fox");
+  // The one inner blank of the first line takes the free unit.
+  EXPECT_DOUBLE_EQ(p->LineAt(0)->WordAt(2)->Left(), 5);
+  EXPECT_DOUBLE_EQ(p->LineAt(0)->WordAt(2)->Right(), 10);
+  EXPECT_DOUBLE_EQ(p->LineAt(1)->WordAt(2)->Left(), 6);
+  EXPECT_DOUBLE_EQ(p->LineAt(1)->Bottom(), -2);
+  // The caret stays after the last character typed.
+  EXPECT_EQ(p->CaretLine(), p->LineAt(1));
+  EXPECT_EQ(p->CaretIndex(), 19);
+
+  // A line ended by the user is left as typed.
+  Type("\nab cd");
+  ASSERT_EQ(p->LineCount(), 3);
+  EXPECT_DOUBLE_EQ(p->LineAt(1)->WordAt(2)->Left(), 6);
+  EXPECT_EQ(store.text, "the quick brown fox\nab cd");
+
+  // Deleting back over the wrapped words joins the lines again.
+  for (int i = 0; i < 6; ++i) p->Backspace();
+  for (int i = 0; i < 10; ++i) p->Backspace();
+  ASSERT_EQ(p->LineCount(), 1);
+  EXPECT_EQ(store.text, "the quick");
+  EXPECT_DOUBLE_EQ(p->LineAt(0)->WordAt(2)->Left(), 4);
+
+  Type(" brown fox");
+  ASSERT_EQ(p->LineCount(), 2);
+  p->SetTextBox(0);
+  ASSERT_EQ(p->LineCount(), 1);
+  EXPECT_EQ(Words(0), "[the][ ][quick][ ][brown][ ][fox]");
+  EXPECT_DOUBLE_EQ(p->LineAt(0)->WordAt(2)->Left(), 4);
+  EXPECT_EQ(store.text, "the quick brown fox");
+}
+
+// A word wider than the box is split where it stops fitting, on as many
+// lines as it takes; the text keeps it whole.
+TEST_F(TextModel, AWordWiderThanTheBoxIsSplitWhereItStopsFitting) {
+  TXTParagraph* p = Paragraph();
+  context.SetTextBoxMode(3, 3);
+  p->SetTextBox(1);
+  Type("abcdefg");
+  ASSERT_EQ(p->LineCount(), 3);
+  EXPECT_EQ(Words(0), "[abc]");
+  EXPECT_EQ(Words(1), "[def]");
+  EXPECT_EQ(Words(2), "[g]");
+  EXPECT_EQ(store.text, "abcdefg");
+  p->SetTextBox(0);
+  ASSERT_EQ(p->LineCount(), 1);
+  EXPECT_EQ(Words(0), "[abcdefg]");
+}
