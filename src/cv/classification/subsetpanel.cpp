@@ -5,7 +5,9 @@
 #include "cv/classification/subsetpanel.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,22 +15,29 @@
 #include <cstring>
 #include <string>
 
+#include "base/gdb/core/formatcaps.h"
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbtransfer.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "cv/classification/classinitpanel.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/project.h"
+#include "cv/panels/formatselect.h"
 #include "cv/viewer/wysiwygpanel.h"
+#include "gearkit/legacygeoref.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -43,12 +52,24 @@ namespace {
 
 const WUXDialogType kWarningDialog = 3;
 const WUXDialogType kQuestionDialog = 2;
+const WUXDialogType kErrorDialog = 3;
 
 enum Button { kOk, kCancel, kApply, kHelp };
 
-const char* const kTypeLabels[4] = {"@LYRSUBDatabaseCorners:Raster extents", "@LYRSUBGeocodedCorners:Geocoded extents",
+// The coordinate types in the menu's order, with their labels.
+const int kTypeOrder[5] = {0, 1, 4, 2, 3};
+const char* const kTypeLabels[5] = {"@LYRSUBDatabaseCorners:Raster extents", "@LYRSUBGeocodedCorners:Geocoded extents",
+                                    "@LYRSUBLong/LatCorners:Long/Lat extents",
                                     "@LYRSUBDatabaseOffset/Size:Raster offset/size",
                                     "@LYRSUBGeocodedOffset/Size:Geocoded offset/size"};
+// The coordinate encoder's kind of longitude/latitude values.
+const int kDegrees = 3;
+
+int MenuPosition(int type) {
+  for (int i = 0; i < 5; ++i)
+    if (kTypeOrder[i] == type) return i;
+  return 1;
+}
 const char* const kFieldNames[4] = {"FBDBUpperLeftXTF", "FBDBUpperLeftYTF", "FBDBLowerRightXTF", "FBDBLowerRightYTF"};
 const char* const kUnitNames[4] = {"FBDBUpperLeftXL", "FBDBUpperLeftYL", "FBDBLowerRightXL", "FBDBLowerRightYL"};
 
@@ -116,10 +137,26 @@ TYRNSubsetPanel::TYRNSubsetPanel(TYRNObject* parent, const char* name, FILE* inp
 
 TYRNSubsetPanel::~TYRNSubsetPanel() {
   if (georef) georef->DestroyNow();
+  if (latLong) latLong->DestroyNow();
+}
+
+TYRNGeoref* TYRNSubsetPanel::LatLong() {
+  if (latLong || !georef) return latLong;
+  ProjInfo_t degrees;
+  InitProjInfo(&degrees, 0);
+  const ProjInfo_t* projection = georef->GetProjectionRef();
+  if (!projection || !LongLatProjInfo(projection->geosys, projection, &degrees)) return nullptr;
+  latLong = new TYRNGeoref(nullptr, "LatLongGeoref");
+  if (!latLong->SetProjection(&degrees)) {
+    latLong->DestroyNow();
+    latLong = nullptr;
+  }
+  return latLong;
 }
 
 void TYRNSubsetPanel::DestroyRespond() {
   closing = true;
+  DetachClipFile();
   if (inputFile) inputFile->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   inputFile = nullptr;
   if (window) {
@@ -154,7 +191,10 @@ WUXElement* FindBelow(const WUXParent* parent, const char* name) {
 
 }  // namespace
 
-WUXElement* TYRNSubsetPanel::GetControl(const char* name) const { return FindBelow(window, name); }
+WUXElement* TYRNSubsetPanel::GetControl(const char* name, const char* within) const {
+  if (!within) return FindBelow(window, name);
+  return FindBelow(dynamic_cast<WUXParent*>(FindBelow(window, within)), name);
+}
 
 void TYRNSubsetPanel::BuildWindow() {
   window = new WUXWindow(GetPanelParentWindow(), "ClippingToolW",
@@ -173,7 +213,7 @@ void TYRNSubsetPanel::BuildWindow() {
   auto* available =
       new WUXLabel(inputArea, "AvailaInputFileDescL", wuxText, "@AvailableLayer:Available Layers:", wuxEnd);
   auto* tree = new WUXArea(inputArea, "LeftTree", wuxEnd);
-  FillLayers(tree);
+  FillLayerTree(tree);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, fileLabel, wuxElement, fileName, wuxElement, available,
                  wuxElement, tree, wuxEnd);
 
@@ -181,6 +221,11 @@ void TYRNSubsetPanel::BuildWindow() {
   auto* outLabel = new WUXLabel(outputArea, "AREAOutputFileDescL", wuxText, "@FileL:File:", wuxEnd);
   output = new WUXTextField(outputArea, "OutputFileTF", wuxText, "", wuxWidthInChars, 30, wuxEnd);
   output->AddCallback(WUXValueChangedEvent::Code, OutputCB, EvImmediate, this, nullptr);
+  // The chooser follows the output name's extension; a change of format
+  // re-offers the layers.
+  format = new YXTFormatComboSelector(outputArea, "FormatOption", output);
+  format->AddCallback(WUXValueChangedEvent::Code, FormatCB, EvImmediate, this, nullptr);
+  shownFormat = format->GetFormatIndex();
   auto* noDataArea = new WUXArea(outputArea, "AREAMainANoData", wuxEnd);
   auto* noDataLabel = new WUXLabel(noDataArea, "NoDataL", wuxText,
                                    "@InitValAppliedToAllRaster:Initialization Value(Applied to all rasters):", wuxEnd);
@@ -189,16 +234,20 @@ void TYRNSubsetPanel::BuildWindow() {
   setNoData =
       new WUXCheckBox(noDataArea, "OutputClipCheckBox", wuxText, "@OutputClipVectorCB:Set as No Data Value", wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, noDataLabel, wuxElement, noData, wuxElement, setNoData, wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, outLabel, wuxElement, output, wuxElement, noDataArea, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, outLabel, wuxElement, output, wuxElement, format, wuxElement,
+                 noDataArea, wuxEnd);
 
   auto* clip = new WUXArea(window, "AREAMainAClipSection", wuxTitle, "@ClipArea:Define Clip Region", wuxEnd);
   auto* methodLabel =
       new WUXLabel(clip, "AREADefinitionMethod", wuxText, "@DefinitionMethodL:Definition Method:", wuxEnd);
-  new WUXOptionMenu(clip, "DEfMethod", wuxTokenString, "@User:User-entered Co-ordinates", wuxEnd);
+  methodMenu = new WUXOptionMenu(clip, "DEfMethod", wuxTokenString,
+                                 "@User:User-entered Co-ordinates|@SelectAFile:Select a File", wuxEnd);
+  methodMenu->AddCallback(WUXValueChangedEvent::Code, MethodCB, EvImmediate, this, nullptr);
   auto* coords = new WUXArea(clip, HasRaster() ? "GeocodedFileArea" : "GeocodedVecArea", wuxEnd);
+  coordArea = coords;
   auto* typeLabel = new WUXLabel(coords, "CoorLabeL", wuxText, "@FBDBBnds-CoordinatesL:Co-ordinate Type:", wuxEnd);
   std::string entries;
-  for (int i = 0; i < 4; ++i) entries += std::string(i ? "|" : "") + kTypeLabels[i];
+  for (int i = 0; i < 5; ++i) entries += std::string(i ? "|" : "") + kTypeLabels[i];
   typeMenu = new WUXOptionMenu(coords, "FBDBSystemOM", wuxTokenString, entries.c_str(), wuxEnd);
   typeMenu->AddCallback(WUXValueChangedEvent::Code, TypeCB, EvImmediate, this, nullptr);
   auto* upperLeft = new WUXLabel(coords, "FBDBUpperLeftL", wuxText, "@UpperLeft:Upper Left", wuxEnd);
@@ -220,6 +269,15 @@ void TYRNSubsetPanel::BuildWindow() {
                  wuxElement, units[0], wuxElement, blank[4], wuxElement, fields[1], wuxElement, units[1], wuxElement,
                  lowerRightLabel, wuxElement, fields[2], wuxElement, units[2], wuxElement, heightLabel, wuxElement,
                  fields[3], wuxElement, units[3], wuxEnd);
+
+  // Another file's extents: the file named here, once it exists.
+  auto* fileBox = new WUXArea(clip, "SelectFile", wuxEnd);
+  auto* clipLabel = new WUXLabel(fileBox, "AREAInputFileDescL", wuxText, "@FileL:File:", wuxEnd);
+  clipName = new WUXTextField(fileBox, "FileSel", wuxText, "", wuxWidthInChars, 30, wuxEnd);
+  clipName->AddCallback(WUXValueChangedEvent::Code, ClipFileCB, EvImmediate, this, nullptr);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, clipLabel, wuxElement, clipName, wuxEnd);
+  fileBox->SetVisible(0);
+  fileArea = fileBox;
 
   auto* sizes = new WUXArea(clip, "AREAMainALabelDatabase", wuxEnd);
   auto* pixelL = new WUXLabel(sizes, "PixelL", wuxText, "@PixOutPutRasterSize:Output Raster Size    Pixel:", wuxEnd);
@@ -251,9 +309,10 @@ void TYRNSubsetPanel::BuildWindow() {
   WUXArrangeGrid(WUXOHorizontal, 6, 0, 0, wuxElement, tiling, wuxElement, countsLabel, wuxElement, tilesX, wuxElement,
                  xLabel, wuxElement, tilesY, wuxElement, yLabel, wuxEnd);
 
-  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, methodLabel, wuxElement, GetControl("DEfMethod"), wuxElement,
-                 coords, wuxElement, sizes, wuxElement, control, wuxElement, tilingArea, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, methodLabel, wuxElement, methodMenu, wuxElement, coords,
+                 wuxElement, fileBox, wuxElement, sizes, wuxElement, control, wuxElement, tilingArea, wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, inputArea, wuxElement, outputArea, wuxElement, clip, wuxEnd);
+  RebuildLayerTree();
 }
 
 bool TYRNSubsetPanel::HasRaster() const {
@@ -263,15 +322,15 @@ bool TYRNSubsetPanel::HasRaster() const {
 int TYRNSubsetPanel::RasterWidth() const { return input && GDBChanNum(input) > 0 ? GDBChanXSize(input) : 1; }
 int TYRNSubsetPanel::RasterHeight() const { return input && GDBChanNum(input) > 0 ? GDBChanYSize(input) : 1; }
 
-void TYRNSubsetPanel::FillLayers(WUXParent* tree) {
+void TYRNSubsetPanel::FillLayerTree(WUXParent* tree) {
   if (!input) return;
   WUXResList column;
   auto add = [&](int kind, int number, const std::string& text) {
     char name[32];
     std::snprintf(name, sizeof name, "Layer%d_%d", kind, number);
     auto* box = new WUXCheckBox(tree, name, wuxText, text.c_str(), wuxEnd);
-    box->AddCallback(WUXSelectEvent::Code, LayerCB, EvImmediate, this, nullptr);
-    layers.push_back({kind, number, box});
+    box->AddCallback(WUXSelectEvent::Code, LayerCB, EvImmediate, this, reinterpret_cast<void*>(layers.size()));
+    layers.push_back({kind, number, box, true});
     column.AddPtr(wuxElement, box);
   };
   for (int c = 1; c <= GDBChanNum(input); ++c) {
@@ -288,9 +347,60 @@ void TYRNSubsetPanel::FillLayers(WUXParent* tree) {
 }
 
 void TYRNSubsetPanel::SetChecked(int kind, int number, bool checked) {
-  for (LayerEntry& e : layers)
-    if (e.kind == kind && e.number == number) e.box->SetPressed(checked ? 1 : 0, 0);
+  for (size_t i = 0; i < layers.size(); ++i)
+    if (layers[i].kind == kind && layers[i].number == number && layers[i].offered) {
+      layers[i].box->SetPressed(checked ? 1 : 0, 0);
+      ApplyLayerLimit(i);
+    }
   ComputeNoDataRange();
+}
+
+int TYRNSubsetPanel::GetFormatIndex() const {
+  const int chosen = format ? format->GetFormatIndex() : 0;
+  return chosen > 0 ? chosen : GDB_FORMAT_NATIVE;
+}
+
+int TYRNSubsetPanel::GetFormatLayerLimit() const {
+  const GDBInfo_s* info = GDBGetFormatInfo(GetFormatIndex());
+  return info ? info->Caps.MaxLayers : 0;
+}
+
+void TYRNSubsetPanel::RebuildLayerTree() {
+  const int chosen = GetFormatIndex();
+  shownFormat = chosen;
+  bool changed = false;
+  for (LayerEntry& e : layers) {
+    const bool offered = GDBFormatSupports(chosen, e.kind) != 0;
+    if (offered == e.offered) continue;
+    changed = true;
+    e.offered = offered;
+    if (!offered) e.box->SetPressed(0, 0);
+    e.box->SetVisible(offered ? 1 : 0);
+    e.box->SetSensitive(offered ? 1 : 0);
+  }
+  // A format holding fewer layers keeps the first checked ones.
+  const int limit = GetFormatLayerLimit();
+  int checked = 0;
+  for (LayerEntry& e : layers)
+    if (e.box->GetPressed() && limit > 0 && ++checked > limit) {
+      e.box->SetPressed(0, 0);
+      changed = true;
+    }
+  if (changed) ComputeNoDataRange();
+}
+
+// Checking a layer beyond the format's limit unchecks the earliest checked
+// layers of its own kind until the limit is met.
+void TYRNSubsetPanel::ApplyLayerLimit(size_t checkedIndex) {
+  const int limit = GetFormatLayerLimit();
+  if (limit <= 0 || checkedIndex >= layers.size() || !layers[checkedIndex].box->GetPressed()) return;
+  int checked = 0;
+  for (const LayerEntry& e : layers) checked += e.box->GetPressed() ? 1 : 0;
+  for (size_t i = 0; i < layers.size() && checked > limit; ++i)
+    if (i != checkedIndex && layers[i].kind == layers[checkedIndex].kind && layers[i].box->GetPressed()) {
+      layers[i].box->SetPressed(0, 0);
+      --checked;
+    }
 }
 
 std::string TYRNSubsetPanel::GetOutputName() const {
@@ -306,16 +416,27 @@ void TYRNSubsetPanel::Warn(const char* message) const {
 // ---- coordinates ----
 
 void TYRNSubsetPanel::SetCoordinateType(int next) {
-  type = next < 0 || next > 3 ? 1 : next;
-  if (typeMenu && typeMenu->GetSelection() != type) typeMenu->SetSelection(type, 0, 0);
-  const bool corners = type < 2;
+  type = next < 0 || next > 4 ? 1 : next;
+  if (typeMenu && typeMenu->GetSelection() != MenuPosition(type)) typeMenu->SetSelection(MenuPosition(type), 0, 0);
+  const bool corners = type < 2 || type == 4;
   lowerRightLabel->SetText(corners ? "@LowerRight:Lower Right" : "@@Width", 0);
   heightLabel->SetText(corners ? "" : "@@Height", 0);
   ShowRegion();
 }
 
-bool TYRNSubsetPanel::FormatPair(double x, double y, bool size, std::string* tx, std::string* ty) const {
+bool TYRNSubsetPanel::FormatPair(double x, double y, bool size, std::string* tx, std::string* ty) {
   const bool raster = type == 0 || type == 2;
+  if (type == 4) {
+    double gx = 0, gy = 0, lon = 0, lat = 0;
+    TYRNGeoref* degrees = LatLong();
+    if (!degrees || !georef->RasterToGeoref(x, y, &gx, &gy) || !georef->GeorefToGeoref(gx, gy, degrees, &lon, &lat))
+      return false;
+    char xText[64] = {}, yText[64] = {}, xLabel[16] = {}, yLabel[16] = {};
+    EncodeCoordinate(kDegrees, lon, lat, 0, xText, xLabel, yText, yLabel);
+    *tx = xText;
+    *ty = yText;
+    return true;
+  }
   if (raster) {
     *tx = Number("%.0f", std::ceil(x));
     *ty = Number("%.0f", std::ceil(y));
@@ -338,7 +459,7 @@ bool TYRNSubsetPanel::FormatPair(double x, double y, bool size, std::string* tx,
 
 void TYRNSubsetPanel::ShowRegion() {
   if (!fields[0]) return;
-  const bool corners = type < 2;
+  const bool corners = type < 2 || type == 4;
   std::string text[4];
   bool shown = FormatPair(region.x, region.y, false, &text[0], &text[1]);
   if (corners)
@@ -354,13 +475,30 @@ void TYRNSubsetPanel::ShowRegion() {
   const bool raster = type == 0 || type == 2;
   for (int i = 0; i < 4; ++i) {
     fields[i]->SetText(text[i].c_str(), 0);
-    units[i]->SetText(raster ? (i % 2 ? "L" : "P") : (i % 2 ? "@@Y" : "@@X"), 0);
+    units[i]->SetText(raster      ? (i % 2 ? "L" : "P")
+                      : type == 4 ? (i % 2 ? "@@Lat" : "@@Long")
+                                  : (i % 2 ? "@@Y" : "@@X"),
+                      0);
   }
   UpdateSizeLabels();
 }
 
-bool TYRNSubsetPanel::ParseRegion(SelectionRect* out) const {
+bool TYRNSubsetPanel::ParseRegion(SelectionRect* out) {
   double v[4];
+  if (type == 4) {
+    // Degrees, minutes and seconds (or decimal degrees) of both corners.
+    TYRNGeoref* degrees = LatLong();
+    for (int i = 0; i < 4; i += 2) {
+      if (!degrees || !DecodeCoordinate(kDegrees, fields[i]->GetText(), fields[i + 1]->GetText(), &v[i], &v[i + 1]) ||
+          !degrees->GeorefToGeoref(v[i], v[i + 1], georef, &v[i], &v[i + 1]) ||
+          !georef->GeorefToRaster(v[i], v[i + 1], &v[i], &v[i + 1]))
+        return false;
+      v[i] = std::floor(v[i] + 0.5);
+      v[i + 1] = std::floor(v[i + 1] + 0.5);
+    }
+    *out = SelectionRect{v[0], v[1], v[2] - v[0], v[3] - v[1]};
+    return true;
+  }
   for (int i = 0; i < 4; ++i)
     if (!ParseNumber(fields[i]->GetText(), &v[i])) return false;
   const bool raster = type == 0 || type == 2, corners = type < 2;
@@ -410,6 +548,169 @@ void TYRNSubsetPanel::UpdateSizeLabels() {
   linesValue->SetText(raster ? Number("%.0f", std::trunc(region.height)).c_str() : "", 0);
 }
 
+// ---- clip region sources ----
+
+int TYRNSubsetPanel::GetMethodIndex() const {
+  if (!methodMenu) return -1;
+  const int position = methodMenu->GetSelection();
+  return position <= 0 ? (HasRaster() ? 0 : 1) : position + 1;
+}
+
+void TYRNSubsetPanel::SetMethod(int menuPosition) {
+  if (methodMenu && methodMenu->GetSelection() != menuPosition) methodMenu->SetSelection(menuPosition, 0, 0);
+  method = GetMethodIndex();
+  coordArea->SetVisible(method < 2 ? 1 : 0);
+  fileArea->SetVisible(method == 2 ? 1 : 0);
+  if (method == 2 && clipFile) {
+    auto* file = dynamic_cast<TYRNFile*>(clipEntry);
+    TYRNGeoref* clip = new TYRNGeoref(nullptr, "GeorefCopy");
+    if (file) file->GetGeorefRef(clip);
+    if (CheckClipExtents(file ? clip : nullptr, nullptr))
+      RegionFromClipGeoref(file ? clip : nullptr);
+    else
+      clipName->SetText(inputName.c_str(), 1);
+    clip->DestroyNow();
+  }
+  UpdateOkApply();
+}
+
+int TYRNSubsetPanel::IntersectExtents(TYRNGeoref* inputGeoref, TYRNGeoref* regionGeoref, double min[2], double max[2]) {
+  if (!inputGeoref || !regionGeoref) return 0;
+  const bool compatible = inputGeoref->IsGeosysCompatible(regionGeoref) != 0;
+  if (!compatible && !inputGeoref->Projectable(regionGeoref)) return 0;
+  double a[2], b[2], in[4];
+  if (!regionGeoref->GetExtents(&a[0], &a[1], &b[0], &b[1]) || !inputGeoref->GetExtents(&in[0], &in[1], &in[2], &in[3]))
+    return 0;
+  if (!compatible && (!regionGeoref->GeorefToGeoref(a[0], a[1], inputGeoref, &a[0], &a[1]) ||
+                      !regionGeoref->GeorefToGeoref(b[0], b[1], inputGeoref, &b[0], &b[1])))
+    return 0;
+  a[0] = std::max(a[0], in[0]);
+  a[1] = std::max(a[1], in[1]);
+  b[0] = std::min(b[0], in[2]);
+  b[1] = std::min(b[1], in[3]);
+  if (!compatible && (!inputGeoref->GeorefToGeoref(a[0], a[1], regionGeoref, &a[0], &a[1]) ||
+                      !inputGeoref->GeorefToGeoref(b[0], b[1], regionGeoref, &b[0], &b[1])))
+    return 0;
+  min[0] = a[0];
+  min[1] = a[1];
+  max[0] = b[0];
+  max[1] = b[1];
+  return 1;
+}
+
+int TYRNSubsetPanel::CheckClipExtents(TYRNGeoref* clip, int* choice) {
+  if (choice) *choice = 0;
+  if (!clip || !input || !georef || georef->IsEqual(clip)) return 1;
+  const auto refuse = [&](const char* message) {
+    WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+    if (choice && display)
+      *choice = display->PopupDialog(kErrorDialog, "@@Error", NLSLookup(message), "@@Ok|@@Cancel", 1) == 2;
+    return 0;
+  };
+  const char* const unprojectable =
+      "@ErrorProjectionNotValid:Selected clip file extents are not reprojectable\nto the input file.  Select a "
+      "different clip file.";
+  const bool compatible = georef->IsGeosysCompatible(clip) != 0;
+  if (!compatible && !georef->Projectable(clip)) return refuse(unprojectable);
+  double c[4], in[4];
+  if (!clip->GetExtents(&c[0], &c[1], &c[2], &c[3]) || !georef->GetExtents(&in[0], &in[1], &in[2], &in[3]))
+    return refuse(unprojectable);
+  if (!compatible) {
+    double xs[4] = {c[0], c[2], c[0], c[2]}, ys[4] = {c[1], c[1], c[3], c[3]};
+    for (int i = 0; i < 4; ++i)
+      if (!clip->GeorefToGeoref(xs[i], ys[i], georef, &xs[i], &ys[i])) return refuse(unprojectable);
+    c[0] = *std::min_element(xs, xs + 4);
+    c[2] = *std::max_element(xs, xs + 4);
+    c[1] = *std::min_element(ys, ys + 4);
+    c[3] = *std::max_element(ys, ys + 4);
+  }
+  if (c[0] < in[2] && c[2] > in[0] && c[1] < in[3] && c[3] > in[1]) return 1;
+  return refuse(
+      "@ErrorExtentNotValid:The extents of the selected clip file do not intersect with the chosen input "
+      "file.\nPlease select a different clip file.");
+}
+
+void TYRNSubsetPanel::RegionFromClipGeoref(TYRNGeoref* clip) {
+  double a[2], b[2];
+  if (!clip || !georef || !input) {
+    SetRegion(nullptr);
+    return;
+  }
+  if (!IntersectExtents(georef, clip, a, b)) return;
+  if (!georef->IsGeosysCompatible(clip) && (!clip->GeorefToGeoref(a[0], a[1], georef, &a[0], &a[1]) ||
+                                            !clip->GeorefToGeoref(b[0], b[1], georef, &b[0], &b[1])))
+    return;
+  if (!HasRaster()) return;
+  // The lower-left corner gives the first pixel, the upper-right the first
+  // line.
+  if (!georef->GeorefToRaster(a[0], a[1], &a[0], &a[1]) || !georef->GeorefToRaster(b[0], b[1], &b[0], &b[1])) return;
+  const double x0 = std::floor(std::min(a[0], b[0]) + 0.5), x1 = std::floor(std::max(a[0], b[0]) + 0.5);
+  const double y0 = std::floor(std::min(a[1], b[1]) + 0.5), y1 = std::floor(std::max(a[1], b[1]) + 0.5);
+  const SelectionRect next{x0, y0, x1 - x0, y1 - y0};
+  SetRegion(&next);
+}
+
+void TYRNSubsetPanel::DetachClipFile() {
+  if (clipEntry) clipEntry->RemoveCallback(-1, ClipGoneCB, EvAny, this, nullptr);
+  clipEntry = nullptr;
+  clipFile = nullptr;
+}
+
+void TYRNSubsetPanel::ClipFileChanged() {
+  const char* text = clipName ? clipName->GetText() : nullptr;
+  struct stat status {};
+  // A name being typed opens nothing until it names a file.
+  if (!text || !*text || stat(text, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  auto* project = dynamic_cast<TYRNProject*>(GetParent());
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (!files) return;
+  const std::string name = text;
+  int id = files->FindFileIdByName(name.c_str());
+  if (id < 0) {
+    files->OpenForDisplay(name.c_str());
+    id = files->FindFileIdByName(name.c_str());
+  }
+  if (id < 0) return;
+  auto* file = dynamic_cast<TYRNFile*>(files->GetTYRNFile(id));
+  TYRNGeoref* clip = new TYRNGeoref(nullptr, "GeorefCopy");
+  if (file) file->GetGeorefRef(clip);
+  int choice = 0;
+  const int usable = CheckClipExtents(file ? clip : nullptr, &choice);
+  DetachClipFile();
+  if (usable) {
+    clipFile = files->GetFileHandle(id);
+    clipEntry = files->GetTYRNFile(id);
+    if (clipEntry) clipEntry->AddCallback(WObjectDestroyEvent::Code, ClipGoneCB, EvImmediate, this, nullptr);
+    RegionFromClipGeoref(file ? clip : nullptr);
+  } else if (choice == 1) {
+    // Cancel: the input itself becomes the clip file.
+    clip->DestroyNow();
+    clipName->SetText(inputName.c_str(), 1);
+    UpdateOkApply();
+    return;
+  } else {
+    clipName->SetText("", 0);
+  }
+  clip->DestroyNow();
+  UpdateOkApply();
+}
+
+void TYRNSubsetPanel::MethodCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  panel->SetMethod(panel->methodMenu->GetSelection());
+}
+
+void TYRNSubsetPanel::ClipFileCB(XOMEvent* event) {
+  static_cast<TYRNSubsetPanel*>(event->GetTarget())->ClipFileChanged();
+}
+
+void TYRNSubsetPanel::ClipGoneCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  panel->clipEntry = nullptr;
+  panel->clipFile = nullptr;
+  panel->UpdateOkApply();
+}
+
 // ---- checks ----
 
 bool TYRNSubsetPanel::CheckOutputFile() {
@@ -426,7 +727,8 @@ void TYRNSubsetPanel::UpdateOkApply() {
   if (!window || closing) return;
   bool checked = false;
   for (const LayerEntry& e : layers) checked = checked || e.box->GetPressed();
-  const bool ready = checked && !GetOutputName().empty() && input && region.width > 0 && region.height > 0;
+  const bool ready = checked && !GetOutputName().empty() && input && region.width > 0 && region.height > 0 &&
+                     (method != 2 || clipFile);
   for (const char* name : {"ClipAndCloseB", "ApplyB"})
     if (WUXElement* button = GetControl(name)) button->SetSensitive(ready ? 1 : 0);
 }
@@ -456,7 +758,7 @@ void TYRNSubsetPanel::Apply() {
     Warn("@YouMustSpecifyOutputSegment:You must specify segment for output ");
     return;
   }
-  if (!input || !CheckOutputFile()) return;
+  if (!input || !CheckOutputFile() || (method == 2 && !clipFile)) return;
   const SelectionRect window = ClampRasterRegion(region, RasterWidth(), RasterHeight());
   if (window.width < 1 || window.height < 1) return;
   if (tiling && tiling->GetPressed())
@@ -521,12 +823,13 @@ int TYRNSubsetPanel::RunSubset(const SelectionRect& area, const std::string& out
   const bool geocoded = georef && georef->RasterToGeoref(x1, y1, &x1, &y1) && georef->RasterToGeoref(x2, y2, &x2, &y2);
 
   GDBTransferInfo* request = GDBCreateTransfer();
-  request->nDstFormat = GDB_FORMAT_NATIVE;
+  request->nDstFormat = GetFormatIndex();
+  request->pszOptions = format ? format->GetOptions() : "";
   request->pszDstName = outputName.c_str();
   request->nFlags |= GDB_TRANSFER_GEOREF;
   std::vector<int> channels;
   for (const LayerEntry& e : layers) {
-    if (!e.box->GetPressed()) continue;
+    if (!e.box->GetPressed() || !e.offered) continue;
     if (e.kind == GDB_LAYERTYPE_IMAGE) {
       GDBAddTransferLayer(request, input, GDB_LAYERTYPE_IMAGE, e.number, window, 0);
       channels.push_back(e.number);
@@ -541,7 +844,14 @@ int TYRNSubsetPanel::RunSubset(const SelectionRect& area, const std::string& out
       }
     }
   }
-  const int done = GDBTransferLayers(request);
+  int done = GDBTransferLayers(request);
+  // The output is finished only once closed: formats that write beside
+  // and rename on close would otherwise leave no file of that name.
+  if (request->fpDst) {
+    // A failure to finish the output is the run's failure.
+    if (!IMPTrapCallHere([&] { GDBClose(request->fpDst); })) done = 0;
+  }
+  request->fpDst = nullptr;
   GDBDestroyTransfer(request);
   if (!done) {
     Warn("@Clipping-Problem:Clipping job was cancelled!.\n");
@@ -597,16 +907,26 @@ void TYRNSubsetPanel::FieldCB(XOMEvent* event) {
 
 void TYRNSubsetPanel::TypeCB(XOMEvent* event) {
   auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
-  panel->SetCoordinateType(panel->typeMenu->GetSelection());
+  const int position = panel->typeMenu->GetSelection();
+  panel->SetCoordinateType(position >= 0 && position < 5 ? kTypeOrder[position] : 1);
 }
 
 void TYRNSubsetPanel::LayerCB(XOMEvent* event) {
-  static_cast<TYRNSubsetPanel*>(event->GetTarget())->ComputeNoDataRange();
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  panel->ApplyLayerLimit(reinterpret_cast<size_t>(event->GetUserData()));
+  panel->ComputeNoDataRange();
+}
+
+void TYRNSubsetPanel::FormatCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  if (!panel->closing) panel->RebuildLayerTree();
 }
 
 void TYRNSubsetPanel::OutputCB(XOMEvent* event) {
   auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
   panel->CheckOutputFile();
+  // The chooser follows the name's extension and may not tell.
+  if (panel->GetFormatIndex() != panel->shownFormat) panel->RebuildLayerTree();
   panel->UpdateOkApply();
 }
 
