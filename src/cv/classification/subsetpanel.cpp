@@ -32,10 +32,14 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "cv/app/appevents.h"
 #include "cv/classification/classinitpanel.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/formatselect.h"
+#include "cv/viewer/namedregion.h"
 #include "cv/viewer/wysiwygpanel.h"
 #include "gearkit/legacygeoref.h"
 #include "wux/button.h"
@@ -157,6 +161,7 @@ TYRNGeoref* TYRNSubsetPanel::LatLong() {
 void TYRNSubsetPanel::DestroyRespond() {
   closing = true;
   DetachClipFile();
+  UnwatchNamedRegions();
   if (inputFile) inputFile->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   inputFile = nullptr;
   if (window) {
@@ -241,7 +246,9 @@ void TYRNSubsetPanel::BuildWindow() {
   auto* methodLabel =
       new WUXLabel(clip, "AREADefinitionMethod", wuxText, "@DefinitionMethodL:Definition Method:", wuxEnd);
   methodMenu = new WUXOptionMenu(clip, "DEfMethod", wuxTokenString,
-                                 "@User:User-entered Co-ordinates|@SelectAFile:Select a File", wuxEnd);
+                                 "@User:User-entered Co-ordinates|@SelectAFile:Select a File|"
+                                 "@SelectNamedRegion:Select a Named Region",
+                                 wuxEnd);
   methodMenu->AddCallback(WUXValueChangedEvent::Code, MethodCB, EvImmediate, this, nullptr);
   auto* coords = new WUXArea(clip, HasRaster() ? "GeocodedFileArea" : "GeocodedVecArea", wuxEnd);
   coordArea = coords;
@@ -279,6 +286,14 @@ void TYRNSubsetPanel::BuildWindow() {
   fileBox->SetVisible(0);
   fileArea = fileBox;
 
+  auto* regionBox = new WUXArea(clip, "NamedRegionArea", wuxEnd);
+  auto* regionLabel = new WUXLabel(regionBox, "AREANamedRgionDescL", wuxText, "@NamedRegion:Named Region:", wuxEnd);
+  regionMenu = new WUXOptionMenu(regionBox, "NamedRegionOM", wuxTokenString, "@@None", wuxEnd);
+  regionMenu->AddCallback(WUXValueChangedEvent::Code, NamedRegionPickedCB, EvImmediate, this, nullptr);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, regionLabel, wuxElement, regionMenu, wuxEnd);
+  regionBox->SetVisible(0);
+  regionArea = regionBox;
+
   auto* sizes = new WUXArea(clip, "AREAMainALabelDatabase", wuxEnd);
   auto* pixelL = new WUXLabel(sizes, "PixelL", wuxText, "@PixOutPutRasterSize:Output Raster Size    Pixel:", wuxEnd);
   pixelsValue = new WUXLabel(sizes, "UseLineL", wuxText, "          ", wuxEnd);
@@ -310,9 +325,11 @@ void TYRNSubsetPanel::BuildWindow() {
                  xLabel, wuxElement, tilesY, wuxElement, yLabel, wuxEnd);
 
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, methodLabel, wuxElement, methodMenu, wuxElement, coords,
-                 wuxElement, fileBox, wuxElement, sizes, wuxElement, control, wuxElement, tilingArea, wuxEnd);
+                 wuxElement, fileBox, wuxElement, regionBox, wuxElement, sizes, wuxElement, control, wuxElement,
+                 tilingArea, wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, inputArea, wuxElement, outputArea, wuxElement, clip, wuxEnd);
   RebuildLayerTree();
+  FillNamedRegions();
 }
 
 bool TYRNSubsetPanel::HasRaster() const {
@@ -552,8 +569,9 @@ void TYRNSubsetPanel::UpdateSizeLabels() {
 
 int TYRNSubsetPanel::GetMethodIndex() const {
   if (!methodMenu) return -1;
+  // The menu offers the typed coordinates, a file and a named region.
   const int position = methodMenu->GetSelection();
-  return position <= 0 ? (HasRaster() ? 0 : 1) : position + 1;
+  return position <= 0 ? (HasRaster() ? 0 : 1) : position == 1 ? 2 : 4;
 }
 
 void TYRNSubsetPanel::SetMethod(int menuPosition) {
@@ -561,6 +579,8 @@ void TYRNSubsetPanel::SetMethod(int menuPosition) {
   method = GetMethodIndex();
   coordArea->SetVisible(method < 2 ? 1 : 0);
   fileArea->SetVisible(method == 2 ? 1 : 0);
+  regionArea->SetVisible(method == 4 ? 1 : 0);
+  if (method == 4) UseNamedRegion();
   if (method == 2 && clipFile) {
     auto* file = dynamic_cast<TYRNFile*>(clipEntry);
     TYRNGeoref* clip = new TYRNGeoref(nullptr, "GeorefCopy");
@@ -695,6 +715,97 @@ void TYRNSubsetPanel::ClipFileChanged() {
   UpdateOkApply();
 }
 
+void TYRNSubsetPanel::UnwatchNamedRegions() {
+  for (TYRNObject* object : watched) object->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  watched.clear();
+}
+
+void TYRNSubsetPanel::FillNamedRegions() {
+  UnwatchNamedRegions();
+  namedRegions.clear();
+  auto* project = dynamic_cast<TYRNProject*>(GetParent());
+  for (int m = 0; project && m < project->GetChildCount(); ++m) {
+    auto* map = dynamic_cast<TYRNMap*>(project->GetChild(m));
+    for (int a = 0; map && a < map->GetChildCount(); ++a) {
+      auto* area = dynamic_cast<TYRNMapArea*>(map->GetChild(a));
+      if (!area) continue;
+      // The notice of a new region comes once the region is whole.
+      area->AddCallback(JNamedRegionAddedEvent::Code, NamedRegionAddedCB, EvLow, this, nullptr);
+      area->AddCallback(WObjectDestroyEvent::Code, NamedRegionGoneCB, EvImmediate, this, nullptr);
+      watched.push_back(area);
+      for (int r = 0; r < area->GetChildCount(); ++r)
+        if (auto* region = dynamic_cast<TYRNAreaNR*>(area->GetChild(r))) {
+          region->AddCallback(WObjectDestroyEvent::Code, NamedRegionGoneCB, EvImmediate, this, nullptr);
+          watched.push_back(region);
+          namedRegions.push_back(region);
+        }
+    }
+  }
+  ShowNamedRegionMenu();
+}
+
+void TYRNSubsetPanel::ShowNamedRegionMenu() {
+  std::string entries;
+  for (TYRNAreaNR* region : namedRegions) {
+    std::string name = region->GetNameRef() ? region->GetNameRef() : "";
+    std::replace(name.begin(), name.end(), '|', ' ');
+    entries += (entries.empty() ? "" : "|") + (name.empty() ? std::string(" ") : name);
+  }
+  regionMenu->SetList(0, wuxTokenString, entries.empty() ? "@@None" : entries.c_str(), wuxEnd);
+  regionMenu->SetSensitive(namedRegions.empty() ? 0 : 1);
+  if (method == 4) UseNamedRegion();
+}
+
+void TYRNSubsetPanel::UseNamedRegion() {
+  regionUsable = false;
+  const int chosen = regionMenu ? regionMenu->GetSelection() : -1;
+  TYRNAreaNR* region = chosen >= 0 && chosen < static_cast<int>(namedRegions.size()) ? namedRegions[chosen] : nullptr;
+  TYRNMapArea* area = region ? region->GetParentMapArea() : nullptr;
+  if (!area || !area->GetGeorefRef() || !georef) {
+    UpdateOkApply();
+    return;
+  }
+  const GDBVertex& a = region->GetUpperLeft();
+  const GDBVertex& b = region->GetLowerRight();
+  TYRNGeoref* clip = new TYRNGeoref(nullptr, "NamedRegionGeoref");
+  clip->SetFrom(area->GetGeorefRef());
+  clip->SetXYSize(1, 1);
+  clip->SetULLRCorners(std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y));
+  double low[2], high[2];
+  // A region the input's coordinates cannot reach is refused, not taken as
+  // an empty rectangle.
+  if (!IntersectExtents(georef, clip, low, high) || low[0] >= high[0] || low[1] >= high[1]) {
+    Warn("@NamedRegionNotReachable:The named region does not reach the input file.");
+  } else {
+    RegionFromClipGeoref(clip);
+    regionUsable = true;
+  }
+  clip->DestroyNow();
+  UpdateOkApply();
+}
+
+void TYRNSubsetPanel::NamedRegionAddedCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  if (!panel->closing) panel->FillNamedRegions();
+}
+
+void TYRNSubsetPanel::NamedRegionGoneCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  auto* gone = dynamic_cast<TYRNObject*>(event->GetSource());
+  panel->watched.erase(std::remove(panel->watched.begin(), panel->watched.end(), gone), panel->watched.end());
+  auto& regions = panel->namedRegions;
+  const auto before = regions.size();
+  regions.erase(std::remove_if(regions.begin(), regions.end(),
+                               [gone](TYRNAreaNR* region) { return static_cast<TYRNObject*>(region) == gone; }),
+                regions.end());
+  if (regions.size() != before && !panel->closing) panel->ShowNamedRegionMenu();
+}
+
+void TYRNSubsetPanel::NamedRegionPickedCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  if (panel->method == 4) panel->UseNamedRegion();
+}
+
 void TYRNSubsetPanel::MethodCB(XOMEvent* event) {
   auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
   panel->SetMethod(panel->methodMenu->GetSelection());
@@ -728,7 +839,7 @@ void TYRNSubsetPanel::UpdateOkApply() {
   bool checked = false;
   for (const LayerEntry& e : layers) checked = checked || e.box->GetPressed();
   const bool ready = checked && !GetOutputName().empty() && input && region.width > 0 && region.height > 0 &&
-                     (method != 2 || clipFile);
+                     (method != 2 || clipFile) && (method != 4 || regionUsable);
   for (const char* name : {"ClipAndCloseB", "ApplyB"})
     if (WUXElement* button = GetControl(name)) button->SetSensitive(ready ? 1 : 0);
 }
@@ -758,7 +869,7 @@ void TYRNSubsetPanel::Apply() {
     Warn("@YouMustSpecifyOutputSegment:You must specify segment for output ");
     return;
   }
-  if (!input || !CheckOutputFile() || (method == 2 && !clipFile)) return;
+  if (!input || !CheckOutputFile() || (method == 2 && !clipFile) || (method == 4 && !regionUsable)) return;
   const SelectionRect window = ClampRasterRegion(region, RasterWidth(), RasterHeight());
   if (window.width < 1 || window.height < 1) return;
   if (tiling && tiling->GetPressed())

@@ -13,6 +13,7 @@
 #include "cv/classification/subsetregion.h"
 #include "platform/export/zyqapi.h"
 
+class TYRNAreaNR;
 class TYRNGeoref;
 class TYRNProject;
 class WUXCheckBox;
@@ -77,7 +78,7 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   // those that stay; the others are hidden and unchecked.
   void RebuildLayerTree();
   // The definition method: 0 or 1 typed coordinates, 2 another file's
-  // extents.
+  // extents, 4 a named region of the project's map areas.
   int GetMethodIndex() const;
   void SetMethod(int menuPosition);
   // 1 when the clip georeferencing can serve the input: none, equal, or
@@ -91,6 +92,10 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   // missing or the two cannot be related.
   static int IntersectExtents(TYRNGeoref* input, TYRNGeoref* region, double min[2], double max[2]);
   FILE* GetClipFile() const { return clipFile; }
+  // The named regions offered, in map, area and region order; refilled
+  // when one is added to or leaves any area of the project.
+  const std::vector<TYRNAreaNR*>& GetNamedRegions() const { return namedRegions; }
+  void FillNamedRegions();
 
   WUXWindow* GetWindow() const { return window; }
   // The control of that name, below the area of the other name when given.
@@ -108,6 +113,12 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   static void ClipGoneCB(XOMEvent* event);
   void ClipFileChanged();
   void DetachClipFile();
+  void UseNamedRegion();
+  void ShowNamedRegionMenu();
+  void UnwatchNamedRegions();
+  static void NamedRegionAddedCB(XOMEvent* event);
+  static void NamedRegionGoneCB(XOMEvent* event);
+  static void NamedRegionPickedCB(XOMEvent* event);
   void ShowRegion();
   bool ParseRegion(SelectionRect* out);
   bool FormatPair(double x, double y, bool size, std::string* tx, std::string* ty);
@@ -148,6 +159,11 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   FILE* clipFile = nullptr;
   TYRNObject* clipEntry = nullptr;
   int method = 0;
+  WUXElement* regionArea = nullptr;
+  WUXOptionMenu* regionMenu = nullptr;
+  std::vector<TYRNAreaNR*> namedRegions;
+  std::vector<TYRNObject*> watched;  // areas and regions called back
+  bool regionUsable = false;
   WUXTextField* fields[4] = {};
   WUXLabel* units[4] = {};
   WUXLabel* lowerRightLabel = nullptr;

@@ -37,8 +37,10 @@
 #include "base/proj/angles.h"
 #include "cv/classification/subsetpanel.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/namedregion.h"
 #include "cv/viewer/viewerpanels.h"
 #include "programstart.h"
 #include "screenperson.h"
@@ -46,6 +48,7 @@
 #include "wktlines.h"
 #include "wux/button.h"
 #include "wux/label.h"
+#include "wux/list.h"
 #include "wux/window.h"
 
 namespace subsetpanelonx_test {
@@ -599,6 +602,83 @@ TEST(SubsetPanelOnX, AClipFileGivesTheRegionItCovers) {
       EXPECT_TRUE(Person::WaitUntil([] { return Typed("FileSel", "SelectFile").empty(); }, std::chrono::seconds(10)));
       EXPECT_TRUE(Person::WaitUntil([&] { return okOffered() == 0; }, std::chrono::seconds(10)));
       EXPECT_EQ(screenperson::OnProgramOr([] { return Panel()->GetClipFile() != nullptr; }, true), false);
+      ClickOn(p, "CancelB");
+      EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("Clipping/Subsetting"); }, std::chrono::seconds(20)));
+    });
+  });
+}
+
+// A named region of the first map area of the project, stored as given.
+void AddNamedRegion(double ulx, double uly, double lrx, double lry) {
+  auto* project = dynamic_cast<TYRNProject*>(ViewerProject());
+  for (int m = 0; project && m < project->GetChildCount(); ++m) {
+    auto* map = dynamic_cast<TYRNMap*>(project->GetChild(m));
+    for (int a = 0; map && a < map->GetChildCount(); ++a)
+      if (auto* area = dynamic_cast<TYRNMapArea*>(map->GetChild(a)); area && area->GetGeorefRef()) {
+        auto* region = new TYRNAreaNR(area);
+        const GDBVertex ul{ulx, uly, 0}, lr{lrx, lry, 0};
+        region->StoreExtents(&ul, &lr);
+        return;
+      }
+  }
+}
+
+// "Select a Named Region": a region added to a map area is offered at
+// once and makes the region the part of the input it covers; one that
+// does not reach the input is refused with a warning and OK is greyed.
+TEST(SubsetPanelOnX, ANamedRegionIsOfferedAtOnceAndAFarOneIsRefused) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ALLRegister();
+    MakeFiles(*dir, "UTM 17 N D000");
+    const std::string input = dir->file("scene.zyq");
+    ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {input}));
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    OpenSubsetOn(input);
+    ASSERT_NE(Panel(), nullptr);
+    const auto offered = [] {
+      return screenperson::OnProgramOr([] { return static_cast<int>(Panel()->GetNamedRegions().size()); }, -1);
+    };
+    const auto okOffered = [] {
+      return screenperson::OnProgramOr(
+          [] {
+            WUXElement* ok = Panel()->GetControl("ClipAndCloseB");
+            return ok ? ok->IsSensitive() : -1;
+          },
+          -1);
+    };
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow("Clipping/Subsetting").xid, 0u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_TRUE(Check(p, "Layer2_1"));
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", dir->file("clip.zyq")));
+      p.Key(XK_Tab);
+      EXPECT_EQ(offered(), 0);
+      // Pixels 10 .. 30, lines 5 .. 15.
+      screenperson::OnProgram([] { AddNamedRegion(500300, 3999850, 500900, 3999550); });
+      EXPECT_TRUE(Person::WaitUntil([&] { return offered() == 1; }, std::chrono::seconds(10)));
+      screenperson::OnProgram([] { Panel()->SetMethod(2); });
+      EXPECT_EQ(screenperson::OnProgramOr([] { return Panel()->GetMethodIndex(); }, -1), 4);
+      const SelectionRect r = RegionNow();
+      EXPECT_EQ(r.x, 10);
+      EXPECT_EQ(r.y, 5);
+      EXPECT_EQ(r.width, 20);
+      EXPECT_EQ(r.height, 10);
+      EXPECT_EQ(okOffered(), 1);
+      // Far from the input: choosing it shows the warning.
+      screenperson::OnProgram([] { AddNamedRegion(600000, 3000000, 600100, 2999900); });
+      EXPECT_TRUE(Person::WaitUntil([&] { return offered() == 2; }, std::chrono::seconds(10)));
+      std::thread choose([] {
+        screenperson::OnProgram([] {
+          auto* menu = dynamic_cast<WUXOptionMenu*>(Panel()->GetControl("NamedRegionOM"));
+          if (menu) menu->SetSelection(1, 1, 0);
+        });
+      });
+      EXPECT_NE(p.WaitForWindow("Warning", std::chrono::seconds(10)).xid, 0u) << "the far region is refused";
+      p.Key(XK_Return);
+      choose.join();
+      EXPECT_EQ(okOffered(), 0);
       ClickOn(p, "CancelB");
       EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("Clipping/Subsetting"); }, std::chrono::seconds(20)));
     });
