@@ -135,6 +135,15 @@ TYRNSubsetPanel::TYRNSubsetPanel(TYRNObject* parent, const char* name, FILE* inp
   BuildWindow();
   SetCoordinateType(HasRaster() ? 0 : 1);
   SetRegion(nullptr);
+  // Tiles start as one tile of the whole region; an input without raster
+  // layers is tiled in its own units.
+  if (!HasRaster()) {
+    tilingUnits->SetSelection(1, 0, 0);
+    tilingUnits->SetSensitive(0);
+  }
+  tilingBusy = true;
+  OnTileCountsChanged();
+  tilingBusy = false;
   ComputeNoDataRange();
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
 }
@@ -311,7 +320,9 @@ void TYRNSubsetPanel::BuildWindow() {
   }
   WUXArrangeGrid(WUXOHorizontal, 7, 0, 0, moves);
 
-  auto* tilingArea = new WUXArea(clip, "AREATilingA", wuxTitle, "@SubsetInputTileDef:Tile Definition", wuxEnd);
+  // Beside the clip section, under the output: the window stays as wide
+  // as its two columns.
+  auto* tilingArea = new WUXArea(window, "AREATilingA", wuxTitle, "@SubsetInputTileDef:Tile Definition", wuxEnd);
   tiling = new WUXCheckBox(tilingArea, "Clip", wuxText, "@ClipTilingRight:Tile Output >>", wuxEnd);
   auto* countsLabel =
       new WUXLabel(tilingArea, "AREATilingUnitsLNumberofTiles", wuxText, "@NumberOfTiles:Number of Tiles", wuxEnd);
@@ -319,15 +330,46 @@ void TYRNSubsetPanel::BuildWindow() {
   auto* xLabel = new WUXLabel(tilingArea, "AREATilingXLE", wuxText, "@@X", wuxEnd);
   tilesY = new WUXTextField(tilingArea, "DisTilesYTF", wuxText, "1", wuxWidthInChars, 6, wuxEnd);
   auto* yLabel = new WUXLabel(tilingArea, "AREATilingYLF", wuxText, "@@Y", wuxEnd);
-  for (WUXTextField* count : {tilesX, tilesY})
-    count->AddCallback(WUXValueChangedEvent::Code, TilingCB, EvImmediate, this, nullptr);
-  WUXArrangeGrid(WUXOHorizontal, 6, 0, 0, wuxElement, tiling, wuxElement, countsLabel, wuxElement, tilesX, wuxElement,
-                 xLabel, wuxElement, tilesY, wuxElement, yLabel, wuxEnd);
+  auto* modeLabel = new WUXLabel(tilingArea, "TileDefL", wuxText, "@DefinitionMethodL:Definition Method:", wuxEnd);
+  tilingMode = new WUXOptionMenu(
+      tilingArea, "TilingClippingMethod", wuxTokenString,
+      "@UseTileSize:Use tile size and overlap|@UseNumberTile:Use number of tiles and overlap", wuxEnd);
+  tilingMode->SetSelection(1, 0, 0);
+  auto* unitsLabel = new WUXLabel(tilingArea, "AREATilingUnitsL", wuxText, "@UnitsL:Units:", wuxEnd);
+  tilingUnits = new WUXOptionMenu(tilingArea, "ClippingMethod", wuxTokenString, "@@Pixel|@@Geocoded", wuxEnd);
+  tilingUnits->AddCallback(WUXValueChangedEvent::Code, TilingUnitsCB, EvImmediate, this, nullptr);
+  const char* const sizeNames[4] = {"DisXTF", "DisYTF", "DisOverlapXTF", "DisOverlapYTF"};
+  const char* const sizeLabelNames[4] = {"AREATilingXLA", "AREATilingYLB", "AREATilingXLC", "AREATilingYLD"};
+  for (int i = 0; i < 4; ++i) {
+    sizeFields[i] =
+        new WUXTextField(tilingArea, sizeNames[i], wuxText, i < 2 ? "512" : "0", wuxWidthInChars, 8, wuxEnd);
+    sizeUnits[i] = new WUXLabel(tilingArea, sizeLabelNames[i], wuxText, i % 2 ? "@@Y" : "@@X", wuxEnd);
+  }
+  auto* sizeLabel = new WUXLabel(tilingArea, "AREATilingUnitsLTileSize", wuxText, "@TileSize:Tile Size:", wuxEnd);
+  auto* overlapLabel = new WUXLabel(tilingArea, "AREATilingUnitsLOverlap", wuxText, "@Overlap:Overlap:", wuxEnd);
+  for (WUXElement* field :
+       {static_cast<WUXElement*>(tilesX), static_cast<WUXElement*>(tilesY), static_cast<WUXElement*>(sizeFields[0]),
+        static_cast<WUXElement*>(sizeFields[1]), static_cast<WUXElement*>(sizeFields[2]),
+        static_cast<WUXElement*>(sizeFields[3]), static_cast<WUXElement*>(tilingMode)})
+    field->AddCallback(WUXValueChangedEvent::Code, TilingCB, EvImmediate, this, nullptr);
+  WUXElement* blankTiling[4];
+  for (int i = 0; i < 4; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "TilingBlankL%d", i);
+    blankTiling[i] = new WUXLabel(tilingArea, name, wuxText, "", wuxEnd);
+  }
+  WUXArrangeGrid(WUXOHorizontal, 5, 0, 0, wuxElement, tiling, wuxElement, modeLabel, wuxElement, tilingMode, wuxElement,
+                 unitsLabel, wuxElement, tilingUnits, wuxElement, sizeLabel, wuxElement, sizeFields[0], wuxElement,
+                 sizeUnits[0], wuxElement, sizeFields[1], wuxElement, sizeUnits[1], wuxElement, overlapLabel,
+                 wuxElement, sizeFields[2], wuxElement, sizeUnits[2], wuxElement, sizeFields[3], wuxElement,
+                 sizeUnits[3], wuxElement, countsLabel, wuxElement, tilesX, wuxElement, xLabel, wuxElement, tilesY,
+                 wuxElement, yLabel, wuxElement, blankTiling[0], wuxElement, blankTiling[1], wuxElement, blankTiling[2],
+                 wuxElement, blankTiling[3], wuxEnd);
 
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, methodLabel, wuxElement, methodMenu, wuxElement, coords,
-                 wuxElement, fileBox, wuxElement, regionBox, wuxElement, sizes, wuxElement, control, wuxElement,
+                 wuxElement, fileBox, wuxElement, regionBox, wuxElement, sizes, wuxElement, control, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, inputArea, wuxElement, outputArea, wuxElement, clip, wuxElement,
                  tilingArea, wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, inputArea, wuxElement, outputArea, wuxElement, clip, wuxEnd);
   RebuildLayerTree();
   FillNamedRegions();
 }
@@ -886,6 +928,14 @@ int TYRNSubsetPanel::RunTiled(const SelectionRect& area, const std::string& outp
   int nx = static_cast<int>(cx), ny = static_cast<int>(cy);
   double tileWidth = 0, tileHeight = 0;
   TileSizeFromCounts(area.width, area.height, &nx, &ny, &tileWidth, &tileHeight);
+  if (tilingMode && tilingMode->GetSelection() == 0) {
+    // Whole tiles of the size given, as many as the counts show.
+    tileWidth = TilingValue(0);
+    tileHeight = TilingValue(1);
+    ClampTileSize(&tileWidth, &tileHeight, area.width, area.height);
+    TileCountsFromSize(area.width, area.height, tileWidth, tileHeight, &nx, &ny);
+  }
+  const double overlapX = std::fabs(TilingValue(2)), overlapY = std::fabs(TilingValue(3));
   if (!TileGridAllowed(nx, ny)) {
     Warn("@ToManyTiles:Too many tile files: choose fewer tiles.");
     return 0;
@@ -896,7 +946,7 @@ int TYRNSubsetPanel::RunTiled(const SelectionRect& area, const std::string& outp
     for (int column = 1; column <= nx; ++column) {
       const SelectionRect tile{area.x + (column - 1) * tileWidth, area.y + (row - 1) * tileHeight, tileWidth,
                                tileHeight};
-      const SubsetLimits cut = TileRect(tile, 0, 0, extents);
+      const SubsetLimits cut = TileRect(tile, overlapX, overlapY, extents);
       // Whole pixels: the tiles of a grid meet without a gap or an overlap.
       const double x0 = std::floor(cut.minX + 0.5), y0 = std::floor(cut.minY + 0.5);
       const SelectionRect pixels{x0, y0, std::floor(cut.maxX + 0.5) - x0, std::floor(cut.maxY + 0.5) - y0};
@@ -1050,10 +1100,80 @@ void TYRNSubsetPanel::NoDataCB(XOMEvent* event) {
 
 void TYRNSubsetPanel::TilingCB(XOMEvent* event) {
   auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
-  for (WUXTextField* count : {panel->tilesX, panel->tilesY}) {
+  if (panel->closing || panel->tilingBusy) return;
+  // The fields this handler writes call it again.
+  panel->tilingBusy = true;
+  if (panel->tilingMode->GetSelection() == 0)
+    panel->OnTileSizeChanged();
+  else
+    panel->OnTileCountsChanged();
+  panel->tilingBusy = false;
+}
+
+bool TYRNSubsetPanel::TilingGeocoded() const {
+  return tilingUnits && tilingUnits->IsSensitive() && tilingUnits->GetSelection() == 1;
+}
+
+double TYRNSubsetPanel::TilingValue(int index) const {
+  double value = 0;
+  if (!ParseNumber(sizeFields[index]->GetText(), &value)) return 0;
+  if (!TilingGeocoded()) return value;
+  double px = 0, py = 0;
+  if (!georef || !georef->GetXYRawPixelSize(&px, &py) || px == 0 || py == 0) return 0;
+  return value / std::fabs(index % 2 ? py : px);
+}
+
+void TYRNSubsetPanel::ShowTilingValue(int index, double pixels) {
+  double value = pixels, px = 1, py = 1;
+  if (TilingGeocoded() && georef && georef->GetXYRawPixelSize(&px, &py))
+    value = pixels * std::fabs(index % 2 ? py : px);
+  sizeFields[index]->SetText(Number("%.2f", std::fabs(value)).c_str(), 0);
+}
+
+void TYRNSubsetPanel::OnTileSizeChanged() {
+  for (int i = 0; i < 2; ++i) sizeFields[i]->SetSensitive(1);
+  for (WUXTextField* count : {tilesX, tilesY}) count->SetSensitive(0);
+  double width = TilingValue(0), height = TilingValue(1);
+  const double typedWidth = width, typedHeight = height;
+  ClampTileSize(&width, &height, region.width, region.height);
+  if (width != typedWidth) ShowTilingValue(0, width);
+  if (height != typedHeight) ShowTilingValue(1, height);
+  int nx = 1, ny = 1;
+  TileCountsFromSize(region.width, region.height, width, height, &nx, &ny);
+  tilesX->SetText(Number("%.0f", nx).c_str(), 0);
+  tilesY->SetText(Number("%.0f", ny).c_str(), 0);
+}
+
+void TYRNSubsetPanel::OnTileCountsChanged() {
+  for (int i = 0; i < 2; ++i) sizeFields[i]->SetSensitive(0);
+  for (WUXTextField* count : {tilesX, tilesY}) count->SetSensitive(1);
+  for (WUXTextField* count : {tilesX, tilesY}) {
     double value = 0;
-    const double limit = count == panel->tilesX ? panel->region.width : panel->region.height;
+    const double limit = count == tilesX ? region.width : region.height;
     if (!ParseNumber(count->GetText(), &value) || value < 1 || value > limit) count->SetText("1", 0);
+  }
+  double cx = 1, cy = 1, width = 0, height = 0;
+  ParseNumber(tilesX->GetText(), &cx);
+  ParseNumber(tilesY->GetText(), &cy);
+  int nx = static_cast<int>(cx), ny = static_cast<int>(cy);
+  TileSizeFromCounts(region.width, region.height, &nx, &ny, &width, &height);
+  ShowTilingValue(0, width);
+  ShowTilingValue(1, height);
+}
+
+// Sizes and overlaps keep their ground when the units change.
+void TYRNSubsetPanel::TilingUnitsCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  const bool geocoded = panel->TilingGeocoded();
+  double px = 1, py = 1;
+  if (!panel->georef || !panel->georef->GetXYRawPixelSize(&px, &py) || px == 0 || py == 0) px = py = 1;
+  for (int i = 0; i < 4; ++i) {
+    double value = 0;
+    if (ParseNumber(panel->sizeFields[i]->GetText(), &value)) {
+      const double step = std::fabs(i % 2 ? py : px);
+      panel->sizeFields[i]->SetText(Number("%.2f", geocoded ? value * step : value / step).c_str(), 0);
+    }
+    panel->sizeUnits[i]->SetText(geocoded ? "@@m" : (i % 2 ? "@@Y" : "@@X"), 0);
   }
 }
 

@@ -136,6 +136,13 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   static void OutputCB(XOMEvent* event);
   static void NoDataCB(XOMEvent* event);
   static void TilingCB(XOMEvent* event);
+  static void TilingUnitsCB(XOMEvent* event);
+  void OnTileSizeChanged();
+  void OnTileCountsChanged();
+  bool TilingGeocoded() const;
+  // A size (0, 1) or overlap (2, 3) field in pixels; shown in the units.
+  double TilingValue(int index) const;
+  void ShowTilingValue(int index, double pixels);
   static void MoveCB(XOMEvent* event);
   static void WindowDownCB(XOMEvent* event);
   static void InputGoneCB(XOMEvent* event);
@@ -173,6 +180,11 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   WUXCheckBox* tiling = nullptr;
   WUXTextField* tilesX = nullptr;
   WUXTextField* tilesY = nullptr;
+  WUXOptionMenu* tilingMode = nullptr;
+  WUXOptionMenu* tilingUnits = nullptr;
+  WUXTextField* sizeFields[4] = {};
+  WUXLabel* sizeUnits[4] = {};
+  bool tilingBusy = false;
   std::vector<LayerEntry> layers;
   SelectionRect region{0, 0, 1, 1};
   SubsetValueRange range;

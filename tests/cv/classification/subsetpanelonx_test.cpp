@@ -382,7 +382,44 @@ TEST(SubsetPanelOnX, AThreeByTwoGridWritesSixTileFiles) {
       EXPECT_TRUE(TypeInto(p, "FBDBLowerRightYTF", "30"));
       EXPECT_TRUE(Check(p, "Clip"));
       EXPECT_TRUE(TypeInto(p, "DisTilesXTF", "3"));
+      p.Key(XK_Tab);
       EXPECT_TRUE(TypeInto(p, "DisTilesYTF", "2"));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil([] { return Typed("DisXTF") == "10.00" && Typed("DisYTF") == "10.00"; },
+                                    std::chrono::seconds(10)))
+          << Typed("DisXTF") << " x " << Typed("DisYTF");
+      // Geocoded units show the same tiles in metres.
+      const auto units = [](int which) {
+        screenperson::OnProgram([which] {
+          dynamic_cast<WUXOptionMenu*>(Panel()->GetControl("ClippingMethod"))->SetSelection(which, 1, 0);
+        });
+      };
+      units(1);
+      EXPECT_EQ(Typed("DisXTF"), "300.00");
+      EXPECT_EQ(screenperson::OnProgramOr(
+                    [] {
+                      const char* text = Panel()->GetControl("AREATilingXLA")->GetText();
+                      return std::string(text ? text : "");
+                    },
+                    std::string()),
+                "m");
+      units(0);
+      EXPECT_EQ(Typed("DisXTF"), "10.00");
+      // By tile size: a tile wider than the region becomes the region; 10 x
+      // 10 tiles make the same 3 x 2 grid.
+      screenperson::OnProgram(
+          [] { dynamic_cast<WUXOptionMenu*>(Panel()->GetControl("TilingClippingMethod"))->SetSelection(0, 1, 0); });
+      EXPECT_TRUE(TypeInto(p, "DisXTF", "100"));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil([] { return Typed("DisXTF") == "30.00"; }, std::chrono::seconds(10)))
+          << Typed("DisXTF");
+      EXPECT_TRUE(TypeInto(p, "DisXTF", "10"));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(TypeInto(p, "DisYTF", "10"));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil([] { return Typed("DisTilesXTF") == "3" && Typed("DisTilesYTF") == "2"; },
+                                    std::chrono::seconds(10)))
+          << Typed("DisTilesXTF") << " x " << Typed("DisTilesYTF");
       // The input's own name in other letters is refused and cleared.
       std::string shouting = input;
       const size_t base = shouting.rfind('/') + 1;
