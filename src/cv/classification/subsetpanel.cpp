@@ -5,7 +5,9 @@
 #include "cv/classification/subsetpanel.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,22 +15,33 @@
 #include <cstring>
 #include <string>
 
+#include "base/gdb/core/formatcaps.h"
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbtransfer.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "cv/app/appevents.h"
 #include "cv/classification/classinitpanel.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/formatselect.h"
+#include "cv/viewer/namedregion.h"
 #include "cv/viewer/wysiwygpanel.h"
+#include "gearkit/legacygeoref.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -43,12 +56,24 @@ namespace {
 
 const WUXDialogType kWarningDialog = 3;
 const WUXDialogType kQuestionDialog = 2;
+const WUXDialogType kErrorDialog = 3;
 
 enum Button { kOk, kCancel, kApply, kHelp };
 
-const char* const kTypeLabels[4] = {"@LYRSUBDatabaseCorners:Raster extents", "@LYRSUBGeocodedCorners:Geocoded extents",
+// The coordinate types in the menu's order, with their labels.
+const int kTypeOrder[5] = {0, 1, 4, 2, 3};
+const char* const kTypeLabels[5] = {"@LYRSUBDatabaseCorners:Raster extents", "@LYRSUBGeocodedCorners:Geocoded extents",
+                                    "@LYRSUBLong/LatCorners:Long/Lat extents",
                                     "@LYRSUBDatabaseOffset/Size:Raster offset/size",
                                     "@LYRSUBGeocodedOffset/Size:Geocoded offset/size"};
+// The coordinate encoder's kind of longitude/latitude values.
+const int kDegrees = 3;
+
+int MenuPosition(int type) {
+  for (int i = 0; i < 5; ++i)
+    if (kTypeOrder[i] == type) return i;
+  return 1;
+}
 const char* const kFieldNames[4] = {"FBDBUpperLeftXTF", "FBDBUpperLeftYTF", "FBDBLowerRightXTF", "FBDBLowerRightYTF"};
 const char* const kUnitNames[4] = {"FBDBUpperLeftXL", "FBDBUpperLeftYL", "FBDBLowerRightXL", "FBDBLowerRightYL"};
 
@@ -110,16 +135,42 @@ TYRNSubsetPanel::TYRNSubsetPanel(TYRNObject* parent, const char* name, FILE* inp
   BuildWindow();
   SetCoordinateType(HasRaster() ? 0 : 1);
   SetRegion(nullptr);
+  // Tiles start as one tile of the whole region; an input without raster
+  // layers is tiled in its own units.
+  if (!HasRaster()) {
+    tilingUnits->SetSelection(1, 0, 0);
+    tilingUnits->SetSensitive(0);
+  }
+  tilingBusy = true;
+  OnTileCountsChanged();
+  tilingBusy = false;
   ComputeNoDataRange();
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
 }
 
 TYRNSubsetPanel::~TYRNSubsetPanel() {
   if (georef) georef->DestroyNow();
+  if (latLong) latLong->DestroyNow();
+}
+
+TYRNGeoref* TYRNSubsetPanel::LatLong() {
+  if (latLong || !georef) return latLong;
+  ProjInfo_t degrees;
+  InitProjInfo(&degrees, 0);
+  const ProjInfo_t* projection = georef->GetProjectionRef();
+  if (!projection || !LongLatProjInfo(projection->geosys, projection, &degrees)) return nullptr;
+  latLong = new TYRNGeoref(nullptr, "LatLongGeoref");
+  if (!latLong->SetProjection(&degrees)) {
+    latLong->DestroyNow();
+    latLong = nullptr;
+  }
+  return latLong;
 }
 
 void TYRNSubsetPanel::DestroyRespond() {
   closing = true;
+  DetachClipFile();
+  UnwatchNamedRegions();
   if (inputFile) inputFile->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   inputFile = nullptr;
   if (window) {
@@ -154,7 +205,10 @@ WUXElement* FindBelow(const WUXParent* parent, const char* name) {
 
 }  // namespace
 
-WUXElement* TYRNSubsetPanel::GetControl(const char* name) const { return FindBelow(window, name); }
+WUXElement* TYRNSubsetPanel::GetControl(const char* name, const char* within) const {
+  if (!within) return FindBelow(window, name);
+  return FindBelow(dynamic_cast<WUXParent*>(FindBelow(window, within)), name);
+}
 
 void TYRNSubsetPanel::BuildWindow() {
   window = new WUXWindow(GetPanelParentWindow(), "ClippingToolW",
@@ -173,7 +227,7 @@ void TYRNSubsetPanel::BuildWindow() {
   auto* available =
       new WUXLabel(inputArea, "AvailaInputFileDescL", wuxText, "@AvailableLayer:Available Layers:", wuxEnd);
   auto* tree = new WUXArea(inputArea, "LeftTree", wuxEnd);
-  FillLayers(tree);
+  FillLayerTree(tree);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, fileLabel, wuxElement, fileName, wuxElement, available,
                  wuxElement, tree, wuxEnd);
 
@@ -181,6 +235,11 @@ void TYRNSubsetPanel::BuildWindow() {
   auto* outLabel = new WUXLabel(outputArea, "AREAOutputFileDescL", wuxText, "@FileL:File:", wuxEnd);
   output = new WUXTextField(outputArea, "OutputFileTF", wuxText, "", wuxWidthInChars, 30, wuxEnd);
   output->AddCallback(WUXValueChangedEvent::Code, OutputCB, EvImmediate, this, nullptr);
+  // The chooser follows the output name's extension; a change of format
+  // re-offers the layers.
+  format = new YXTFormatComboSelector(outputArea, "FormatOption", output);
+  format->AddCallback(WUXValueChangedEvent::Code, FormatCB, EvImmediate, this, nullptr);
+  shownFormat = format->GetFormatIndex();
   auto* noDataArea = new WUXArea(outputArea, "AREAMainANoData", wuxEnd);
   auto* noDataLabel = new WUXLabel(noDataArea, "NoDataL", wuxText,
                                    "@InitValAppliedToAllRaster:Initialization Value(Applied to all rasters):", wuxEnd);
@@ -189,16 +248,22 @@ void TYRNSubsetPanel::BuildWindow() {
   setNoData =
       new WUXCheckBox(noDataArea, "OutputClipCheckBox", wuxText, "@OutputClipVectorCB:Set as No Data Value", wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, noDataLabel, wuxElement, noData, wuxElement, setNoData, wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, outLabel, wuxElement, output, wuxElement, noDataArea, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, outLabel, wuxElement, output, wuxElement, format, wuxElement,
+                 noDataArea, wuxEnd);
 
   auto* clip = new WUXArea(window, "AREAMainAClipSection", wuxTitle, "@ClipArea:Define Clip Region", wuxEnd);
   auto* methodLabel =
       new WUXLabel(clip, "AREADefinitionMethod", wuxText, "@DefinitionMethodL:Definition Method:", wuxEnd);
-  new WUXOptionMenu(clip, "DEfMethod", wuxTokenString, "@User:User-entered Co-ordinates", wuxEnd);
+  methodMenu = new WUXOptionMenu(clip, "DEfMethod", wuxTokenString,
+                                 "@User:User-entered Co-ordinates|@SelectAFile:Select a File|"
+                                 "@SelectNamedRegion:Select a Named Region",
+                                 wuxEnd);
+  methodMenu->AddCallback(WUXValueChangedEvent::Code, MethodCB, EvImmediate, this, nullptr);
   auto* coords = new WUXArea(clip, HasRaster() ? "GeocodedFileArea" : "GeocodedVecArea", wuxEnd);
+  coordArea = coords;
   auto* typeLabel = new WUXLabel(coords, "CoorLabeL", wuxText, "@FBDBBnds-CoordinatesL:Co-ordinate Type:", wuxEnd);
   std::string entries;
-  for (int i = 0; i < 4; ++i) entries += std::string(i ? "|" : "") + kTypeLabels[i];
+  for (int i = 0; i < 5; ++i) entries += std::string(i ? "|" : "") + kTypeLabels[i];
   typeMenu = new WUXOptionMenu(coords, "FBDBSystemOM", wuxTokenString, entries.c_str(), wuxEnd);
   typeMenu->AddCallback(WUXValueChangedEvent::Code, TypeCB, EvImmediate, this, nullptr);
   auto* upperLeft = new WUXLabel(coords, "FBDBUpperLeftL", wuxText, "@UpperLeft:Upper Left", wuxEnd);
@@ -221,6 +286,23 @@ void TYRNSubsetPanel::BuildWindow() {
                  lowerRightLabel, wuxElement, fields[2], wuxElement, units[2], wuxElement, heightLabel, wuxElement,
                  fields[3], wuxElement, units[3], wuxEnd);
 
+  // Another file's extents: the file named here, once it exists.
+  auto* fileBox = new WUXArea(clip, "SelectFile", wuxEnd);
+  auto* clipLabel = new WUXLabel(fileBox, "AREAInputFileDescL", wuxText, "@FileL:File:", wuxEnd);
+  clipName = new WUXTextField(fileBox, "FileSel", wuxText, "", wuxWidthInChars, 30, wuxEnd);
+  clipName->AddCallback(WUXValueChangedEvent::Code, ClipFileCB, EvImmediate, this, nullptr);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, clipLabel, wuxElement, clipName, wuxEnd);
+  fileBox->SetVisible(0);
+  fileArea = fileBox;
+
+  auto* regionBox = new WUXArea(clip, "NamedRegionArea", wuxEnd);
+  auto* regionLabel = new WUXLabel(regionBox, "AREANamedRgionDescL", wuxText, "@NamedRegion:Named Region:", wuxEnd);
+  regionMenu = new WUXOptionMenu(regionBox, "NamedRegionOM", wuxTokenString, "@@None", wuxEnd);
+  regionMenu->AddCallback(WUXValueChangedEvent::Code, NamedRegionPickedCB, EvImmediate, this, nullptr);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, regionLabel, wuxElement, regionMenu, wuxEnd);
+  regionBox->SetVisible(0);
+  regionArea = regionBox;
+
   auto* sizes = new WUXArea(clip, "AREAMainALabelDatabase", wuxEnd);
   auto* pixelL = new WUXLabel(sizes, "PixelL", wuxText, "@PixOutPutRasterSize:Output Raster Size    Pixel:", wuxEnd);
   pixelsValue = new WUXLabel(sizes, "UseLineL", wuxText, "          ", wuxEnd);
@@ -238,7 +320,9 @@ void TYRNSubsetPanel::BuildWindow() {
   }
   WUXArrangeGrid(WUXOHorizontal, 7, 0, 0, moves);
 
-  auto* tilingArea = new WUXArea(clip, "AREATilingA", wuxTitle, "@SubsetInputTileDef:Tile Definition", wuxEnd);
+  // Beside the clip section, under the output: the window stays as wide
+  // as its two columns.
+  auto* tilingArea = new WUXArea(window, "AREATilingA", wuxTitle, "@SubsetInputTileDef:Tile Definition", wuxEnd);
   tiling = new WUXCheckBox(tilingArea, "Clip", wuxText, "@ClipTilingRight:Tile Output >>", wuxEnd);
   auto* countsLabel =
       new WUXLabel(tilingArea, "AREATilingUnitsLNumberofTiles", wuxText, "@NumberOfTiles:Number of Tiles", wuxEnd);
@@ -246,14 +330,48 @@ void TYRNSubsetPanel::BuildWindow() {
   auto* xLabel = new WUXLabel(tilingArea, "AREATilingXLE", wuxText, "@@X", wuxEnd);
   tilesY = new WUXTextField(tilingArea, "DisTilesYTF", wuxText, "1", wuxWidthInChars, 6, wuxEnd);
   auto* yLabel = new WUXLabel(tilingArea, "AREATilingYLF", wuxText, "@@Y", wuxEnd);
-  for (WUXTextField* count : {tilesX, tilesY})
-    count->AddCallback(WUXValueChangedEvent::Code, TilingCB, EvImmediate, this, nullptr);
-  WUXArrangeGrid(WUXOHorizontal, 6, 0, 0, wuxElement, tiling, wuxElement, countsLabel, wuxElement, tilesX, wuxElement,
-                 xLabel, wuxElement, tilesY, wuxElement, yLabel, wuxEnd);
+  auto* modeLabel = new WUXLabel(tilingArea, "TileDefL", wuxText, "@DefinitionMethodL:Definition Method:", wuxEnd);
+  tilingMode = new WUXOptionMenu(
+      tilingArea, "TilingClippingMethod", wuxTokenString,
+      "@UseTileSize:Use tile size and overlap|@UseNumberTile:Use number of tiles and overlap", wuxEnd);
+  tilingMode->SetSelection(1, 0, 0);
+  auto* unitsLabel = new WUXLabel(tilingArea, "AREATilingUnitsL", wuxText, "@UnitsL:Units:", wuxEnd);
+  tilingUnits = new WUXOptionMenu(tilingArea, "ClippingMethod", wuxTokenString, "@@Pixel|@@Geocoded", wuxEnd);
+  tilingUnits->AddCallback(WUXValueChangedEvent::Code, TilingUnitsCB, EvImmediate, this, nullptr);
+  const char* const sizeNames[4] = {"DisXTF", "DisYTF", "DisOverlapXTF", "DisOverlapYTF"};
+  const char* const sizeLabelNames[4] = {"AREATilingXLA", "AREATilingYLB", "AREATilingXLC", "AREATilingYLD"};
+  for (int i = 0; i < 4; ++i) {
+    sizeFields[i] =
+        new WUXTextField(tilingArea, sizeNames[i], wuxText, i < 2 ? "512" : "0", wuxWidthInChars, 8, wuxEnd);
+    sizeUnits[i] = new WUXLabel(tilingArea, sizeLabelNames[i], wuxText, i % 2 ? "@@Y" : "@@X", wuxEnd);
+  }
+  auto* sizeLabel = new WUXLabel(tilingArea, "AREATilingUnitsLTileSize", wuxText, "@TileSize:Tile Size:", wuxEnd);
+  auto* overlapLabel = new WUXLabel(tilingArea, "AREATilingUnitsLOverlap", wuxText, "@Overlap:Overlap:", wuxEnd);
+  for (WUXElement* field :
+       {static_cast<WUXElement*>(tilesX), static_cast<WUXElement*>(tilesY), static_cast<WUXElement*>(sizeFields[0]),
+        static_cast<WUXElement*>(sizeFields[1]), static_cast<WUXElement*>(sizeFields[2]),
+        static_cast<WUXElement*>(sizeFields[3]), static_cast<WUXElement*>(tilingMode)})
+    field->AddCallback(WUXValueChangedEvent::Code, TilingCB, EvImmediate, this, nullptr);
+  WUXElement* blankTiling[4];
+  for (int i = 0; i < 4; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "TilingBlankL%d", i);
+    blankTiling[i] = new WUXLabel(tilingArea, name, wuxText, "", wuxEnd);
+  }
+  WUXArrangeGrid(WUXOHorizontal, 5, 0, 0, wuxElement, tiling, wuxElement, modeLabel, wuxElement, tilingMode, wuxElement,
+                 unitsLabel, wuxElement, tilingUnits, wuxElement, sizeLabel, wuxElement, sizeFields[0], wuxElement,
+                 sizeUnits[0], wuxElement, sizeFields[1], wuxElement, sizeUnits[1], wuxElement, overlapLabel,
+                 wuxElement, sizeFields[2], wuxElement, sizeUnits[2], wuxElement, sizeFields[3], wuxElement,
+                 sizeUnits[3], wuxElement, countsLabel, wuxElement, tilesX, wuxElement, xLabel, wuxElement, tilesY,
+                 wuxElement, yLabel, wuxElement, blankTiling[0], wuxElement, blankTiling[1], wuxElement, blankTiling[2],
+                 wuxElement, blankTiling[3], wuxEnd);
 
-  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, methodLabel, wuxElement, GetControl("DEfMethod"), wuxElement,
-                 coords, wuxElement, sizes, wuxElement, control, wuxElement, tilingArea, wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, inputArea, wuxElement, outputArea, wuxElement, clip, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, methodLabel, wuxElement, methodMenu, wuxElement, coords,
+                 wuxElement, fileBox, wuxElement, regionBox, wuxElement, sizes, wuxElement, control, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, inputArea, wuxElement, outputArea, wuxElement, clip, wuxElement,
+                 tilingArea, wuxEnd);
+  RebuildLayerTree();
+  FillNamedRegions();
 }
 
 bool TYRNSubsetPanel::HasRaster() const {
@@ -263,15 +381,15 @@ bool TYRNSubsetPanel::HasRaster() const {
 int TYRNSubsetPanel::RasterWidth() const { return input && GDBChanNum(input) > 0 ? GDBChanXSize(input) : 1; }
 int TYRNSubsetPanel::RasterHeight() const { return input && GDBChanNum(input) > 0 ? GDBChanYSize(input) : 1; }
 
-void TYRNSubsetPanel::FillLayers(WUXParent* tree) {
+void TYRNSubsetPanel::FillLayerTree(WUXParent* tree) {
   if (!input) return;
   WUXResList column;
   auto add = [&](int kind, int number, const std::string& text) {
     char name[32];
     std::snprintf(name, sizeof name, "Layer%d_%d", kind, number);
     auto* box = new WUXCheckBox(tree, name, wuxText, text.c_str(), wuxEnd);
-    box->AddCallback(WUXSelectEvent::Code, LayerCB, EvImmediate, this, nullptr);
-    layers.push_back({kind, number, box});
+    box->AddCallback(WUXSelectEvent::Code, LayerCB, EvImmediate, this, reinterpret_cast<void*>(layers.size()));
+    layers.push_back({kind, number, box, true});
     column.AddPtr(wuxElement, box);
   };
   for (int c = 1; c <= GDBChanNum(input); ++c) {
@@ -288,9 +406,60 @@ void TYRNSubsetPanel::FillLayers(WUXParent* tree) {
 }
 
 void TYRNSubsetPanel::SetChecked(int kind, int number, bool checked) {
-  for (LayerEntry& e : layers)
-    if (e.kind == kind && e.number == number) e.box->SetPressed(checked ? 1 : 0, 0);
+  for (size_t i = 0; i < layers.size(); ++i)
+    if (layers[i].kind == kind && layers[i].number == number && layers[i].offered) {
+      layers[i].box->SetPressed(checked ? 1 : 0, 0);
+      ApplyLayerLimit(i);
+    }
   ComputeNoDataRange();
+}
+
+int TYRNSubsetPanel::GetFormatIndex() const {
+  const int chosen = format ? format->GetFormatIndex() : 0;
+  return chosen > 0 ? chosen : GDB_FORMAT_NATIVE;
+}
+
+int TYRNSubsetPanel::GetFormatLayerLimit() const {
+  const GDBInfo_s* info = GDBGetFormatInfo(GetFormatIndex());
+  return info ? info->Caps.MaxLayers : 0;
+}
+
+void TYRNSubsetPanel::RebuildLayerTree() {
+  const int chosen = GetFormatIndex();
+  shownFormat = chosen;
+  bool changed = false;
+  for (LayerEntry& e : layers) {
+    const bool offered = GDBFormatSupports(chosen, e.kind) != 0;
+    if (offered == e.offered) continue;
+    changed = true;
+    e.offered = offered;
+    if (!offered) e.box->SetPressed(0, 0);
+    e.box->SetVisible(offered ? 1 : 0);
+    e.box->SetSensitive(offered ? 1 : 0);
+  }
+  // A format holding fewer layers keeps the first checked ones.
+  const int limit = GetFormatLayerLimit();
+  int checked = 0;
+  for (LayerEntry& e : layers)
+    if (e.box->GetPressed() && limit > 0 && ++checked > limit) {
+      e.box->SetPressed(0, 0);
+      changed = true;
+    }
+  if (changed) ComputeNoDataRange();
+}
+
+// Checking a layer beyond the format's limit unchecks the earliest checked
+// layers of its own kind until the limit is met.
+void TYRNSubsetPanel::ApplyLayerLimit(size_t checkedIndex) {
+  const int limit = GetFormatLayerLimit();
+  if (limit <= 0 || checkedIndex >= layers.size() || !layers[checkedIndex].box->GetPressed()) return;
+  int checked = 0;
+  for (const LayerEntry& e : layers) checked += e.box->GetPressed() ? 1 : 0;
+  for (size_t i = 0; i < layers.size() && checked > limit; ++i)
+    if (i != checkedIndex && layers[i].kind == layers[checkedIndex].kind && layers[i].box->GetPressed()) {
+      layers[i].box->SetPressed(0, 0);
+      --checked;
+    }
 }
 
 std::string TYRNSubsetPanel::GetOutputName() const {
@@ -306,16 +475,27 @@ void TYRNSubsetPanel::Warn(const char* message) const {
 // ---- coordinates ----
 
 void TYRNSubsetPanel::SetCoordinateType(int next) {
-  type = next < 0 || next > 3 ? 1 : next;
-  if (typeMenu && typeMenu->GetSelection() != type) typeMenu->SetSelection(type, 0, 0);
-  const bool corners = type < 2;
+  type = next < 0 || next > 4 ? 1 : next;
+  if (typeMenu && typeMenu->GetSelection() != MenuPosition(type)) typeMenu->SetSelection(MenuPosition(type), 0, 0);
+  const bool corners = type < 2 || type == 4;
   lowerRightLabel->SetText(corners ? "@LowerRight:Lower Right" : "@@Width", 0);
   heightLabel->SetText(corners ? "" : "@@Height", 0);
   ShowRegion();
 }
 
-bool TYRNSubsetPanel::FormatPair(double x, double y, bool size, std::string* tx, std::string* ty) const {
+bool TYRNSubsetPanel::FormatPair(double x, double y, bool size, std::string* tx, std::string* ty) {
   const bool raster = type == 0 || type == 2;
+  if (type == 4) {
+    double gx = 0, gy = 0, lon = 0, lat = 0;
+    TYRNGeoref* degrees = LatLong();
+    if (!degrees || !georef->RasterToGeoref(x, y, &gx, &gy) || !georef->GeorefToGeoref(gx, gy, degrees, &lon, &lat))
+      return false;
+    char xText[64] = {}, yText[64] = {}, xLabel[16] = {}, yLabel[16] = {};
+    EncodeCoordinate(kDegrees, lon, lat, 0, xText, xLabel, yText, yLabel);
+    *tx = xText;
+    *ty = yText;
+    return true;
+  }
   if (raster) {
     *tx = Number("%.0f", std::ceil(x));
     *ty = Number("%.0f", std::ceil(y));
@@ -338,7 +518,7 @@ bool TYRNSubsetPanel::FormatPair(double x, double y, bool size, std::string* tx,
 
 void TYRNSubsetPanel::ShowRegion() {
   if (!fields[0]) return;
-  const bool corners = type < 2;
+  const bool corners = type < 2 || type == 4;
   std::string text[4];
   bool shown = FormatPair(region.x, region.y, false, &text[0], &text[1]);
   if (corners)
@@ -354,13 +534,30 @@ void TYRNSubsetPanel::ShowRegion() {
   const bool raster = type == 0 || type == 2;
   for (int i = 0; i < 4; ++i) {
     fields[i]->SetText(text[i].c_str(), 0);
-    units[i]->SetText(raster ? (i % 2 ? "L" : "P") : (i % 2 ? "@@Y" : "@@X"), 0);
+    units[i]->SetText(raster      ? (i % 2 ? "L" : "P")
+                      : type == 4 ? (i % 2 ? "@@Lat" : "@@Long")
+                                  : (i % 2 ? "@@Y" : "@@X"),
+                      0);
   }
   UpdateSizeLabels();
 }
 
-bool TYRNSubsetPanel::ParseRegion(SelectionRect* out) const {
+bool TYRNSubsetPanel::ParseRegion(SelectionRect* out) {
   double v[4];
+  if (type == 4) {
+    // Degrees, minutes and seconds (or decimal degrees) of both corners.
+    TYRNGeoref* degrees = LatLong();
+    for (int i = 0; i < 4; i += 2) {
+      if (!degrees || !DecodeCoordinate(kDegrees, fields[i]->GetText(), fields[i + 1]->GetText(), &v[i], &v[i + 1]) ||
+          !degrees->GeorefToGeoref(v[i], v[i + 1], georef, &v[i], &v[i + 1]) ||
+          !georef->GeorefToRaster(v[i], v[i + 1], &v[i], &v[i + 1]))
+        return false;
+      v[i] = std::floor(v[i] + 0.5);
+      v[i + 1] = std::floor(v[i + 1] + 0.5);
+    }
+    *out = SelectionRect{v[0], v[1], v[2] - v[0], v[3] - v[1]};
+    return true;
+  }
   for (int i = 0; i < 4; ++i)
     if (!ParseNumber(fields[i]->GetText(), &v[i])) return false;
   const bool raster = type == 0 || type == 2, corners = type < 2;
@@ -410,6 +607,263 @@ void TYRNSubsetPanel::UpdateSizeLabels() {
   linesValue->SetText(raster ? Number("%.0f", std::trunc(region.height)).c_str() : "", 0);
 }
 
+// ---- clip region sources ----
+
+int TYRNSubsetPanel::GetMethodIndex() const {
+  if (!methodMenu) return -1;
+  // The menu offers the typed coordinates, a file and a named region.
+  const int position = methodMenu->GetSelection();
+  return position <= 0 ? (HasRaster() ? 0 : 1) : position == 1 ? 2 : 4;
+}
+
+void TYRNSubsetPanel::SetMethod(int menuPosition) {
+  if (methodMenu && methodMenu->GetSelection() != menuPosition) methodMenu->SetSelection(menuPosition, 0, 0);
+  method = GetMethodIndex();
+  coordArea->SetVisible(method < 2 ? 1 : 0);
+  fileArea->SetVisible(method == 2 ? 1 : 0);
+  regionArea->SetVisible(method == 4 ? 1 : 0);
+  if (method == 4) UseNamedRegion();
+  if (method == 2 && clipFile) {
+    auto* file = dynamic_cast<TYRNFile*>(clipEntry);
+    TYRNGeoref* clip = new TYRNGeoref(nullptr, "GeorefCopy");
+    if (file) file->GetGeorefRef(clip);
+    if (CheckClipExtents(file ? clip : nullptr, nullptr))
+      RegionFromClipGeoref(file ? clip : nullptr);
+    else
+      clipName->SetText(inputName.c_str(), 1);
+    clip->DestroyNow();
+  }
+  UpdateOkApply();
+}
+
+int TYRNSubsetPanel::IntersectExtents(TYRNGeoref* inputGeoref, TYRNGeoref* regionGeoref, double min[2], double max[2]) {
+  if (!inputGeoref || !regionGeoref) return 0;
+  const bool compatible = inputGeoref->IsGeosysCompatible(regionGeoref) != 0;
+  if (!compatible && !inputGeoref->Projectable(regionGeoref)) return 0;
+  double a[2], b[2], in[4];
+  if (!regionGeoref->GetExtents(&a[0], &a[1], &b[0], &b[1]) || !inputGeoref->GetExtents(&in[0], &in[1], &in[2], &in[3]))
+    return 0;
+  if (!compatible && (!regionGeoref->GeorefToGeoref(a[0], a[1], inputGeoref, &a[0], &a[1]) ||
+                      !regionGeoref->GeorefToGeoref(b[0], b[1], inputGeoref, &b[0], &b[1])))
+    return 0;
+  a[0] = std::max(a[0], in[0]);
+  a[1] = std::max(a[1], in[1]);
+  b[0] = std::min(b[0], in[2]);
+  b[1] = std::min(b[1], in[3]);
+  if (!compatible && (!inputGeoref->GeorefToGeoref(a[0], a[1], regionGeoref, &a[0], &a[1]) ||
+                      !inputGeoref->GeorefToGeoref(b[0], b[1], regionGeoref, &b[0], &b[1])))
+    return 0;
+  min[0] = a[0];
+  min[1] = a[1];
+  max[0] = b[0];
+  max[1] = b[1];
+  return 1;
+}
+
+int TYRNSubsetPanel::CheckClipExtents(TYRNGeoref* clip, int* choice) {
+  if (choice) *choice = 0;
+  if (!clip || !input || !georef || georef->IsEqual(clip)) return 1;
+  const auto refuse = [&](const char* message) {
+    WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+    if (choice && display)
+      *choice = display->PopupDialog(kErrorDialog, "@@Error", NLSLookup(message), "@@Ok|@@Cancel", 1) == 2;
+    return 0;
+  };
+  const char* const unprojectable =
+      "@ErrorProjectionNotValid:Selected clip file extents are not reprojectable\nto the input file.  Select a "
+      "different clip file.";
+  const bool compatible = georef->IsGeosysCompatible(clip) != 0;
+  if (!compatible && !georef->Projectable(clip)) return refuse(unprojectable);
+  double c[4], in[4];
+  if (!clip->GetExtents(&c[0], &c[1], &c[2], &c[3]) || !georef->GetExtents(&in[0], &in[1], &in[2], &in[3]))
+    return refuse(unprojectable);
+  if (!compatible) {
+    double xs[4] = {c[0], c[2], c[0], c[2]}, ys[4] = {c[1], c[1], c[3], c[3]};
+    for (int i = 0; i < 4; ++i)
+      if (!clip->GeorefToGeoref(xs[i], ys[i], georef, &xs[i], &ys[i])) return refuse(unprojectable);
+    c[0] = *std::min_element(xs, xs + 4);
+    c[2] = *std::max_element(xs, xs + 4);
+    c[1] = *std::min_element(ys, ys + 4);
+    c[3] = *std::max_element(ys, ys + 4);
+  }
+  if (c[0] < in[2] && c[2] > in[0] && c[1] < in[3] && c[3] > in[1]) return 1;
+  return refuse(
+      "@ErrorExtentNotValid:The extents of the selected clip file do not intersect with the chosen input "
+      "file.\nPlease select a different clip file.");
+}
+
+void TYRNSubsetPanel::RegionFromClipGeoref(TYRNGeoref* clip) {
+  double a[2], b[2];
+  if (!clip || !georef || !input) {
+    SetRegion(nullptr);
+    return;
+  }
+  if (!IntersectExtents(georef, clip, a, b)) return;
+  if (!georef->IsGeosysCompatible(clip) && (!clip->GeorefToGeoref(a[0], a[1], georef, &a[0], &a[1]) ||
+                                            !clip->GeorefToGeoref(b[0], b[1], georef, &b[0], &b[1])))
+    return;
+  if (!HasRaster()) return;
+  // The lower-left corner gives the first pixel, the upper-right the first
+  // line.
+  if (!georef->GeorefToRaster(a[0], a[1], &a[0], &a[1]) || !georef->GeorefToRaster(b[0], b[1], &b[0], &b[1])) return;
+  const double x0 = std::floor(std::min(a[0], b[0]) + 0.5), x1 = std::floor(std::max(a[0], b[0]) + 0.5);
+  const double y0 = std::floor(std::min(a[1], b[1]) + 0.5), y1 = std::floor(std::max(a[1], b[1]) + 0.5);
+  const SelectionRect next{x0, y0, x1 - x0, y1 - y0};
+  SetRegion(&next);
+}
+
+void TYRNSubsetPanel::DetachClipFile() {
+  if (clipEntry) clipEntry->RemoveCallback(-1, ClipGoneCB, EvAny, this, nullptr);
+  clipEntry = nullptr;
+  clipFile = nullptr;
+}
+
+void TYRNSubsetPanel::ClipFileChanged() {
+  const char* text = clipName ? clipName->GetText() : nullptr;
+  struct stat status {};
+  // A name being typed opens nothing until it names a file.
+  if (!text || !*text || stat(text, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  auto* project = dynamic_cast<TYRNProject*>(GetParent());
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (!files) return;
+  const std::string name = text;
+  int id = files->FindFileIdByName(name.c_str());
+  if (id < 0) {
+    files->OpenForDisplay(name.c_str());
+    id = files->FindFileIdByName(name.c_str());
+  }
+  if (id < 0) return;
+  auto* file = dynamic_cast<TYRNFile*>(files->GetTYRNFile(id));
+  TYRNGeoref* clip = new TYRNGeoref(nullptr, "GeorefCopy");
+  if (file) file->GetGeorefRef(clip);
+  int choice = 0;
+  const int usable = CheckClipExtents(file ? clip : nullptr, &choice);
+  DetachClipFile();
+  if (usable) {
+    clipFile = files->GetFileHandle(id);
+    clipEntry = files->GetTYRNFile(id);
+    if (clipEntry) clipEntry->AddCallback(WObjectDestroyEvent::Code, ClipGoneCB, EvImmediate, this, nullptr);
+    RegionFromClipGeoref(file ? clip : nullptr);
+  } else if (choice == 1) {
+    // Cancel: the input itself becomes the clip file.
+    clip->DestroyNow();
+    clipName->SetText(inputName.c_str(), 1);
+    UpdateOkApply();
+    return;
+  } else {
+    clipName->SetText("", 0);
+  }
+  clip->DestroyNow();
+  UpdateOkApply();
+}
+
+void TYRNSubsetPanel::UnwatchNamedRegions() {
+  for (TYRNObject* object : watched) object->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  watched.clear();
+}
+
+void TYRNSubsetPanel::FillNamedRegions() {
+  UnwatchNamedRegions();
+  namedRegions.clear();
+  auto* project = dynamic_cast<TYRNProject*>(GetParent());
+  for (int m = 0; project && m < project->GetChildCount(); ++m) {
+    auto* map = dynamic_cast<TYRNMap*>(project->GetChild(m));
+    for (int a = 0; map && a < map->GetChildCount(); ++a) {
+      auto* area = dynamic_cast<TYRNMapArea*>(map->GetChild(a));
+      if (!area) continue;
+      // The notice of a new region comes once the region is whole.
+      area->AddCallback(JNamedRegionAddedEvent::Code, NamedRegionAddedCB, EvLow, this, nullptr);
+      area->AddCallback(WObjectDestroyEvent::Code, NamedRegionGoneCB, EvImmediate, this, nullptr);
+      watched.push_back(area);
+      for (int r = 0; r < area->GetChildCount(); ++r)
+        if (auto* region = dynamic_cast<TYRNAreaNR*>(area->GetChild(r))) {
+          region->AddCallback(WObjectDestroyEvent::Code, NamedRegionGoneCB, EvImmediate, this, nullptr);
+          watched.push_back(region);
+          namedRegions.push_back(region);
+        }
+    }
+  }
+  ShowNamedRegionMenu();
+}
+
+void TYRNSubsetPanel::ShowNamedRegionMenu() {
+  std::string entries;
+  for (TYRNAreaNR* region : namedRegions) {
+    std::string name = region->GetNameRef() ? region->GetNameRef() : "";
+    std::replace(name.begin(), name.end(), '|', ' ');
+    entries += (entries.empty() ? "" : "|") + (name.empty() ? std::string(" ") : name);
+  }
+  regionMenu->SetList(0, wuxTokenString, entries.empty() ? "@@None" : entries.c_str(), wuxEnd);
+  regionMenu->SetSensitive(namedRegions.empty() ? 0 : 1);
+  if (method == 4) UseNamedRegion();
+}
+
+void TYRNSubsetPanel::UseNamedRegion() {
+  regionUsable = false;
+  const int chosen = regionMenu ? regionMenu->GetSelection() : -1;
+  TYRNAreaNR* region = chosen >= 0 && chosen < static_cast<int>(namedRegions.size()) ? namedRegions[chosen] : nullptr;
+  TYRNMapArea* area = region ? region->GetParentMapArea() : nullptr;
+  if (!area || !area->GetGeorefRef() || !georef) {
+    UpdateOkApply();
+    return;
+  }
+  const GDBVertex& a = region->GetUpperLeft();
+  const GDBVertex& b = region->GetLowerRight();
+  TYRNGeoref* clip = new TYRNGeoref(nullptr, "NamedRegionGeoref");
+  clip->SetFrom(area->GetGeorefRef());
+  clip->SetXYSize(1, 1);
+  clip->SetULLRCorners(std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y));
+  double low[2], high[2];
+  // A region the input's coordinates cannot reach is refused, not taken as
+  // an empty rectangle.
+  if (!IntersectExtents(georef, clip, low, high) || low[0] >= high[0] || low[1] >= high[1]) {
+    Warn("@NamedRegionNotReachable:The named region does not reach the input file.");
+  } else {
+    RegionFromClipGeoref(clip);
+    regionUsable = true;
+  }
+  clip->DestroyNow();
+  UpdateOkApply();
+}
+
+void TYRNSubsetPanel::NamedRegionAddedCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  if (!panel->closing) panel->FillNamedRegions();
+}
+
+void TYRNSubsetPanel::NamedRegionGoneCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  auto* gone = dynamic_cast<TYRNObject*>(event->GetSource());
+  panel->watched.erase(std::remove(panel->watched.begin(), panel->watched.end(), gone), panel->watched.end());
+  auto& regions = panel->namedRegions;
+  const auto before = regions.size();
+  regions.erase(std::remove_if(regions.begin(), regions.end(),
+                               [gone](TYRNAreaNR* region) { return static_cast<TYRNObject*>(region) == gone; }),
+                regions.end());
+  if (regions.size() != before && !panel->closing) panel->ShowNamedRegionMenu();
+}
+
+void TYRNSubsetPanel::NamedRegionPickedCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  if (panel->method == 4) panel->UseNamedRegion();
+}
+
+void TYRNSubsetPanel::MethodCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  panel->SetMethod(panel->methodMenu->GetSelection());
+}
+
+void TYRNSubsetPanel::ClipFileCB(XOMEvent* event) {
+  static_cast<TYRNSubsetPanel*>(event->GetTarget())->ClipFileChanged();
+}
+
+void TYRNSubsetPanel::ClipGoneCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  panel->clipEntry = nullptr;
+  panel->clipFile = nullptr;
+  panel->UpdateOkApply();
+}
+
 // ---- checks ----
 
 bool TYRNSubsetPanel::CheckOutputFile() {
@@ -426,7 +880,8 @@ void TYRNSubsetPanel::UpdateOkApply() {
   if (!window || closing) return;
   bool checked = false;
   for (const LayerEntry& e : layers) checked = checked || e.box->GetPressed();
-  const bool ready = checked && !GetOutputName().empty() && input && region.width > 0 && region.height > 0;
+  const bool ready = checked && !GetOutputName().empty() && input && region.width > 0 && region.height > 0 &&
+                     (method != 2 || clipFile) && (method != 4 || regionUsable);
   for (const char* name : {"ClipAndCloseB", "ApplyB"})
     if (WUXElement* button = GetControl(name)) button->SetSensitive(ready ? 1 : 0);
 }
@@ -456,7 +911,7 @@ void TYRNSubsetPanel::Apply() {
     Warn("@YouMustSpecifyOutputSegment:You must specify segment for output ");
     return;
   }
-  if (!input || !CheckOutputFile()) return;
+  if (!input || !CheckOutputFile() || (method == 2 && !clipFile) || (method == 4 && !regionUsable)) return;
   const SelectionRect window = ClampRasterRegion(region, RasterWidth(), RasterHeight());
   if (window.width < 1 || window.height < 1) return;
   if (tiling && tiling->GetPressed())
@@ -473,6 +928,14 @@ int TYRNSubsetPanel::RunTiled(const SelectionRect& area, const std::string& outp
   int nx = static_cast<int>(cx), ny = static_cast<int>(cy);
   double tileWidth = 0, tileHeight = 0;
   TileSizeFromCounts(area.width, area.height, &nx, &ny, &tileWidth, &tileHeight);
+  if (tilingMode && tilingMode->GetSelection() == 0) {
+    // Whole tiles of the size given, as many as the counts show.
+    tileWidth = TilingValue(0);
+    tileHeight = TilingValue(1);
+    ClampTileSize(&tileWidth, &tileHeight, area.width, area.height);
+    TileCountsFromSize(area.width, area.height, tileWidth, tileHeight, &nx, &ny);
+  }
+  const double overlapX = std::fabs(TilingValue(2)), overlapY = std::fabs(TilingValue(3));
   if (!TileGridAllowed(nx, ny)) {
     Warn("@ToManyTiles:Too many tile files: choose fewer tiles.");
     return 0;
@@ -483,7 +946,7 @@ int TYRNSubsetPanel::RunTiled(const SelectionRect& area, const std::string& outp
     for (int column = 1; column <= nx; ++column) {
       const SelectionRect tile{area.x + (column - 1) * tileWidth, area.y + (row - 1) * tileHeight, tileWidth,
                                tileHeight};
-      const SubsetLimits cut = TileRect(tile, 0, 0, extents);
+      const SubsetLimits cut = TileRect(tile, overlapX, overlapY, extents);
       // Whole pixels: the tiles of a grid meet without a gap or an overlap.
       const double x0 = std::floor(cut.minX + 0.5), y0 = std::floor(cut.minY + 0.5);
       const SelectionRect pixels{x0, y0, std::floor(cut.maxX + 0.5) - x0, std::floor(cut.maxY + 0.5) - y0};
@@ -521,12 +984,13 @@ int TYRNSubsetPanel::RunSubset(const SelectionRect& area, const std::string& out
   const bool geocoded = georef && georef->RasterToGeoref(x1, y1, &x1, &y1) && georef->RasterToGeoref(x2, y2, &x2, &y2);
 
   GDBTransferInfo* request = GDBCreateTransfer();
-  request->nDstFormat = GDB_FORMAT_NATIVE;
+  request->nDstFormat = GetFormatIndex();
+  request->pszOptions = format ? format->GetOptions() : "";
   request->pszDstName = outputName.c_str();
   request->nFlags |= GDB_TRANSFER_GEOREF;
   std::vector<int> channels;
   for (const LayerEntry& e : layers) {
-    if (!e.box->GetPressed()) continue;
+    if (!e.box->GetPressed() || !e.offered) continue;
     if (e.kind == GDB_LAYERTYPE_IMAGE) {
       GDBAddTransferLayer(request, input, GDB_LAYERTYPE_IMAGE, e.number, window, 0);
       channels.push_back(e.number);
@@ -541,7 +1005,14 @@ int TYRNSubsetPanel::RunSubset(const SelectionRect& area, const std::string& out
       }
     }
   }
-  const int done = GDBTransferLayers(request);
+  int done = GDBTransferLayers(request);
+  // The output is finished only once closed: formats that write beside
+  // and rename on close would otherwise leave no file of that name.
+  if (request->fpDst) {
+    // A failure to finish the output is the run's failure.
+    if (!IMPTrapCallHere([&] { GDBClose(request->fpDst); })) done = 0;
+  }
+  request->fpDst = nullptr;
   GDBDestroyTransfer(request);
   if (!done) {
     Warn("@Clipping-Problem:Clipping job was cancelled!.\n");
@@ -597,16 +1068,26 @@ void TYRNSubsetPanel::FieldCB(XOMEvent* event) {
 
 void TYRNSubsetPanel::TypeCB(XOMEvent* event) {
   auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
-  panel->SetCoordinateType(panel->typeMenu->GetSelection());
+  const int position = panel->typeMenu->GetSelection();
+  panel->SetCoordinateType(position >= 0 && position < 5 ? kTypeOrder[position] : 1);
 }
 
 void TYRNSubsetPanel::LayerCB(XOMEvent* event) {
-  static_cast<TYRNSubsetPanel*>(event->GetTarget())->ComputeNoDataRange();
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  panel->ApplyLayerLimit(reinterpret_cast<size_t>(event->GetUserData()));
+  panel->ComputeNoDataRange();
+}
+
+void TYRNSubsetPanel::FormatCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  if (!panel->closing) panel->RebuildLayerTree();
 }
 
 void TYRNSubsetPanel::OutputCB(XOMEvent* event) {
   auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
   panel->CheckOutputFile();
+  // The chooser follows the name's extension and may not tell.
+  if (panel->GetFormatIndex() != panel->shownFormat) panel->RebuildLayerTree();
   panel->UpdateOkApply();
 }
 
@@ -619,10 +1100,80 @@ void TYRNSubsetPanel::NoDataCB(XOMEvent* event) {
 
 void TYRNSubsetPanel::TilingCB(XOMEvent* event) {
   auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
-  for (WUXTextField* count : {panel->tilesX, panel->tilesY}) {
+  if (panel->closing || panel->tilingBusy) return;
+  // The fields this handler writes call it again.
+  panel->tilingBusy = true;
+  if (panel->tilingMode->GetSelection() == 0)
+    panel->OnTileSizeChanged();
+  else
+    panel->OnTileCountsChanged();
+  panel->tilingBusy = false;
+}
+
+bool TYRNSubsetPanel::TilingGeocoded() const {
+  return tilingUnits && tilingUnits->IsSensitive() && tilingUnits->GetSelection() == 1;
+}
+
+double TYRNSubsetPanel::TilingValue(int index) const {
+  double value = 0;
+  if (!ParseNumber(sizeFields[index]->GetText(), &value)) return 0;
+  if (!TilingGeocoded()) return value;
+  double px = 0, py = 0;
+  if (!georef || !georef->GetXYRawPixelSize(&px, &py) || px == 0 || py == 0) return 0;
+  return value / std::fabs(index % 2 ? py : px);
+}
+
+void TYRNSubsetPanel::ShowTilingValue(int index, double pixels) {
+  double value = pixels, px = 1, py = 1;
+  if (TilingGeocoded() && georef && georef->GetXYRawPixelSize(&px, &py))
+    value = pixels * std::fabs(index % 2 ? py : px);
+  sizeFields[index]->SetText(Number("%.2f", std::fabs(value)).c_str(), 0);
+}
+
+void TYRNSubsetPanel::OnTileSizeChanged() {
+  for (int i = 0; i < 2; ++i) sizeFields[i]->SetSensitive(1);
+  for (WUXTextField* count : {tilesX, tilesY}) count->SetSensitive(0);
+  double width = TilingValue(0), height = TilingValue(1);
+  const double typedWidth = width, typedHeight = height;
+  ClampTileSize(&width, &height, region.width, region.height);
+  if (width != typedWidth) ShowTilingValue(0, width);
+  if (height != typedHeight) ShowTilingValue(1, height);
+  int nx = 1, ny = 1;
+  TileCountsFromSize(region.width, region.height, width, height, &nx, &ny);
+  tilesX->SetText(Number("%.0f", nx).c_str(), 0);
+  tilesY->SetText(Number("%.0f", ny).c_str(), 0);
+}
+
+void TYRNSubsetPanel::OnTileCountsChanged() {
+  for (int i = 0; i < 2; ++i) sizeFields[i]->SetSensitive(0);
+  for (WUXTextField* count : {tilesX, tilesY}) count->SetSensitive(1);
+  for (WUXTextField* count : {tilesX, tilesY}) {
     double value = 0;
-    const double limit = count == panel->tilesX ? panel->region.width : panel->region.height;
+    const double limit = count == tilesX ? region.width : region.height;
     if (!ParseNumber(count->GetText(), &value) || value < 1 || value > limit) count->SetText("1", 0);
+  }
+  double cx = 1, cy = 1, width = 0, height = 0;
+  ParseNumber(tilesX->GetText(), &cx);
+  ParseNumber(tilesY->GetText(), &cy);
+  int nx = static_cast<int>(cx), ny = static_cast<int>(cy);
+  TileSizeFromCounts(region.width, region.height, &nx, &ny, &width, &height);
+  ShowTilingValue(0, width);
+  ShowTilingValue(1, height);
+}
+
+// Sizes and overlaps keep their ground when the units change.
+void TYRNSubsetPanel::TilingUnitsCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  const bool geocoded = panel->TilingGeocoded();
+  double px = 1, py = 1;
+  if (!panel->georef || !panel->georef->GetXYRawPixelSize(&px, &py) || px == 0 || py == 0) px = py = 1;
+  for (int i = 0; i < 4; ++i) {
+    double value = 0;
+    if (ParseNumber(panel->sizeFields[i]->GetText(), &value)) {
+      const double step = std::fabs(i % 2 ? py : px);
+      panel->sizeFields[i]->SetText(Number("%.2f", geocoded ? value * step : value / step).c_str(), 0);
+    }
+    panel->sizeUnits[i]->SetText(geocoded ? "@@m" : (i % 2 ? "@@Y" : "@@X"), 0);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "cv/classification/subsetregion.h"
 #include "platform/export/zyqapi.h"
 
+class TYRNAreaNR;
 class TYRNGeoref;
 class TYRNProject;
 class WUXCheckBox;
@@ -23,6 +24,7 @@ class WUXParent;
 class WUXTextField;
 class WUXWindow;
 class XOMEvent;
+class YXTFormatComboSelector;
 
 class ZYQ_API TYRNSubsetPanel : public TYRNObject {
  public:
@@ -50,7 +52,7 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   void Move(SubsetMove move);
 
   // The coordinate type: 0 raster extents, 1 geocoded extents, 2 raster
-  // offset/size, 3 geocoded offset/size.
+  // offset/size, 3 geocoded offset/size, 4 longitude/latitude extents.
   void SetCoordinateType(int type);
   // false (with the warning) when the output names the input.
   bool CheckOutputFile();
@@ -64,21 +66,64 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
     int kind;
     int number;
     WUXCheckBox* box;
+    bool offered;  // the output format can hold it
   };
   const std::vector<LayerEntry>& GetLayerEntries() const { return layers; }
   void SetChecked(int kind, int number, bool checked);
+  // The output format chosen, and how many layers a file of it holds (0:
+  // no limit).
+  int GetFormatIndex() const;
+  int GetFormatLayerLimit() const;
+  // Offers the layers the output format can hold, keeping the checks of
+  // those that stay; the others are hidden and unchecked.
+  void RebuildLayerTree();
+  // The definition method: 0 or 1 typed coordinates, 2 another file's
+  // extents, 4 a named region of the project's map areas.
+  int GetMethodIndex() const;
+  void SetMethod(int menuPosition);
+  // 1 when the clip georeferencing can serve the input: none, equal, or
+  // reaching it and overlapping its extents. Otherwise 0; with choice an
+  // error dialog is shown, and *choice is 1 when the user chose Cancel.
+  int CheckClipExtents(TYRNGeoref* clip, int* choice);
+  // The region of the input that the clip georeferencing covers.
+  void RegionFromClipGeoref(TYRNGeoref* clip);
+  // The input's and the region's extents intersected, in the region's
+  // coordinates: min the lower x and y, max the higher; 0 when either is
+  // missing or the two cannot be related.
+  static int IntersectExtents(TYRNGeoref* input, TYRNGeoref* region, double min[2], double max[2]);
+  FILE* GetClipFile() const { return clipFile; }
+  // The named regions offered, in map, area and region order; refilled
+  // when one is added to or leaves any area of the project.
+  const std::vector<TYRNAreaNR*>& GetNamedRegions() const { return namedRegions; }
+  void FillNamedRegions();
+
   WUXWindow* GetWindow() const { return window; }
-  WUXElement* GetControl(const char* name) const;
+  // The control of that name, below the area of the other name when given.
+  WUXElement* GetControl(const char* name, const char* within = nullptr) const;
   FILE* GetInput() const { return input; }
   std::string GetOutputName() const;
 
  private:
   void BuildWindow();
-  void FillLayers(WUXParent* tree);
+  void FillLayerTree(WUXParent* tree);
+  void ApplyLayerLimit(size_t checkedIndex);
+  static void FormatCB(XOMEvent* event);
+  static void MethodCB(XOMEvent* event);
+  static void ClipFileCB(XOMEvent* event);
+  static void ClipGoneCB(XOMEvent* event);
+  void ClipFileChanged();
+  void DetachClipFile();
+  void UseNamedRegion();
+  void ShowNamedRegionMenu();
+  void UnwatchNamedRegions();
+  static void NamedRegionAddedCB(XOMEvent* event);
+  static void NamedRegionGoneCB(XOMEvent* event);
+  static void NamedRegionPickedCB(XOMEvent* event);
   void ShowRegion();
-  bool ParseRegion(SelectionRect* out) const;
-  bool FormatPair(double x, double y, bool size, std::string* tx, std::string* ty) const;
+  bool ParseRegion(SelectionRect* out);
+  bool FormatPair(double x, double y, bool size, std::string* tx, std::string* ty);
   bool HasRaster() const;
+  TYRNGeoref* LatLong();
   int RasterWidth() const;
   int RasterHeight() const;
   void Warn(const char* message) const;
@@ -91,6 +136,13 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   static void OutputCB(XOMEvent* event);
   static void NoDataCB(XOMEvent* event);
   static void TilingCB(XOMEvent* event);
+  static void TilingUnitsCB(XOMEvent* event);
+  void OnTileSizeChanged();
+  void OnTileCountsChanged();
+  bool TilingGeocoded() const;
+  // A size (0, 1) or overlap (2, 3) field in pixels; shown in the units.
+  double TilingValue(int index) const;
+  void ShowTilingValue(int index, double pixels);
   static void MoveCB(XOMEvent* event);
   static void WindowDownCB(XOMEvent* event);
   static void InputGoneCB(XOMEvent* event);
@@ -99,11 +151,26 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   TYRNObject* inputFile = nullptr;
   std::string inputName;
   TYRNGeoref* georef = nullptr;
+  TYRNGeoref* latLong = nullptr;  // the input's earth model in degrees
   WUXWindow* window = nullptr;
   WUXTextField* output = nullptr;
+  YXTFormatComboSelector* format = nullptr;
+  int shownFormat = 0;
   WUXTextField* noData = nullptr;
   WUXCheckBox* setNoData = nullptr;
   WUXOptionMenu* typeMenu = nullptr;
+  WUXOptionMenu* methodMenu = nullptr;
+  WUXElement* coordArea = nullptr;
+  WUXElement* fileArea = nullptr;
+  WUXTextField* clipName = nullptr;
+  FILE* clipFile = nullptr;
+  TYRNObject* clipEntry = nullptr;
+  int method = 0;
+  WUXElement* regionArea = nullptr;
+  WUXOptionMenu* regionMenu = nullptr;
+  std::vector<TYRNAreaNR*> namedRegions;
+  std::vector<TYRNObject*> watched;  // areas and regions called back
+  bool regionUsable = false;
   WUXTextField* fields[4] = {};
   WUXLabel* units[4] = {};
   WUXLabel* lowerRightLabel = nullptr;
@@ -113,6 +180,11 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   WUXCheckBox* tiling = nullptr;
   WUXTextField* tilesX = nullptr;
   WUXTextField* tilesY = nullptr;
+  WUXOptionMenu* tilingMode = nullptr;
+  WUXOptionMenu* tilingUnits = nullptr;
+  WUXTextField* sizeFields[4] = {};
+  WUXLabel* sizeUnits[4] = {};
+  bool tilingBusy = false;
   std::vector<LayerEntry> layers;
   SelectionRect region{0, 0, 1, 1};
   SubsetValueRange range;

@@ -34,10 +34,13 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/heap.h"
+#include "base/proj/angles.h"
 #include "cv/classification/subsetpanel.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/namedregion.h"
 #include "cv/viewer/viewerpanels.h"
 #include "programstart.h"
 #include "screenperson.h"
@@ -45,6 +48,7 @@
 #include "wktlines.h"
 #include "wux/button.h"
 #include "wux/label.h"
+#include "wux/list.h"
 #include "wux/window.h"
 
 namespace subsetpanelonx_test {
@@ -59,11 +63,13 @@ const double kUlX = 500000, kUlY = 4000000, kPixel = 30;
 uint8_t Value(int x, int y, int c) { return static_cast<uint8_t>(x * 3 + y * 7 + c * 40); }
 
 // The same pixels twice: the native input and a raw band-sequential file
-// with its header for the outside reader.
-void MakeFiles(const TempDir& dir) {
+// with its header for the outside reader; the input's corners are in the
+// units given, or in UTM zone 17 on WGS 84 as the header says.
+void MakeFiles(const TempDir& dir, const char* units = "METRE") {
   FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, dir.file("scene.zyq").c_str(), kW, kH, 3, 1, "BAND");
   ASSERT_NE(fp, nullptr);
-  char geosys[] = "METRE";
+  char geosys[20] = {};
+  std::snprintf(geosys, sizeof geosys, "%s", units);
   double ulx = kUlX, px = kPixel, uly = kUlY, py = -kPixel, r1 = 0, r2 = 0;
   GDBGeorefIO2(fp, 1, geosys, &ulx, &px, &uly, &py, &r1, &r2);
   std::vector<uint8_t> raw;
@@ -135,16 +141,18 @@ std::string ShapesAsCsv(const std::string& path) {
   return CommandOutput("ogr2ogr -q -f CSV /vsistdout/ -lco GEOMETRY=AS_WKT " + ShellWord(path));
 }
 
+const char* const kCornerFields[4] = {"FBDBUpperLeftXTF", "FBDBUpperLeftYTF", "FBDBLowerRightXTF", "FBDBLowerRightYTF"};
+
 TYRNSubsetPanel* Panel() {
   auto* project = dynamic_cast<TYRNProject*>(ViewerProject());
   return project ? dynamic_cast<TYRNSubsetPanel*>(project->GetNamedChild("Subset")) : nullptr;
 }
 
-void ClickOn(const Person& p, const char* name) {
+void ClickOn(const Person& p, const char* name, const char* within = nullptr) {
   NWPoint at{};
   ASSERT_TRUE(screenperson::OnProgramOr(
       [&] {
-        WUXElement* element = Panel() ? Panel()->GetControl(name) : nullptr;
+        WUXElement* element = Panel() ? Panel()->GetControl(name, within) : nullptr;
         return onscreen::Middle(element, &at);
       },
       false))
@@ -153,9 +161,9 @@ void ClickOn(const Person& p, const char* name) {
 }
 
 // What the field holds as typed, before the panel takes it.
-std::string Typed(const char* name) {
-  const auto read = [name] {
-    auto* field = Panel() ? dynamic_cast<WUXTextField*>(Panel()->GetControl(name)) : nullptr;
+std::string Typed(const char* name, const char* within = nullptr) {
+  const auto read = [name, within] {
+    auto* field = Panel() ? dynamic_cast<WUXTextField*>(Panel()->GetControl(name, within)) : nullptr;
     HeapText native(field ? field->GetNTVText() : nullptr);
     return std::string(native ? native.get() : "?");
   };
@@ -164,13 +172,15 @@ std::string Typed(const char* name) {
 
 // Clicks into the field, empties it and types the text; true once the
 // field holds it.
-bool TypeInto(const Person& p, const char* name, const std::string& text) {
-  const auto holds = [&] { return Typed(name) == text; };
+bool TypeInto(const Person& p, const char* name, const std::string& text, const char* within = nullptr) {
+  const auto holds = [&] { return Typed(name, within) == text; };
   for (int attempt = 0; attempt < 3 && !holds(); ++attempt) {
-    ClickOn(p, name);
+    ClickOn(p, name, within);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     p.Key(XK_End);
-    for (int i = 0; i < 24; ++i) p.Key(XK_BackSpace);
+    // Enough to empty a field holding a whole path.
+    const size_t held = std::max<size_t>(24, Typed(name, within).size() + 2);
+    for (size_t i = 0; i < held; ++i) p.Key(XK_BackSpace);
     p.Type(text);
     Person::WaitUntil(holds, std::chrono::seconds(2));
   }
@@ -291,6 +301,16 @@ TEST(SubsetPanelOnX, GeocodedCornersCutTheCheckedChannelsAsGdalDoes) {
     FILE* fp = GDBOpen(output.c_str(), "r");
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(GDBChanNum(fp), 2);
+    {
+      // The output keeps the window's georeferencing.
+      char geosys[20] = {};
+      double x0 = 0, dx = 0, y0 = 0, dy = 0, r1 = 0, r2 = 0;
+      GDBGeorefIO2(fp, 0, geosys, &x0, &dx, &y0, &dy, &r1, &r2);
+      EXPECT_DOUBLE_EQ(x0, ulx);
+      EXPECT_DOUBLE_EQ(y0, uly);
+      EXPECT_DOUBLE_EQ(dx, kPixel);
+      EXPECT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0) > 1, true) << "segment 1 holds the georeferencing";
+    }
     EXPECT_EQ(GDBChanXSize(fp), 30);
     EXPECT_EQ(GDBChanYSize(fp), 20);
     std::vector<uint8_t> got;
@@ -362,7 +382,44 @@ TEST(SubsetPanelOnX, AThreeByTwoGridWritesSixTileFiles) {
       EXPECT_TRUE(TypeInto(p, "FBDBLowerRightYTF", "30"));
       EXPECT_TRUE(Check(p, "Clip"));
       EXPECT_TRUE(TypeInto(p, "DisTilesXTF", "3"));
+      p.Key(XK_Tab);
       EXPECT_TRUE(TypeInto(p, "DisTilesYTF", "2"));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil([] { return Typed("DisXTF") == "10.00" && Typed("DisYTF") == "10.00"; },
+                                    std::chrono::seconds(10)))
+          << Typed("DisXTF") << " x " << Typed("DisYTF");
+      // Geocoded units show the same tiles in metres.
+      const auto units = [](int which) {
+        screenperson::OnProgram([which] {
+          dynamic_cast<WUXOptionMenu*>(Panel()->GetControl("ClippingMethod"))->SetSelection(which, 1, 0);
+        });
+      };
+      units(1);
+      EXPECT_EQ(Typed("DisXTF"), "300.00");
+      EXPECT_EQ(screenperson::OnProgramOr(
+                    [] {
+                      const char* text = Panel()->GetControl("AREATilingXLA")->GetText();
+                      return std::string(text ? text : "");
+                    },
+                    std::string()),
+                "m");
+      units(0);
+      EXPECT_EQ(Typed("DisXTF"), "10.00");
+      // By tile size: a tile wider than the region becomes the region; 10 x
+      // 10 tiles make the same 3 x 2 grid.
+      screenperson::OnProgram(
+          [] { dynamic_cast<WUXOptionMenu*>(Panel()->GetControl("TilingClippingMethod"))->SetSelection(0, 1, 0); });
+      EXPECT_TRUE(TypeInto(p, "DisXTF", "100"));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil([] { return Typed("DisXTF") == "30.00"; }, std::chrono::seconds(10)))
+          << Typed("DisXTF");
+      EXPECT_TRUE(TypeInto(p, "DisXTF", "10"));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(TypeInto(p, "DisYTF", "10"));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil([] { return Typed("DisTilesXTF") == "3" && Typed("DisTilesYTF") == "2"; },
+                                    std::chrono::seconds(10)))
+          << Typed("DisTilesXTF") << " x " << Typed("DisTilesYTF");
       // The input's own name in other letters is refused and cleared.
       std::string shouting = input;
       const size_t base = shouting.rfind('/') + 1;
@@ -391,6 +448,277 @@ TEST(SubsetPanelOnX, AThreeByTwoGridWritesSixTileFiles) {
         GDBClose(fp);
       }
     }
+  });
+}
+
+// An output named .bil chooses the ESRI band-interleaved format, which
+// holds no vector layers: the vector layer's box goes, and comes back
+// unchecked with a native name again. The file written is read back by
+// gdalinfo and gdal_translate: the window's georeferencing and its pixels
+// equal gdal_translate -srcwin.
+TEST(SubsetPanelOnX, ARasterOnlyFormatDropsTheVectorLayerAndHoldsTheWindow) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ALLRegister();
+    MakeFiles(*dir, "UTM 17 N D000");
+    AddShapes(*dir);
+    const std::string input = dir->file("scene.zyq"), output = dir->file("clip.bil");
+    ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {input}));
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    OpenSubsetOn(input);
+    ASSERT_NE(Panel(), nullptr);
+    const auto vectorBox = [] {
+      return screenperson::OnProgramOr(
+          [] {
+            for (const TYRNSubsetPanel::LayerEntry& e : Panel()->GetLayerEntries())
+              if (e.kind == GDB_SEG_VECTOR)
+                return std::make_pair(e.box->IsVisible() != 0 && e.offered, e.box->GetPressed() != 0);
+            return std::make_pair(false, true);
+          },
+          std::make_pair(false, true));
+    };
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow("Clipping/Subsetting").xid, 0u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_TRUE(Check(p, "Layer2_1"));
+      EXPECT_TRUE(Check(p, "Layer2_3"));
+      const int vector = screenperson::OnProgramOr(
+          [] {
+            for (const TYRNSubsetPanel::LayerEntry& e : Panel()->GetLayerEntries())
+              if (e.kind == GDB_SEG_VECTOR) return e.number;
+            return -1;
+          },
+          -1);
+      ASSERT_GT(vector, 0);
+      EXPECT_TRUE(Check(p, "Layer116_" + std::to_string(vector)));
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", output));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return vectorBox() == std::make_pair(false, false); }, std::chrono::seconds(10)))
+          << "the format holds no vector layer";
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", dir->file("clip.zyq")));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return vectorBox() == std::make_pair(true, false); }, std::chrono::seconds(10)))
+          << "the native format offers it again, unchecked";
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", output));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil([&] { return !vectorBox().first; }, std::chrono::seconds(10)));
+      EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftXTF", "10"));
+      EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftYTF", "5"));
+      EXPECT_TRUE(TypeInto(p, "FBDBLowerRightXTF", "40"));
+      EXPECT_TRUE(TypeInto(p, "FBDBLowerRightYTF", "25"));
+      p.Key(XK_Tab);
+      // Long/Lat extents show the same region in degrees, as gdaltransform
+      // puts its corners, and read back to the same region.
+      const SelectionRect before = screenperson::OnProgramOr([] { return Panel()->GetRegion(); }, SelectionRect{});
+      EXPECT_EQ(before.width, 30);
+      screenperson::OnProgram([] { Panel()->SetCoordinateType(4); });
+      double shown[4] = {};
+      for (int i = 0; i < 4; ++i) {
+        const std::string text = Typed(kCornerFields[i]);
+        EXPECT_NE(DMSToDec(text.c_str(), &shown[i]), 0) << text;
+      }
+      int status = -1;
+      const std::string degrees = CommandOutput(
+          "printf '500300 3999850\\n501200 3999250\\n' | gdaltransform -s_srs EPSG:32617 -t_srs EPSG:4326 "
+          "-output_xy",
+          &status);
+      ASSERT_EQ(status, 0);
+      double want[4] = {};
+      ASSERT_EQ(std::sscanf(degrees.c_str(), "%lf %lf %lf %lf", &want[0], &want[1], &want[2], &want[3]), 4) << degrees;
+      for (int i = 0; i < 4; ++i) EXPECT_NEAR(shown[i], want[i], 1e-4) << kCornerFields[i];
+      // Degrees typed again give back the pixel region.
+      const std::string upperLeft = Typed("FBDBUpperLeftXTF");
+      EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftXTF", "80"));
+      EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftXTF", upperLeft));
+      p.Key(XK_Tab);
+      const SelectionRect after = screenperson::OnProgramOr([] { return Panel()->GetRegion(); }, SelectionRect{});
+      EXPECT_EQ(after.x, before.x);
+      EXPECT_EQ(after.y, before.y);
+      EXPECT_EQ(after.width, before.width);
+      EXPECT_EQ(after.height, before.height);
+      PressOk(p);
+    });
+    int status = -1;
+    const std::string info = CommandOutput("gdalinfo " + ShellWord(output), &status);
+    ASSERT_EQ(status, 0) << info;
+    EXPECT_NE(info.find("Driver: EHdr"), std::string::npos) << info;
+    EXPECT_NE(info.find("Size is 30, 20"), std::string::npos) << info;
+    EXPECT_NE(info.find("Origin = (500300.000000000000000,3999850.000000000000000)"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Band 3"), std::string::npos) << "two channels";
+    const std::string mine = dir->file("mine.raw"), oracle = dir->file("oracle.raw");
+    CommandOutput("gdal_translate -q -of ENVI " + ShellWord(output) + " " + ShellWord(mine), &status);
+    ASSERT_EQ(status, 0);
+    CommandOutput("gdal_translate -q -of ENVI -b 1 -b 3 -srcwin 10 5 30 20 " + ShellWord(dir->file("scene.raw")) + " " +
+                      ShellWord(oracle),
+                  &status);
+    ASSERT_EQ(status, 0);
+    const std::vector<uint8_t> expected = ReadAll(oracle);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(30 * 20 * 2));
+    EXPECT_EQ(ReadAll(mine), expected);
+  });
+}
+
+// A native file of 20 x 10 pixels whose corner lies at the scene's pixel
+// (x, y), in the units given.
+void MakeClipFile(const std::string& path, double x, double y, const char* units) {
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 20, 10, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  char geosys[20] = {};
+  std::snprintf(geosys, sizeof geosys, "%s", units);
+  double ulx = kUlX + x * kPixel, px = kPixel, uly = kUlY - y * kPixel, py = -kPixel, r1 = 0, r2 = 0;
+  GDBGeorefIO2(fp, 1, geosys, &ulx, &px, &uly, &py, &r1, &r2);
+  GDBClose(fp);
+}
+
+SelectionRect RegionNow() {
+  return screenperson::OnProgramOr([] { return Panel()->GetRegion(); }, SelectionRect{});
+}
+
+// "Select a File": a file overlapping the scene makes the region the part
+// of the scene it covers, cut to the scene; one that lies beside it is
+// refused with the error dialog and the name is emptied; OK is offered only
+// with a clip file.
+TEST(SubsetPanelOnX, AClipFileGivesTheRegionItCovers) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ALLRegister();
+    MakeFiles(*dir, "UTM 17 N D000");
+    MakeClipFile(dir->file("inside.zyq"), 10, 5, "UTM 17 N D000");
+    MakeClipFile(dir->file("edge.zyq"), 50, 35, "UTM 17 N D000");
+    MakeClipFile(dir->file("beside.zyq"), 100, 5, "UTM 17 N D000");
+    const std::string input = dir->file("scene.zyq");
+    ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {input}));
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    OpenSubsetOn(input);
+    ASSERT_NE(Panel(), nullptr);
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow("Clipping/Subsetting").xid, 0u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_TRUE(Check(p, "Layer2_1"));
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", dir->file("clip.zyq")));
+      screenperson::OnProgram([] { Panel()->SetMethod(1); });
+      EXPECT_EQ(screenperson::OnProgramOr([] { return Panel()->GetMethodIndex(); }, -1), 2);
+      const auto okOffered = [] {
+        return screenperson::OnProgramOr(
+            [] {
+              WUXElement* ok = Panel()->GetControl("ClipAndCloseB");
+              return ok ? ok->IsSensitive() : -1;
+            },
+            -1);
+      };
+      EXPECT_EQ(okOffered(), 0) << "no clip file yet";
+      EXPECT_TRUE(TypeInto(p, "FileSel", dir->file("inside.zyq"), "SelectFile"));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil(
+          [] {
+            const SelectionRect r = RegionNow();
+            return r.x == 10 && r.y == 5 && r.width == 20 && r.height == 10;
+          },
+          std::chrono::seconds(10)))
+          << RegionNow().x << " " << RegionNow().y << " " << RegionNow().width << " " << RegionNow().height;
+      EXPECT_EQ(okOffered(), 1);
+      // Over the scene's lower-right corner: cut to the scene.
+      EXPECT_TRUE(TypeInto(p, "FileSel", dir->file("edge.zyq"), "SelectFile"));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil(
+          [] {
+            const SelectionRect r = RegionNow();
+            return r.x == 50 && r.y == 35 && r.width == 10 && r.height == 5;
+          },
+          std::chrono::seconds(10)))
+          << RegionNow().x << " " << RegionNow().y << " " << RegionNow().width << " " << RegionNow().height;
+      // Beside the scene: refused, and Ok empties the name.
+      EXPECT_TRUE(TypeInto(p, "FileSel", dir->file("beside.zyq"), "SelectFile"));
+      p.Key(XK_Tab);
+      EXPECT_NE(p.WaitForWindow("Error", std::chrono::seconds(10)).xid, 0u) << "a clip file beside the input";
+      p.Key(XK_Return);
+      EXPECT_TRUE(Person::WaitUntil([] { return Typed("FileSel", "SelectFile").empty(); }, std::chrono::seconds(10)));
+      EXPECT_TRUE(Person::WaitUntil([&] { return okOffered() == 0; }, std::chrono::seconds(10)));
+      EXPECT_EQ(screenperson::OnProgramOr([] { return Panel()->GetClipFile() != nullptr; }, true), false);
+      ClickOn(p, "CancelB");
+      EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("Clipping/Subsetting"); }, std::chrono::seconds(20)));
+    });
+  });
+}
+
+// A named region of the first map area of the project, stored as given.
+void AddNamedRegion(double ulx, double uly, double lrx, double lry) {
+  auto* project = dynamic_cast<TYRNProject*>(ViewerProject());
+  for (int m = 0; project && m < project->GetChildCount(); ++m) {
+    auto* map = dynamic_cast<TYRNMap*>(project->GetChild(m));
+    for (int a = 0; map && a < map->GetChildCount(); ++a)
+      if (auto* area = dynamic_cast<TYRNMapArea*>(map->GetChild(a)); area && area->GetGeorefRef()) {
+        auto* region = new TYRNAreaNR(area);
+        const GDBVertex ul{ulx, uly, 0}, lr{lrx, lry, 0};
+        region->StoreExtents(&ul, &lr);
+        return;
+      }
+  }
+}
+
+// "Select a Named Region": a region added to a map area is offered at
+// once and makes the region the part of the input it covers; one that
+// does not reach the input is refused with a warning and OK is greyed.
+TEST(SubsetPanelOnX, ANamedRegionIsOfferedAtOnceAndAFarOneIsRefused) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ALLRegister();
+    MakeFiles(*dir, "UTM 17 N D000");
+    const std::string input = dir->file("scene.zyq");
+    ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {input}));
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    OpenSubsetOn(input);
+    ASSERT_NE(Panel(), nullptr);
+    const auto offered = [] {
+      return screenperson::OnProgramOr([] { return static_cast<int>(Panel()->GetNamedRegions().size()); }, -1);
+    };
+    const auto okOffered = [] {
+      return screenperson::OnProgramOr(
+          [] {
+            WUXElement* ok = Panel()->GetControl("ClipAndCloseB");
+            return ok ? ok->IsSensitive() : -1;
+          },
+          -1);
+    };
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow("Clipping/Subsetting").xid, 0u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_TRUE(Check(p, "Layer2_1"));
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", dir->file("clip.zyq")));
+      p.Key(XK_Tab);
+      EXPECT_EQ(offered(), 0);
+      // Pixels 10 .. 30, lines 5 .. 15.
+      screenperson::OnProgram([] { AddNamedRegion(500300, 3999850, 500900, 3999550); });
+      EXPECT_TRUE(Person::WaitUntil([&] { return offered() == 1; }, std::chrono::seconds(10)));
+      screenperson::OnProgram([] { Panel()->SetMethod(2); });
+      EXPECT_EQ(screenperson::OnProgramOr([] { return Panel()->GetMethodIndex(); }, -1), 4);
+      const SelectionRect r = RegionNow();
+      EXPECT_EQ(r.x, 10);
+      EXPECT_EQ(r.y, 5);
+      EXPECT_EQ(r.width, 20);
+      EXPECT_EQ(r.height, 10);
+      EXPECT_EQ(okOffered(), 1);
+      // Far from the input: choosing it shows the warning.
+      screenperson::OnProgram([] { AddNamedRegion(600000, 3000000, 600100, 2999900); });
+      EXPECT_TRUE(Person::WaitUntil([&] { return offered() == 2; }, std::chrono::seconds(10)));
+      std::thread choose([] {
+        screenperson::OnProgram([] {
+          auto* menu = dynamic_cast<WUXOptionMenu*>(Panel()->GetControl("NamedRegionOM"));
+          if (menu) menu->SetSelection(1, 1, 0);
+        });
+      });
+      EXPECT_NE(p.WaitForWindow("Warning", std::chrono::seconds(10)).xid, 0u) << "the far region is refused";
+      p.Key(XK_Return);
+      choose.join();
+      EXPECT_EQ(okOffered(), 0);
+      ClickOn(p, "CancelB");
+      EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("Clipping/Subsetting"); }, std::chrono::seconds(20)));
+    });
   });
 }
 

@@ -1,11 +1,16 @@
 // The subset region's arithmetic: clamping typed regions to the raster, the
 // navigation buttons, tile sizes and counts, tile file names and the grid
-// limit, and the initialisation value's range.
+// limit, the initialisation value's range, and the intersection of the
+// input's extents with a clip region's.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "cv/classification/subsetpanel.h"
 #include "cv/classification/subsetregion.h"
 
 namespace subsetregion_test {
@@ -145,6 +150,47 @@ TEST(SubsetRegion, InitialisationValueRange) {
   }
   EXPECT_DOUBLE_EQ(ClampToRange(-5, SubsetNoDataRange({1, 2})), 0);
   EXPECT_DOUBLE_EQ(ClampToRange(77, SubsetNoDataRange({1})), 77);
+}
+
+// A georeferencing of w x h pixels between the two corners.
+TYRNGeoref* MakeGeoref(const char* geosys, double ulx, double uly, double lrx, double lry, int w, int h) {
+  auto* georef = new TYRNGeoref(nullptr, "Clip");
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  Geosys2ProjInfo(&projection, geosys, ulx, uly, (lrx - ulx) / w, (lry - uly) / h);
+  georef->SetProjection(&projection);
+  georef->SetXYSize(w, h);
+  georef->SetULLRCorners(ulx, uly, lrx, lry);
+  return georef;
+}
+
+// The clip region is cut to the input; a region that cannot be related to
+// the input gives no rectangle at all rather than a zero one.
+TEST(SubsetRegion, IntersectExtentsCutsTheRegionToTheInput) {
+  TYRNGeoref* input = MakeGeoref("UTM 17 N D000", 500000, 4000000, 501800, 3998800, 60, 40);
+  TYRNGeoref* region = MakeGeoref("UTM 17 N D000", 501500, 3999500, 502500, 3999000, 10, 5);
+  double min[2] = {-1, -1}, max[2] = {-1, -1};
+  ASSERT_EQ(TYRNSubsetPanel::IntersectExtents(input, region, min, max), 1);
+  EXPECT_DOUBLE_EQ(min[0], 501500);
+  EXPECT_DOUBLE_EQ(min[1], 3999000);
+  EXPECT_DOUBLE_EQ(max[0], 501800) << "cut to the input's right edge";
+  EXPECT_DOUBLE_EQ(max[1], 3999500);
+
+  // The same ground in degrees: answered in degrees, inside the region.
+  TYRNGeoref* degrees = MakeGeoref("LONG/LAT D000", -81.0, 36.15, -80.98, 36.13, 20, 20);
+  ASSERT_EQ(TYRNSubsetPanel::IntersectExtents(input, degrees, min, max), 1);
+  EXPECT_GE(min[0], -81.0);
+  EXPECT_LE(max[0], -80.98);
+  EXPECT_LT(min[0], max[0]);
+  EXPECT_LT(min[1], max[1]);
+
+  TYRNGeoref* pixels = MakeGeoref("PIXEL", 0, 0, 10, 10, 10, 10);
+  min[0] = min[1] = max[0] = max[1] = 7;
+  EXPECT_EQ(TYRNSubsetPanel::IntersectExtents(input, pixels, min, max), 0) << "pixels cannot reach UTM";
+  EXPECT_DOUBLE_EQ(min[0], 7) << "nothing stored";
+  EXPECT_EQ(TYRNSubsetPanel::IntersectExtents(nullptr, region, min, max), 0);
+  EXPECT_EQ(TYRNSubsetPanel::IntersectExtents(input, nullptr, min, max), 0);
+  for (TYRNGeoref* georef : {input, region, degrees, pixels}) georef->DestroyNow();
 }
 
 }  // namespace

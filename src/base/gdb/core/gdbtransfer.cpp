@@ -54,6 +54,7 @@
 #include "base/low/tempnames.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 
 namespace {
@@ -442,6 +443,15 @@ bool Transfer::CopyChannelGroups() {
 
 void Transfer::CopyGeoreferencing() {
   if (created_ && DstFormat() == GDB_FORMAT_NATIVE) {
+    // A file object keeps the georeferencing until the file is closed,
+    // while the georeferencing segment must be the file's first: the
+    // driver makes it now, before a copied layer can take that place.
+    if (GDBInfo_s* driver = DstDriver(); driver && driver->ProjectionIO) {
+      ProjInfo_t pixel;
+      InitProjInfo(&pixel, 0);
+      Geosys2ProjInfo(&pixel, "PIXEL", 0, 0, 1, 1);
+      driver->ProjectionIO(dst_, 1, &pixel);
+    }
     char geosys[] = "PIXEL";
     double x0 = 0, px = 1, y0 = 0, py = 1, r1 = 0, r2 = 0;
     GDBGeorefIO2(dst_, 1, geosys, &x0, &px, &y0, &py, &r1, &r2);
