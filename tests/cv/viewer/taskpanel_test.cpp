@@ -182,6 +182,35 @@ TEST(TaskSetupFile, AMissingOrMalformedFileWarnsAndOpensNothing) {
   });
 }
 
+// The parameter file's release is compared on its first four letters; an
+// older or missing one asks whether to update, and Ignore goes on.
+TEST(TaskSetupFile, AnOlderOrMissingParameterFileReleaseAsksForAnUpdate) {
+  IN_FRESH_PROCESS([] {
+    Tasks t("");
+    const struct {
+      const char* version;
+      bool asks;
+    } cases[] = {{"v9.1.0", false}, {"V9.1x", false}, {"V8.0", true}, {nullptr, true}};
+    for (const auto& c : cases) {
+      if (c.version)
+        Tasks::Text("VERSION", c.version);
+      else
+        IMPUndefineParm("VERSION");
+      CheckParameterFileVersion();
+      programstart::Settle();
+      auto* prompt = dynamic_cast<WUXWindow*>(WUXDisplay::GetDefaultDisplay()->FindElement("PromptDialog"));
+      const bool asked = prompt && prompt->IsShowing();
+      EXPECT_EQ(asked, c.asks) << (c.version ? c.version : "(none)");
+      if (asked) {
+        EXPECT_STREQ(prompt->GetText(), "Qorex PRM.PRM Warning");
+        browserprogram::Press(prompt, "3rdB");
+        auto* left = dynamic_cast<WUXWindow*>(WUXDisplay::GetDefaultDisplay()->FindElement("PromptDialog"));
+        EXPECT_FALSE(left && left->IsShowing()) << "Ignore closes the question";
+      }
+    }
+  });
+}
+
 TEST(TaskParameterValues, ThePanelShowsMissingAndExtraValues) {
   IN_FRESH_PROCESS([] {
     Tasks t(
