@@ -24,6 +24,7 @@
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/fileselector.h"
+#include "wux/htmlhelp.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/scrollbar.h"
@@ -389,5 +390,7 @@ void FileParm::EventCB(XOMEvent* event) {
   } else if (event->GetCode() == WUXPopdownEvent::Code) {
     self->selector->RequestDeferredDelete();
     self->selector = nullptr;
+  } else if (event->GetCode() == WUXHelpEvent::Code && self->owner) {
+    WUXHelpSetTopic(GKFormat("%s|param|%s", self->owner->GetName(), self->name).c_str(), nullptr);
   }
 }

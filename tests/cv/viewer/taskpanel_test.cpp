@@ -469,6 +469,42 @@ TEST(TaskParameterEditors, TheNumberEditorEditsTheListThroughItsSlider) {
   });
 }
 
+// The text editor writes on OK and Cancel puts the opening text back; the
+// item editor shows at most ten rows and writes the row picked.
+TEST(TaskParameterEditors, TextAndItemEditorsWriteWhatIsTypedOrPicked) {
+  IN_FRESH_PROCESS([] {
+    Tasks t(
+        "TASK,EDIT,editors,a,b,y,t\n"
+        "parm,NAME,C,64,0,TextWidget\n"
+        "parm,METHOD,C,64,0,ItemWidget,i1,i2,i3,i4,i5,i6,i7,i8,i9,i10,i11,i12\n");
+    Tasks::Text("NAME", "first");
+    Tasks::Text("METHOD", "i1");
+    ASSERT_EQ(loadtask_info(), 1);
+    auto* text = dynamic_cast<TextParm*>(Tasks::Parm(GetTaskList()[0], "NAME"));
+    text->Edit();
+    programstart::Settle();
+    ASSERT_NE(text->GetField(), nullptr);
+    EXPECT_STREQ(text->GetField()->GetText(), "first");
+    browserprogram::Type(text->GetField(), "second");
+    EXPECT_EQ(Tasks::TextValue("NAME"), "second") << "a change is written at once";
+    auto* window = dynamic_cast<WUXWindow*>(text->GetEditorWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(window->GetName(), "TextParmW");
+    browserprogram::Press(window, "CancelB");
+    EXPECT_EQ(Tasks::TextValue("NAME"), "first");
+
+    auto* item = dynamic_cast<ItemParm*>(Tasks::Parm(GetTaskList()[0], "METHOD"));
+    item->Edit();
+    programstart::Settle();
+    ASSERT_NE(item->GetList(), nullptr);
+    EXPECT_EQ(CountStringList(item->GetList()->GetList()), 12);
+    item->GetList()->SetSelection(4, 1, 0);
+    programstart::Settle();
+    EXPECT_STREQ(item->GetField()->GetText(), "i5");
+    EXPECT_EQ(Tasks::TextValue("METHOD"), "i5");
+  });
+}
+
 TEST(TaskParameterEditors, ListEditorsPickRowsAndTheWindowEditorKeepsTheImage) {
   IN_FRESH_PROCESS([] {
     Tasks t(
