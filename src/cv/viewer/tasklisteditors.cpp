@@ -27,9 +27,11 @@
 #include "gearkit/textformat.h"
 #include "wux/button.h"
 #include "wux/display.h"
+#include "wux/drawcontext.h"
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/pixmap.h"
 #include "wux/scrollbar.h"
 #include "wux/window.h"
 
@@ -356,8 +358,9 @@ void WindParm::Build() {
     above = l;
   }
   auto* lower = new WUXArea(window, "LowerA", wuxTopAttach, frame, wuxEnd);
-  auto* map = new WUXArea(lower, "LowerLeftA", wuxFrameStyle, 4, wuxXSize, mapWidth, wuxYSize, mapHeight, wuxEnd);
-  auto* right = new WUXArea(lower, "LowerRightA", wuxLeftAttach, map, wuxEnd);
+  auto* left = new WUXArea(lower, "LowerLeftA", wuxFrameStyle, 4, wuxEnd);
+  map = new WUXPixmap(left, "AreaP", wuxXSize, mapWidth, wuxYSize, mapHeight, wuxEnd);
+  auto* right = new WUXArea(lower, "LowerRightA", wuxLeftAttach, left, wuxEnd);
   auto* l1 = new WUXLabel(right, "WindowL", wuxText, "@WindParm-WindowRep:WINDOW REPRESENTATION", wuxEnd);
   auto* l2 = new WUXLabel(right, "SizeL", wuxText, GKFormat("%4d by %4d overall area", imageWidth, imageHeight).c_str(),
                           wuxTopAttach, l1, wuxEnd);
@@ -380,12 +383,35 @@ void WindParm::Apply(int x, int y, int width, int height) {
   rect[2] = width;
   rect[3] = height;
   const std::string text = GKFormat("%d,%d,%d,%d", x, y, width, height);
+  // The elements went with a closed window.
+  if (!GetWindow()) {
+    field = nullptr;
+    std::fill(sliders, sliders + 4, nullptr);
+    std::fill(smalls, smalls + 4, nullptr);
+    map = nullptr;
+  }
   if (field) field->SetText(text.c_str(), 0);
   for (int i = 0; i < 4; ++i) {
     if (smalls[i]) smalls[i]->SetText(GKFormat("%d", rect[i]).c_str(), 0);
     if (sliders[i] && std::abs(sliders[i]->GetValue() - rect[i]) >= 1) sliders[i]->SetValue(rect[i], 0);
   }
+  DrawMap();
   WriteBack(text.c_str(), 1, "Failure to write back parameter, please check parameter is correct");
+}
+
+void WindParm::MapRectangle(int out[4]) const {
+  const int sizes[4] = {imageWidth, imageHeight, imageWidth, imageHeight};
+  const int scale[4] = {mapWidth - 1, mapHeight - 1, mapWidth - 1, mapHeight - 1};
+  for (int i = 0; i < 4; ++i) out[i] = sizes[i] > 0 ? rect[i] * scale[i] / sizes[i] : 0;
+}
+
+void WindParm::DrawMap() {
+  if (!map || !GetWindow()) return;
+  int outline[4];
+  MapRectangle(outline);
+  WUXDrawContext context(map, wuxEnd);
+  context.ClearArea(0, 0, mapWidth, mapHeight);
+  context.DrawRectangle(outline[0], outline[1], outline[2], outline[3]);
 }
 
 void WindParm::SetNumber(const char* which, int value) {
@@ -426,11 +452,15 @@ void WindParm::SmallFieldChanged(WUXTextField* small) {
 void WindParm::Edit() {
   if (!editorWindow || readState == -1) Build();
   if (readState == 0 && !editorWindow) ShowReadFailure();
-  if (WUXWindow* window = GetWindow()) window->Popup(0, static_cast<const WUXArray*>(nullptr));
+  if (WUXWindow* window = GetWindow()) {
+    window->Popup(0, static_cast<const WUXArray*>(nullptr));
+    if (imageWidth > 0) DrawMap();
+  }
   if (auto* message = dynamic_cast<MessageWindow*>(editorWindow)) message->Show();
 }
 
 void WindParm::Close() {
+  map = nullptr;
   free(openingText);
   openingText = nullptr;
   if (WUXWindow* window = GetWindow()) {

@@ -14,6 +14,7 @@ class TaskInfo;
 class WUXElement;
 class WUXLabel;
 class WUXList;
+class WUXPixmap;
 class WUXFileSelector;
 class WUXSlider;
 class WUXTextBlock;
@@ -290,9 +291,12 @@ class ZYQ_API WindParm : public ParmInfo {
   void SetNumber(const char* which, int value);
   void FieldChanged();
   void SmallFieldChanged(WUXTextField* small);
+  // The window's outline on the map: left, top, width, height in pixels.
+  void MapRectangle(int out[4]) const;
 
  private:
   void Build();
+  void DrawMap();
   static void EventCB(XOMEvent* event);
   WUXTextField* field = nullptr;
   WUXSlider* sliders[4] = {};
@@ -300,6 +304,7 @@ class ZYQ_API WindParm : public ParmInfo {
   int imageWidth = -1, imageHeight = -1;
   int rect[4] = {0, 0, 0, 0};
   int mapWidth = 0, mapHeight = 0;
+  WUXPixmap* map = nullptr;
 };
 
 // One task of the setup file, with its panel.

@@ -561,6 +561,11 @@ TEST(TaskParameterEditors, ListEditorsPickRowsAndTheWindowEditorKeepsTheImage) {
     win->SetNumber("XSize", 400);
     EXPECT_EQ(std::vector<int>(win->GetRect(), win->GetRect() + 4), (std::vector<int>{600, 0, 400, 100}));
     EXPECT_EQ(Tasks::Values("WIN"), (std::vector<float>{600, 0, 400, 100}));
+    int outline[4];
+    win->MapRectangle(outline);
+    EXPECT_EQ(std::vector<int>(outline, outline + 4), (std::vector<int>{59, 0, 39, 9}))
+        << "(map size - 1) / image size";
+    ASSERT_NE(win->GetWindow()->FindElement("LowerA|LowerLeftA|AreaP"), nullptr);
     // A parameter the file lacks opens the warning in the editor's place.
     Tasks::Parm(task, "NODEF")->Edit();
     programstart::Settle();
