@@ -26,6 +26,7 @@
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/textblock.h"
+#include "wux/win/winmain.h"
 #include "wux/window.h"
 
 namespace {
@@ -198,7 +199,7 @@ void UpdateCB(XOMEvent*) {
 void ExitCB(XOMEvent*) {
   ClosePrompt();
   SetTerminalMode(1);
-  std::exit(0);
+  WUXExit(0);
 }
 void IgnoreCB(XOMEvent*) { ClosePrompt(); }
 
