@@ -20,6 +20,7 @@
 #include "cv/viewer/legacycoords.h"
 #include "cv/viewer/legacyload.h"
 #include "cv/viewer/legacyvecdata.h"
+#include "cv/viewer/taskpanel.h"
 #include "gearkit/compat.h"
 #include "gearkit/legacygeoref.h"
 #include "gearkit/wpref.h"
@@ -484,6 +485,10 @@ VORNNode* GetSizeManagerSize(int, VORNNode**) { return NewNumberValue(0); }
 // The program registers no task panels: every name finds none.
 VORNNode* QRLaunchTaskPanel(int, VORNNode**) { return Typed("XOMEvObject", nullptr, 1); }
 
+// The panel of a task of the setup file; none when the file cannot be
+// read or has no task of that name.
+VORNNode* XPLaunchTaskPanel(int, VORNNode** argv) { return Typed("XOMEvObject", OpenTaskPanel(Text(argv[0]))); }
+
 // ---- preferences ----
 
 VORNNode* WRKGetPreference(int, VORNNode** argv) {
@@ -601,6 +606,7 @@ void RegisterLegacyWindowIntrinsics() {
       {"WRKGetPreference", WRKGetPreference, "S"},          {"WRKGetNextPreference", WRKGetNextPreference, "SS"},
       {"WRKSetPreference", WRKSetPreference, "SS"},         {"WRKAddPreference", WRKAddPreference, "SS"}};
   for (const Method& m : plain) AddIntrinsic(m.name, m.handler, m.signature);
+  AddIntrinsic("XPLaunchTaskPanel", XPLaunchTaskPanel, "S");
 
   struct Global {
     const char* name;
@@ -611,5 +617,10 @@ void RegisterLegacyWindowIntrinsics() {
   for (const Global& g : {Global{"QRRunEvent", 100}, Global{"QRRunBackEvent", 101}, Global{"QRPopupEvent", 102},
                           Global{"QRPopdownEvent", 103}, Global{"QRSetParmEvent", 104}, Global{"QRAbortEvent", 105},
                           Global{"QRFinishEvent", 106}})
+    AddGlobalVariable(g.name, NewNumberValue(g.code));
+  for (const Global& g : {Global{"XPRunEvent", XPRunEvent::Code}, Global{"XPRunBackEvent", XPRunBackEvent::Code},
+                          Global{"XPPopupEvent", XPPopupEvent::Code}, Global{"XPPopdownEvent", XPPopdownEvent::Code},
+                          Global{"XPSetParmEvent", XPSetParmEvent::Code}, Global{"XPAbortEvent", XPAbortEvent::Code},
+                          Global{"XPFinishEvent", XPFinishEvent::Code}})
     AddGlobalVariable(g.name, NewNumberValue(g.code));
 }

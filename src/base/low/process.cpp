@@ -247,6 +247,8 @@ int IMPKillTask(int pid) {
   return 0;
 }
 
+int IMPIsOwnChild(int pid) { return PLTIsOwnChild(pid); }
+
 int IMPKillTaskByName(const char* name) {
   int pid = 0;
   if (!IMPGetPIDByName(name, &pid)) return 0;

@@ -54,6 +54,9 @@ int IMPDeliverTaskCompletions();
 
 // 2 terminated, 0 failed.
 ZYQ_API int IMPKillTask(int pid);
+// 1 when the process is a running child of this program, not yet ended
+// nor reaped: the only kind of process a task abort may signal.
+ZYQ_API int IMPIsOwnChild(int pid);
 // IMPKillTask of the first process of that program, 0 when there is none.
 ZYQ_API int IMPKillTaskByName(const char* name);
 // 1 with the id of a running process of that program (".EXE" optional,
