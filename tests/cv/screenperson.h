@@ -43,6 +43,7 @@
 #undef AddToList
 #undef None
 #undef Status
+#undef DestroyAll
 
 namespace screenperson {
 

@@ -55,3 +55,4 @@ inline void TypeThroughServer(Display* peer, const char* text) {
 // of the program.
 #undef Expose
 #undef AddToList
+#undef DestroyAll
