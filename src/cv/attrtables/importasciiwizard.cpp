@@ -32,8 +32,11 @@
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/tempnames.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/yxtsswindow.h"
@@ -42,13 +45,16 @@
 #include "cv/mapmodel/project.h"
 #include "cv/panels/layerchooser.h"
 #include "cv/viewer/analysiscommands.h"
+#include "gearkit/geoedit.h"
 #include "gearkit/iconmanager.h"
 #include "gearkit/sfselector.h"
+#include "gearkit/yxtgeoedit.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/monitor.h"
 #include "wux/pixmap.h"
 #include "wux/resources.h"
 #include "wux/window.h"
@@ -675,7 +681,16 @@ ImportAsciiLayerInfo::ImportAsciiLayerInfo(ImportAsciiTPWizard* wizard) : Wizard
   }
   auto* projectionBox = new WUXArea(area, "ImpAsc_ProjectA", wuxTitle, "@@Projection", wuxTopAttach, coordinates,
                                     wuxRightStretch, 1, wuxEnd);
-  new WUXLabel(projectionBox, "ImpAsc_ProjectionL", wuxText, "", wuxEnd);
+  georef = new TYRNGeoref(nullptr, "Georef");
+  {
+    // The projection form: the coordinate system alone, as points have
+    // neither corners nor pixel sizes.
+    WUXResList resources(wuxKeyFromList, wuxEnd);
+    resources.AddPtr(kYXTGeoEditGeorefKey, georef);
+    resources.AddInt(kYXTGeoEditFlagsKey, kGeoEditNoBounds | kGeoEditNoPixelSize);
+    geoEdit = new YXTGeoEdit(projectionBox, "ImpAsc_GeoEditGE", resources);
+    geoEdit->AddCallback(WObjectDestroyEvent::Code, GeoEditGoneCB, EvImmediate, this, nullptr);
+  }
   projectionArea = projectionBox;
   projectionArea->SetSensitive(0);
   auto* attributes = new WUXArea(area, "ImpAsc_AttributesA", wuxTitle, "@ImpAsc_ImpAtt:Import Attributes", wuxTopAttach,
@@ -705,6 +720,12 @@ ImportAsciiLayerInfo::ImportAsciiLayerInfo(ImportAsciiTPWizard* wizard) : Wizard
 
 ImportAsciiLayerInfo::~ImportAsciiLayerInfo() {
   PANCloseDropDown(&typeList, this);
+  // The editor follows the georeference until it goes, so it goes first.
+  if (geoEdit) {
+    geoEdit->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    geoEdit->DestroyNow();
+  }
+  if (georef) georef->DestroyNow();
   if (table) {
     table->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     if (WUXPixmap* drawing = table->GetPixmap()) drawing->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -726,8 +747,25 @@ void ImportAsciiLayerInfo::Enter() {
     menus[i]->SetSelection(0, 0, 0);
     menuItems[i] = 0;
   }
+  // The editor starts from the output's own projection.
+  ProjInfo_t current;
+  InitProjInfo(&current, 0);
+  GDBLayer_t* output = owner->GetFilePage()->GetOutput()->GetGDBLayer();
+  if (output && IMPWithoutFatal([&] { return GDBGetProjectionInfo(output, &current); }) && current.geosys[0])
+    georef->SetProjection(&current);
   FillTable(1);
   projectionArea->SetSensitive(0);
+  projectionInUse = 0;
+}
+
+const ProjInfo_t* ImportAsciiLayerInfo::GetProjection() const {
+  if (!projectionInUse || !georef) return nullptr;
+  const ProjInfo_t* held = georef->GetProjectionRef();
+  return held && held->geosys[0] ? held : nullptr;
+}
+
+void ImportAsciiLayerInfo::GeoEditGoneCB(XOMEvent* event) {
+  static_cast<ImportAsciiLayerInfo*>(event->GetTarget())->geoEdit = nullptr;
 }
 
 int ImportAsciiLayerInfo::GetRowField(int row) const {
@@ -795,6 +833,7 @@ int ImportAsciiLayerInfo::ChooseCoordinate(char axis, int item) {
   FillTable(parser->GetCoordinatesAsFields());
   const int both = parser->GetX() >= 0 && parser->GetY() >= 0;
   projectionArea->SetSensitive(both);
+  projectionInUse = both;
   return 1;
 }
 
@@ -1060,10 +1099,21 @@ int ImportAsciiTPWizard::CanFinish() {
   // have left a trapped one of its own since the wizard opened.
   const char* held = IMPErrString();
   errorAtStart = held ? held : "";
+  auto* monitor = new WUXMonitor(WUXDisplay::GetDefaultDisplay(), "ExportM", wuxText, "@FBE-ExportM:Exporting...",
+                                 WUXMonitor::OptionsKey, 1, wuxEnd);
+  monitor->Popup(0, static_cast<const WUXArray*>(nullptr));
+  request->pfnProgress = WUXMonitorProgress;
+  request->pProgressData = monitor;
   IMPWithoutFatal([&] { return GDBTransferLayers(request); });
   GDBDestroyTransfer(request);
+  monitor->Popdown();
+  monitor->RequestDeferredDelete();
   const char* error = IMPErrString();
   if (error && *error && errorAtStart != error) Dialog(layerPage, YXTDialogInformation, "@@Information", error, "@@OK");
+  if (const ProjInfo_t* projection = layerPage->GetProjection()) {
+    ProjInfo_t copy = *projection;
+    IMPWithoutFatal([&] { return GDBSetProjectionInfo(target, &copy); });
+  }
   // Committed, so that the file holds the records for any reader now.
   if (TYRNLayer* layer = output->GetLayer())
     layer->Commit();
