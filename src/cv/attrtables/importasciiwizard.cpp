@@ -167,8 +167,9 @@ ImportAsciiFileInOut::ImportAsciiFileInOut(ImportAsciiTPWizard* wizard) : Wizard
   headerRowField->Place(wuxLeftAttach, headerLabel, wuxEnd);
   headerRowField->AddCallback(WUXValueChangedEvent::Code, HeaderRowCB, EvImmediate, this, nullptr);
 
+  // Below the options, the taller of the two boxes beside each other.
   auto* previewArea = new WUXArea(area, "ImpAsc_RawPreviewA", wuxTitle, "@DataPreview:Data Preview", wuxTopAttach,
-                                  formatArea, wuxRightStretch, 1, wuxBottomStretch, 1, wuxEnd);
+                                  optionArea, wuxRightStretch, 1, wuxBottomStretch, 1, wuxEnd);
   rawTable = new YXTTable(previewArea, "ImpAsc_RawDataTBL", wuxXSize, 500, wuxYSize, 150, wuxEnd);
   rawTable->SetContainerMode(1);
   rawTable->SetSize(1, 0);
@@ -883,8 +884,19 @@ void ImportAsciiLayerInfo::CellPressed(int column, int row) {
     // to the wizard before its entry is chosen.
     WUXWindow* top = GetArea()->GetWindow();
     WUXDisplay* display = GetArea()->GetDisplay() ? GetArea()->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+    // Just below the row's type and arrow cells, as wide as the two.
+    int x = -1000, y = -1000, width = 0;
+    XOMRect type, arrowCell;
+    WUXPixmap* drawing = table->GetPixmap();
+    const WUXWindow* shown = drawing ? drawing->GetWindow() : nullptr;
+    if (shown && shown->GetXOff() != -1000 && table->GetCellRect(3, row, &type) &&
+        table->GetCellRect(4, row, &arrowCell)) {
+      x = WUXConvertXOff(drawing, nullptr, type.x) + shown->GetXOff();
+      y = WUXConvertYOff(drawing, nullptr, type.y + type.height) + shown->GetYOff();
+      width = arrowCell.x + arrowCell.width - type.x;
+    }
     typeList = PANOpenDropDown(top ? static_cast<WUXParent*>(top) : static_cast<WUXParent*>(display), entries, -1,
-                               TypeCB, TypeLostCB, this);
+                               TypeCB, TypeLostCB, this, x, y, width);
   }
   if ((column == 1 || column == 2) && imported) {
     table->SetCellValues(column, row, wuxIsEditable, 1, wuxEnd);

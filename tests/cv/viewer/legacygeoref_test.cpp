@@ -16,6 +16,7 @@
 #include "base/render/objects/tyrngeoref.h"
 #include "base/xom/dispatcher.h"
 #include "cv/viewer/imagewindow.h"
+#include "cv/viewer/legacycoords.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
@@ -29,9 +30,9 @@ void Count(XOMEvent*) { gChanges++; }
 
 std::string gTrace;
 
-struct Made {
+struct MadeGeoref {
   Georef_t g;
-  Made(const char* units, double x0, double a, double y0, double e) {
+  MadeGeoref(const char* units, double x0, double a, double y0, double e) {
     SetGeorefUnits(&g, units, nullptr);
     GeorefSetTransform(&g, x0, a, y0, e, 0, 0, 0);
   }
@@ -67,13 +68,13 @@ TEST(LegacyGeorefTest, MatchingToleratesWhatTheSystemAllows) {
   } cases[] = {{"LONG/LAT D000", 5e-8, 0, 1}, {"LONG/LAT D000", 2e-7, 0, 0}, {"METRE", 0, 5e-5, 1},
                {"METRE", 0, 2e-4, 0},         {"METRE", 5e-4, 0, 1},         {"METRE", 2e-3, 0, 0}};
   for (const Case& c : cases) {
-    Made a(c.units, 10, 1, 20, -1), b(c.units, 10 + c.dx0, 1 + c.da, 20, -1);
+    MadeGeoref a(c.units, 10, 1, 20, -1), b(c.units, 10 + c.dx0, 1 + c.da, 20, -1);
     EXPECT_EQ(GeorefsMatch(&a.g, &b.g), c.match) << c.units << " " << c.dx0 << " " << c.da;
   }
 }
 
 TEST(LegacyGeorefTest, MergingKeepsTheMoreSpecificAndResetsOnDifferentSystems) {
-  Made noZone("UTM", 500000, 30, 4000000, -30), zone("UTM 11 S D000", 500000, 30, 4000000, -30);
+  MadeGeoref noZone("UTM", 500000, 30, 4000000, -30), zone("UTM 11 S D000", 500000, 30, 4000000, -30);
   ASSERT_EQ(noZone.g.kind, 1);
   ASSERT_EQ(zone.g.kind, 2);
   Georef_t accumulator;
@@ -85,7 +86,7 @@ TEST(LegacyGeorefTest, MergingKeepsTheMoreSpecificAndResetsOnDifferentSystems) {
   // Merging the zoneless one again keeps the zone.
   GeorefMerge(&noZone.g, &accumulator);
   EXPECT_EQ(accumulator.kind, 2);
-  Made pixel("PIXEL", 0, 1, 0, 1);
+  MadeGeoref pixel("PIXEL", 0, 1, 0, 1);
   EXPECT_EQ(GeorefMerge(&pixel.g, &accumulator), 1);
   EXPECT_EQ(accumulator.kind, 0);
   // A locked accumulator takes nothing.
@@ -97,7 +98,7 @@ TEST(LegacyGeorefTest, MergingKeepsTheMoreSpecificAndResetsOnDifferentSystems) {
 }
 
 TEST(LegacyGeorefTest, TransformsRunBothWaysAndASingularOneGivesTheOffsets) {
-  Made g("METRE", 100, 2, 500, -2);
+  MadeGeoref g("METRE", 100, 2, 500, -2);
   GeorefSetTransform(&g.g, 100, 2, 500, -2, 0.5, 0.25, 0);
   double x, y, p, l;
   DataToGeoref(&g.g, 3, 4, &x, &y);
@@ -112,7 +113,7 @@ TEST(LegacyGeorefTest, TransformsRunBothWaysAndASingularOneGivesTheOffsets) {
   EXPECT_EQ(p, 30);
   EXPECT_EQ(l, 60);
   double minX, minY, maxX, maxY;
-  Made h("METRE", 100, 2, 500, -2);
+  MadeGeoref h("METRE", 100, 2, 500, -2);
   DataRectToGeorefBounds(&h.g, 10, 20, &minX, &minY, &maxX, &maxY);
   EXPECT_EQ(minX, 100);
   EXPECT_EQ(maxX, 120);
@@ -121,7 +122,7 @@ TEST(LegacyGeorefTest, TransformsRunBothWaysAndASingularOneGivesTheOffsets) {
 }
 
 TEST(LegacyGeorefTest, TheTextFormReadsBack) {
-  Made g("METRE", 123.5, 0.25, -77, -0.5);
+  MadeGeoref g("METRE", 123.5, 0.25, -77, -0.5);
   GeorefSetTransform(&g.g, 123.5, 0.25, -77, -0.5, 3, 4, 0);
   char* text = GeorefFormat(&g.g);
   EXPECT_STREQ(text, "Georef: \"METRE           \" 123.5 -77 0.25 -0.5");
@@ -193,7 +194,7 @@ TEST(LegacyGeorefTest, EveryKindDecodesWhatItEncodes) {
 }
 
 TEST(LegacyGeorefTest, TheRenderingLibrarysGeoreferencingReceivesAndGivesTheTransform) {
-  Made g("UTM 11 S D000", 500000, 30, 4000000, -30);
+  MadeGeoref g("UTM 11 S D000", 500000, 30, 4000000, -30);
   GeorefSetTransform(&g.g, 500000, 30, 4000000, -30, 0.5, 0.25, 0);
   TYRNOwned<TYRNGeoref> owned(new TYRNGeoref(nullptr, "exchange"));
   TYRNGeoref& object = *owned.get();
@@ -216,7 +217,7 @@ TEST(LegacyGeorefTest, TheRenderingLibrarysGeoreferencingReceivesAndGivesTheTran
 }
 
 TEST(LegacyGeorefTest, ImagePositionsAreOneBased) {
-  Made g("METRE", 100, 2, 500, -2);
+  MadeGeoref g("METRE", 100, 2, 500, -2);
   double p, l;
   EXPECT_EQ(DecodePosition(nullptr, &g.g, 1, "10", "20", &p, &l), 1);
   EXPECT_EQ(p, 9.5);
