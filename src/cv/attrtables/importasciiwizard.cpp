@@ -32,8 +32,11 @@
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/tempnames.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/yxtsswindow.h"
@@ -42,13 +45,16 @@
 #include "cv/mapmodel/project.h"
 #include "cv/panels/layerchooser.h"
 #include "cv/viewer/analysiscommands.h"
+#include "gearkit/geoedit.h"
 #include "gearkit/iconmanager.h"
 #include "gearkit/sfselector.h"
+#include "gearkit/yxtgeoedit.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/monitor.h"
 #include "wux/pixmap.h"
 #include "wux/resources.h"
 #include "wux/window.h"
@@ -161,8 +167,9 @@ ImportAsciiFileInOut::ImportAsciiFileInOut(ImportAsciiTPWizard* wizard) : Wizard
   headerRowField->Place(wuxLeftAttach, headerLabel, wuxEnd);
   headerRowField->AddCallback(WUXValueChangedEvent::Code, HeaderRowCB, EvImmediate, this, nullptr);
 
+  // Below the options, the taller of the two boxes beside each other.
   auto* previewArea = new WUXArea(area, "ImpAsc_RawPreviewA", wuxTitle, "@DataPreview:Data Preview", wuxTopAttach,
-                                  formatArea, wuxRightStretch, 1, wuxBottomStretch, 1, wuxEnd);
+                                  optionArea, wuxRightStretch, 1, wuxBottomStretch, 1, wuxEnd);
   rawTable = new YXTTable(previewArea, "ImpAsc_RawDataTBL", wuxXSize, 500, wuxYSize, 150, wuxEnd);
   rawTable->SetContainerMode(1);
   rawTable->SetSize(1, 0);
@@ -675,7 +682,16 @@ ImportAsciiLayerInfo::ImportAsciiLayerInfo(ImportAsciiTPWizard* wizard) : Wizard
   }
   auto* projectionBox = new WUXArea(area, "ImpAsc_ProjectA", wuxTitle, "@@Projection", wuxTopAttach, coordinates,
                                     wuxRightStretch, 1, wuxEnd);
-  new WUXLabel(projectionBox, "ImpAsc_ProjectionL", wuxText, "", wuxEnd);
+  georef = new TYRNGeoref(nullptr, "Georef");
+  {
+    // The projection form: the coordinate system alone, as points have
+    // neither corners nor pixel sizes.
+    WUXResList resources(wuxKeyFromList, wuxEnd);
+    resources.AddPtr(kYXTGeoEditGeorefKey, georef);
+    resources.AddInt(kYXTGeoEditFlagsKey, kGeoEditNoBounds | kGeoEditNoPixelSize);
+    geoEdit = new YXTGeoEdit(projectionBox, "ImpAsc_GeoEditGE", resources);
+    geoEdit->AddCallback(WObjectDestroyEvent::Code, GeoEditGoneCB, EvImmediate, this, nullptr);
+  }
   projectionArea = projectionBox;
   projectionArea->SetSensitive(0);
   auto* attributes = new WUXArea(area, "ImpAsc_AttributesA", wuxTitle, "@ImpAsc_ImpAtt:Import Attributes", wuxTopAttach,
@@ -705,6 +721,12 @@ ImportAsciiLayerInfo::ImportAsciiLayerInfo(ImportAsciiTPWizard* wizard) : Wizard
 
 ImportAsciiLayerInfo::~ImportAsciiLayerInfo() {
   PANCloseDropDown(&typeList, this);
+  // The editor follows the georeference until it goes, so it goes first.
+  if (geoEdit) {
+    geoEdit->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    geoEdit->DestroyNow();
+  }
+  if (georef) georef->DestroyNow();
   if (table) {
     table->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     if (WUXPixmap* drawing = table->GetPixmap()) drawing->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -726,8 +748,25 @@ void ImportAsciiLayerInfo::Enter() {
     menus[i]->SetSelection(0, 0, 0);
     menuItems[i] = 0;
   }
+  // The editor starts from the output's own projection.
+  ProjInfo_t current;
+  InitProjInfo(&current, 0);
+  GDBLayer_t* output = owner->GetFilePage()->GetOutput()->GetGDBLayer();
+  if (output && IMPWithoutFatal([&] { return GDBGetProjectionInfo(output, &current); }) && current.geosys[0])
+    georef->SetProjection(&current);
   FillTable(1);
   projectionArea->SetSensitive(0);
+  projectionInUse = 0;
+}
+
+const ProjInfo_t* ImportAsciiLayerInfo::GetProjection() const {
+  if (!projectionInUse || !georef) return nullptr;
+  const ProjInfo_t* held = georef->GetProjectionRef();
+  return held && held->geosys[0] ? held : nullptr;
+}
+
+void ImportAsciiLayerInfo::GeoEditGoneCB(XOMEvent* event) {
+  static_cast<ImportAsciiLayerInfo*>(event->GetTarget())->geoEdit = nullptr;
 }
 
 int ImportAsciiLayerInfo::GetRowField(int row) const {
@@ -795,6 +834,7 @@ int ImportAsciiLayerInfo::ChooseCoordinate(char axis, int item) {
   FillTable(parser->GetCoordinatesAsFields());
   const int both = parser->GetX() >= 0 && parser->GetY() >= 0;
   projectionArea->SetSensitive(both);
+  projectionInUse = both;
   return 1;
 }
 
@@ -844,8 +884,19 @@ void ImportAsciiLayerInfo::CellPressed(int column, int row) {
     // to the wizard before its entry is chosen.
     WUXWindow* top = GetArea()->GetWindow();
     WUXDisplay* display = GetArea()->GetDisplay() ? GetArea()->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+    // Just below the row's type and arrow cells, as wide as the two.
+    int x = -1000, y = -1000, width = 0;
+    XOMRect type, arrowCell;
+    WUXPixmap* drawing = table->GetPixmap();
+    const WUXWindow* shown = drawing ? drawing->GetWindow() : nullptr;
+    if (shown && shown->GetXOff() != -1000 && table->GetCellRect(3, row, &type) &&
+        table->GetCellRect(4, row, &arrowCell)) {
+      x = WUXConvertXOff(drawing, nullptr, type.x) + shown->GetXOff();
+      y = WUXConvertYOff(drawing, nullptr, type.y + type.height) + shown->GetYOff();
+      width = arrowCell.x + arrowCell.width - type.x;
+    }
     typeList = PANOpenDropDown(top ? static_cast<WUXParent*>(top) : static_cast<WUXParent*>(display), entries, -1,
-                               TypeCB, TypeLostCB, this);
+                               TypeCB, TypeLostCB, this, x, y, width);
   }
   if ((column == 1 || column == 2) && imported) {
     table->SetCellValues(column, row, wuxIsEditable, 1, wuxEnd);
@@ -1060,10 +1111,21 @@ int ImportAsciiTPWizard::CanFinish() {
   // have left a trapped one of its own since the wizard opened.
   const char* held = IMPErrString();
   errorAtStart = held ? held : "";
+  auto* monitor = new WUXMonitor(WUXDisplay::GetDefaultDisplay(), "ExportM", wuxText, "@FBE-ExportM:Exporting...",
+                                 WUXMonitor::OptionsKey, 1, wuxEnd);
+  monitor->Popup(0, static_cast<const WUXArray*>(nullptr));
+  request->pfnProgress = WUXMonitorProgress;
+  request->pProgressData = monitor;
   IMPWithoutFatal([&] { return GDBTransferLayers(request); });
   GDBDestroyTransfer(request);
+  monitor->Popdown();
+  monitor->RequestDeferredDelete();
   const char* error = IMPErrString();
   if (error && *error && errorAtStart != error) Dialog(layerPage, YXTDialogInformation, "@@Information", error, "@@OK");
+  if (const ProjInfo_t* projection = layerPage->GetProjection()) {
+    ProjInfo_t copy = *projection;
+    IMPWithoutFatal([&] { return GDBSetProjectionInfo(target, &copy); });
+  }
   // Committed, so that the file holds the records for any reader now.
   if (TYRNLayer* layer = output->GetLayer())
     layer->Commit();

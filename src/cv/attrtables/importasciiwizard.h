@@ -22,6 +22,9 @@ class WUXRadioManager;
 class WUXTextField;
 class XOMEvent;
 class YXTTable;
+class YXTGeoEdit;
+class TYRNGeoref;
+struct ProjInfo_t;
 class ImportAsciiTPWizard;
 struct GDBLayer_t;
 
@@ -155,8 +158,10 @@ class ZYQ_API ImportAsciiLayerInfo : public WizardPanel {
   // Integer, Float, Double).
   void ChooseType(int row, int item);
   void RenameField(int row, const char* name, const char* description);
-  // The georeferencing string for the output, empty for none.
-  const std::string& GetProjection() const { return projection; }
+  // The projection the editor holds for the output, or null while no
+  // coordinates are chosen (a table takes none).
+  const ProjInfo_t* GetProjection() const;
+  YXTGeoEdit* GetGeoEdit() const { return geoEdit; }
 
   // A click on the table's cell (mouse button 1).
   void CellPressed(int column, int row);
@@ -179,6 +184,7 @@ class ZYQ_API ImportAsciiLayerInfo : public WizardPanel {
   static void PressCB(XOMEvent* event);
   static void TypeCB(XOMEvent* event);
   static void TypeLostCB(XOMEvent* event);
+  static void GeoEditGoneCB(XOMEvent* event);
 
   ImportAsciiTPWizard* owner;
   WUXOptionMenu* menus[3] = {nullptr, nullptr, nullptr};
@@ -186,7 +192,11 @@ class ZYQ_API ImportAsciiLayerInfo : public WizardPanel {
   WUXElement* projectionArea = nullptr;
   YXTTable* table = nullptr;
   std::vector<int> rowMap;
-  std::string projection;
+  // The editor's georeference, the page's own; the editor is destroyed
+  // before it.
+  TYRNGeoref* georef = nullptr;
+  YXTGeoEdit* geoEdit = nullptr;
+  int projectionInUse = 0;
   WUXImage* pictures[3] = {nullptr, nullptr, nullptr};
   WUXImage* arrow = nullptr;
   PANDropDown typeList;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/fieldvalues.h"
@@ -24,7 +25,9 @@
 #include "base/gdb/vector/specialfields.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
+#include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/process.h"
 #include "base/low/stringlist.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
@@ -57,6 +60,7 @@
 #include "wux/image.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
@@ -222,6 +226,13 @@ void YXTGDBRecView::BuildWindow() {
                             EventCB, wuxCallbackData, this, wuxEnd);
   window->AddActionButton("HelpB", wuxText, "@@Help", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
                           EventCB, wuxCallbackData, this, wuxEnd);
+  if (database) {
+    popupMenu = new WUXPopupItem(window, "RecordPopupMenu", wuxEnd);
+    fileViewItem = new WUXPopupItem(popupMenu, "SRVFileViewMI", wuxText, "@File_View:File View", wuxEnd);
+    new WUXPopupItem(popupMenu, "SEPARATOR", wuxEnd);
+    imageViewItem = new WUXPopupItem(popupMenu, "SRVImageViewMI", wuxText, "@View_Image:View Image", wuxEnd);
+    imageViewItem->SetSensitive(0);
+  }
 }
 
 void YXTGDBRecView::Listen() {
@@ -234,6 +245,8 @@ void YXTGDBRecView::Listen() {
     area->AddCallback(WUXButtonPressEvent::Code, EventCB, EvImmediate, this, this);
     area->AddCallback(WUXKeyPressEvent::Code, EventCB, EvImmediate, this, this);
   }
+  for (WUXElement* item : {fileViewItem, imageViewItem})
+    if (item) item->AddCallback(WUXSelectEvent::Code, EventCB, EvImmediate, this, this);
   window->AddCallback(WUXCloseRequestEvent::Code, EventCB, EvImmediate, this, this);
   window->AddCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, this, this);
   window->AddCallback(WUXGeometryEvent::Code, EventCB, EvImmediate, this, this);
@@ -266,7 +279,17 @@ void YXTGDBRecView::EventCB(XOMEvent* event) {
     self->numberField = nullptr;
     self->countLabel = self->layerLabel = nullptr;
     self->table = nullptr;
+    self->popupMenu = nullptr;
+    self->fileViewItem = self->imageViewItem = nullptr;
     self->Destroy();
+    return;
+  }
+  if (code == WUXSelectEvent::Code && source && source == self->fileViewItem) {
+    self->FileView();
+    return;
+  }
+  if (code == WUXSelectEvent::Code && source && source == self->imageViewItem) {
+    self->ImageView();
     return;
   }
   if (source == self->map && code == WObjectDestroyEvent::Code) {
@@ -700,6 +723,29 @@ void YXTGDBRecView::Save() {
 
 // ---------------------------------------------------------------- clicks
 
+void YXTGDBRecView::FileView() {
+  if (!table || clickedRow < 0 || clickedRow >= table->GetRows()) return;
+  const char* value = static_cast<const char*>(table->GetCellValue(0, clickedRow, wuxText));
+  if (!value || !*value) return;
+  const std::string path = value;
+  if (IMPWithoutFatal([&] { return GDBTestOpen(path.c_str()); })) return;
+  if (IMPStart(nullptr, path.c_str(), nullptr, nullptr)) return;
+  // The path is handed over as one argument, never through a shell.
+  const char* const arguments[] = {path.c_str(), nullptr};
+  if (IMPRunTaskArgs("notepad", arguments, 0)) return;
+  IMPStart(nullptr, "notepad", nullptr, path.c_str());
+}
+
+void YXTGDBRecView::ImageView() {
+  if (!table || !currentLayer || clickedRow < 0 || clickedRow >= table->GetRows()) return;
+  const int field = RowField(clickedRow);
+  const char* id = static_cast<const char*>(table->GetCellValue(0, 0, wuxText));
+  if (field < 0 || !id) return;
+  const std::string path = RecViewTrimmedLeft(GDBGetValueString(currentLayer, std::atoi(id), field));
+  if (path.empty()) return;
+  if (TKVApp* app = GetTKVApp()) app->OpenFile(path.c_str());
+}
+
 void YXTGDBRecView::TableClicked(XOMEvent* event) {
   if (!currentLayer || !table) return;
   int column = -1, row = -1;
@@ -712,6 +758,14 @@ void YXTGDBRecView::TableClicked(XOMEvent* event) {
   if (row < 0 || row >= table->GetRows()) return;
   clickedRow = row;
   const int button = key ? 1 : static_cast<WUXBaseButtonEvent*>(event)->GetButton();
+  if (button == 3 && popupMenu) {
+    const char* heading = static_cast<const char*>(table->GetCellValue(-1, row, wuxText));
+    imageViewItem->SetSensitive(heading && (std::strstr(heading, "IMAGE") || std::strstr(heading, "image")));
+    auto* press = static_cast<WUXButtonEvent*>(event);
+    WUXPixmap* drawing = table->GetPixmap();
+    popupMenu->Popup(WUXConvertXOff(drawing, window, press->x) + 3, WUXConvertYOff(drawing, window, press->y) + 3, 3);
+    return;
+  }
   if (button != 1 || column != 0) return;
   static const XOMColor yellow = RecViewColour("Yellow"), red = RecViewColour("Red"), blue = RecViewColour("Blue");
   const XOMColor plain = table->GetBackgroundColor();

@@ -14,8 +14,10 @@ class TYRNMap;
 class TYRNMapLayer;
 class TYRNViewWindow;
 class WUXButton;
+class WUXElement;
 class WUXLabel;
 class WUXList;
+class WUXPopupItem;
 class WUXRadioManager;
 class WUXTextField;
 class WUXWindow;
@@ -59,6 +61,15 @@ class ZYQ_API YXTGDBRecView : public TYRNObject {
   int GetCurrent() const { return current; }
   int GetCount() const { return count; }
   int IsModified() const { return modified; }
+  // The right button's menu of a database source ("File View", "View
+  // Image"), null for other sources.
+  WUXPopupItem* GetPopupMenu() const { return popupMenu; }
+  WUXElement* GetImageViewItem() const { return imageViewItem; }
+  // The value of the last clicked row opened: a data set is left alone,
+  // anything else goes to the desktop's opener, else to a text editor.
+  void FileView();
+  // The last clicked row's field value opened as an image in the project.
+  void ImageView();
 
  private:
   void BuildWindow();
@@ -96,6 +107,9 @@ class ZYQ_API YXTGDBRecView : public TYRNObject {
   WUXLabel* countLabel = nullptr;
   WUXLabel* layerLabel = nullptr;
   YXTTable* table = nullptr;
+  WUXPopupItem* popupMenu = nullptr;
+  WUXElement* fileViewItem = nullptr;
+  WUXElement* imageViewItem = nullptr;
   WUXWindow* valueWindow = nullptr;
   WUXList* valueList = nullptr;
   int valueRow = -1;

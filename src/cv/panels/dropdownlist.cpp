@@ -10,13 +10,16 @@
 #include "wux/window.h"
 
 PANDropDown PANOpenDropDown(WUXParent* parent, const std::vector<std::string>& entries, int preselect,
-                            XOMEventCallback chosen, XOMEventCallback lostFocus, XOMEvObject* target) {
+                            XOMEventCallback chosen, XOMEventCallback lostFocus, XOMEvObject* target, int x, int y,
+                            int width) {
   PANDropDown made;
   const PANWidgetFactories* factories = PANGetWidgetFactories();
   if (!parent || !factories || !factories->list || !factories->setList) return made;
-  made.window = new WUXWindow(parent, "YXTGDBAaDVLW", wuxMargin, 0, wuxEnd);
+  made.window = new WUXWindow(parent, "YXTGDBAaDVLW", wuxMargin, 0, wuxXOff, x, wuxYOff, y, wuxEnd);
   const int lines = std::max(1, std::min(static_cast<int>(entries.size()), 30));
-  made.list = factories->list(made.window, "CTFunctionL", WUXResList(wuxHeightInChars, lines, wuxEnd));
+  WUXResList resources(wuxHeightInChars, lines, wuxEnd);
+  if (width > 0) resources.AddInt(wuxXSize, width);
+  made.list = factories->list(made.window, "CTFunctionL", resources);
   std::vector<char*> texts;
   for (const std::string& e : entries) texts.push_back(const_cast<char*>(e.c_str()));
   texts.push_back(nullptr);

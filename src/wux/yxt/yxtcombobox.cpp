@@ -34,6 +34,16 @@ XOMColor Named(const char* name) {
   return color;
 }
 
+// What shows around the combo: the nearest background a parent was given,
+// else the display's, in which plain areas and windows are drawn (they
+// know no colour of their own).
+XOMColor Surroundings(const WUXElement* combo) {
+  for (const WUXElement* p = combo->GetParent(); p; p = p->GetParent())
+    if (const XOMColor* back = p->_GetBackColor()) return *back;
+  WUXDisplay* display = combo->GetDisplay();
+  return display ? display->GetBackground() : Named("White");
+}
+
 int ItemHeight(WUXElement* element) {
   int h = 0;
   WUXStringSize(element, "W", nullptr, &h, WUXFNormal);
@@ -213,7 +223,7 @@ void YXTComboBox::DrawText() {
 }
 
 void YXTComboBox::NTVSetSensitive() {
-  const XOMColor back = IsSensitive() ? Named("White") : (parent ? parent->GetBackground() : Named("White"));
+  const XOMColor back = IsSensitive() ? Named("White") : Surroundings(this);
   textPixmap->SetColor(nullptr, &back);
   DrawText();
   WUXArea::NTVSetSensitive();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/fptable.h"
 #include "base/low/stringlist.h"
@@ -41,6 +43,7 @@
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
@@ -449,4 +452,113 @@ TEST(RecordViewEnd, AnEditedDatabaseRecordIsKeptUntilSavedOrAnswered) {
 
 }  // namespace
 
+}  // namespace recviewend_test
+
+namespace recviewend_test {
+namespace {
+
+// A right press on the table's cell as the pointer gives it.
+void RightPress(YXTTable* table, int row) {
+  XOMRect cell(0, 0, 0, 0);
+  ASSERT_TRUE(table->GetCellRect(0, row, &cell));
+  auto* press = new WUXButtonPressEvent(table->GetPixmap());
+  press->button = 3;
+  press->x = cell.x + cell.width / 2;
+  press->y = cell.y + cell.height / 2;
+  table->GetPixmap()->SendEvent(press);
+  Settle();
+}
+
+int RowOf(YXTTable* table, const char* heading) {
+  for (int r = 0; r < table->GetRows(); ++r)
+    if (const auto* text = static_cast<const char*>(table->GetCellValue(-1, r, wuxText));
+        text && !strcmp(text, heading))
+      return r;
+  return -1;
+}
+
+// A database source's right button offers "File View" and "View Image";
+// the image entry answers only on an image row. File View gives a
+// document to the desktop's opener (a stand-in records what it was given)
+// and leaves a data set alone; View Image opens the row's image in the
+// project.
+TEST(RecordViewEnd, ADatabaseRecordOpensTheFilesAndImagesItNames) {
+  if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs ogr2ogr (gdal-bin)";
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    auto* dir = new TempDir();  // the program keeps its files for the process
+    const std::string bin = dir->file("bin");
+    ASSERT_EQ(std::system(("mkdir -p '" + bin + "'").c_str()), 0);
+    const std::string opened = dir->file("opened.txt");
+    WriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened + "'\n");
+    ASSERT_EQ(std::system(("chmod +x '" + bin + "/xdg-open'").c_str()), 0);
+    setenv("PATH", (bin + ":" + std::getenv("PATH")).c_str(), 1);
+    const std::string notes = dir->file("notes.txt");
+    WriteFile(notes, "some notes\n");
+
+    std::string shapes;
+    TYRNMapVectorLayer* layer = StartOnSquares(dir, &shapes);
+    ASSERT_NE(layer, nullptr);
+    const std::string image = dir->file("photo.zyq");
+    {
+      FILE* made = GDBCreate(GDB_FORMAT_NATIVE, image.c_str(), 4, 4, 1, 1, "BAND");
+      ASSERT_NE(made, nullptr);
+      GDBClose(made);
+    }
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    ASSERT_GE(GDBAddField(gdb, "DOC", GDB_FIELD_STRING, nullptr), 0);
+    ASSERT_GE(GDBAddField(gdb, "IMAGE", GDB_FIELD_STRING, nullptr), 0);
+    GDBSetValueString(gdb, 0, GDBGetFieldIndex(gdb, "DOC"), notes.c_str());
+    GDBSetValueString(gdb, 1, GDBGetFieldIndex(gdb, "DOC"), shapes.c_str());
+    GDBSetValueString(gdb, 0, GDBGetFieldIndex(gdb, "IMAGE"), image.c_str());
+    FILE* fp = GDBLayer2fp(gdb);
+    const std::string name = fp2filename(fp);
+    const int format = fp2type(fp);
+    fpRealloc(fp, name.c_str(), 160);
+    Invoke("Record Viewer");
+    fpRealloc(fp, name.c_str(), format);
+    YXTGDBRecView* view = YXTGDBRecView::Find(ViewerWindow());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetPopupMenu(), nullptr);
+    EXPECT_STREQ(view->GetPopupMenu()->GetName(), "RecordPopupMenu");
+    EXPECT_STREQ(view->GetPopupMenu()->FindElement("SRVFileViewMI")->GetText(), "File View");
+    EXPECT_STREQ(view->GetImageViewItem()->GetText(), "View Image");
+    EXPECT_FALSE(view->GetImageViewItem()->IsSensitive());
+    Select(layer, {0, 1});
+    Element(view, "AADReporton|AADReportonRM")->SetSelection(1, 1, 0);
+    Settle();
+    ASSERT_EQ(view->GetCurrent(), 1);
+    YXTTable* table = view->GetTable();
+    // Tall enough that every row is on the screen.
+    table->Resize(table->GetXSize(), 400);
+    Settle();
+    const int doc = RowOf(table, "DOC"), picture = RowOf(table, "IMAGE");
+    ASSERT_GE(doc, 0);
+    ASSERT_GE(picture, 0);
+
+    RightPress(table, doc);
+    EXPECT_FALSE(view->GetImageViewItem()->IsSensitive()) << "not an image row";
+    view->FileView();
+    EXPECT_TRUE(PumpUntil([&] { return ReadFile(opened) == notes + "\n"; })) << ReadFile(opened);
+
+    RightPress(table, picture);
+    EXPECT_TRUE(view->GetImageViewItem()->IsSensitive());
+    FMFileManager* files = ViewerProject()->GetFileManager();
+    EXPECT_EQ(files->FindByName(image.c_str()), nullptr);
+    view->ImageView();
+    Settle();
+    EXPECT_NE(files->FindByName(image.c_str()), nullptr) << "the image is opened in the project";
+
+    // The next record names the shapefile itself: a data set is left alone.
+    view->GoNext();
+    ASSERT_EQ(view->GetCurrent(), 2);
+    RightPress(table, RowOf(table, "DOC"));
+    view->FileView();
+    Settle();
+    usleep(300000);
+    EXPECT_EQ(ReadFile(opened), notes + "\n");
+  });
+}
+
+}  // namespace
 }  // namespace recviewend_test

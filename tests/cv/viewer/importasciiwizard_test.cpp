@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -23,16 +24,20 @@
 #include "cv/mapmodel/scriptvalues.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/panels/layerchooser.h"
+#include "gearkit/geoedit.h"
+#include "gearkit/yxtgeoedit.h"
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/fileselector.h"
 #include "wux/image.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxthelp.h"
 #include "wux/yxt/yxttable.h"
 
 namespace importasciiwizard_test {
@@ -341,7 +346,9 @@ void WalkComma(ImportAsciiTPWizard* wizard, const std::string& input, const std:
     programstart::Settle();
   }
   if (yItem) {
-    ASSERT_NO_FATAL_FAILURE(ChooseType(page3, xItem ? 1 : 2, 3));
+    // A table output keeps the chosen X in the table.
+    const bool kept = wizard->GetParser()->GetCoordinatesAsFields();
+    ASSERT_NO_FATAL_FAILURE(ChooseType(page3, xItem && !kept ? 1 : 2, 3));
     page3->GetCoordinateMenu(1)->SetSelection(yItem, 1, 0);
     programstart::Settle();
   }
@@ -428,6 +435,106 @@ TEST(ImportAsciiWizardProgram, ATableReplacesAnExistingLayerOnlyWhenConfirmed) {
     EXPECT_EQ(layer->nLayerType, GDB_LTYPE_TABLE);
     EXPECT_EQ(GDBGetNumShapes(layer), 3);
     GDBClose(fp);
+  });
+}
+
+}  // namespace
+}  // namespace importasciiwizard_test
+
+namespace importasciiwizard_test {
+namespace {
+
+std::vector<std::string> gHelp;
+
+// Whether the table cell shows the page's picture (the table keeps a copy
+// of its own).
+bool Shows(void* cell, const WUXImage* picture) {
+  auto* image = static_cast<WUXImage*>(cell);
+  if (!image || !picture || image->GetXSize() != picture->GetXSize() || image->GetYSize() != picture->GetYSize())
+    return false;
+  const size_t size = static_cast<size_t>(image->GetXSize()) * static_cast<size_t>(image->GetYSize());
+  return std::equal(image->GetRedData(), image->GetRedData() + size, picture->GetRedData());
+}
+
+// What ogrinfo reports of the data set's layer: its summary with the
+// coordinate system.
+std::string OgrSummary(const std::string& path) {
+  FILE* pipe = popen(("ogrinfo -so -al '" + path + "' 2>/dev/null").c_str(), "r");
+  std::string all;
+  if (!pipe) return all;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) all += buffer;
+  pclose(pipe);
+  return all;
+}
+
+// The input chosen through Browse..., Help on the first and the last page,
+// and the coordinate system typed into the last page's editor: the
+// imported points carry it, as the outside reader sees.
+TEST(ImportAsciiWizardProgram, BrowseHelpAndTheProjectionOfTheLastPage) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string csv = dir.file("utm.csv");
+    WriteFile(csv, "id,x,y,name\n1,500000,4000000,a\n2,500100,4000200,b\n3,500300,4000100,c\n");
+    ImportAsciiTPWizard* wizard = OpenWizard(dir);
+    ASSERT_NE(wizard, nullptr);
+    YXTHelpShower former = YXTSetHelpShower([](const char* topic) { gHelp.push_back(topic); });
+    ImportAsciiFileInOut* page1 = wizard->GetFilePage();
+    WUXFileSelector::PushResponse(csv.c_str());
+    Press(page1->GetArea(), "InputFileA|ImpAsc_InputFileB");
+    EXPECT_STREQ(page1->GetInputField()->GetText(), csv.c_str());
+    EXPECT_EQ(page1->GetRawTable()->GetRows(), 4) << "the chosen file is read as a typed one";
+    Press(wizard, "HelpB");
+    const std::string shp = dir.file("utm.shp");
+    WalkComma(wizard, csv, shp, "utm", 2, 3);
+    Press(wizard, "HelpB");
+    YXTSetHelpShower(former);
+    EXPECT_EQ(gHelp, (std::vector<std::string>{"Vezide_Rozezi|File|Utility|ImportASCWizard_FileInOut",
+                                               "Vezide_Rozezi|File|Utility|ImportASCWizard_LayerInfo"}));
+
+    ImportAsciiLayerInfo* page3 = wizard->GetLayerPage();
+    ASSERT_TRUE(page3->GetProjectionArea()->IsSensitive());
+    ASSERT_NE(page3->GetGeoEdit(), nullptr);
+    GeoEdit_t* editor = page3->GetGeoEdit()->GetGeoInfo();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->ulxField, nullptr) << "the projection form has no corners";
+    ASSERT_NE(editor->systemField, nullptr);
+    Type(editor->systemField, "UTM 17 S D000");
+    ASSERT_NE(page3->GetProjection(), nullptr);
+    EXPECT_EQ(std::string(page3->GetProjection()->geosys).substr(0, 6), "UTM   ");
+    Press(wizard, "FinishB");
+    EXPECT_EQ(Shown(), "");
+    ASSERT_EQ(ImportAsciiTPWizard::Current(), nullptr);
+    const std::string summary = OgrSummary(shp);
+    EXPECT_NE(summary.find("Feature Count: 3"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("UTM zone 17N"), std::string::npos) << summary;
+  });
+}
+
+// An xBase table keeps the coordinates as fields: their rows stay with
+// grey checks that a click does not clear, and the table file holds them.
+TEST(ImportAsciiWizardProgram, AnXBaseTableKeepsTheCoordinatesAsFields) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string csv = dir.file("rows.csv");
+    WriteFile(csv, "id,x,y,name\n1,10.5,20.25,one\n2,11.5,21.25,two\n");
+    ImportAsciiTPWizard* wizard = OpenWizard(dir);
+    ASSERT_NE(wizard, nullptr);
+    const std::string dbf = dir.file("rows.dbf");
+    WalkComma(wizard, csv, dbf, "rows", 2, 3);
+    ImportAsciiLayerInfo* page3 = wizard->GetLayerPage();
+    ASSERT_EQ(page3->GetTable()->GetRows(), 4) << "X and Y stay listed";
+    for (int row : {1, 2}) EXPECT_TRUE(Shows(page3->GetTable()->GetCellValue(0, row, wuxImage), page3->GetPicture(2)));
+    EXPECT_FALSE(Shows(page3->GetTable()->GetCellValue(0, 0, wuxImage), page3->GetPicture(2)));
+    Click(page3->GetTable(), 0, 1);
+    EXPECT_EQ(wizard->GetParser()->GetImportFlags()[1], 1) << "a coordinate cannot be left out";
+    EXPECT_TRUE(Shows(page3->GetTable()->GetCellValue(0, 1, wuxImage), page3->GetPicture(2)));
+    Press(wizard, "FinishB");
+    EXPECT_EQ(Shown(), "");
+    ASSERT_EQ(ImportAsciiTPWizard::Current(), nullptr);
+    const std::vector<std::string> rows = OgrFeatures(dbf, {"id", "x", "y", "name"});
+    EXPECT_EQ(rows, (std::vector<std::string>{"# id=1 x=10.50000000 y=20.25000000 name=one",
+                                              "# id=2 x=11.50000000 y=21.25000000 name=two"}));
   });
 }
 

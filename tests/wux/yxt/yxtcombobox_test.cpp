@@ -139,6 +139,24 @@ TEST_F(ComboTest, InsensitiveTextIsGreyOnTheParentsBackground) {
   EXPECT_EQ(black, 0) << "in grey, not black";
 }
 
+// Inside a plain area, which has no colour of its own, an insensitive
+// combo shows the display's background rather than black.
+TEST_F(ComboTest, InsensitiveInAPlainAreaShowsTheDisplaysBackground) {
+  OpenDisplay();
+  window_ = new WUXWindow(display_, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxXSize, 300,
+                          wuxYSize, 200, wuxEnd);
+  auto* area = new WUXArea(window_, "A", wuxEnd);
+  auto* combo = new YXTComboBox(area, "Combo", wuxXOff, 5, wuxYOff, 5, wuxXSize, 120, wuxYSize, 22, wuxEnd);
+  combo->SetSensitive(0);
+  window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+  Settle();
+  WUXPixmap* p = combo->GetTextPixmap();
+  const uint32_t expected = Rgb(display_->GetBackground());
+  ASSERT_NE(expected, 0u);
+  EXPECT_EQ(Back(p, p->GetXSize() - 2, 1), expected);
+  EXPECT_EQ(Back(p, 1, p->GetYSize() - 2), expected);
+}
+
 TEST_F(ComboTest, HoveredItemTakesControlColourOne) {
   auto* combo = Make(wuxTokenString, "a|b", wuxEnd);
   combo->ButtonPressed();
