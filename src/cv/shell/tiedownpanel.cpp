@@ -181,6 +181,7 @@ DIGTieDownPanel::DIGTieDownPanel(WUXParent* parent)
   table->Size(wuxXSize, tableWidth, wuxEnd);
   table->AddCallback(YXTCellChangeEvent::Code, CellChangedCB, EvImmediate, this, nullptr);
   table->AddCallback(YXTFocusRectChangeEvent::Code, FocusCB, EvImmediate, this, nullptr);
+  table->AddCallback(WUXSelectEvent::Code, RowSelectedCB, EvImmediate, this, nullptr);
   errorLabel = new WUXLabel(tieArea, "ErrorL", wuxText, "", wuxWidthInChars, 60, wuxEnd);
   auto* actions = new WUXArea(tieArea, "ActionsA", wuxEnd);
   auto picture = [this, actions](const char* name, const char* icon, const char* sign, const char* tip, Button tag) {
@@ -765,6 +766,18 @@ void DIGTieDownPanel::FocusCB(XOMEvent* event) {
   int column = 0, row = 0;
   panel->table->GetFocusCell(&column, &row);
   if (row >= 0 && row < panel->GetRowCount()) panel->table->SetHighlight(-1, row, 1, 1, 1, 1);
+}
+
+void DIGTieDownPanel::RowSelectedCB(XOMEvent* event) {
+  auto* panel = static_cast<DIGTieDownPanel*>(event->GetTarget());
+  // The focus follows the row the person selected.
+  int count = 0;
+  int* rows = panel->table->GetHighlightedRows(&count);
+  const int row = count > 0 && rows ? rows[0] : -1;
+  std::free(rows);
+  int column = 0, focus = 0;
+  panel->table->GetFocusCell(&column, &focus);
+  if (row >= 0 && row != focus) panel->table->SetFocusRect(0, row);
 }
 
 void DIGTieDownPanel::ProjectionChangedCB(XOMEvent* event) {

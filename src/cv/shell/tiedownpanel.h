@@ -86,6 +86,7 @@ class ZYQ_API DIGTieDownPanel : public WUXWindow, public TYRNPacketListener {
   static void ButtonCB(XOMEvent* event);
   static void CellChangedCB(XOMEvent* event);
   static void FocusCB(XOMEvent* event);
+  static void RowSelectedCB(XOMEvent* event);
   static void ProjectionChangedCB(XOMEvent* event);
   static void CoordinateTypeCB(XOMEvent* event);
   static void KeyCB(XOMEvent* event);

@@ -309,6 +309,14 @@ TEST(TieDownPanelInTheProgram, RowOrderRemovalCursorAndDegrees) {
     EXPECT_EQ(set->GetInputX(0), kTies[1].tx);
     EXPECT_EQ(set->GetInputY(1), kTies[2].ty);
 
+    // A row selected takes the focus.
+    panel->GetTable()->SetHighlight(-1, 3, 1, 1, 1, 1);
+    panel->GetTable()->SendEvent(new WUXSelectEvent(panel->GetTable()));
+    programstart::Settle();
+    int focusColumn = -1, focusRow = -1;
+    panel->GetTable()->GetFocusCell(&focusColumn, &focusRow);
+    EXPECT_EQ(focusRow, 3);
+
     // Removing a row of four keeps four rows and empties the last; the
     // rows below move up.
     Focus(panel, 0);
@@ -370,6 +378,22 @@ TEST(TieDownPanelInTheProgram, RowOrderRemovalCursorAndDegrees) {
     type->SetSelection(0, 1, 0);
     programstart::Settle();
     EXPECT_NEAR(std::atof(Cell(panel, Panel::kTieX, 1).c_str()), kEast + 100, 0.5);
+
+    // A new projection carries the typed numbers over, in degrees written
+    // to seven places, and the set follows.
+    ProjInfo_t longLat;
+    Geosys2ProjInfo(&longLat, "LONG/LAT D000", 0, 0, 1, 1);
+    panel->GetTieDownGeoref()->SetProjection(&longLat);
+    programstart::Settle();
+    const std::string east = Cell(panel, Panel::kTieX, 1);
+    const double lonValue = std::atof(east.c_str()), latValue = std::atof(Cell(panel, Panel::kTieY, 1).c_str());
+    EXPECT_GT(lonValue, -117.0) << east;
+    EXPECT_LT(lonValue, -116.99) << east;
+    EXPECT_GT(latValue, 36.1);
+    EXPECT_LT(latValue, 36.2);
+    EXPECT_EQ(east.size() - east.find('.'), 8u) << east;
+    ASSERT_EQ(set->GetPointCount(), 2);
+    EXPECT_NEAR(set->GetOutputX(0), lonValue, 1e-7);
     Press(panel, "CancelB");
     EXPECT_FALSE(Panel::IsShown());
   });
