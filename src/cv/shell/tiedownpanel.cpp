@@ -252,6 +252,7 @@ DIGTieDownPanel::DIGTieDownPanel(WUXParent* parent)
 }
 
 DIGTieDownPanel::~DIGTieDownPanel() {
+  if (AppOptionsPanel* options = AppOptionsPanel::Current()) options->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   for (XOMEvObject* followed : {static_cast<XOMEvObject*>(viewer), static_cast<XOMEvObject*>(project), keySource})
     if (followed) followed->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   // The editor follows the georeferencing until it goes: it goes first.
@@ -703,7 +704,11 @@ void DIGTieDownPanel::ButtonCB(XOMEvent* event) {
   auto* panel = static_cast<DIGTieDownPanel*>(event->GetTarget());
   switch (static_cast<Button>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
     case kTablet:
+      // The tablet's settings are a page of the options window; the
+      // tablet is opened again as it closes.
       if (AppOptionsPanel* options = AppOptionsPanel::Instance()) {
+        options->RemoveCallback(-1, nullptr, EvAny, panel, nullptr);
+        options->AddCallback(WUXPopdownEvent::Code, OptionsClosedCB, EvImmediate, panel, nullptr);
         options->SelectPage("@DigitizingTablet:Digitizing tablet");
         options->Popup(0, static_cast<const WUXArray*>(nullptr));
       }
@@ -766,6 +771,10 @@ void DIGTieDownPanel::FocusCB(XOMEvent* event) {
   int column = 0, row = 0;
   panel->table->GetFocusCell(&column, &row);
   if (row >= 0 && row < panel->GetRowCount()) panel->table->SetHighlight(-1, row, 1, 1, 1, 1);
+}
+
+void DIGTieDownPanel::OptionsClosedCB(XOMEvent* event) {
+  static_cast<DIGTieDownPanel*>(event->GetTarget())->UpdateTablet();
 }
 
 void DIGTieDownPanel::RowSelectedCB(XOMEvent* event) {

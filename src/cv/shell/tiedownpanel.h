@@ -87,6 +87,7 @@ class ZYQ_API DIGTieDownPanel : public WUXWindow, public TYRNPacketListener {
   static void CellChangedCB(XOMEvent* event);
   static void FocusCB(XOMEvent* event);
   static void RowSelectedCB(XOMEvent* event);
+  static void OptionsClosedCB(XOMEvent* event);
   static void ProjectionChangedCB(XOMEvent* event);
   static void CoordinateTypeCB(XOMEvent* event);
   static void KeyCB(XOMEvent* event);

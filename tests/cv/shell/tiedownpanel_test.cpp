@@ -25,6 +25,7 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tiedown.h"
 #include "cv/mapmodel/tyrnaction.h"
+#include "cv/viewer/appoptionspanel.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewwindow.h"
@@ -183,6 +184,20 @@ TEST(TieDownPanelInTheProgram, RowsErrorsFilesAndTheArea) {
                  area->GetGeorefRef()->GetProjectionRef()->geosys);
     const std::string zeros = "Error Estimate: 0.00% (0.00) Worst Point: 0 (0.00)";
     EXPECT_EQ(Label(panel), zeros);
+
+    // "Setup..." shows the tablet's page of the options; as it closes the
+    // window opens the tablet and names it.
+    Press(panel, "TabletB");
+    AppOptionsPanel* options = AppOptionsPanel::Current();
+    ASSERT_NE(options, nullptr);
+    ASSERT_NE(options->GetCurrentPage(), nullptr);
+    EXPECT_STREQ(options->GetCurrentPage()->GetName(), "DIGTabletOptionA");
+    tablet->open = 0;
+    options->Popdown();
+    programstart::Settle();
+    EXPECT_EQ(tablet->open, 1);
+    EXPECT_STREQ(FindBelow(panel, "TabletL")->GetText(), "Queued Pad");
+    EXPECT_TRUE(FindBelow(panel, "RegistrationA")->IsSensitive());
 
     // Three complete rows: no errors yet.
     for (int r = 0; r < 3; ++r) Enter(panel, tablet, r, kTies[r]);
