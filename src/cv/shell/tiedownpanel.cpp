@@ -42,6 +42,7 @@
 #include "gearkit/compat.h"
 #include "gearkit/iconmanager.h"
 #include "gearkit/sfselector.h"
+#include "gearkit/wpref.h"
 #include "gearkit/yxtgeoedit.h"
 #include "wux/button.h"
 #include "wux/events.h"
@@ -687,6 +688,10 @@ void DIGTieDownPanel::SaveToArea() {
 void DIGTieDownPanel::UpdateTablet() {
   tabletLabel->SetText(NLSLookup("@@None"), 0);
   registration->SetSensitive(0);
+  // Without a device or a port set up there is no tablet to open: the
+  // tablet definitions are not read (and missed) for nothing.
+  const char* port = WPrefFetch("DIG-Device");
+  if (!GetTabletDevice() && !(port && *port)) return;
   SetTabletDigitizerOpen(1);
   if (!IsTabletDigitizerOpen()) return;
   DIGTablet* device = GetTabletDevice();

@@ -308,10 +308,17 @@ TEST(TieDownPanelInTheProgram, RowOrderRemovalCursorAndDegrees) {
     auto* window = dynamic_cast<TYRNViewWindow*>(TYRNGetCurrentProject()->GetViewWindow());
     ASSERT_NE(window, nullptr);
     TYRNMapArea* area = window->GetArea();
-    auto* tablet = new QueuedTablet;
-    SetTabletDevice(tablet);
     Panel* panel = OpenByCommand();
     ASSERT_NE(panel, nullptr);
+    // No tablet set up: none is named, the registration is greyed, and no
+    // tablet definitions are looked for.
+    panel->UpdateTablet();
+    programstart::Settle();
+    EXPECT_STREQ(FindBelow(panel, "TabletL")->GetText(), "None");
+    EXPECT_FALSE(FindBelow(panel, "RegistrationA")->IsSensitive());
+    EXPECT_TRUE(DialogLog::texts.empty()) << DialogLog::texts[0];
+    auto* tablet = new QueuedTablet;
+    SetTabletDevice(tablet);
     TYRNTieDown* set = panel->GetTieDownSet();
 
     // Row 2 completed first is the first point; row 0 afterwards comes
