@@ -97,6 +97,7 @@
 #include "cv/rastertools/cubeviewer.h"
 #include "cv/rastertools/vistoolspanel.h"
 #include "cv/shell/tabletdigitizer.h"
+#include "cv/shell/tiedownpanel.h"
 #include "cv/shell/webserverpanel.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/styles/labelfiles.h"
@@ -114,6 +115,7 @@
 #include "cv/viewer/namedregion.h"
 #include "cv/viewer/optionseditorpanel.h"
 #include "cv/viewer/tkvcursor.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewerpanels.h"
@@ -609,6 +611,10 @@ void TKVAppInstallMapModel() {
   if (!viewSteps.gpsTool)
     viewSteps.gpsTool = [](WUXDisplay* display, const char* port, const char* mode, int baud, int parity, int dataBits,
                            int stopBits) { GPSToolPanel::Open(display, port, mode, baud, parity, dataBits, stopBits); };
+  // "RegisterTablet" opens the tablet registration window, which the
+  // rules see while it shows.
+  if (!viewSteps.registerTablet) viewSteps.registerTablet = DIGTieDownPanel::Open;
+  TYRNRegisterFacilityTerm("RegisterTabletPanelIsOpened", DIGTieDownPanel::IsShown);
   // "ZoomToNamedRegion" brings the window to the region.
   if (!viewSteps.zoomToNamedRegion)
     viewSteps.zoomToNamedRegion = [](TYRNObject* object, TYRNViewWindow* window) {
