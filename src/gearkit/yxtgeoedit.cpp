@@ -66,12 +66,18 @@ YXTGeoEdit::~YXTGeoEdit() {
   Georef_t* georef = editor ? editor->georef : nullptr;
   if (georef) georef->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
   if (editor) editor->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
-  if (sizeManager) sizeManager->DestroyNow();
-  sizeManager = nullptr;
   if (geoRef && georef) {
     if (editor) editor->georef = nullptr;
     georef->DestroyNow();
   }
+  // The size manager owns its editor; an editor made here goes with the
+  // widget.
+  if (sizeManager)
+    sizeManager->DestroyNow();
+  else
+    delete editor;
+  sizeManager = nullptr;
+  editor = nullptr;
 }
 
 Georef_t* YXTGeoEdit::GetGeorefRecord() const { return editor ? editor->georef : nullptr; }

@@ -10,6 +10,7 @@
 #include "gearkit/wpref.h"
 #include "optionsdialog.h"
 #include "testsupport.h"
+#include "wux/button.h"
 #include "wux/label.h"
 #include "wux/list.h"
 
