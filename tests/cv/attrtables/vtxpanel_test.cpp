@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
 #include "cv/editing/pedvectortools.h"
@@ -271,6 +277,79 @@ TEST(VTXPanel, FollowsTheSelectionAndEditsTheShapesVertices) {
 
     Press(panel, "CloseB");
     EXPECT_EQ(VTXPanel::Current(), nullptr);
+  });
+}
+
+// A line on a degree of longitude and latitude, in a file and on an image
+// both in that system: the table writes degrees, minutes and seconds.
+TEST(VTXPanel, GeographicCoordinatesShowAsDegreesMinutesAndSeconds) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
+    ALLRegister();
+    ProjInfo_t longLat;
+    Geosys2ProjInfo(&longLat, "LONG/LAT E012", 11, 49, 1.0 / 16, -1.0 / 16);
+    const std::string image = dir.file("degree.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, image.c_str(), 16, 16, 3, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBProjectionIO(fp, 1, &longLat);
+    GDBClose(fp);
+    const std::string lines = dir.file("line.zyq");
+    fp = GDBCreate(GDB_FORMAT_NATIVE, lines.c_str(), 16, 16, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBProjectionIO(fp, 1, &longLat);
+    GDBLayer_t* created = GDBCreateLayer(fp, "Line", "D", "");
+    const int segment = GDBLayer2Segment(created);
+    const Shape line{{11.5, 48.25, 0}, {11.7505, 48.5, 0}};
+    GDBSetVertices(created, GDBCreateShape(created, -1), 2, line.data());
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", image));
+    ASSERT_NE(programstart::ShownRGBLayer(), nullptr);
+    TYRNProject* project = ViewerProject();
+    TYRNMap* map = ViewerCurrentMap();
+    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), lines, segment);
+    project->SetActiveObject(layer);
+    TYRNViewWindow* viewer = ViewerWindow();
+    ASSERT_TRUE(
+        programstart::PumpUntil([viewer] { return viewer->GetView() && !viewer->GetView()->IsRasterSizePending(); }));
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    const int id = shapefilefixture::ShapeIds(gdb).at(0);
+    Invoke("OpenVecEditTools");
+    Invoke("VertexPanel");
+    VTXPanel* panel = VTXPanel::Current();
+    ASSERT_NE(panel, nullptr);
+    layer->AddToSelection(id);
+    programstart::Settle();
+    YXTTable* table = panel->GetTable();
+    WUXElement* decimals = panel->FindElement("ActionsA|DecimalA|DecimalTF");
+    ASSERT_NE(decimals, nullptr);
+    const struct {
+      const char* places;
+      std::vector<std::string> rows;
+    } cases[] = {
+        {"3", {"11d30'00.000\"E|48d15'00.000\"N|0.000", "11d45'01.800\"E|48d30'00.000\"N|0.000"}},
+        {"0", {"11d30'00\"E|48d15'00\"N|0", "11d45'01\"E|48d30'00\"N|0"}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.places);
+      decimals->SetText(c.places, 1);
+      programstart::Settle();
+      EXPECT_EQ(Rows(table), c.rows);
+    }
+    decimals->SetText("3", 1);
+    programstart::Settle();
+    // A longitude typed with degree marks moves x; a text that is no
+    // angle is refused.
+    Type(table, 0, 0, "11d36'00.000\"E");
+    EXPECT_NEAR(Vertices(gdb, id)[0].x, 11.6, 1e-9);
+    EXPECT_DOUBLE_EQ(Vertices(gdb, id)[0].y, 48.25);
+    gShown.clear();
+    WUXDialogShower former = WUXSetDialogShower(Shower);
+    Type(table, 0, 1, "east");
+    WUXSetDialogShower(former);
+    EXPECT_EQ(gShown, std::vector<std::string>{"Invalid entry!"});
+    EXPECT_DOUBLE_EQ(Vertices(gdb, id)[1].x, 11.7505);
   });
 }
 
