@@ -11,6 +11,7 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
@@ -267,6 +268,20 @@ TEST(VTXPanel, FollowsTheSelectionAndEditsTheShapesVertices) {
     ASSERT_EQ(v.size(), 2u);
     EXPECT_DOUBLE_EQ(v[0].x, 4.5);
     EXPECT_DOUBLE_EQ(v[1].x, 3);
+    // The file read afresh holds the edited shape.
+    GDBFlushCache(gdb);
+    {
+      FILE* fp = GDBOpen(path.c_str(), "r");
+      ASSERT_NE(fp, nullptr);
+      GDBLayer_t* stored = GDBGetLayer(fp, segments[0]);
+      ASSERT_NE(stored, nullptr);
+      const std::vector<GDBVertex> back = Vertices(stored, ids[0]);
+      ASSERT_EQ(back.size(), 2u);
+      EXPECT_DOUBLE_EQ(back[0].x, 4.5);
+      EXPECT_DOUBLE_EQ(back[0].y, 2.5);
+      EXPECT_DOUBLE_EQ(back[1].y, 5.5);
+      GDBClose(fp);
+    }
 
     // The thirty-vertex line shows twelve rows and scrolls.
     layer->ClearSelection();
