@@ -19,6 +19,7 @@
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/renderers/tyrnenhance.h"
 #include "cv/app/appevents.h"
+#include "cv/attrtables/vtxpanel.h"
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/entityeditor.h"
 #include "cv/editing/fsmped.h"
@@ -79,6 +80,10 @@ void OwnToolCommand(TYRNViewWindow* window, const char* command) {
   if (ViewerStartDrawingMode(window, command)) return;
   if (command && !strcasecmp(command, "RotationByAngle")) {
     if (RotationPanel* panel = RotationPanel::GetInstance()) panel->Popup(0, static_cast<const WUXArray*>(nullptr));
+    return;
+  }
+  if (command && !strcasecmp(command, "VertexPanel")) {
+    if (VTXPanel* panel = VTXPanel::GetInstance()) panel->Popup(0, static_cast<const WUXArray*>(nullptr));
     return;
   }
   PEDVectorToolsGUI* panel = window->GetVectorToolsPanel();
