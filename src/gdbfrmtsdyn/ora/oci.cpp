@@ -68,6 +68,8 @@ struct OCIDefine {
   void** objectIndicator = nullptr;
   OCIObjectValue fetched;
   sb2 fetchedIndicator = 0;
+  std::string typeName;                    // named types: the type's schema.name
+  std::unique_ptr<OCISdoObject> geometry;  // a geometry value's attributes
 };
 
 struct OCIBind {
@@ -76,6 +78,7 @@ struct OCIBind {
   sb4 size = 0;
   ub2 type = 0;
   void** object = nullptr;
+  std::string typeName;
 };
 
 struct OCIStmt : OCIHandleBase {
@@ -130,6 +133,8 @@ void SetServerError(OCIError* err, PGconn* conn, const PGresult* result) {
   SetError(err, 1, text);
 }
 
+constexpr const char* kGeometryType = "mdsys.sdo_geometry";
+
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
 // The server's form of a statement in the Oracle dialect: positional
@@ -182,6 +187,17 @@ std::string Translate(const std::string& in) {
 
 // A bound value as the server's text; false for a NULL.
 bool BindText(const OCIBind& b, std::string* text) {
+  if (b.type == SQLT_NTY && b.typeName == kGeometryType) {
+    // A geometry value goes as its extended text; a NULL object or one
+    // without a type is the NULL geometry.
+    const void* value = b.object ? *b.object : nullptr;
+    const void* indicator = nullptr;
+    if (!value ||
+        OCIObjectGetInd(nullptr, nullptr, const_cast<void*>(value), const_cast<void**>(&indicator)) != OCI_SUCCESS)
+      return false;
+    return OCISdoToServerText(static_cast<const OCISdoGeometry*>(value),
+                              static_cast<const OCISdoGeometryInd*>(indicator), text);
+  }
   if (b.type == SQLT_NTY) {
     const auto* object = b.object ? static_cast<const OCIObjectValue*>(*b.object) : nullptr;
     if (!object || object->null) return false;
@@ -221,6 +237,19 @@ bool BindText(const OCIBind& b, std::string* text) {
 
 void CopyValue(OCIDefine& d, const char* text, bool null) {
   if (d.indicator) *d.indicator = null ? -1 : 0;
+  if (d.type == SQLT_NTY && d.typeName == kGeometryType) {
+    if (!d.geometry) d.geometry = std::make_unique<OCISdoObject>();
+    OCISdoObject& g = *d.geometry;
+    if (null || !OCISdoFromServerText(text, &g.value, &g.indicator)) {
+      // A value that cannot be read keeps a NULL type, so it is refused
+      // where it is converted rather than taken for a NULL geometry.
+      g.indicator = OCISdoGeometryInd{};
+      if (!null) g.indicator.atomic = 0;
+    }
+    if (d.object) *d.object = &g.value;
+    if (d.objectIndicator) *d.objectIndicator = &g.indicator;
+    return;
+  }
   if (d.type == SQLT_NTY) {
     d.fetched.null = null;
     d.fetched.text = null ? "" : text;
@@ -557,6 +586,7 @@ sword OCIDefineObject(OCIDefine* define, OCIError*, const OCIType* type, void** 
   if (!define || !type) return OCI_INVALID_HANDLE;
   define->object = object;
   define->objectIndicator = indicator;
+  define->typeName = type->name;
   return OCI_SUCCESS;
 }
 
@@ -576,6 +606,7 @@ sword OCIBindByPos(OCIStmt* stmt, OCIBind** bind, OCIError*, ub4 position, void*
 sword OCIBindObject(OCIBind* bind, OCIError*, const OCIType* type, void** object, ub4*, void**, ub4*) {
   if (!bind || !type) return OCI_INVALID_HANDLE;
   bind->object = object;
+  bind->typeName = type->name;
   return OCI_SUCCESS;
 }
 

@@ -445,6 +445,7 @@ void _ORAFreeFile(ORAFile_t* f) {
   if (!f) return;
   std::free(f->rowid);
   std::free(f->rowids);
+  if (f->geometryObject) OCIObjectFree(nullptr, nullptr, f->geometryObject, 0);
   for (int i = 0; i < f->layerCount; ++i) GDBLayerFree(f->layers[i]);
   std::free(f->layers);
   std::free(f->selectText);
