@@ -27,6 +27,9 @@ extern "C" __attribute__((visibility("default"))) GDBInfo_s* ORAFULLRegister(GDB
   record->GetShape = ORAGetShape;
   record->GetProjectionInfo = ORAGetProjectionInfo;
   record->ProjectionIO = ORAProjectionIO;
+  record->CreateShape = ORACreateShape;
+  record->SetShape = ORASetShape;
+  record->ClearLayer = ORAClearLayer;
   return record;
 }
 

@@ -227,6 +227,22 @@ GDBShape* ORAGetShape(GDBLayer_t* layer, int id);
 int ORARead(ORASession_t* session, ORATable_t* table, GDBLayer_t* layer, int id, const char* where);
 char* _ORAColumnList(ORATable_t* table, int skipGeoRaster, int names);
 int ORAFindPrimaryKeys(ORATable_t* table);
+// The open data set of a layer, brought to the front of the list; null
+// for a layer of no data set.
+ORAFile_t* _ORAFileOfLayer(const GDBLayer_t* layer);
+// Appends the current rowid to the data set's list (growing it).
+void _ORARecordRowid(ORAFile_t* file);
+
+// Row writing: new ids, shapes inserted or updated, all rows deleted.
+int ORACreateShape(GDBLayer_t* layer, int requested);
+int ORASetShape(GDBLayer_t* layer, int id, const GDBShape* shape);
+int ORAClearLayer(GDBLayer_t* layer);
+int ORADeleteAllRows(ORATable_t* table);
+int _ORAWriteRow(ORASession_t* session, ORATable_t* table, GDBLayer_t* layer, int id, const GDBShape* shape);
+int UpdateRow(ORASession_t* session, ORATable_t* table, GDBLayer_t* layer, int id, const GDBShape* shape);
+int InsertRow(ORASession_t* session, ORATable_t* table, GDBLayer_t* layer, const GDBShape* shape);
+std::string _ORAPairList(const char* names, const char* binds, char op);
+void _ORAFreeOracleObjects(ORASession_t* session, void** object, void** indicator);
 
 // Geometry values and shapes: the fetched value read into the shape's
 // rings, the shape written into the data set's value (1, or 0 on failure).

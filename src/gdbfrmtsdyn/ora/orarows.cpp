@@ -19,16 +19,6 @@ constexpr int kRowidSize = 19;
 
 bool Same(const char* a, const char* b) { return strcasecmp(a ? a : "", b ? b : "") == 0; }
 
-ORAFile_t* FileOfLayer(const GDBLayer_t* layer) {
-  for (ORAFile_t* f = gORAFiles; f; f = f->next)
-    for (int i = 0; i < f->layerCount; ++i)
-      if (f->layers[i] == layer) {
-        Promote(f->handle, &gORAFiles);
-        return gORAFiles;
-      }
-  return nullptr;
-}
-
 // Whether a statement handles the column: the columns the row buffers
 // take (a geometry column only when it is the data set's).
 bool Handled(const ORAColumn_t* c, const ORAFile_t* f, int skipGeoRaster) {
@@ -53,7 +43,19 @@ void DropRowids(ORAFile_t* f) {
   DropSelect(f);
 }
 
-void RecordRowid(ORAFile_t* f) {
+}  // namespace
+
+ORAFile_t* _ORAFileOfLayer(const GDBLayer_t* layer) {
+  for (ORAFile_t* f = gORAFiles; f; f = f->next)
+    for (int i = 0; i < f->layerCount; ++i)
+      if (f->layers[i] == layer) {
+        Promote(f->handle, &gORAFiles);
+        return gORAFiles;
+      }
+  return nullptr;
+}
+
+void _ORARecordRowid(ORAFile_t* f) {
   if (f->rowsCounted >= f->rowidCapacity) {
     const int capacity = f->rowidCapacity < 2048 ? 2048 : f->rowidCapacity * 2;
     auto* grown = static_cast<char*>(std::realloc(f->rowids, static_cast<size_t>(capacity) * kRowidSize));
@@ -66,8 +68,6 @@ void RecordRowid(ORAFile_t* f) {
   std::strncpy(entry, f->rowid ? f->rowid : "", kRowidSize - 1);
   ++f->rowsCounted;
 }
-
-}  // namespace
 
 char* _ORAColumnList(ORATable_t* t, int skipGeoRaster, int names) {
   const ORAFile_t* f = gORAFiles;
@@ -136,7 +136,7 @@ int ORARead(ORASession_t* s, ORATable_t* t, GDBLayer_t* layer, int id, const cha
     }
     // Only a pass that selected the rowids records them: a later pass has
     // the list of the first already.
-    if (!byRowid && withRowid) RecordRowid(f);
+    if (!byRowid && withRowid) _ORARecordRowid(f);
     if ((f->geometry || f->georaster) &&
         !_ORAGetSdoGeometry(s, f->geometryObject, f->geometryIndicator, layer, f->shape))
       IMPError(101, IMP_ERROR, "The geometry of shape %d could not be read: %s", id, IMPErrString());
@@ -184,7 +184,7 @@ int ORAFindPrimaryKeys(ORATable_t* t) {
 }
 
 int ORAGetNextShapeId(GDBLayer_t* layer, int previous) {
-  ORAFile_t* f = FileOfLayer(layer);
+  ORAFile_t* f = _ORAFileOfLayer(layer);
   if (!f) return -1;
   if (previous == -1) {
     DropSelect(f);
@@ -195,7 +195,7 @@ int ORAGetNextShapeId(GDBLayer_t* layer, int previous) {
 }
 
 GDBShape* ORAGetShape(GDBLayer_t* layer, int id) {
-  ORAFile_t* f = FileOfLayer(layer);
+  ORAFile_t* f = _ORAFileOfLayer(layer);
   if (!f) return nullptr;
   if (f->readMode == 1) {
     ORARead(f->session, f->table, layer, id, f->where);

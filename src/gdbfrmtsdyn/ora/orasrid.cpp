@@ -18,13 +18,6 @@
 
 namespace {
 
-ORAFile_t* FileOfLayer(const GDBLayer_t* layer) {
-  for (ORAFile_t* f = gORAFiles; f; f = f->next)
-    for (int i = 0; i < f->layerCount; ++i)
-      if (f->layers[i] == layer) return f;
-  return nullptr;
-}
-
 bool HasField(GDBLayer_t* layer, const char* name) {
   for (int i = 0; i < layer->nFields; ++i)
     if (layer->pasFieldDefn[i].pszName && strcasecmp(layer->pasFieldDefn[i].pszName, name) == 0) return true;
@@ -125,7 +118,7 @@ int _ORAGeosysToSrId(ORASession_t* s, const char* geosys) {
 }
 
 int ORAGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
-  ORAFile_t* f = FileOfLayer(layer);
+  ORAFile_t* f = _ORAFileOfLayer(layer);
   if (!f || !projection) return 0;
   if (f->geometry || f->georasterColumn)
     *projection = f->projection;

@@ -1060,3 +1060,71 @@ TEST_F(OraServer, ShapesWrittenAreStoredAsTheirGeometry) {
 }
 
 }  // namespace oralink_test
+
+namespace oralink_test {
+
+// Shapes set through the layer update the row of their id or insert a new
+// one; the server holds the values as written.
+TEST_F(OraServer, ShapesSetUpdateTheirRowOrInsertANewOne) {
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.edits (id numeric(10) NOT NULL, name varchar(8), area numeric(8,2),"
+      " geom mdsys.sdo_geometry);"
+      " INSERT INTO user_sdo_geom_metadata VALUES ('EDITS', 'GEOM', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('X', -100, 100, 0.5), mdsys.sdo_dim_element('Y', -100, 100, 0.5)), 8307);"
+      " INSERT INTO scott.edits SELECT n, 'row ' || n, n, ST_SetSRID(ST_MakePoint(n, n), 8307)"
+      " FROM generate_series(1, 4) n;");
+  FILE* fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=EDITS:S=GEOM", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ORAFile_t* f = gORAFiles;
+  GDBLayer_t* layer = ORAGetLayer(fp, 1);
+  for (int id = ORAGetNextShapeId(layer, -1); id != -1; id = ORAGetNextShapeId(layer, id)) ORAGetShape(layer, id);
+  ASSERT_EQ(f->rowsCounted, 4);
+  const std::string third = f->rowids + 2 * 19;
+  EXPECT_EQ(Cluster::Get().Psql("SELECT id FROM scott.edits WHERE ctid = '" + third + "';"), "3\n");
+
+  // Shape 3: quotes, a text cut to its width of 8, a NULL number kept 0.
+  GDBShape* shape = GDBShapeAlloc(layer);
+  shape->pasRecord[0].i = 33;
+  std::free(shape->pasRecord[1].s);
+  shape->pasRecord[1].s = strdup("O'Neil; DROP TABLE edits");
+  shape->pasRecord[2].d = 12.5;
+  const GDBVertex line[] = {{1, 1, 0}, {2, 3, 0}};
+  GDBAddRingToShape(layer, shape, line, 2);
+  ASSERT_EQ(ORASetShape(layer, 3, shape), 1) << IMPErrString();
+  EXPECT_STREQ(shape->pasRecord[1].s, "O'Neil; ");
+  EXPECT_EQ(Cluster::Get().Psql("SELECT id, name, area, ST_AsText(geom) FROM scott.edits ORDER BY id;"),
+            "1|row 1|1.00|POINT(1 1)\n2|row 2|2.00|POINT(2 2)\n4|row 4|4.00|POINT(4 4)\n"
+            "33|O'Neil; |12.50|LINESTRING(1 1,2 3)\n");
+  // The row moved on the server; shape 3 is still that row.
+  GDBShape* read = ORAGetShape(layer, 3);
+  EXPECT_EQ(read->pasRecord[0].i, 33);
+  EXPECT_EQ(Rings(layer, read), "1 1 0,2 3 0");
+  shape->pasRecord[2].d = 7;
+  EXPECT_EQ(ORASetShape(layer, 3, shape), 1) << IMPErrString();
+  EXPECT_EQ(Cluster::Get().Psql("SELECT area FROM scott.edits WHERE id = 33;"), "7.00\n");
+
+  // A new shape is inserted as id 5; one without its NOT NULL id is refused.
+  EXPECT_EQ(ORACreateShape(layer, 0), 5);
+  shape->pasRecord[0].i = 50;
+  std::free(shape->pasRecord[1].s);
+  shape->pasRecord[1].s = nullptr;  // a NULL text
+  ASSERT_EQ(ORASetShape(layer, 5, shape), 1) << IMPErrString();
+  EXPECT_EQ(f->rowsCounted, 5);
+  EXPECT_EQ(f->pendingShapes, 0);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT coalesce(name, 'NULL'), area FROM scott.edits WHERE id = 50;"), "NULL|7.00\n");
+  EXPECT_EQ(ORAGetShape(layer, 5)->pasRecord[0].i, 50);
+  EXPECT_EQ(ORACreateShape(layer, 0), 6);
+  shape->pasRecord[0].i = 0;
+  EXPECT_EQ(ORASetShape(layer, 6, shape), 0);
+  EXPECT_NE(std::strstr(IMPErrString(), "may not be NULL"), nullptr) << IMPErrString();
+  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*) FROM scott.edits;"), "5\n");
+  GDBShapeFree(layer, shape);
+
+  EXPECT_EQ(_ORAPairList("A, B", ":1, :2", '='), "A = :1, B = :2");
+  EXPECT_EQ(ORAClearLayer(layer), 1);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*) FROM scott.edits;"), "0\n");
+  EXPECT_EQ(ORAGetNextShapeId(layer, -1), -1);
+  EXPECT_EQ(ORAClose(fp), 0);
+}
+
+}  // namespace oralink_test
