@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <vector>
 
 struct OCIHandleBase {
@@ -172,6 +173,10 @@ std::string Translate(const std::string& in) {
       const bool qualified = i > 0 && in[i - 1] == '.';
       if (!qualified && strcasecmp(word.c_str(), "MINUS") == 0)
         out += "EXCEPT";
+      else if (!qualified && strcasecmp(word.c_str(), "NUMBER") == 0)
+        out += "numeric";
+      else if (!qualified && strcasecmp(word.c_str(), "VARCHAR2") == 0)
+        out += "varchar";
       else if (!qualified && strcasecmp(word.c_str(), "ROWID") == 0)
         out += "ctid::text";
       else
@@ -511,6 +516,12 @@ sword OCIStmtPrepare(OCIStmt* stmt, OCIError* err, const char* text, ub4 length,
   if (!stmt || !text) return OCI_INVALID_HANDLE;
   stmt->Reset();
   stmt->text = Translate(std::string(text, strnlen(text, length)));
+  // A spatial index is the server's GiST index of the column.
+  static const std::regex kSpatialIndex(
+      R"(^\s*CREATE\s+INDEX\s+(\S+)\s+ON\s+([^\s(]+)\s*\(([^)]+)\)\s+INDEXTYPE\s+IS\s+MDSYS\.SPATIAL_INDEX\s+)"
+      R"(PARAMETERS\s*\('[^']*'\)\s*$)",
+      std::regex::icase);
+  stmt->text = std::regex_replace(stmt->text, kSpatialIndex, "CREATE INDEX $1 ON $2 USING GIST ($3)");
   SetError(err, 0, "");
   return OCI_SUCCESS;
 }

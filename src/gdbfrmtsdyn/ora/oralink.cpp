@@ -30,6 +30,9 @@ extern "C" __attribute__((visibility("default"))) GDBInfo_s* ORAFULLRegister(GDB
   record->CreateShape = ORACreateShape;
   record->SetShape = ORASetShape;
   record->ClearLayer = ORAClearLayer;
+  record->Create = ORACreate;
+  record->AddField = ORAAddField;
+  record->Sync = ORASync;
   return record;
 }
 

@@ -233,6 +233,15 @@ ORAFile_t* _ORAFileOfLayer(const GDBLayer_t* layer);
 // Appends the current rowid to the data set's list (growing it).
 void _ORARecordRowid(ORAFile_t* file);
 
+// New tables: Create, AddField and Sync, the table made from the layer's
+// fields, and the metadata row and spatial index of Close.
+FILE* ORACreate(const char* name, int pixels, int lines, int channels, int dataType, const char* options);
+int ORAAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
+int ORASync(FILE* fp);
+void ORACreateSchema(ORAFile_t* file);
+int _ORAWriteGeomMetadata(ORAFile_t* file);
+int ORACreateSpatialIndex(ORAFile_t* file);
+
 // Row writing: new ids, shapes inserted or updated, all rows deleted.
 int ORACreateShape(GDBLayer_t* layer, int requested);
 int ORASetShape(GDBLayer_t* layer, int id, const GDBShape* shape);

@@ -146,6 +146,7 @@ int ORASetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
   ORAFile_t* f = _ORAFileOfLayer(layer);
   if (!f || !shape) return 0;
   if (shape->nVertices == 0 && f->geometry && f->spatialAvailable) return f->spatialAvailable;
+  if (!f->table) IMPTrapCallBody([&] { ORACreateSchema(f); });
   ORATable_t* t = f->table;
   if (!t) {
     Debug("Failure to create table\n");

@@ -1128,3 +1128,78 @@ TEST_F(OraServer, ShapesSetUpdateTheirRowOrInsertANewOne) {
 }
 
 }  // namespace oralink_test
+
+namespace oralink_test {
+
+// A created data set makes its table from the layer's fields at the first
+// write, and its metadata row and spatial index at Close.
+TEST_F(OraServer, CreatedTablesTakeTheLayersFieldsAndGetMetadataAndIndex) {
+  FILE* fp = ORACreate("ORA:U=SCOTT:P=TIGER:D=GIS:T=HIGHWAYS", 0, 0, 0, 0, nullptr);
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ORAFile_t* f = gORAFiles;
+  GDBLayer_t* layer = ORAGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  const struct {
+    const char* name;
+    int type, width, decimals;
+  } fields[] = {{"ID", 4, 12, 0}, {"NAME", 3, 30, 0}, {"AREA", 2, 20, 3}, {"", 4, 5, 0}};
+  for (const auto& d : fields) {
+    EXPECT_EQ(ORAAddField(layer, d.name, d.type, nullptr), 1);
+    GDBAddAttInfo(layer, d.name, d.type, nullptr);
+    GDBDefn& field = layer->pasFieldDefn[layer->nFields - 1];
+    std::free(field.pszFormat);
+    field.pszFormat = strdup(GDBGenFieldFormat(d.type, d.width, d.decimals, 1));
+  }
+  EXPECT_EQ(ORAAddField(layer, "L", 5, nullptr), 0);
+  GDBAddAttInfo(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+  EXPECT_EQ(ORACreateShape(layer, 0), 1);
+  GDBShape* shape = GDBShapeAlloc(layer);
+  shape->pasRecord[0].i = 7;
+  std::free(shape->pasRecord[1].s);
+  shape->pasRecord[1].s = strdup("Elm's");
+  shape->pasRecord[2].d = 1.25;
+  const GDBVertex ring[] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 0, 0}};
+  GDBAddRingToShape(layer, shape, ring, 4);
+  ASSERT_EQ(ORASetShape(layer, 1, shape), 1) << IMPErrString();
+  GDBShapeFree(layer, shape);
+  EXPECT_EQ(ORAAddField(layer, "LATE", 4, nullptr), 0);
+  EXPECT_EQ(f->rowsCounted, 1);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT attname || ' ' || format_type(atttypid, atttypmod) FROM pg_attribute"
+                                " WHERE attrelid = 'scott.highways'::regclass AND attnum > 0 ORDER BY attnum;"),
+            "id numeric(12,0)\nname character varying(30)\narea numeric(20,3)\nfield#3 numeric(12,0)\n"
+            "shape1 sdo_geometry\n");
+  EXPECT_EQ(Cluster::Get().Psql("SELECT id, name, area, ST_AsText(shape1), ST_SRID(shape1) FROM scott.highways;"),
+            "7|Elm's|1.250|POLYGON((0 0,4 0,4 3,0 0))|262148\n");
+  EXPECT_EQ(ORAClose(fp), 0) << IMPErrString();
+  EXPECT_EQ(Cluster::Get().Psql("SELECT table_name, column_name, srid FROM mdsys.all_sdo_geom_metadata"
+                                " WHERE table_name = 'HIGHWAYS';"),
+            "HIGHWAYS|SHAPE1|262148\n");
+  EXPECT_EQ(Cluster::Get().Psql("SELECT indexname, indexdef LIKE '%USING gist (shape1)' FROM pg_indexes"
+                                " WHERE tablename = 'highways';"),
+            "highwaysndx|t\n");
+
+  // TABLE: no geometry column, metadata row or index; Sync makes it.
+  fp = ORACreate("ORA:U=SCOTT:P=TIGER:D=GIS:T=PLAIN", 0, 0, 0, 0, "table");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  layer = ORAGetLayer(fp, 1);
+  GDBAddAttInfo(layer, "CODE", 4, nullptr);
+  EXPECT_EQ(ORASync(fp), 1) << IMPErrString();
+  EXPECT_EQ(ORAClose(fp), 0);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT string_agg(attname, ',') FROM pg_attribute WHERE attrelid ="
+                                " 'scott.plain'::regclass AND attnum > 0;"
+                                " SELECT count(*) FROM mdsys.all_sdo_geom_metadata WHERE table_name = 'PLAIN';"
+                                " SELECT count(*) FROM pg_indexes WHERE tablename = 'plain';"),
+            "code\n0\n0\n");
+
+  // Refused before anything is sent: a name that is not a plain table
+  // name, and a table that exists.
+  for (const char* name : {"ORA:U=SCOTT:P=TIGER:D=GIS:T=x\"y", "ORA:U=SCOTT:P=TIGER:D=GIS:T=A;DROP"}) {
+    EXPECT_EQ(ORACreate(name, 0, 0, 0, 0, nullptr), nullptr) << name;
+    EXPECT_NE(std::strstr(IMPErrString(), "is not a valid table name"), nullptr) << IMPErrString();
+  }
+  EXPECT_EQ(ORACreate("ORA:U=SCOTT:P=TIGER:D=GIS:T=HIGHWAYS", 0, 0, 0, 0, nullptr), nullptr);
+  EXPECT_NE(std::strstr(IMPErrString(), "table already exists"), nullptr) << IMPErrString();
+  EXPECT_EQ(gORAFiles, nullptr);
+}
+
+}  // namespace oralink_test
