@@ -20,6 +20,7 @@
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
@@ -694,6 +695,35 @@ TEST_F(OraServer, TheStubLoadsTheModuleWhichOpensTheDatabase) {
   EXPECT_EQ(GDBOpen("ORA:U=CAT:P=SECRET:D=GIS:T=NOSUCH", "r"), nullptr);
   // The probe answered: the module lists a table's columns.
   EXPECT_EQ(TakeList(info->ListFieldNames("CAT.P")), std::vector<std::string>{"ID"});
+
+  // Through the data access layer a spatial table reads as shapes,
+  // circular arcs densified on their circle.
+  Cluster::Get().Psql(
+      "SET ROLE cat; CREATE TABLE cat.curves (label varchar(10), g mdsys.sdo_geometry);"
+      " INSERT INTO user_sdo_geom_metadata VALUES ('CURVES', 'G', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('X', -10, 10, 0.5), mdsys.sdo_dim_element('Y', -10, 10, 0.5)), 8307);"
+      " INSERT INTO cat.curves VALUES ('square', 'SRID=8307;POLYGON((0 0,1 0,1 1,0 1,0 0))'),"
+      " ('arc', 'SRID=8307;CIRCULARSTRING(0 0,1 1,2 0)'),"
+      " ('compound', 'SRID=8307;COMPOUNDCURVE(CIRCULARSTRING(0 0,1 1,2 0),(2 0,3 0))');");
+  fp = GDBOpen("ORA:U=CAT:P=SECRET:D=GIS:T=CURVES:S=G", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  layer = GDBGetLayer(fp, 1);
+  std::vector<std::string> labels;
+  std::vector<int> counts;
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+    GDBShape* shape = GDBGetShape(layer, id);
+    ASSERT_NE(shape, nullptr) << IMPErrString();
+    labels.push_back(shape->pasRecord[0].s);
+    counts.push_back(shape->nVertices);
+    for (int i = 0; id > 1 && i < 19; ++i)
+      EXPECT_NEAR(std::hypot(shape->pasVertices[i].x - 1, shape->pasVertices[i].y), 1, 1e-12);
+    GDBShapeFree(layer, shape);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"square", "arc", "compound"}));
+  // A half circle in 18 chords of 10 degrees; the compound curve's arc and
+  // its straight part are two rings sharing (2, 0).
+  EXPECT_EQ(counts, (std::vector<int>{5, 19, 21}));
+  GDBClose(fp);
 }
 
 }  // namespace oralink_test
