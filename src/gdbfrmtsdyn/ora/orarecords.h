@@ -110,6 +110,7 @@ struct ORAFile_t {
   char* updateText = nullptr;
   int sridComputed = 0;
   int selectHasRowid = 0;  // the open SELECT fetches the rowid of each row
+  int passRow = 0;         // rows the current sequential pass has read
 };
 
 // Statement kinds of _ORAExecSQL.

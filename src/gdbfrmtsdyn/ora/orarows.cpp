@@ -106,7 +106,7 @@ int ORARead(ORASession_t* s, ORATable_t* t, GDBLayer_t* layer, int id, const cha
     } else {
       char* list = _ORAColumnList(t, 0, 1);
       std::string sql;
-      const bool first = !f->cursorOpen;
+      const bool first = !f->cursorOpen && !byRowid;
       if (first) {
         std::free(f->rowid);
         f->rowid = static_cast<char*>(std::calloc(kRowidSize, 1));
@@ -128,7 +128,7 @@ int ORARead(ORASession_t* s, ORATable_t* t, GDBLayer_t* layer, int id, const cha
         DropSelect(f);
         return -1;
       }
-      f->cursorOpen = 1;
+      if (!byRowid) f->cursorOpen = 1;
       // A read by rowid is one row: no cursor is kept for it.
       if (!byRowid) f->selectText = strdup(sql.c_str());
       withRowid = first;
@@ -136,7 +136,16 @@ int ORARead(ORASession_t* s, ORATable_t* t, GDBLayer_t* layer, int id, const cha
     }
     // Only a pass that selected the rowids records them: a later pass has
     // the list of the first already.
-    if (!byRowid && withRowid) _ORARecordRowid(f);
+    if (!byRowid && withRowid) {
+      _ORARecordRowid(f);
+      // The row of the last id counted at Open ends the pass: the ids
+      // stop there, so no fetch would find the end of the rows.
+      if (f->rowsCounted >= f->totalRows && f->selectText) {
+        if (!layer->bShapeCountValid) _GDBSetNumShapes(layer, f->rowsCounted);
+        DropSelect(f);
+        f->readMode = 3;
+      }
+    }
     if ((f->geometry || f->georaster) &&
         !_ORAGetSdoGeometry(s, f->geometryObject, f->geometryIndicator, layer, f->shape))
       IMPError(101, IMP_ERROR, "The geometry of shape %d could not be read: %s", id, IMPErrString());
@@ -189,6 +198,7 @@ int ORAGetNextShapeId(GDBLayer_t* layer, int previous) {
   if (previous == -1) {
     DropSelect(f);
     f->readMode = 1;
+    f->passRow = 0;
     previous = 0;
   }
   return previous >= f->totalRows ? -1 : previous + 1;
@@ -197,10 +207,18 @@ int ORAGetNextShapeId(GDBLayer_t* layer, int previous) {
 GDBShape* ORAGetShape(GDBLayer_t* layer, int id) {
   ORAFile_t* f = _ORAFileOfLayer(layer);
   if (!f) return nullptr;
+  // A pass reads the next row only: any other id of it is read by rowid.
+  if (f->readMode == 1 && id != f->passRow + 1) f->readMode = 3;
   if (f->readMode == 1) {
-    ORARead(f->session, f->table, layer, id, f->where);
+    if (ORARead(f->session, f->table, layer, id, f->where) == id) ++f->passRow;
   } else if (f->readMode == 3) {
     DropSelect(f);
+    // Ids past those of an unfinished first pass: the rowids of all rows
+    // are read, in the order the pass has.
+    if (id > f->rowsCounted && id <= f->totalRows) {
+      f->rowsCounted = f->totalRows;
+      if (!ORAFindPrimaryKeys(f->table)) f->rowsCounted = 0;
+    }
     if (id < 1 || id > f->rowsCounted || !f->rowids) return f->shape;
     if (f->shape) GDBShapeFree(layer, f->shape);
     f->shape = nullptr;

@@ -969,7 +969,6 @@ TEST_F(OraServer, RowsReadAsShapesOfTheStoredGeometry) {
   EXPECT_EQ(first[2], "point z: 10 20 5");
   EXPECT_EQ(first[5], "O'Hara: 0 0 0,1 0 0,1 1 0,0 0 0|5 5 0,9 5 0,9 9 0,5 9 0,5 5 0|6 6 0,6 7 0,7 7 0,6 6 0");
   // The pass has ended with the rowids of all rows.
-  EXPECT_EQ(ORAGetShape(layer, 8), f->shape);
   EXPECT_EQ(f->readMode, 3);
   EXPECT_EQ(f->selectText, nullptr);
   ASSERT_EQ(f->rowsCounted, 8);
@@ -1230,6 +1229,59 @@ TEST_F(OraServer, CreatedTablesTakeTheLayersFieldsAndGetMetadataAndIndex) {
   EXPECT_EQ(ORACreate("ORA:U=SCOTT:P=TIGER:D=GIS:T=HIGHWAYS", 0, 0, 0, 0, nullptr), nullptr);
   EXPECT_NE(std::strstr(IMPErrString(), "table already exists"), nullptr) << IMPErrString();
   EXPECT_EQ(gORAFiles, nullptr);
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+// Of two geometry columns only the one named is selected; the rowid list
+// grows past its first 2048 entries without loss.
+TEST_F(OraServer, ManyRowsKeepEveryRowidAndTheNamedGeometryOnly) {
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.many (n numeric(10), g1 mdsys.sdo_geometry, g2 mdsys.sdo_geometry);"
+      " INSERT INTO user_sdo_geom_metadata VALUES ('MANY', 'G2', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('X', 0, 3000, 0.5), mdsys.sdo_dim_element('Y', 0, 3000, 0.5)), 8307);"
+      " INSERT INTO scott.many SELECT n, ST_MakePoint(-n, -n), ST_MakePoint(n, n + 1)"
+      " FROM generate_series(1, 2100) n;");
+  FILE* fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=MANY:S=G2", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ORAFile_t* f = gORAFiles;
+  GDBLayer_t* layer = ORAGetLayer(fp, 1);
+  char* list = _ORAColumnList(f->table, 0, 1);
+  EXPECT_STREQ(list, "\"n\", \"g2\"");
+  std::free(list);
+  int last = 0;
+  for (int id = ORAGetNextShapeId(layer, -1); id != -1; id = ORAGetNextShapeId(layer, id)) {
+    GDBShape* shape = ORAGetShape(layer, id);
+    if (shape->pasRecord[0].i != id || shape->nVertices != 1 || shape->pasVertices[0].x != id) break;
+    last = id;
+  }
+  EXPECT_EQ(last, 2100);
+  ASSERT_EQ(f->rowsCounted, 2100);
+  EXPECT_EQ(std::string(f->rowids + 19 * 2099) + "\n",
+            Cluster::Get().Psql("SELECT ctid FROM scott.many WHERE n = 2100;"));
+  EXPECT_EQ(f->readMode, 3);
+  EXPECT_EQ(ORAGetShape(layer, 2050)->pasVertices[0].y, 2051);
+
+  // Out of turn in a first pass: earlier ids and later ones by rowid.
+  EXPECT_EQ(ORAClose(fp), 0);
+  fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=MANY:S=G2", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  f = gORAFiles;
+  layer = ORAGetLayer(fp, 1);
+  ASSERT_EQ(ORAGetNextShapeId(layer, -1), 1);
+  EXPECT_EQ(ORAGetShape(layer, 5)->pasRecord[0].i, 5);
+  EXPECT_EQ(f->rowsCounted, 2100);
+  // The first sequential pass still records the rowids as it goes.
+  ASSERT_EQ(ORAGetNextShapeId(layer, -1), 1);
+  EXPECT_EQ(ORAGetShape(layer, 1)->pasRecord[0].i, 1);
+  EXPECT_EQ(ORAGetShape(layer, 2)->pasRecord[0].i, 2);
+  EXPECT_EQ(f->rowsCounted, 2);
+  EXPECT_EQ(ORAGetShape(layer, 1)->pasRecord[0].i, 1);
+  EXPECT_EQ(ORAGetShape(layer, 2099)->pasRecord[0].i, 2099);
+  EXPECT_EQ(f->rowsCounted, 2100);
+  EXPECT_EQ(ORAClose(fp), 0);
 }
 
 }  // namespace oralink_test
