@@ -699,13 +699,13 @@ TEST_F(OraServer, TheStubLoadsTheModuleWhichOpensTheDatabase) {
   // Through the data access layer a spatial table reads as shapes,
   // circular arcs densified on their circle.
   Cluster::Get().Psql(
-      "SET ROLE cat; CREATE TABLE cat.curves (label varchar(10), g mdsys.sdo_geometry);"
+      "SET ROLE scott; CREATE TABLE scott.curves (label varchar(10), g mdsys.sdo_geometry);"
       " INSERT INTO user_sdo_geom_metadata VALUES ('CURVES', 'G', mdsys.sdo_dim_array("
       "mdsys.sdo_dim_element('X', -10, 10, 0.5), mdsys.sdo_dim_element('Y', -10, 10, 0.5)), 8307);"
-      " INSERT INTO cat.curves VALUES ('square', 'SRID=8307;POLYGON((0 0,1 0,1 1,0 1,0 0))'),"
+      " INSERT INTO scott.curves VALUES ('square', 'SRID=8307;POLYGON((0 0,1 0,1 1,0 1,0 0))'),"
       " ('arc', 'SRID=8307;CIRCULARSTRING(0 0,1 1,2 0)'),"
       " ('compound', 'SRID=8307;COMPOUNDCURVE(CIRCULARSTRING(0 0,1 1,2 0),(2 0,3 0))');");
-  fp = GDBOpen("ORA:U=CAT:P=SECRET:D=GIS:T=CURVES:S=G", "r");
+  fp = GDBOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=CURVES:S=G", "r");
   ASSERT_NE(fp, nullptr) << IMPErrString();
   layer = GDBGetLayer(fp, 1);
   std::vector<std::string> labels;
