@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <vector>
 
 struct OCIHandleBase {
@@ -68,6 +69,8 @@ struct OCIDefine {
   void** objectIndicator = nullptr;
   OCIObjectValue fetched;
   sb2 fetchedIndicator = 0;
+  std::string typeName;                    // named types: the type's schema.name
+  std::unique_ptr<OCISdoObject> geometry;  // a geometry value's attributes
 };
 
 struct OCIBind {
@@ -76,6 +79,7 @@ struct OCIBind {
   sb4 size = 0;
   ub2 type = 0;
   void** object = nullptr;
+  std::string typeName;
 };
 
 struct OCIStmt : OCIHandleBase {
@@ -130,6 +134,8 @@ void SetServerError(OCIError* err, PGconn* conn, const PGresult* result) {
   SetError(err, 1, text);
 }
 
+constexpr const char* kGeometryType = "mdsys.sdo_geometry";
+
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
 // The server's form of a statement in the Oracle dialect: positional
@@ -167,6 +173,10 @@ std::string Translate(const std::string& in) {
       const bool qualified = i > 0 && in[i - 1] == '.';
       if (!qualified && strcasecmp(word.c_str(), "MINUS") == 0)
         out += "EXCEPT";
+      else if (!qualified && strcasecmp(word.c_str(), "NUMBER") == 0)
+        out += "numeric";
+      else if (!qualified && strcasecmp(word.c_str(), "VARCHAR2") == 0)
+        out += "varchar";
       else if (!qualified && strcasecmp(word.c_str(), "ROWID") == 0)
         out += "ctid::text";
       else
@@ -182,6 +192,17 @@ std::string Translate(const std::string& in) {
 
 // A bound value as the server's text; false for a NULL.
 bool BindText(const OCIBind& b, std::string* text) {
+  if (b.type == SQLT_NTY && b.typeName == kGeometryType) {
+    // A geometry value goes as its extended text; a NULL object or one
+    // without a type is the NULL geometry.
+    const void* value = b.object ? *b.object : nullptr;
+    const void* indicator = nullptr;
+    if (!value ||
+        OCIObjectGetInd(nullptr, nullptr, const_cast<void*>(value), const_cast<void**>(&indicator)) != OCI_SUCCESS)
+      return false;
+    return OCISdoToServerText(static_cast<const OCISdoGeometry*>(value),
+                              static_cast<const OCISdoGeometryInd*>(indicator), text);
+  }
   if (b.type == SQLT_NTY) {
     const auto* object = b.object ? static_cast<const OCIObjectValue*>(*b.object) : nullptr;
     if (!object || object->null) return false;
@@ -221,6 +242,19 @@ bool BindText(const OCIBind& b, std::string* text) {
 
 void CopyValue(OCIDefine& d, const char* text, bool null) {
   if (d.indicator) *d.indicator = null ? -1 : 0;
+  if (d.type == SQLT_NTY && d.typeName == kGeometryType) {
+    if (!d.geometry) d.geometry = std::make_unique<OCISdoObject>();
+    OCISdoObject& g = *d.geometry;
+    if (null || !OCISdoFromServerText(text, &g.value, &g.indicator)) {
+      // A value that cannot be read keeps a NULL type, so it is refused
+      // where it is converted rather than taken for a NULL geometry.
+      g.indicator = OCISdoGeometryInd{};
+      if (!null) g.indicator.atomic = 0;
+    }
+    if (d.object) *d.object = &g.value;
+    if (d.objectIndicator) *d.objectIndicator = &g.indicator;
+    return;
+  }
   if (d.type == SQLT_NTY) {
     d.fetched.null = null;
     d.fetched.text = null ? "" : text;
@@ -482,6 +516,12 @@ sword OCIStmtPrepare(OCIStmt* stmt, OCIError* err, const char* text, ub4 length,
   if (!stmt || !text) return OCI_INVALID_HANDLE;
   stmt->Reset();
   stmt->text = Translate(std::string(text, strnlen(text, length)));
+  // A spatial index is the server's GiST index of the column.
+  static const std::regex kSpatialIndex(
+      R"(^\s*CREATE\s+INDEX\s+(\S+)\s+ON\s+([^\s(]+)\s*\(([^)]+)\)\s+INDEXTYPE\s+IS\s+MDSYS\.SPATIAL_INDEX\s+)"
+      R"(PARAMETERS\s*\('[^']*'\)\s*$)",
+      std::regex::icase);
+  stmt->text = std::regex_replace(stmt->text, kSpatialIndex, "CREATE INDEX $1 ON $2 USING GIST ($3)");
   SetError(err, 0, "");
   return OCI_SUCCESS;
 }
@@ -557,6 +597,7 @@ sword OCIDefineObject(OCIDefine* define, OCIError*, const OCIType* type, void** 
   if (!define || !type) return OCI_INVALID_HANDLE;
   define->object = object;
   define->objectIndicator = indicator;
+  define->typeName = type->name;
   return OCI_SUCCESS;
 }
 
@@ -576,6 +617,7 @@ sword OCIBindByPos(OCIStmt* stmt, OCIBind** bind, OCIError*, ub4 position, void*
 sword OCIBindObject(OCIBind* bind, OCIError*, const OCIType* type, void** object, ub4*, void**, ub4*) {
   if (!bind || !type) return OCI_INVALID_HANDLE;
   bind->object = object;
+  bind->typeName = type->name;
   return OCI_SUCCESS;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using sword = int32_t;
 using ub1 = uint8_t;
@@ -139,3 +140,72 @@ struct OCIDimElement {
 };
 sword OCICollSize(OCIEnv* env, OCIError* err, const OCIObjectValue* collection, sb4* size);
 sword OCICollGetElem(OCIEnv* env, OCIError* err, const OCIObjectValue* collection, sb4 index, OCIDimElement* element);
+
+// Numbers and number collections of named-type values.
+struct OCINumber {
+  double value = 0;
+};
+struct OCIColl {
+  std::vector<OCINumber> items;
+};
+using OCIArray = OCIColl;
+
+// A spatial geometry value in its attribute layout, and the layout of its
+// null indicators (-1 NULL, 0 present).
+struct OCISdoPoint {
+  OCINumber x, y, z;
+};
+struct OCISdoGeometry {
+  OCINumber gtype, srid;
+  OCISdoPoint point;
+  OCIArray* elemInfo = nullptr;
+  OCIArray* ordinates = nullptr;
+};
+struct OCISdoPointInd {
+  sb2 atomic = -1, x = -1, y = -1, z = -1;
+};
+struct OCISdoGeometryInd {
+  sb2 atomic = -1, gtype = -1, srid = -1;
+  OCISdoPointInd point;
+  sb2 elemInfo = -1, ordinates = -1;
+};
+
+constexpr ub4 OCI_NUMBER_SIGNED = 2;
+constexpr ub4 OCI_TYPECODE_OBJECT = 108;
+
+sword OCINumberToInt(OCIError* err, const OCINumber* number, ub4 size, ub4 signFlag, void* out);
+sword OCINumberToReal(OCIError* err, const OCINumber* number, ub4 size, void* out);
+sword OCINumberFromInt(OCIError* err, const void* in, ub4 size, ub4 signFlag, OCINumber* number);
+sword OCINumberFromReal(OCIError* err, const void* in, ub4 size, OCINumber* number);
+sword OCICollSize(OCIEnv* env, OCIError* err, const OCIColl* collection, sb4* size);
+// Element `index` (from 0) of a number collection: *exists 0 past its end.
+sword OCICollGetElem(OCIEnv* env, OCIError* err, const OCIColl* collection, sb4 index, int* exists, void** element,
+                     void** elementIndicator);
+sword OCICollAppend(OCIEnv* env, OCIError* err, const void* element, const void* elementIndicator, OCIColl* collection);
+// A new geometry value (type "mdsys.sdo_geometry") with empty arrays and
+// every indicator NULL; OCIObjectGetInd gives its indicators.
+sword OCIObjectNew(OCIEnv* env, OCIError* err, const OCISvcCtx* svc, ub4 typeCode, const OCIType* type, void* table,
+                   int duration, int value, void** instance);
+sword OCIObjectGetInd(OCIEnv* env, OCIError* err, void* instance, void** indicator);
+sword OCIObjectFree(OCIEnv* env, OCIError* err, void* instance, ub2 flags);
+
+// The server's geometry text (hexadecimal extended well-known binary) as
+// a geometry value; false when it cannot be read. An empty geometry is
+// the NULL object.
+bool OCISdoFromServerText(const std::string& text, OCISdoGeometry* geometry, OCISdoGeometryInd* indicator);
+// A geometry value as the server's extended well-known text; false for a
+// NULL object or one the server's types cannot hold.
+bool OCISdoToServerText(const OCISdoGeometry* geometry, const OCISdoGeometryInd* indicator, std::string* text);
+
+// A geometry value with the arrays and indicators it owns.
+struct OCISdoObject {
+  OCISdoGeometry value;
+  OCISdoGeometryInd indicator;
+  OCIColl elemInfo, ordinates;
+  OCISdoObject() {
+    value.elemInfo = &elemInfo;
+    value.ordinates = &ordinates;
+  }
+  OCISdoObject(const OCISdoObject&) = delete;
+  OCISdoObject& operator=(const OCISdoObject&) = delete;
+};

@@ -224,9 +224,13 @@ sword BindColumns(ORASession_t* s, ORATable_t* table, GDBLayer_t* layer, bool up
   for (int i = 0; table && i < table->columnCount; ++i) {
     ORAColumn_t* c = table->columns[i];
     if (update && c->skip) continue;
+    // The columns bound are those the statement's column list names.
     if (c->type == 108) {
-      if (!SameNoCase(c->typeName, "SDO_GEOMETRY")) continue;
+      ORAFile_t* file = CurrentFile();
+      if (!SameNoCase(c->typeName, "SDO_GEOMETRY") || !file || !SameNoCase(c->name, file->geometryColumn)) continue;
       if (_ORABindByPos(1, s, position, nullptr, 0, SQLT_NTY) == OCI_ERROR) return OCI_ERROR;
+    } else if (_ORAExternalType(c) == -1) {
+      continue;
     } else if (_ORABindByPos(0, s, position, c->value, _ORAValueSize(c, layer ? GDBGetFieldType(layer, i) : 0),
                              _ORAExternalType(c)) == OCI_ERROR) {
       return OCI_ERROR;
@@ -445,6 +449,7 @@ void _ORAFreeFile(ORAFile_t* f) {
   if (!f) return;
   std::free(f->rowid);
   std::free(f->rowids);
+  if (f->geometryObject) OCIObjectFree(nullptr, nullptr, f->geometryObject, 0);
   for (int i = 0; i < f->layerCount; ++i) GDBLayerFree(f->layers[i]);
   std::free(f->layers);
   std::free(f->selectText);
@@ -581,11 +586,15 @@ sword _ORAExecSQLBound(ORASession_t* s, int kind, const char* sql, const char* c
       break;
     }
     case ORA_KIND_UPDATE:
-      status = BindColumns(s, table, layer, true);
+    case ORA_KIND_INSERT: {
+      status = BindColumns(s, table, layer, kind == ORA_KIND_UPDATE);
+      // A row written with "RETURNING rowid" gives its new rowid here: the
+      // server moves a row it updates.
+      ORAFile_t* file = CurrentFile();
+      if (status != OCI_ERROR && file && file->rowid)
+        status = _ORADefineByPos(s, 1, file->rowid, 19, SQLT_STR, nullptr);
       break;
-    case ORA_KIND_INSERT:
-      status = BindColumns(s, table, layer, false);
-      break;
+    }
     default:
       break;
   }

@@ -23,6 +23,16 @@ extern "C" __attribute__((visibility("default"))) GDBInfo_s* ORAFULLRegister(GDB
   record->QuerySlotB = reinterpret_cast<GDBGenericSlot>(ORALayerList);
   record->ListFieldNames = ORAListFieldsNames;
   record->Delete = DeleteTable;
+  record->GetNextShapeId = ORAGetNextShapeId;
+  record->GetShape = ORAGetShape;
+  record->GetProjectionInfo = ORAGetProjectionInfo;
+  record->ProjectionIO = ORAProjectionIO;
+  record->CreateShape = ORACreateShape;
+  record->SetShape = ORASetShape;
+  record->ClearLayer = ORAClearLayer;
+  record->Create = ORACreate;
+  record->AddField = ORAAddField;
+  record->Sync = ORASync;
   return record;
 }
 

@@ -46,9 +46,15 @@ int WriteMetadataRow(ORASession_t* s, const char* view, bool insert) {
   ORAFile_t* f = CurrentFile();
   if (!f) return 0;
   if (f->srid == 0) {
-    // The coordinate system's EPSG code is the server's SRID.
-    f->srid = ProjInfoToEPSGCode(&f->projection);
-    if (f->srid <= 0) return f->srid = 0, 0;
+    // A system without a settled id is refused rather than written.
+    f->srid = _ORAGeosysToSrId(s, f->projection.geosys);
+    if (f->srid == -1) {
+      f->srid = 0;
+      IMPTrapCallHere([&] {
+        IMPError(101, IMP_ERROR, "The projection \"%s\" has no SRID: no metadata row is written", f->projection.geosys);
+      });
+      return 0;
+    }
   }
   const std::string dims = _ORADimArrayText(f->extents);
   const std::string srid = std::to_string(f->srid);

@@ -291,6 +291,15 @@ FILE* ORAOpen(const char* name, const char*) { return name ? OpenBody(name) : nu
 int ORAClose(FILE* fp) {
   ORAFile_t* f = Find(fp);
   if (!f) return 0;
+  if (f->table) {
+    // A data set that wrote geometry records its metadata row; a table it
+    // made gets its spatial index. A failure keeps the data set open.
+    if (f->geometry && f->geometryColumn && (f->newTable || f->metadataUpdate) && !_ORAWriteGeomMetadata(f)) return -1;
+    if (f->newTable) {
+      f->newTable = 0;
+      if (f->geometry && f->geometryColumn && !ORACreateSpatialIndex(f)) return -1;
+    }
+  }
   _ORARegisterLogoff(f->session);
   FreeOpened(f);
   return 0;

@@ -109,6 +109,8 @@ struct ORAFile_t {
   char* insertText = nullptr;
   char* updateText = nullptr;
   int sridComputed = 0;
+  int selectHasRowid = 0;  // the open SELECT fetches the rowid of each row
+  int passRow = 0;         // rows the current sequential pass has read
 };
 
 // Statement kinds of _ORAExecSQL.
@@ -218,3 +220,52 @@ FILE* ORAOpen(const char* name, const char* mode);
 int ORAClose(FILE* fp);
 int ORASegNext(FILE* fp, int layerType, int previous);
 GDBLayer_t* ORAGetLayer(FILE* fp, int segment);
+
+// Row reading: shape ids, the current shape, one row, the column list of
+// statements and the rowid list.
+int ORAGetNextShapeId(GDBLayer_t* layer, int previous);
+GDBShape* ORAGetShape(GDBLayer_t* layer, int id);
+int ORARead(ORASession_t* session, ORATable_t* table, GDBLayer_t* layer, int id, const char* where);
+char* _ORAColumnList(ORATable_t* table, int skipGeoRaster, int names);
+int ORAFindPrimaryKeys(ORATable_t* table);
+// The open data set of a layer, brought to the front of the list; null
+// for a layer of no data set.
+ORAFile_t* _ORAFileOfLayer(const GDBLayer_t* layer);
+// Appends the current rowid to the data set's list (growing it).
+void _ORARecordRowid(ORAFile_t* file);
+
+// New tables: Create, AddField and Sync, the table made from the layer's
+// fields, and the metadata row and spatial index of Close.
+FILE* ORACreate(const char* name, int pixels, int lines, int channels, int dataType, const char* options);
+int ORAAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
+int ORASync(FILE* fp);
+void ORACreateSchema(ORAFile_t* file);
+int _ORAWriteGeomMetadata(ORAFile_t* file);
+int ORACreateSpatialIndex(ORAFile_t* file);
+
+// Row writing: new ids, shapes inserted or updated, all rows deleted.
+int ORACreateShape(GDBLayer_t* layer, int requested);
+int ORASetShape(GDBLayer_t* layer, int id, const GDBShape* shape);
+int ORAClearLayer(GDBLayer_t* layer);
+int ORADeleteAllRows(ORATable_t* table);
+int _ORAWriteRow(ORASession_t* session, ORATable_t* table, GDBLayer_t* layer, int id, const GDBShape* shape);
+int UpdateRow(ORASession_t* session, ORATable_t* table, GDBLayer_t* layer, int id, const GDBShape* shape);
+int InsertRow(ORASession_t* session, ORATable_t* table, GDBLayer_t* layer, const GDBShape* shape);
+std::string _ORAPairList(const char* names, const char* binds, char op);
+void _ORAFreeOracleObjects(ORASession_t* session, void** object, void** indicator);
+
+// Geometry values and shapes: the fetched value read into the shape's
+// rings, the shape written into the data set's value (1, or 0 on failure).
+int _ORAGetSdoGType(ORASession_t* session, void* object, void* indicator, int* gtype);
+int _ORAGetSdoGeometry(ORASession_t* session, void* object, void* indicator, GDBLayer_t* layer, GDBShape* shape);
+int _ORASetSdoGeometry(ORASession_t* session, GDBShape* shape, GDBLayer_t* layer);
+
+// Projections and spatial reference ids; -1 where a system has none.
+int ORAGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);
+int ORAProjectionIO(FILE* fp, int mode, ProjInfo_t* projection);
+int _ORAGeosysToSrId(ORASession_t* session, const char* geosys);
+int _ORAGeodeticSrId(const char* geosys);
+int _ORAUtmSrId(ORASession_t* session, const char* geosys);
+std::string _ORAUtmCsName(const char* geosys);
+int _ORAGetEllipsoidNumber(const char* geosys, int* number);
+int _ORAGetSrId(ORASession_t* session, const char* name);

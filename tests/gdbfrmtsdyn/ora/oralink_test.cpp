@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,9 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
@@ -336,9 +340,18 @@ TEST_F(OraServer, KindFourteenDefinesRowidColumnsAndTheGeometry) {
   EXPECT_STREQ(name, "Elm");
   EXPECT_STREQ(file->rowid, "(0,1)");
   ASSERT_NE(file->geometryObject, nullptr);
-  const auto* geometry = static_cast<const OCIObjectValue*>(file->geometryObject);
-  EXPECT_FALSE(geometry->null);
-  EXPECT_EQ(geometry->text + "\n", Cluster::Get().Psql("SELECT shape FROM scott.roads;"));
+  // The geometry arrives as its attributes: LINESTRING(1 2, 3 4) in 4326.
+  const auto* geometry = static_cast<const OCISdoGeometry*>(file->geometryObject);
+  const auto* indicator = static_cast<const OCISdoGeometryInd*>(file->geometryIndicator);
+  EXPECT_EQ(indicator->atomic, 0);
+  EXPECT_EQ(indicator->point.atomic, -1);
+  EXPECT_EQ(geometry->gtype.value, 2002);
+  EXPECT_EQ(geometry->srid.value, 4326);
+  std::vector<double> elements, ordinates;
+  for (const OCINumber& n : geometry->elemInfo->items) elements.push_back(n.value);
+  for (const OCINumber& n : geometry->ordinates->items) ordinates.push_back(n.value);
+  EXPECT_EQ(elements, (std::vector<double>{1, 2, 1}));
+  EXPECT_EQ(ordinates, (std::vector<double>{1, 2, 3, 4}));
   EXPECT_EQ(_ORAFetch(s, 1), OCI_NO_DATA);
 }
 
@@ -682,6 +695,35 @@ TEST_F(OraServer, TheStubLoadsTheModuleWhichOpensTheDatabase) {
   EXPECT_EQ(GDBOpen("ORA:U=CAT:P=SECRET:D=GIS:T=NOSUCH", "r"), nullptr);
   // The probe answered: the module lists a table's columns.
   EXPECT_EQ(TakeList(info->ListFieldNames("CAT.P")), std::vector<std::string>{"ID"});
+
+  // Through the data access layer a spatial table reads as shapes,
+  // circular arcs densified on their circle.
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.curves (label varchar(10), g mdsys.sdo_geometry);"
+      " INSERT INTO user_sdo_geom_metadata VALUES ('CURVES', 'G', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('X', -10, 10, 0.5), mdsys.sdo_dim_element('Y', -10, 10, 0.5)), 8307);"
+      " INSERT INTO scott.curves VALUES ('square', 'SRID=8307;POLYGON((0 0,1 0,1 1,0 1,0 0))'),"
+      " ('arc', 'SRID=8307;CIRCULARSTRING(0 0,1 1,2 0)'),"
+      " ('compound', 'SRID=8307;COMPOUNDCURVE(CIRCULARSTRING(0 0,1 1,2 0),(2 0,3 0))');");
+  fp = GDBOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=CURVES:S=G", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  layer = GDBGetLayer(fp, 1);
+  std::vector<std::string> labels;
+  std::vector<int> counts;
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+    GDBShape* shape = GDBGetShape(layer, id);
+    ASSERT_NE(shape, nullptr) << IMPErrString();
+    labels.push_back(shape->pasRecord[0].s);
+    counts.push_back(shape->nVertices);
+    for (int i = 0; id > 1 && i < 19; ++i)
+      EXPECT_NEAR(std::hypot(shape->pasVertices[i].x - 1, shape->pasVertices[i].y), 1, 1e-12);
+    GDBShapeFree(layer, shape);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"square", "arc", "compound"}));
+  // A half circle in 18 chords of 10 degrees; the compound curve's arc and
+  // its straight part are two rings sharing (2, 0).
+  EXPECT_EQ(counts, (std::vector<int>{5, 19, 21}));
+  GDBClose(fp);
 }
 
 }  // namespace oralink_test
@@ -742,6 +784,503 @@ TEST_F(OraServer, RowsAreFetchedIntoTheShapeAndNullsCleared) {
   EXPECT_EQ(f->shape->pasRecord[2].d, 0.0);
   EXPECT_EQ(_ORAFetch(f->session, 1), OCI_NO_DATA);
   EXPECT_EQ(_ORABindColumn(f->table, 3, nullptr), 0);
+  EXPECT_EQ(ORAClose(fp), 0);
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+// A shape's rings as "x y z,x y z|..." (numbers in the shortest form).
+std::string Rings(GDBLayer_t* layer, const GDBShape* shape) {
+  std::string text;
+  const int rings = GDBGetRingCount(layer, shape, nullptr);
+  for (int r = 0; r < rings; ++r) {
+    int first = 0, last = -1;
+    if (!GDBGetRingInfo(layer, shape, r, &first, &last, nullptr)) return text + "?";
+    if (r) text += "|";
+    for (int i = first; i <= last; ++i) {
+      char vertex[96];
+      const GDBVertex& v = shape->pasVertices[i];
+      std::snprintf(vertex, sizeof vertex, "%s%.15g %.15g %.15g", i > first ? "," : "", v.x, v.y, v.z);
+      text += vertex;
+    }
+  }
+  return text;
+}
+
+class OraGeometry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layer_ = GDBLayerAlloc(nullptr);
+    GDBAddAttInfo(layer_, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+    shape_ = GDBShapeAlloc(layer_);
+  }
+  void TearDown() override {
+    GDBShapeFree(layer_, shape_);
+    GDBLayerFree(layer_);
+  }
+  // Reads a value of the arrays form (or the point form when elements is
+  // empty and point has two or three numbers).
+  int Read(int gtype, std::vector<double> elements, std::vector<double> ordinates, std::vector<double> point = {}) {
+    OCISdoObject g;
+    g.indicator.atomic = g.indicator.gtype = 0;
+    g.value.gtype.value = gtype;
+    if (!point.empty()) {
+      g.indicator.point = {0, 0, 0, static_cast<sb2>(point.size() > 2 ? 0 : -1)};
+      g.value.point = {{point[0]}, {point[1]}, {point.size() > 2 ? point[2] : 0}};
+    } else {
+      g.indicator.elemInfo = g.indicator.ordinates = 0;
+      for (double e : elements) g.elemInfo.items.push_back({e});
+      for (double o : ordinates) g.ordinates.items.push_back({o});
+    }
+    return _ORAGetSdoGeometry(nullptr, &g.value, &g.indicator, layer_, shape_);
+  }
+  GDBLayer_t* layer_ = nullptr;
+  GDBShape* shape_ = nullptr;
+};
+
+TEST_F(OraGeometry, ElementInfoAndPointsReadAsRings) {
+  const struct {
+    int gtype;
+    std::vector<double> elements, ordinates, point;
+    const char* rings;
+  } cases[] = {
+      {2001, {}, {}, {10, 20}, "10 20 0"},
+      {3001, {}, {}, {10, 20, 5}, "10 20 5"},
+      {2003, {1, 1003, 3}, {0, 0, 10, 5}, {}, "0 0 0,0 5 0,10 5 0,10 0 0,0 0 0"},
+      {2002, {1, 4, 2, 1, 2, 1, 5, 2, 1}, {0, 0, 1, 1, 2, 2, 3, 3}, {}, "0 0 0,1 1 0,2 2 0|2 2 0,3 3 0"},
+      {2005, {1, 1, 3}, {1, 2, 3, 4, 5, 6}, {}, "1 2 0|3 4 0|5 6 0"},
+      {3002, {1, 2, 1}, {1, 2, 3, 4, 5, 6}, {}, "1 2 3,4 5 6"},
+      {2003,
+       {1, 1003, 1, 11, 2003, 1},
+       {0, 0, 9, 0, 9, 9, 0, 9, 0, 0, 1, 1, 2, 1, 2, 2, 1, 1},
+       {},
+       "0 0 0,9 0 0,9 9 0,0 9 0,0 0 0|1 1 0,2 1 0,2 2 0,1 1 0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Read(c.gtype, c.elements, c.ordinates, c.point), 1) << c.rings << ": " << IMPErrString();
+    EXPECT_EQ(Rings(layer_, shape_), c.rings);
+  }
+  // A NULL value reads as a shape without vertices.
+  OCISdoObject none;
+  EXPECT_EQ(_ORAGetSdoGeometry(nullptr, &none.value, &none.indicator, layer_, shape_), 1);
+  EXPECT_EQ(shape_->nVertices, 0);
+}
+
+TEST_F(OraGeometry, CirclesAndArcsAreDensifiedOnTheirCircle) {
+  ASSERT_EQ(Read(2003, {1, 1003, 4}, {1, 0, 0, 1, -1, 0}), 1) << IMPErrString();
+  ASSERT_EQ(shape_->nVertices, 37);
+  for (int i = 0; i < 37; ++i)
+    EXPECT_NEAR(std::hypot(shape_->pasVertices[i].x, shape_->pasVertices[i].y), 1, 1e-12) << i;
+  EXPECT_EQ(Rings(layer_, shape_).substr(0, 5), "1 0 0");
+  EXPECT_NEAR(shape_->pasVertices[36].x, 1, 1e-12);
+  EXPECT_NEAR(shape_->pasVertices[36].y, 0, 1e-12);
+
+  // Two arcs: (0,0) over (1,1) to (2,0), clockwise about (1,0), and on
+  // over (3,-1) to (4,0) about (3,0); 10 degrees a chord, the shared end
+  // once.
+  ASSERT_EQ(Read(2002, {1, 2, 2}, {0, 0, 1, 1, 2, 0, 3, -1, 4, 0}), 1) << IMPErrString();
+  ASSERT_EQ(shape_->nVertices, 37);
+  for (int i = 0; i < 37; ++i) {
+    const GDBVertex& v = shape_->pasVertices[i];
+    EXPECT_NEAR(std::hypot(v.x - (i <= 18 ? 1 : 3), v.y), 1, 1e-12) << i;
+  }
+  EXPECT_NEAR(shape_->pasVertices[9].x, 1, 1e-12);
+  EXPECT_NEAR(shape_->pasVertices[9].y, 1, 1e-12);
+  EXPECT_NEAR(shape_->pasVertices[27].y, -1, 1e-12);
+  EXPECT_EQ(shape_->pasVertices[36].x, 4);
+  EXPECT_EQ(GDBGetRingCount(layer_, shape_, nullptr), 1);
+}
+
+TEST_F(OraGeometry, ValuesItCannotReadFail) {
+  EXPECT_EQ(Read(2002, {1, 2, 1, 5}, {0, 0, 1, 1}), 0);
+  EXPECT_EQ(Read(2002, {1, 0, 1}, {0, 0, 1, 1}), 0);
+  EXPECT_EQ(Read(4001, {}, {}, {1, 2}), 0);
+  EXPECT_EQ(Read(2002, {1, 2, 7}, {0, 0, 1, 1}), 0);
+  EXPECT_EQ(Read(2002, {1, 2, 2}, {0, 0, 1, 1}), 0);  // an arc needs three points
+  EXPECT_EQ(Read(2002, {1, 2, 1}, {0, 0, 1}), 0);     // an ordinate short
+}
+
+// Spatial reference ids of georeferencing systems.
+TEST(OraSrid, SystemsMapToTheirIdsOrNone) {
+  const struct {
+    const char* geosys;
+    int srid;
+  } cases[] = {{"METER", 262148},       {"METRE", 262148},
+               {"LONG/LAT E012", 8307}, {"LONG/LAT E005", 8306},
+               {"LONG LAT E000", 8192}, {"LONG/LAT E006", 8304},
+               {"LONG/LAT E007", 8305}, {"LONG/LAT", -1},
+               {"SPCS 501 E000", -1},   {"PIXEL", -1}};
+  // No open data set: nothing is remembered between the systems.
+  ASSERT_EQ(gORAFiles, nullptr);
+  for (const auto& c : cases) EXPECT_EQ(_ORAGeosysToSrId(nullptr, c.geosys), c.srid) << c.geosys;
+  EXPECT_EQ(_ORAUtmCsName("UTM 11 T E000"), "UTM Zone 11, Northern Hemisphere (WGS 84)");
+  EXPECT_EQ(_ORAUtmCsName("UTM 33 H E012"), "UTM Zone 33, Southern Hemisphere");
+  EXPECT_EQ(_ORAUtmCsName("UTM 11 N E012"), "UTM Zone 11, Northern Hemisphere");
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+// The server's points of each geometry, ring by ring, in the form of Rings.
+std::string ServerRings(const std::string& table, const std::string& id) {
+  std::string out = Cluster::Get().Psql(
+      "SELECT string_agg(r, '|' ORDER BY k) FROM (SELECT path[1:array_length(path, 1) - 1] k,"
+      " string_agg(ST_X(geom) || ' ' || ST_Y(geom) || ' ' || coalesce(ST_Z(geom), 0), ',' ORDER BY"
+      " path[array_length(path, 1)]) r FROM (SELECT (ST_DumpPoints(geom)).* FROM " +
+      table + " WHERE id = " + id + ") d GROUP BY k) g;");
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// Rows read from the first shape to the last are the table's rows with
+// their rowids; later reads fetch single rows by rowid.
+TEST_F(OraServer, RowsReadAsShapesOfTheStoredGeometry) {
+  const std::string out = Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.shapes (id numeric(10), name varchar(20), geom mdsys.sdo_geometry);"
+      " INSERT INTO user_sdo_geom_metadata VALUES ('SHAPES', 'GEOM', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('X', -100, 100, 0.5), mdsys.sdo_dim_element('Y', -100, 100, 0.5)), 8307);"
+      " INSERT INTO scott.shapes VALUES (1, 'none', NULL), (2, 'point', 'SRID=8307;POINT(10 20)'),"
+      " (3, 'point z', 'SRID=8307;POINT Z(10 20 5)'), (4, 'line', 'SRID=8307;LINESTRING(0 0,1.5 2,3 -4)'),"
+      " (5, 'holed', 'SRID=8307;POLYGON((0 0,10 0,10 10,0 10,0 0),(2 2,2 4,4 4,4 2,2 2))'),"
+      " (6, 'O''Hara', 'SRID=8307;MULTIPOLYGON(((0 0,1 0,1 1,0 0)),((5 5,9 5,9 9,5 9,5 5),(6 6,6 7,7 7,6 6)))'),"
+      " (7, 'lines', 'SRID=8307;MULTILINESTRING((0 0,1 1),(2 2,3 3,4 5))'),"
+      " (8, 'cluster', 'SRID=8307;MULTIPOINT(1 2,3 4)');");
+  ASSERT_EQ(out.find("ERROR"), std::string::npos) << out;
+  FILE* fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=SHAPES:S=GEOM", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ORAFile_t* f = gORAFiles;
+  GDBLayer_t* layer = ORAGetLayer(fp, 1);
+  std::vector<std::string> first;
+  std::vector<int> ids;
+  for (int id = ORAGetNextShapeId(layer, -1); id != -1; id = ORAGetNextShapeId(layer, id)) {
+    ids.push_back(id);
+    GDBShape* shape = ORAGetShape(layer, id);
+    ASSERT_NE(shape, nullptr) << IMPErrString();
+    EXPECT_EQ(shape->pasRecord[0].i, id);
+    first.push_back(std::string(shape->pasRecord[1].s) + ": " + Rings(layer, shape));
+    EXPECT_EQ(Rings(layer, shape), ServerRings("scott.shapes", std::to_string(id))) << shape->pasRecord[1].s;
+  }
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(first[0], "none: ");
+  EXPECT_EQ(first[1], "point: 10 20 0");
+  EXPECT_EQ(first[2], "point z: 10 20 5");
+  EXPECT_EQ(first[5], "O'Hara: 0 0 0,1 0 0,1 1 0,0 0 0|5 5 0,9 5 0,9 9 0,5 9 0,5 5 0|6 6 0,6 7 0,7 7 0,6 6 0");
+  // The pass has ended with the rowids of all rows.
+  EXPECT_EQ(f->readMode, 3);
+  EXPECT_EQ(f->selectText, nullptr);
+  ASSERT_EQ(f->rowsCounted, 8);
+  std::vector<std::string> rowids;
+  for (int i = 0; i < 8; ++i) rowids.push_back(f->rowids + 19 * i);
+  EXPECT_EQ(rowids[2], "(0,3)");
+  EXPECT_EQ(layer->nShapes, 8);
+  // By rowid: shape 6, then 3.
+  for (int id : {6, 3}) {
+    GDBShape* shape = ORAGetShape(layer, id);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(std::string(shape->pasRecord[1].s) + ": " + Rings(layer, shape), first[static_cast<size_t>(id - 1)]);
+  }
+  EXPECT_EQ(f->rowsCounted, 8);
+  EXPECT_EQ(ORAFindPrimaryKeys(f->table), 1);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(rowids[static_cast<size_t>(i)], f->rowids + 19 * i);
+  // A second pass reads the rows again and keeps the list as it is.
+  int count = 0;
+  for (int id = ORAGetNextShapeId(layer, -1); id != -1; id = ORAGetNextShapeId(layer, id)) {
+    ORAGetShape(layer, id);
+    ++count;
+  }
+  EXPECT_EQ(count, 8);
+  EXPECT_EQ(f->rowsCounted, 8);
+  char* list = _ORAColumnList(f->table, 0, 1);
+  EXPECT_STREQ(list, "\"id\", \"name\", \"geom\"");
+  std::free(list);
+  list = _ORAColumnList(f->table, 0, 0);
+  EXPECT_STREQ(list, ":1, :2, :3");
+  std::free(list);
+  EXPECT_EQ(ORAClose(fp), 0);
+
+  // A condition with no row reads nothing and keeps no statement.
+  fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=SHAPES:S=GEOM:W=id>100", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  f = gORAFiles;
+  layer = ORAGetLayer(fp, 1);
+  EXPECT_EQ(ORAGetNextShapeId(layer, -1), -1);
+  EXPECT_EQ(ORARead(f->session, f->table, layer, 1, f->where), -1);
+  EXPECT_EQ(f->selectText, nullptr);
+  EXPECT_EQ(f->rowids, nullptr);
+  EXPECT_EQ(ORAClose(fp), 0);
+}
+
+// Shapes written as geometry values are stored as the server's geometries
+// of the same rings, with the data set's SRID.
+TEST_F(OraServer, ShapesWrittenAreStoredAsTheirGeometry) {
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.written (id serial, geom mdsys.sdo_geometry);"
+      " INSERT INTO user_sdo_geom_metadata VALUES ('WRITTEN', 'GEOM', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('X', -100, 100, 0.5), mdsys.sdo_dim_element('Y', -100, 100, 0.5)), 8307);");
+  FILE* fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=WRITTEN:S=GEOM", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ORAFile_t* f = gORAFiles;
+  ORASession_t* s = f->session;
+  GDBLayer_t* layer = ORAGetLayer(fp, 1);
+  f->srid = 0;
+  std::snprintf(f->projection.geosys, sizeof f->projection.geosys, "%s", "LONG/LAT E012");
+  using Ring = std::vector<GDBVertex>;
+  const struct {
+    std::vector<Ring> rings;
+    const char* text;
+  } cases[] = {
+      {{}, ""},
+      {{{{3, 4, 0}}}, "POINT(3 4)"},
+      {{{{0, 0, 0}, {1, 1, 7}}}, "LINESTRING(0 0,1 1)"},
+      {{{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}}, "POLYGON((0 0,4 0,4 4,0 0))"},
+      {{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, {{2, 2, 0}, {2, 4, 0}, {4, 4, 0}, {2, 2, 0}}},
+       "POLYGON((0 0,10 0,10 10,0 10,0 0),(2 2,2 4,4 4,2 2))"},
+      {{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}},
+        {{5, 5, 0}, {9, 5, 0}, {9, 9, 0}, {5, 5, 0}},
+        {{6, 5.5, 0}, {8, 5.5, 0}, {8, 7, 0}, {6, 5.5, 0}}},
+       "MULTIPOLYGON(((0 0,1 0,1 1,0 0)),((5 5,9 5,9 9,5 5),(6 5.5,8 5.5,8 7,6 5.5)))"},
+      {{{{0, 0, 0}, {1, 1, 0}}, {{2, 2, 0}, {3, 3, 0}, {4, 5, 0}}}, "MULTILINESTRING((0 0,1 1),(2 2,3 3,4 5))"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    GDBShape* shape = GDBShapeAlloc(layer);
+    for (const Ring& r : c.rings) GDBAddRingToShape(layer, shape, r.data(), static_cast<int>(r.size()));
+    ASSERT_EQ(_ORASetSdoGeometry(s, shape, layer), 1) << c.text << ": " << IMPErrString();
+    GDBShapeFree(layer, shape);
+    const char* sql = "INSERT INTO written (geom) VALUES (:1)";
+    ASSERT_EQ(OCIStmtPrepare(s->stmt, s->err, sql, static_cast<ub4>(std::strlen(sql)), OCI_NTV_SYNTAX, OCI_DEFAULT),
+              OCI_SUCCESS);
+    ASSERT_EQ(_ORABindByPos(1, s, 1, nullptr, 0, SQLT_NTY), OCI_SUCCESS);
+    char message[512] = "";
+    const sword st = OCIStmtExecute(s->svc, s->stmt, s->err, 1, 0, nullptr, nullptr, OCI_DEFAULT);
+    OCIErrorGet(s->err, 1, nullptr, nullptr, message, sizeof message, OCI_HTYPE_ERROR);
+    ASSERT_EQ(st, OCI_SUCCESS) << c.text << ": " << message;
+    expected += std::string(c.text) + (*c.text ? "|8307" : "") + "\n";  // a NULL geometry: an empty line
+  }
+  EXPECT_EQ(Cluster::Get().Psql("SELECT ST_AsText(geom) || '|' || ST_SRID(geom) FROM scott.written ORDER BY id;"),
+            expected);
+  EXPECT_EQ(f->pointGeometry, 0);
+
+  // Read back through the data set, the rings are those written.
+  EXPECT_EQ(ORAClose(fp), 0);
+  fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=WRITTEN:S=GEOM", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  layer = ORAGetLayer(fp, 1);
+  for (int id = ORAGetNextShapeId(layer, -1); id != -1; id = ORAGetNextShapeId(layer, id)) {
+    GDBShape* shape = ORAGetShape(layer, id);
+    EXPECT_EQ(Rings(layer, shape), ServerRings("scott.written", std::to_string(id))) << id;
+  }
+
+  // A system without a settled SRID is refused, and nothing is written.
+  f = gORAFiles;
+  f->srid = 0;
+  f->sridComputed = 0;
+  std::snprintf(f->projection.geosys, sizeof f->projection.geosys, "%s", "SPCS 501 E000");
+  GDBShape* shape = GDBShapeAlloc(layer);
+  const GDBVertex v{1, 2, 0};
+  GDBAddRingToShape(layer, shape, &v, 1);
+  EXPECT_EQ(_ORASetSdoGeometry(f->session, shape, layer), 0);
+  EXPECT_NE(std::strstr(IMPErrString(), "SPCS 501 E000\" has no SRID"), nullptr) << IMPErrString();
+  GDBShapeFree(layer, shape);
+  EXPECT_EQ(ORAClose(fp), 0);
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+// Shapes set through the layer update the row of their id or insert a new
+// one; the server holds the values as written.
+TEST_F(OraServer, ShapesSetUpdateTheirRowOrInsertANewOne) {
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.edits (id numeric(10) NOT NULL, name varchar(8), area numeric(8,2),"
+      " geom mdsys.sdo_geometry);"
+      " INSERT INTO user_sdo_geom_metadata VALUES ('EDITS', 'GEOM', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('X', -100, 100, 0.5), mdsys.sdo_dim_element('Y', -100, 100, 0.5)), 8307);"
+      " INSERT INTO scott.edits SELECT n, 'row ' || n, n, ST_SetSRID(ST_MakePoint(n, n), 8307)"
+      " FROM generate_series(1, 4) n;");
+  FILE* fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=EDITS:S=GEOM", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ORAFile_t* f = gORAFiles;
+  GDBLayer_t* layer = ORAGetLayer(fp, 1);
+  for (int id = ORAGetNextShapeId(layer, -1); id != -1; id = ORAGetNextShapeId(layer, id)) ORAGetShape(layer, id);
+  ASSERT_EQ(f->rowsCounted, 4);
+  const std::string third = f->rowids + 2 * 19;
+  EXPECT_EQ(Cluster::Get().Psql("SELECT id FROM scott.edits WHERE ctid = '" + third + "';"), "3\n");
+
+  // Shape 3: quotes, a text cut to its width of 8, a NULL number kept 0.
+  GDBShape* shape = GDBShapeAlloc(layer);
+  shape->pasRecord[0].i = 33;
+  std::free(shape->pasRecord[1].s);
+  shape->pasRecord[1].s = strdup("O'Neil; DROP TABLE edits");
+  shape->pasRecord[2].d = 12.5;
+  const GDBVertex line[] = {{1, 1, 0}, {2, 3, 0}};
+  GDBAddRingToShape(layer, shape, line, 2);
+  ASSERT_EQ(ORASetShape(layer, 3, shape), 1) << IMPErrString();
+  EXPECT_STREQ(shape->pasRecord[1].s, "O'Neil; ");
+  EXPECT_EQ(Cluster::Get().Psql("SELECT id, name, area, ST_AsText(geom) FROM scott.edits ORDER BY id;"),
+            "1|row 1|1.00|POINT(1 1)\n2|row 2|2.00|POINT(2 2)\n4|row 4|4.00|POINT(4 4)\n"
+            "33|O'Neil; |12.50|LINESTRING(1 1,2 3)\n");
+  // The row moved on the server; shape 3 is still that row.
+  GDBShape* read = ORAGetShape(layer, 3);
+  EXPECT_EQ(read->pasRecord[0].i, 33);
+  EXPECT_EQ(Rings(layer, read), "1 1 0,2 3 0");
+  shape->pasRecord[2].d = 7;
+  EXPECT_EQ(ORASetShape(layer, 3, shape), 1) << IMPErrString();
+  EXPECT_EQ(Cluster::Get().Psql("SELECT area FROM scott.edits WHERE id = 33;"), "7.00\n");
+
+  // A new shape is inserted as id 5; one without its NOT NULL id is refused.
+  EXPECT_EQ(ORACreateShape(layer, 0), 5);
+  shape->pasRecord[0].i = 50;
+  std::free(shape->pasRecord[1].s);
+  shape->pasRecord[1].s = nullptr;  // a NULL text
+  ASSERT_EQ(ORASetShape(layer, 5, shape), 1) << IMPErrString();
+  EXPECT_EQ(f->rowsCounted, 5);
+  EXPECT_EQ(f->pendingShapes, 0);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT coalesce(name, 'NULL'), area FROM scott.edits WHERE id = 50;"), "NULL|7.00\n");
+  EXPECT_EQ(ORAGetShape(layer, 5)->pasRecord[0].i, 50);
+  EXPECT_EQ(ORACreateShape(layer, 0), 6);
+  shape->pasRecord[0].i = 0;
+  EXPECT_EQ(ORASetShape(layer, 6, shape), 0);
+  EXPECT_NE(std::strstr(IMPErrString(), "may not be NULL"), nullptr) << IMPErrString();
+  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*) FROM scott.edits;"), "5\n");
+  GDBShapeFree(layer, shape);
+
+  EXPECT_EQ(_ORAPairList("A, B", ":1, :2", '='), "A = :1, B = :2");
+  EXPECT_EQ(ORAClearLayer(layer), 1);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT count(*) FROM scott.edits;"), "0\n");
+  EXPECT_EQ(ORAGetNextShapeId(layer, -1), -1);
+  EXPECT_EQ(ORAClose(fp), 0);
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+// A created data set makes its table from the layer's fields at the first
+// write, and its metadata row and spatial index at Close.
+TEST_F(OraServer, CreatedTablesTakeTheLayersFieldsAndGetMetadataAndIndex) {
+  FILE* fp = ORACreate("ORA:U=SCOTT:P=TIGER:D=GIS:T=HIGHWAYS", 0, 0, 0, 0, nullptr);
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ORAFile_t* f = gORAFiles;
+  GDBLayer_t* layer = ORAGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  const struct {
+    const char* name;
+    int type, width, decimals;
+  } fields[] = {{"ID", 4, 12, 0}, {"NAME", 3, 30, 0}, {"AREA", 2, 20, 3}, {"", 4, 5, 0}};
+  for (const auto& d : fields) {
+    EXPECT_EQ(ORAAddField(layer, d.name, d.type, nullptr), 1);
+    GDBAddAttInfo(layer, d.name, d.type, nullptr);
+    GDBDefn& field = layer->pasFieldDefn[layer->nFields - 1];
+    std::free(field.pszFormat);
+    field.pszFormat = strdup(GDBGenFieldFormat(d.type, d.width, d.decimals, 1));
+  }
+  EXPECT_EQ(ORAAddField(layer, "L", 5, nullptr), 0);
+  GDBAddAttInfo(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+  EXPECT_EQ(ORACreateShape(layer, 0), 1);
+  GDBShape* shape = GDBShapeAlloc(layer);
+  shape->pasRecord[0].i = 7;
+  std::free(shape->pasRecord[1].s);
+  shape->pasRecord[1].s = strdup("Elm's");
+  shape->pasRecord[2].d = 1.25;
+  const GDBVertex ring[] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 0, 0}};
+  GDBAddRingToShape(layer, shape, ring, 4);
+  ASSERT_EQ(ORASetShape(layer, 1, shape), 1) << IMPErrString();
+  GDBShapeFree(layer, shape);
+  EXPECT_EQ(ORAAddField(layer, "LATE", 4, nullptr), 0);
+  EXPECT_EQ(f->rowsCounted, 1);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT attname || ' ' || format_type(atttypid, atttypmod) FROM pg_attribute"
+                                " WHERE attrelid = 'scott.highways'::regclass AND attnum > 0 ORDER BY attnum;"),
+            "id numeric(12,0)\nname character varying(30)\narea numeric(20,3)\nfield#3 numeric(12,0)\n"
+            "shape1 sdo_geometry\n");
+  EXPECT_EQ(Cluster::Get().Psql("SELECT id, name, area, ST_AsText(shape1), ST_SRID(shape1) FROM scott.highways;"),
+            "7|Elm's|1.250|POLYGON((0 0,4 0,4 3,0 0))|262148\n");
+  EXPECT_EQ(ORAClose(fp), 0) << IMPErrString();
+  EXPECT_EQ(Cluster::Get().Psql("SELECT table_name, column_name, srid FROM mdsys.all_sdo_geom_metadata"
+                                " WHERE table_name = 'HIGHWAYS';"),
+            "HIGHWAYS|SHAPE1|262148\n");
+  EXPECT_EQ(Cluster::Get().Psql("SELECT indexname, indexdef LIKE '%USING gist (shape1)' FROM pg_indexes"
+                                " WHERE tablename = 'highways';"),
+            "highwaysndx|t\n");
+
+  // TABLE: no geometry column, metadata row or index; Sync makes it.
+  fp = ORACreate("ORA:U=SCOTT:P=TIGER:D=GIS:T=PLAIN", 0, 0, 0, 0, "table");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  layer = ORAGetLayer(fp, 1);
+  GDBAddAttInfo(layer, "CODE", 4, nullptr);
+  EXPECT_EQ(ORASync(fp), 1) << IMPErrString();
+  EXPECT_EQ(ORAClose(fp), 0);
+  EXPECT_EQ(Cluster::Get().Psql("SELECT string_agg(attname, ',') FROM pg_attribute WHERE attrelid ="
+                                " 'scott.plain'::regclass AND attnum > 0;"
+                                " SELECT count(*) FROM mdsys.all_sdo_geom_metadata WHERE table_name = 'PLAIN';"
+                                " SELECT count(*) FROM pg_indexes WHERE tablename = 'plain';"),
+            "code\n0\n0\n");
+
+  // Refused before anything is sent: a name that is not a plain table
+  // name, and a table that exists.
+  for (const char* name : {"ORA:U=SCOTT:P=TIGER:D=GIS:T=x\"y", "ORA:U=SCOTT:P=TIGER:D=GIS:T=A;DROP"}) {
+    EXPECT_EQ(ORACreate(name, 0, 0, 0, 0, nullptr), nullptr) << name;
+    EXPECT_NE(std::strstr(IMPErrString(), "is not a valid table name"), nullptr) << IMPErrString();
+  }
+  EXPECT_EQ(ORACreate("ORA:U=SCOTT:P=TIGER:D=GIS:T=HIGHWAYS", 0, 0, 0, 0, nullptr), nullptr);
+  EXPECT_NE(std::strstr(IMPErrString(), "table already exists"), nullptr) << IMPErrString();
+  EXPECT_EQ(gORAFiles, nullptr);
+}
+
+}  // namespace oralink_test
+
+namespace oralink_test {
+
+// Of two geometry columns only the one named is selected; the rowid list
+// grows past its first 2048 entries without loss.
+TEST_F(OraServer, ManyRowsKeepEveryRowidAndTheNamedGeometryOnly) {
+  Cluster::Get().Psql(
+      "SET ROLE scott; CREATE TABLE scott.many (n numeric(10), g1 mdsys.sdo_geometry, g2 mdsys.sdo_geometry);"
+      " INSERT INTO user_sdo_geom_metadata VALUES ('MANY', 'G2', mdsys.sdo_dim_array("
+      "mdsys.sdo_dim_element('X', 0, 3000, 0.5), mdsys.sdo_dim_element('Y', 0, 3000, 0.5)), 8307);"
+      " INSERT INTO scott.many SELECT n, ST_MakePoint(-n, -n), ST_MakePoint(n, n + 1)"
+      " FROM generate_series(1, 2100) n;");
+  FILE* fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=MANY:S=G2", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ORAFile_t* f = gORAFiles;
+  GDBLayer_t* layer = ORAGetLayer(fp, 1);
+  char* list = _ORAColumnList(f->table, 0, 1);
+  EXPECT_STREQ(list, "\"n\", \"g2\"");
+  std::free(list);
+  int last = 0;
+  for (int id = ORAGetNextShapeId(layer, -1); id != -1; id = ORAGetNextShapeId(layer, id)) {
+    GDBShape* shape = ORAGetShape(layer, id);
+    if (shape->pasRecord[0].i != id || shape->nVertices != 1 || shape->pasVertices[0].x != id) break;
+    last = id;
+  }
+  EXPECT_EQ(last, 2100);
+  ASSERT_EQ(f->rowsCounted, 2100);
+  EXPECT_EQ(std::string(f->rowids + 19 * 2099) + "\n",
+            Cluster::Get().Psql("SELECT ctid FROM scott.many WHERE n = 2100;"));
+  EXPECT_EQ(f->readMode, 3);
+  EXPECT_EQ(ORAGetShape(layer, 2050)->pasVertices[0].y, 2051);
+
+  // Out of turn in a first pass: earlier ids and later ones by rowid.
+  EXPECT_EQ(ORAClose(fp), 0);
+  fp = ORAOpen("ORA:U=SCOTT:P=TIGER:D=GIS:T=MANY:S=G2", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  f = gORAFiles;
+  layer = ORAGetLayer(fp, 1);
+  ASSERT_EQ(ORAGetNextShapeId(layer, -1), 1);
+  EXPECT_EQ(ORAGetShape(layer, 5)->pasRecord[0].i, 5);
+  EXPECT_EQ(f->rowsCounted, 2100);
+  // The first sequential pass still records the rowids as it goes.
+  ASSERT_EQ(ORAGetNextShapeId(layer, -1), 1);
+  EXPECT_EQ(ORAGetShape(layer, 1)->pasRecord[0].i, 1);
+  EXPECT_EQ(ORAGetShape(layer, 2)->pasRecord[0].i, 2);
+  EXPECT_EQ(f->rowsCounted, 2);
+  EXPECT_EQ(ORAGetShape(layer, 1)->pasRecord[0].i, 1);
+  EXPECT_EQ(ORAGetShape(layer, 2099)->pasRecord[0].i, 2099);
+  EXPECT_EQ(f->rowsCounted, 2100);
   EXPECT_EQ(ORAClose(fp), 0);
 }
 
