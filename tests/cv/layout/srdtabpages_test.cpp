@@ -27,6 +27,7 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/pixmap.h"
+#include "wux/window.h"
 #include "wux/yxt/yxttabcontrol.h"
 #include "wux/yxt/yxttable.h"
 
