@@ -21,6 +21,8 @@
 #include "cv/editing/txtchar.h"
 #include "cv/editing/txtline.h"
 #include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/selection.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "editingfixture.h"
 #include "txtfixture.h"
 #include "wux/pixmap.h"
@@ -726,6 +728,133 @@ TEST(PEDTextEditor, JustificationPlacesTheLinesAboutTheAnchor) {
     EXPECT_TRUE(p->IsTextBox());
     editor.SetJustification(0, 0);
     EXPECT_FALSE(p->IsTextBox());
+  });
+}
+
+// The manager follows the map's selection: one selected text becomes its
+// text, two shapes or a line leave none and clear the selection.
+TEST(TextMgr, TheSelectedTextFollowsTheMapsSelection) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    EXPECT_EQ(s.manager->BoundMap(), s.app.map);
+    s.Click(40, 60);
+    s.Type("Road");
+    s.Key(WUXKeyEscape);
+    const int text = GDBGetFirst(s.layer->GetGDBLayer());
+    GDBLayer_t* data = s.layer->GetGDBLayer();
+    const int line = GDBCreateShape(data, -1);
+    const GDBVertex points[2] = {{0, 0, 0}, {1, 1, 0}};
+    GDBSetVertices(data, line, 2, points);
+    Selection* selection = s.layer->GetSelection();
+    ASSERT_NE(selection, nullptr);
+
+    selection->AddShapeGroup(text);
+    s.manager->SyncWithSelection();
+    EXPECT_EQ(s.manager->TextLayer(), s.layer);
+    EXPECT_EQ(s.manager->TextShapeId(), text);
+    EXPECT_EQ(s.manager->SingleTextSelected(), 1);
+
+    struct Case {
+      const char* name;
+      std::vector<int> selected;
+    } cases[] = {{"text and line", {text, line}}, {"a line", {line}}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      selection->Clear();
+      for (int id : c.selected) selection->AddShapeGroup(id);
+      s.manager->SyncWithSelection();
+      EXPECT_EQ(s.manager->TextLayer(), nullptr);
+      EXPECT_EQ(s.manager->TextShapeId(), -1);
+      EXPECT_EQ(s.manager->SingleTextSelected(), 0);
+      EXPECT_EQ(selection->GetCount(), 0);
+    }
+  });
+}
+
+// A shape changed outside the editor (an attribute table, a script) is
+// read again into the open text, a change of letter case too.
+TEST(TextMgr, AnOpenTextIsReadAgainWhenItsShapeChangesElsewhere) {
+  IN_FRESH_PROCESS([] {
+    TextScene s;
+    s.Click(40, 60);
+    s.Type("Road");
+    const int id = GDBGetFirst(s.layer->GetGDBLayer());
+    ASSERT_NE(s.manager->Editor().Current(), nullptr);
+    for (const char* stored : {"Lane", "LANE"}) {
+      s.layer->SetShapeText(id, stored, 1);
+      s.Pump();
+      ASSERT_NE(s.manager->Editor().Current(), nullptr);
+      EXPECT_EQ(s.manager->Editor().Current()->GetText(), stored);
+    }
+    // Typing goes on from what the shape now holds.
+    s.Key(WUXKeyEnd);
+    s.Type("S");
+    EXPECT_EQ(s.Text(id), "LANES");
+  });
+}
+
+// A layer that goes is forgotten with its open texts; a map bound in
+// place of the shown one takes the editor with it, and a map that goes
+// leaves the manager without one.
+TEST(TextMgr, LayersAndMapsThatGoAreForgotten) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    s.Click(40, 60);
+    s.Type("Road");
+    const int id = GDBGetFirst(s.layer->GetGDBLayer());
+    s.layer->GetSelection()->AddShapeGroup(id);
+    s.manager->SyncWithSelection();
+    ASSERT_EQ(s.manager->TextLayer(), s.layer);
+
+    auto* other = new TYRNMap(s.app.project, "Other");
+    other->NewArea(-1, -1);
+    s.manager->BindMap(other);
+    EXPECT_EQ(s.manager->BoundMap(), other);
+    EXPECT_EQ(s.manager->Editor().Current(), nullptr);
+    EXPECT_EQ(s.manager->TextLayer(), nullptr);
+    other->DestroyNow();
+    s.Pump();
+    EXPECT_EQ(s.manager->BoundMap(), nullptr);
+
+    s.manager->BindMap(nullptr);
+    ASSERT_EQ(s.manager->BoundMap(), s.app.map);
+    s.Click(40, 60);
+    ASSERT_NE(s.manager->Editor().Current(), nullptr);
+    s.layer->GetSelection()->AddShapeGroup(id);
+    s.manager->SyncWithSelection();
+    ASSERT_EQ(s.manager->TextLayer(), s.layer);
+    s.layer->DestroyNow();
+    s.Pump();
+    EXPECT_EQ(s.manager->TextLayer(), nullptr);
+    EXPECT_EQ(s.manager->TextShapeId(), -1);
+    EXPECT_EQ(s.manager->Editor().Current(), nullptr);
+  });
+}
+
+// The layer's drawing code comes back when the mode is left; the map's
+// default set is reset on entering and nothing is brought back.
+TEST(TextMgr, TheDrawingCodeIsKeptAcrossTheMode) {
+  IN_FRESH_PROCESS([] {
+    TextScene s;
+    auto code = [&] {
+      const char* now = s.layer->GetDrawingRepCode();
+      return std::string(now ? now : "");
+    };
+    struct Case {
+      const char* before;
+      const char* entered;
+      const char* left;
+    } cases[] = {{"label", "label", "label"}, {"InitialDisplay", "", "other"}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.before);
+      s.machine->InstallDefault();
+      s.layer->SetDrawingRepCode(c.before);
+      s.machine->InstallModeByName("PEDText", 1, 1);
+      EXPECT_EQ(code(), c.entered);
+      s.layer->SetDrawingRepCode("other");
+      s.machine->InstallDefault();
+      EXPECT_EQ(code(), c.left);
+    }
   });
 }
 
