@@ -2,6 +2,7 @@
 // the text drawing context.
 #include "cv/editing/txtdraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +167,74 @@ void TextDrawContext::MoveAnchor(double dx, double dy) {
   if (!converter) return;
   GDBVertex p = GetAnchor();
   SetAnchor(p.x + dx, p.y + dy);
+}
+
+void TextDrawContext::GetTextAlongLineExtents(int type, const GDBVertex* vertices, int count, const char* text,
+                                              GDBVertex* min, GDBVertex* max) const {
+  if (!vertices || count < 1 || !min || !max) return;
+  *min = *max = vertices[0];
+  for (int i = 1; i < count; ++i) {
+    min->x = std::fmin(min->x, vertices[i].x), max->x = std::fmax(max->x, vertices[i].x);
+    min->y = std::fmin(min->y, vertices[i].y), max->y = std::fmax(max->y, vertices[i].y);
+  }
+  if (!text || !*text) return;
+  const double diagonal = std::hypot(size, GetMaxCharWidth(text));
+  min->x -= diagonal, min->y -= diagonal;
+  max->x += diagonal, max->y += diagonal;
+  if (count < 2) return;
+  // The second half of the text, as far as the path has points for it
+  // (a fitted text keeps two per character).
+  std::vector<const char*> starts;
+  char glyph[3];
+  for (const char* p = text; *p; p += TXTNextGlyph(p, glyph)) starts.push_back(p);
+  const size_t n = starts.size();
+  const size_t end = std::min(n, static_cast<size_t>(count / 2));
+  double w = 0;
+  for (size_t i = n / 2; i < end; ++i) {
+    TXTNextGlyph(starts[i], glyph);
+    w += GetStringWidth(glyph);
+  }
+  const double dx = vertices[count - 1].x - vertices[count - 2].x;
+  const double dy = vertices[count - 1].y - vertices[count - 2].y;
+  const double l = std::hypot(dx, dy);
+  if (l <= 0) return;
+  const double ox = dx * w / l;
+  const double oy = std::cos(std::atan2(dy, dx)) * diagonal + dy * w / l;
+  if (type == 1) {
+    min->x -= ox / 2, min->y -= oy / 2;
+    max->x -= ox / 2, max->y -= oy / 2;
+  } else if (type == 0) {
+    max->x += ox, max->y += oy;
+  } else if (type == 2) {
+    // Towards min as far as the offset reaches.
+    if (max->x - ox < min->x) min->x = max->x - ox;
+    if (max->y - oy < min->y) min->y = max->y - oy;
+  }
+}
+
+void TextDrawContext::GetTextRingExtents(const GDBVertex* ring, int count, const char* text, double turn,
+                                         GDBVertex* min, GDBVertex* max, GDBVertex* frame) const {
+  if (!ring || count < 1 || !min || !max) return;
+  const GDBVertex a = ring[0];
+  if (count == 1)
+    GetPointTextExtents(a, text, min, max);
+  else
+    GetTextAlongLineExtents(mode < 3 ? mode : 0, ring, count, text, min, max);
+  GDBVertex corners[4] = {{min->x, min->y, 0}, {max->x, min->y, 0}, {max->x, max->y, 0}, {min->x, max->y, 0}};
+  if (std::fabs(turn) > 1e-9) {
+    const double c = std::cos(turn), s = std::sin(turn);
+    for (GDBVertex& v : corners) {
+      const double x = v.x - a.x, y = v.y - a.y;
+      v = {a.x + x * c - y * s, a.y + x * s + y * c, 0};
+    }
+    *min = *max = corners[0];
+    for (const GDBVertex& v : corners) {
+      min->x = std::fmin(min->x, v.x), max->x = std::fmax(max->x, v.x);
+      min->y = std::fmin(min->y, v.y), max->y = std::fmax(max->y, v.y);
+    }
+  }
+  if (frame)
+    for (int i = 0; i < 4; ++i) frame[i] = corners[i];
 }
 
 void TextDrawContext::GetPointTextExtents(const GDBVertex& at, const char* text, GDBVertex* min, GDBVertex* max) const {

@@ -68,6 +68,18 @@ class ZYQ_API TextDrawContext {
   // lines at "\n", the height of n lines reaching one size above the anchor
   // and n - 1 sizes below it.
   void GetPointTextExtents(const GDBVertex& anchor, const char* text, GDBVertex* min, GDBVertex* max) const;
+  // The paper extent of a text along the path of paper points: the path's
+  // box widened by the diagonal of a size and the widest glyph, then
+  // carried along the last segment by the width of the text's second half
+  // (type 0 left, 1 centred, 2 right justified).
+  void GetTextAlongLineExtents(int type, const GDBVertex* vertices, int count, const char* text, GDBVertex* min,
+                               GDBVertex* max) const;
+  // The paper extent of a text on a ring of paper points: a point text
+  // (one point) by the current mode, a text along a line by its type
+  // (modes 0 to 2), both turned by the angle about the first point. The
+  // frame, when asked, gets the box's four corners so turned.
+  void GetTextRingExtents(const GDBVertex* ring, int count, const char* text, double angle, GDBVertex* min,
+                          GDBVertex* max, GDBVertex* frame = nullptr) const;
   // Two points per glyph along the path: its start and a point one step
   // on in its direction. Answers the points; count gets their number. With
   // smooth the path is first replaced by a Bezier curve through it.
