@@ -7,16 +7,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/gdb/vector/shapes.h"
 #include "base/low/impexit.h"
 #include "base/low/nls.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artstyle.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
 #include "base/omxrst/geometry.h"
 #include "base/omxrst/repfonts.h"
+#include "base/omxrst/rsttable.h"
 #include "base/omxrst/vds.h"
 #include "cv/editing/txtconverter.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "gearkit/gdidevice.h"
 
 namespace {
@@ -235,6 +241,50 @@ void TextDrawContext::GetTextRingExtents(const GDBVertex* ring, int count, const
   }
   if (frame)
     for (int i = 0; i < 4; ++i) frame[i] = corners[i];
+}
+
+void TextDrawContext::SetShapeTextStyle(RSTAbstract* rst, const ARTStyle_t* style, int part, double scale,
+                                        double factor) {
+  const ARTPart_t* p = style ? ARTGetPart(style, part) : nullptr;
+  if (!p) return;
+  const char* font = nullptr;
+  if (ARTGetPartParam(p, 16, &font) == 0 && font) SetFont(font);
+  double height = 0;
+  if (ARTGetPartParam(p, 17, &height) != 0) return;
+  if (rst && rst->GetRstUnit().type == 2 && scale > 0) height = height / scale * 1000;
+  SetSize(height * factor);
+}
+
+int TextDrawContext::GetStyledTextShapeExtents(const ARTStyle_t* style, int part, int shapeId,
+                                               TYRNMapVectorLayer* layer, GDBVertex* min, GDBVertex* max,
+                                               GDBVertex* frame) {
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  int count = 0;
+  const GDBVertex* stored = area && shapeId >= 0 ? GDBGetVerticesRef(layer->GetGDBLayer(), shapeId, &count) : nullptr;
+  if (!stored || count < 1 || !min || !max) return 0;
+  SetShapeTextStyle(layer->GetActiveRST(), style, part, area->GetScale(), area->GetScaleFactor());
+  if (!fontSet) return 0;
+  std::vector<GDBVertex> ring(stored, stored + count);
+  for (GDBVertex& v : ring) area->LayerGeorefToPaper(layer, v.x, v.y, &v.x, &v.y);
+  double turn = 0;
+  if (!layer->GetShapeAngle(shapeId, &turn)) turn = 0;
+  const char* text = layer->GetShapeText(shapeId);
+  GDBVertex corners[4];
+  GetTextRingExtents(ring.data(), count, text ? text : "", turn, min, max, corners);
+  for (GDBVertex* v : {min, max}) {
+    const double in[3] = {v->x, v->y, 0};
+    double out[3] = {0, 0, 0};
+    area->PaperVertexToGeoref(in, out);
+    *v = {out[0], out[1], 0};
+  }
+  if (min->y > max->y) std::swap(min->y, max->y);
+  if (frame) {
+    double in[12] = {}, out[12] = {};
+    for (int i = 0; i < 4; ++i) in[3 * i] = corners[i].x, in[3 * i + 1] = corners[i].y, in[3 * i + 2] = 0;
+    area->PaperVerticesToGeoref(in, out, 4);
+    for (int i = 0; i < 4; ++i) frame[i] = {out[3 * i], out[3 * i + 1], 0};
+  }
+  return 1;
 }
 
 void TextDrawContext::GetPointTextExtents(const GDBVertex& at, const char* text, GDBVertex* min, GDBVertex* max) const {

@@ -11,9 +11,12 @@
 #include "base/gdb/vector/gdbvertex.h"
 #include "platform/export/zyqapi.h"
 
+struct ARTStyle_t;
 struct VDS_t;
+class RSTAbstract;
 class TXTConverter;
 class TYRNMap;
+class TYRNMapVectorLayer;
 
 // Copies the displayed character at p (a lead byte and its trail byte
 // together) into glyph and answers its byte count.
@@ -80,6 +83,15 @@ class ZYQ_API TextDrawContext {
   // frame, when asked, gets the box's four corners so turned.
   void GetTextRingExtents(const GDBVertex* ring, int count, const char* text, double angle, GDBVertex* min,
                           GDBVertex* max, GDBVertex* frame = nullptr) const;
+  // The font and size of the style's text part for one shape: a table in
+  // ground units gives sizes at the scale, on paper; then times the
+  // factor. The style is not kept.
+  void SetShapeTextStyle(RSTAbstract* rst, const ARTStyle_t* style, int part, double scale, double factor);
+  // The extent of a text shape of the layer drawn in the style's part, in
+  // the layer area's georeferenced coordinates (min y below max y), and
+  // its turned frame when asked. 0 without a shape, its area or a font.
+  int GetStyledTextShapeExtents(const ARTStyle_t* style, int part, int shapeId, TYRNMapVectorLayer* layer,
+                                GDBVertex* min, GDBVertex* max, GDBVertex* frame = nullptr);
   // Two points per glyph along the path: its start and a point one step
   // on in its direction. Answers the points; count gets their number. With
   // smooth the path is first replaced by a Bezier curve through it.

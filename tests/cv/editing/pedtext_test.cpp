@@ -20,6 +20,7 @@
 #include "cv/editing/fsmped.h"
 #include "cv/editing/txtchar.h"
 #include "cv/editing/txtline.h"
+#include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/selection.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -855,6 +856,45 @@ TEST(TextMgr, TheDrawingCodeIsKeptAcrossTheMode) {
       s.machine->InstallDefault();
       EXPECT_EQ(code(), c.left);
     }
+  });
+}
+
+// A text shape's extent in its style: "ab" on the fixed font (glyphs half
+// the size s wide) reaches from its anchor A to A + (s, s) on paper, and
+// turned a quarter to A + (-s, s); given in the area's georeferencing.
+TEST(TextDrawContext, ExtentsOfAStyledTextShape) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    FixedTestFont();
+    ARTStyle_t* style = ARTBuildStyle("fixed", 78, 0, 0, nullptr);
+    OMXColor2_t black{};
+    ARTAddPart(style, REPCreateVectorTextPart(1, &black, kFixedFont, 2, nullptr));
+    GDBLayer_t* data = s.layer->GetGDBLayer();
+    const int id = GDBCreateShape(data, -1);
+    const GDBVertex at{3, 4, 0};
+    GDBSetVertices(data, id, 1, &at);
+    s.layer->SetShapeText(id, "ab", 0);
+    TYRNMapArea* area = s.layer->GetArea();
+    GDBVertex a{0, 0, 0};
+    area->LayerGeorefToPaper(s.layer, at.x, at.y, &a.x, &a.y);
+    TextDrawContext context;
+    for (double turn : {0.0, std::acos(-1.0) / 2}) {
+      SCOPED_TRACE(turn);
+      s.layer->SetShapeAngle(id, turn);
+      GDBVertex min{}, max{}, frame[4];
+      ASSERT_TRUE(context.GetStyledTextShapeExtents(style, 0, id, s.layer, &min, &max, frame));
+      const double size = context.GetSize();
+      EXPECT_NEAR(size, 2 * area->GetScaleFactor(), 1e-12);
+      const double left = turn == 0 ? a.x : a.x - size, right = turn == 0 ? a.x + size : a.x;
+      double gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
+      area->PaperToGeoref(left, a.y, &gx0, &gy0);
+      area->PaperToGeoref(right, a.y + size, &gx1, &gy1);
+      EXPECT_NEAR(min.x, std::fmin(gx0, gx1), 1e-9);
+      EXPECT_NEAR(max.x, std::fmax(gx0, gx1), 1e-9);
+      EXPECT_NEAR(min.y, std::fmin(gy0, gy1), 1e-9);
+      EXPECT_NEAR(max.y, std::fmax(gy0, gy1), 1e-9);
+    }
+    ARTDestroyStyle(style);
   });
 }
 
