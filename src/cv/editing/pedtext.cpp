@@ -14,6 +14,7 @@
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/fonts.h"
+#include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/omxrst/vds.h"
@@ -110,6 +111,7 @@ TextMgr::~TextMgr() {
   Unwatch(map);
   Unwatch(currentLayer);
   Unwatch(textLayer);
+  Unwatch(rst);
   if (panel) {
     panel->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     delete panel;
@@ -326,6 +328,8 @@ const int kCurrentLayerCodes[] = {kDestroyCode,
 const int kTextLayerCodes[] = {kDestroyCode, VLYRRestoreStateEvent::Code, VLYRShapeRSTModifiedEvent::Code,
                                VLYRREPCodeModifiedEvent::Code};
 
+const int kRSTCodes[] = {kDestroyCode, RSTModifiedStyleEvent::Code, RSTDeleteREPCodeEvent::Code};
+
 const double kDegrees = 57.29577951308232;
 
 }  // namespace
@@ -356,6 +360,15 @@ void TextMgr::OnModel(XOMEvent* event) {
   const int code = event->GetCode();
   if (source == hookedWindow && hookedWindow) {
     if (code == JActiveObjectChangedEvent::Code) ActiveObjectChanged();
+    return;
+  }
+  if (source == rst && rst) {
+    if (code == kDestroyCode) {
+      rst = nullptr;
+      ReacquireRST();
+    } else if (auto* changed = dynamic_cast<REPModifiedEvent*>(event)) {
+      OnStyleChanged(code, changed->key);
+    }
     return;
   }
   if (source == map && map) {
@@ -425,6 +438,54 @@ void TextMgr::OnModel(XOMEvent* event) {
   }
 }
 
+void TextMgr::UpdateRST() {
+  TYRNMapVectorLayer* layer = textLayer ? textLayer : currentLayer;
+  RSTAbstract* candidate = layer ? layer->GetActiveRST() : nullptr;
+  if (candidate && candidate->GetRSTType() == 8) candidate = nullptr;
+  if (candidate == rst) return;
+  Unwatch(rst);
+  rst = candidate;
+  Watch(rst, kRSTCodes, std::size(kRSTCodes));
+  if (panel && rst) panel->SetRST(rst);
+}
+
+void TextMgr::ReacquireRST() {
+  Unwatch(rst);
+  rst = nullptr;
+  UpdateRST();
+  if (panel) {
+    panel->SetRST(rst);
+    panel->Close();
+  }
+}
+
+void TextMgr::OnStyleChanged(int code, const char* key) {
+  if (!rst || !key) return;
+  const bool ours = !repCode.empty() && !strcasecmp(key, repCode.c_str());
+  if (code == RSTDeleteREPCodeEvent::Code) {
+    if (ours && panel) panel->SelectFirstTextRepCode();
+    return;
+  }
+  ARTStyle_t* style = rst->GetStyleByKey(key);
+  if (ours) {
+    if (!IsTextStyle(style)) {
+      // The open texts can no longer be drawn in their code.
+      editor.Context().HideCaret();
+      editor.CloseAll();
+      return;
+    }
+    UseTextStyle(style);
+    TextGuiRepCode picked;
+    if (panel && panel->GetSelectedRepCode(&picked))
+      panel->ShowSelectedStyle();
+    else if (panel)
+      panel->SelectFirstTextRepCode();
+  } else if (IsTextStyle(style) && panel) {
+    panel->RefreshTree();
+    if (!repCode.empty()) panel->SelectRepCode(repCode.c_str());
+  }
+}
+
 void TextMgr::ActiveObjectChanged() {
   BindMap(nullptr);
   if (!panel) return;
@@ -447,6 +508,7 @@ void TextMgr::BindMap(TYRNMap* newMap) {
     SyncWithSelection();
   }
   UpdateCurrentLayer();
+  UpdateRST();
 }
 
 void TextMgr::UpdateCurrentLayer() {
@@ -474,12 +536,7 @@ void TextMgr::ForgetLayers() {
   textLayer = nullptr;
   savedDrawingRepCode.clear();
   haveSavedDrawingRepCode = 0;
-  if (panel) {
-    TYRNMapVectorLayer* layer = CurrentLayer();
-    RSTAbstract* rst = layer ? layer->GetActiveRST() : nullptr;
-    panel->SetRST(rst && rst->GetRSTType() != 8 ? rst : nullptr);
-    panel->Close();
-  }
+  ReacquireRST();
 }
 
 void TextMgr::FlushSelection() {

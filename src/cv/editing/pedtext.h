@@ -67,6 +67,11 @@ class ZYQ_API TextMgr : public TYRNObject {
   // the map's default set is not kept but reset.
   void RememberDrawingRepCode();
   void RestoreDrawingRepCode();
+  // The style table of the current layer is followed: a style changed or
+  // removed under the open text or the panel's pick, and the table going.
+  void UpdateRST();
+  void ReacquireRST();
+  RSTAbstract* HeldRST() const { return rst; }
   TYRNMap* BoundMap() const { return map; }
   TYRNMapVectorLayer* TextLayer() const { return textLayer; }
   int TextShapeId() const { return textShapeId; }
@@ -126,6 +131,7 @@ class ZYQ_API TextMgr : public TYRNObject {
   void Unwatch(TYRNObject* object);
   void WatchTextLayer(TYRNMapVectorLayer* layer);
   void ActiveObjectChanged();
+  void OnStyleChanged(int code, const char* key);
   void ShowPanel();
   void UseTextStyle(const ARTStyle_t* style);
 
@@ -147,6 +153,7 @@ class ZYQ_API TextMgr : public TYRNObject {
   std::string savedDrawingRepCode;
   int32_t haveSavedDrawingRepCode = 0;
   TYRNObject* hookedWindow = nullptr;
+  RSTAbstract* rst = nullptr;
 };
 
 // The text mode: a click places a new text or the caret, keys type.

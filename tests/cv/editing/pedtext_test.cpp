@@ -15,6 +15,7 @@
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/repbuilders.h"
+#include "base/omxrst/rstevents.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnundo.h"
 #include "cv/editing/fsmped.h"
@@ -895,6 +896,30 @@ TEST(TextDrawContext, ExtentsOfAStyledTextShape) {
       EXPECT_NEAR(max.y, std::fmax(gy0, gy1), 1e-9);
     }
     ARTDestroyStyle(style);
+  });
+}
+
+// The manager holds the layer's style table: a change that leaves the
+// open text's code without a text part closes the text; a table that
+// goes is let go.
+TEST(TextMgr, AStyleThatIsNoLongerTextClosesTheOpenText) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    RSTAbstract* table = s.layer->GetActiveRST();
+    ASSERT_EQ(s.manager->HeldRST(), table);
+    s.Click(40, 60);
+    s.Type("Road");
+    ASSERT_NE(s.manager->Editor().Current(), nullptr);
+    ARTStyle_t* label = table->GetStyleByKey("label");
+    ASSERT_NE(label, nullptr);
+    // Another code changing leaves the text open.
+    table->SendEvent(new RSTModifiedStyleEvent(label->id + 1, "other", -1, -1, table));
+    s.Pump();
+    EXPECT_NE(s.manager->Editor().Current(), nullptr);
+    table->RemovePart(label, ARTGetPart(label, 0), 0);
+    table->SendEvent(new RSTModifiedStyleEvent(label->id, "label", -1, -1, table));
+    s.Pump();
+    EXPECT_EQ(s.manager->Editor().Current(), nullptr);
   });
 }
 
