@@ -74,12 +74,6 @@ int IsTextStyle(const ARTStyle_t* style) {
   return 0;
 }
 
-const ARTPart_t* TextPart(const ARTStyle_t* style) {
-  for (int i = 0; style && i < style->partCount; ++i)
-    if (style->parts[i] && ARTGetPrimType(style->parts[i]->primitive) == kTextPrimitive) return style->parts[i];
-  return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- manager
@@ -150,6 +144,9 @@ void TextMgr::Apply() {
   panel->GetSettings(&angle, &size, &width, &type, &text, &source);
   repCode = code.name;
   if (editor.Current()) {
+    // The open text takes the picked code (its shape and the layer's
+    // drawing code), laid out again in that style.
+    editor.SetRepCode(repCode.c_str());
     // A text on a curve keeps angle 0.
     if (!editor.Current()->IsFitted()) editor.Rotate(angle);
     editor.SetJustification(type, width);
@@ -710,15 +707,7 @@ int TextMgr::CreateParagraph(double paperX, double paperY) {
 }
 
 // The font and size of the style's text part, or the first font.
-void TextMgr::UseTextStyle(const ARTStyle_t* style) {
-  const ARTPart_t* part = TextPart(style);
-  TextDrawContext& context = editor.Context();
-  const char* font = nullptr;
-  if (!(part && ARTGetPartParam(part, 16, &font) == 0 && font && context.SetFont(font)))
-    if (OMXFont_t* first = OMXGetFirstFont()) context.SetFont(first->name);
-  double size = 0;
-  if (part && ARTGetPartParam(part, 17, &size) == 0 && size > 0) context.SetSize(size);
-}
+void TextMgr::UseTextStyle(const ARTStyle_t* style) { editor.UseStyle(style); }
 
 int TextMgr::OpenSelectedText() {
   TYRNMap* map = GetMap();

@@ -923,4 +923,32 @@ TEST(TextMgr, AStyleThatIsNoLongerTextClosesTheOpenText) {
   });
 }
 
+// The open text takes another text code: the shape and the layer's
+// drawing code keep it and the text is laid out in its size; a code that
+// is not a text style of the table changes nothing.
+TEST(PEDTextEditor, AnOpenTextTakesAnotherTextCode) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    ARTStyle_t* big = ARTBuildStyle("big", 79, 0, 0, nullptr);
+    OMXColor2_t black{};
+    ARTAddPart(big, REPCreateVectorTextPart(1, &black, DejaVuTestFont(), 8, nullptr));
+    s.layer->GetActiveRST()->AddStyle(big, "big", 0);
+    s.Click(40, 60);
+    s.Type("Road");
+    const int id = GDBGetFirst(s.layer->GetGDBLayer());
+    PEDTextEditor& editor = s.manager->Editor();
+    ASSERT_NE(editor.Current(), nullptr);
+    const double before = editor.Context().GetStringWidth("Road");
+    EXPECT_FALSE(editor.SetRepCode("nosuch"));
+    ASSERT_TRUE(editor.SetRepCode("big"));
+    EXPECT_STREQ(LUTGetRepCode2(s.layer->GetGDBLayer(), id), "big");
+    EXPECT_STREQ(s.layer->GetDrawingRepCode(), "big");
+    EXPECT_DOUBLE_EQ(editor.Context().GetSize(), 8);
+    EXPECT_NEAR(editor.Context().GetStringWidth("Road"), 2 * before, 1e-6);
+    ASSERT_NE(editor.Current(), nullptr);
+    EXPECT_EQ(editor.Current()->GetText(), "Road");
+    EXPECT_EQ(s.Text(id), "Road");
+  });
+}
+
 }  // namespace pedtext_test
