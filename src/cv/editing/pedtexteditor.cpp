@@ -153,6 +153,8 @@ void PEDTextEditor::LayerCB(XOMEvent* event) {
   if (!layer) return;
   if (event->GetCode() == VLYRRestoreStateEvent::Code)
     editor->ReopenCurrent(layer);
+  else if (event->GetCode() == LYRModifiedEvent::Code)
+    editor->Restyle(layer);
   else
     editor->ForgetLayer(layer);
 }
@@ -164,6 +166,7 @@ void PEDTextEditor::Watch(TYRNMapVectorLayer* layer) {
   watched.push_back(layer);
   layer->AddCallback(VLYRRestoreStateEvent::Code, LayerCB, EvImmediate, nullptr, this);
   layer->AddCallback(WObjectDestroyEvent::Code, LayerCB, EvImmediate, nullptr, this);
+  layer->AddCallback(LYRModifiedEvent::Code, LayerCB, EvNormal, nullptr, this);
 }
 
 void PEDTextEditor::UnwatchAll() {
@@ -371,6 +374,16 @@ int PEDTextEditor::SetRepCode(const char* name) {
   // and so writes nothing.
   SetText(s->ShapeText().c_str(), 1);
   return 1;
+}
+
+void PEDTextEditor::Restyle(TYRNMapVectorLayer* layer) {
+  TXTLayerShape* s = CurrentShape();
+  if (!s || s->Layer() != layer || !layer) return;
+  RSTComposite* tables = layer->GetComposite();
+  ARTStyle_t* style = tables ? tables->GetShapeStyle(layer->GetGDBLayer(), s->ShapeId(), 0, 0) : nullptr;
+  if (!TextPartOf(style)) return;
+  UseStyle(style);
+  SetText(s->ShapeText().c_str(), 1);
 }
 
 int PEDTextEditor::Import(const char* bytes) {

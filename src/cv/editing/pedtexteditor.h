@@ -120,6 +120,9 @@ class ZYQ_API PEDTextEditor {
   // that code.
   int SetRepCode(const char* name);
   const std::string& GetRepCode() const { return repCode; }
+  // After the layer or its area's scale factor changed: the current text
+  // of the layer takes its shape's style again and is laid out anew.
+  void Restyle(TYRNMapVectorLayer* layer);
   // Mode 0 left, 1 centre, 2 right, 3 text box of the width.
   void SetJustification(int mode, double width);
 

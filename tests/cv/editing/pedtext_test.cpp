@@ -18,6 +18,7 @@
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnundo.h"
+#include "cv/app/mapevents.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/txtchar.h"
 #include "cv/editing/txtline.h"
@@ -948,6 +949,29 @@ TEST(PEDTextEditor, AnOpenTextTakesAnotherTextCode) {
     ASSERT_NE(editor.Current(), nullptr);
     EXPECT_EQ(editor.Current()->GetText(), "Road");
     EXPECT_EQ(s.Text(id), "Road");
+  });
+}
+
+// A changed layer gives its open text its shape's style again: the text
+// part made twice as large lays the text out at the new size.
+TEST(PEDTextEditor, AChangedLayerRestylesItsOpenText) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    s.Click(40, 60);
+    s.Type("Road");
+    PEDTextEditor& editor = s.manager->Editor();
+    ASSERT_NE(editor.Current(), nullptr);
+    ASSERT_DOUBLE_EQ(editor.Context().GetSize(), 4);
+    RSTAbstract* table = s.layer->GetActiveRST();
+    ARTStyle_t* label = table->GetStyleByKey("label");
+    table->RemovePart(label, ARTGetPart(label, 0), 0);
+    OMXColor2_t black{};
+    ARTAddPart(label, REPCreateVectorTextPart(1, &black, DejaVuTestFont(), 8, nullptr));
+    s.layer->SendEvent(new LYRModifiedEvent(s.layer));
+    s.Pump();
+    EXPECT_DOUBLE_EQ(editor.Context().GetSize(), 8);
+    ASSERT_NE(editor.Current(), nullptr);
+    EXPECT_EQ(editor.Current()->GetText(), "Road");
   });
 }
 
