@@ -6,18 +6,24 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
+#include "base/gdb/vector/shapes.h"
 #include "base/low/nls.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/fonts.h"
+#include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/omxrst/vds.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/viewlayer.h"
+#include "base/xom/containers.h"
 #include "base/xom/rect.h"
 #include "cv/app/appevents.h"
+#include "cv/app/mapevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/editing/clickfinder.h"
 #include "cv/editing/fsmped.h"
@@ -28,6 +34,7 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/selection.h"
+#include "cv/mapmodel/shapeevents.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
@@ -38,6 +45,8 @@
 namespace {
 
 const int kTextPrimitive = 4;
+
+using LayerList = std::unique_ptr<XOMArray>;
 
 TYRNMap* ActiveMap() {
   TYRNWUXView* view = TYRNGetActiveWUXView();
@@ -65,12 +74,6 @@ int IsTextStyle(const ARTStyle_t* style) {
   return 0;
 }
 
-const ARTPart_t* TextPart(const ARTStyle_t* style) {
-  for (int i = 0; style && i < style->partCount; ++i)
-    if (style->parts[i] && ARTGetPrimType(style->parts[i]->primitive) == kTextPrimitive) return style->parts[i];
-  return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- manager
@@ -84,6 +87,11 @@ TextMgr::TextMgr(TYRNObject* parent, const char* name) : TYRNObject(parent, name
   // The panel is a window of its own beside the viewer's, on its parent.
   auto* window = dynamic_cast<TYRNViewWindow*>(parent);
   WUXParent* beside = window && window->GetToolkitWindow() ? window->GetToolkitWindow()->GetParent() : nullptr;
+  if (window) {
+    hookedWindow = window;
+    window->AddCallback(JActiveObjectChangedEvent::Code, ModelCB, EvImmediate, nullptr, this);
+  }
+  BindMap(nullptr);
   if (!beside) return;
   panel = new TextGui(beside, static_cast<int>(kTXTBlockLimit));
   const int codes[] = {TXTApplyChangesEvent::Code, TXTCurvedATextEvent::Code, TXTSmoothATextEvent::Code,
@@ -93,6 +101,11 @@ TextMgr::TextMgr(TYRNObject* parent, const char* name) : TYRNObject(parent, name
 
 TextMgr::~TextMgr() {
   editor.CloseAll();
+  Unwatch(hookedWindow);
+  Unwatch(map);
+  Unwatch(currentLayer);
+  Unwatch(textLayer);
+  Unwatch(rst);
   if (panel) {
     panel->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     delete panel;
@@ -131,6 +144,9 @@ void TextMgr::Apply() {
   panel->GetSettings(&angle, &size, &width, &type, &text, &source);
   repCode = code.name;
   if (editor.Current()) {
+    // The open text takes the picked code (its shape and the layer's
+    // drawing code), laid out again in that style.
+    editor.SetRepCode(repCode.c_str());
     // A text on a curve keeps angle 0.
     if (!editor.Current()->IsFitted()) editor.Rotate(angle);
     editor.SetJustification(type, width);
@@ -283,11 +299,369 @@ ARTStyle_t* TextMgr::FirstTextStyle(RSTAbstract* rst) {
   return nullptr;
 }
 
-TYRNMap* TextMgr::GetMap() const { return ActiveMap(); }
+TYRNMap* TextMgr::GetMap() const { return map ? map : ActiveMap(); }
 
 TYRNMapVectorLayer* TextMgr::CurrentLayer() const {
-  TYRNMap* map = GetMap();
-  return map ? dynamic_cast<TYRNMapVectorLayer*>(map->GetCurrentLayer("TYRNMapVectorLayer")) : nullptr;
+  TYRNMap* shown = GetMap();
+  return shown ? dynamic_cast<TYRNMapVectorLayer*>(shown->GetCurrentLayer("TYRNMapVectorLayer")) : nullptr;
+}
+
+// ------------------------------------------------------- following the map
+
+namespace {
+
+const int kMapChangedCode = 1029;
+const int kDestroyCode = WObjectDestroyEvent::Code;
+
+const int kMapCodes[] = {kMapChangedCode, kDestroyCode};
+const int kCurrentLayerCodes[] = {kDestroyCode,
+                                  LYRRSTChangedEvent::Code,
+                                  LYRPropertiesChangedEvent::Code,
+                                  LYRAttributeChangedEvent::Code,
+                                  VLYRRestoreStateEvent::Code,
+                                  VLYRShapeModifiedEvent::Code,
+                                  VLYRShapeRSTModifiedEvent::Code,
+                                  VLYRShapeDeletedEvent::Code};
+const int kTextLayerCodes[] = {kDestroyCode, VLYRRestoreStateEvent::Code, VLYRShapeRSTModifiedEvent::Code,
+                               VLYRREPCodeModifiedEvent::Code};
+
+const int kRSTCodes[] = {kDestroyCode, RSTModifiedStyleEvent::Code, RSTDeleteREPCodeEvent::Code};
+
+const double kDegrees = 57.29577951308232;
+
+}  // namespace
+
+void TextMgr::Watch(TYRNObject* object, const int* codes, int count) {
+  if (!object) return;
+  // Removal is followed at once; the rest after the change is complete,
+  // so that the editor's own writes have settled.
+  for (int i = 0; i < count; ++i)
+    object->AddCallback(codes[i], ModelCB, codes[i] == kDestroyCode ? EvImmediate : EvNormal, nullptr, this);
+}
+
+void TextMgr::Unwatch(TYRNObject* object) {
+  if (object) object->RemoveCallback(-1, ModelCB, EvAny, nullptr, this);
+}
+
+void TextMgr::WatchTextLayer(TYRNMapVectorLayer* layer) {
+  // The current layer is watched already; its events come once.
+  if (layer && layer != currentLayer) Watch(layer, kTextLayerCodes, std::size(kTextLayerCodes));
+}
+
+void TextMgr::ModelCB(XOMEvent* event) { static_cast<TextMgr*>(event->GetUserData())->OnModel(event); }
+
+void TextMgr::OnModel(XOMEvent* event) {
+  // Only compared, never reached: a layer may be gone by the time a
+  // queued event of it comes.
+  const void* source = event->GetSource();
+  const int code = event->GetCode();
+  if (source == hookedWindow && hookedWindow) {
+    if (code == JActiveObjectChangedEvent::Code) ActiveObjectChanged();
+    return;
+  }
+  if (source == rst && rst) {
+    if (code == kDestroyCode) {
+      rst = nullptr;
+      ReacquireRST();
+    } else if (auto* changed = dynamic_cast<REPModifiedEvent*>(event)) {
+      OnStyleChanged(code, changed->key);
+    }
+    return;
+  }
+  if (source == map && map) {
+    if (code == kDestroyCode) {
+      map = nullptr;
+      editor.SetMap(nullptr);
+      ForgetLayers();
+    } else if (code == kMapChangedCode) {
+      ActiveObjectChanged();
+    }
+    return;
+  }
+  const bool onCurrent = source == currentLayer && currentLayer;
+  const bool onText = source == textLayer && textLayer;
+  if (!onCurrent && !onText) return;
+  switch (code) {
+    case kDestroyCode:
+      ForgetLayers();
+      return;
+    case LYRRSTChangedEvent::Code:
+      if (!onCurrent) return;
+      FlushSelection();
+      BindMap(nullptr);
+      RefreshInfo();
+      if (panel) {
+        TYRNMapVectorLayer* layer = textLayer ? textLayer : currentLayer;
+        RSTAbstract* rst = layer ? layer->GetActiveRST() : nullptr;
+        if (!rst || rst->GetRSTType() == 1) panel->Close();
+      }
+      return;
+    case LYRPropertiesChangedEvent::Code:
+    case LYRAttributeChangedEvent::Code:
+      if (onCurrent) RefreshAngle();
+      return;
+    case VLYRRestoreStateEvent::Code:
+      ReloadAngle();
+      return;
+    case VLYRShapeModifiedEvent::Code:
+    case VLYRShapeRSTModifiedEvent::Code:
+      ReloadSelectedText();
+      return;
+    case VLYRShapeDeletedEvent::Code:
+      if (panel) panel->SetText(nullptr);
+      RefreshButtons(1);
+      return;
+    case VLYRREPCodeModifiedEvent::Code: {
+      TXTLayerShape* shape = editor.CurrentShape();
+      if (!onText || !shape || shape->Layer() != textLayer) return;
+      RSTAbstract* rst = textLayer->GetActiveRST();
+      const char* code = LUTGetRepCode2(textLayer->GetGDBLayer(), shape->ShapeId());
+      ARTStyle_t* style = rst && code ? rst->GetStyleByKey(code) : nullptr;
+      if (!IsTextStyle(style)) {
+        editor.Context().HideCaret();
+        editor.CloseAll();
+        FlushSelection();
+        return;
+      }
+      if (strcasecmp(code, repCode.c_str()) != 0) {
+        repCode = code;
+        UseTextStyle(style);
+        RefreshInfo();
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TextMgr::UpdateRST() {
+  TYRNMapVectorLayer* layer = textLayer ? textLayer : currentLayer;
+  RSTAbstract* candidate = layer ? layer->GetActiveRST() : nullptr;
+  if (candidate && candidate->GetRSTType() == 8) candidate = nullptr;
+  if (candidate == rst) return;
+  Unwatch(rst);
+  rst = candidate;
+  Watch(rst, kRSTCodes, std::size(kRSTCodes));
+  if (panel && rst) panel->SetRST(rst);
+}
+
+void TextMgr::ReacquireRST() {
+  Unwatch(rst);
+  rst = nullptr;
+  UpdateRST();
+  if (panel) {
+    panel->SetRST(rst);
+    panel->Close();
+  }
+}
+
+void TextMgr::OnStyleChanged(int code, const char* key) {
+  if (!rst || !key) return;
+  const bool ours = !repCode.empty() && !strcasecmp(key, repCode.c_str());
+  if (code == RSTDeleteREPCodeEvent::Code) {
+    if (ours && panel) panel->SelectFirstTextRepCode();
+    return;
+  }
+  ARTStyle_t* style = rst->GetStyleByKey(key);
+  if (ours) {
+    if (!IsTextStyle(style)) {
+      // The open texts can no longer be drawn in their code.
+      editor.Context().HideCaret();
+      editor.CloseAll();
+      return;
+    }
+    UseTextStyle(style);
+    TextGuiRepCode picked;
+    if (panel && panel->GetSelectedRepCode(&picked))
+      panel->ShowSelectedStyle();
+    else if (panel)
+      panel->SelectFirstTextRepCode();
+  } else if (IsTextStyle(style) && panel) {
+    panel->RefreshTree();
+    if (!repCode.empty()) panel->SelectRepCode(repCode.c_str());
+  }
+}
+
+void TextMgr::ActiveObjectChanged() {
+  BindMap(nullptr);
+  if (!panel) return;
+  TYRNMapVectorLayer* layer = CurrentLayer();
+  RSTAbstract* rst = layer ? layer->GetActiveRST() : nullptr;
+  if (rst && rst->GetRSTType() != 0)
+    panel->Close();
+  else
+    RefreshInfo();
+}
+
+void TextMgr::BindMap(TYRNMap* newMap) {
+  TYRNMap* next = newMap ? newMap : ActiveMap();
+  const bool changed = next != map;
+  if (changed) {
+    Unwatch(map);
+    map = next;
+    editor.SetMap(map);
+    Watch(map, kMapCodes, std::size(kMapCodes));
+    SyncWithSelection();
+  }
+  UpdateCurrentLayer();
+  UpdateRST();
+}
+
+void TextMgr::UpdateCurrentLayer() {
+  TYRNMapVectorLayer* now =
+      map ? dynamic_cast<TYRNMapVectorLayer*>(map->GetCurrentLayer("TYRNMapVectorLayer")) : nullptr;
+  if (now == currentLayer) return;
+  if (currentLayer != textLayer) Unwatch(currentLayer);
+  currentLayer = now;
+  if (currentLayer) {
+    // A text layer that becomes current is watched as current from now.
+    if (currentLayer == textLayer) Unwatch(currentLayer);
+    Watch(currentLayer, kCurrentLayerCodes, std::size(kCurrentLayerCodes));
+  }
+}
+
+void TextMgr::ForgetLayers() {
+  Unwatch(currentLayer);
+  Unwatch(textLayer);
+  // The picked line's layer may be the one going: not reached.
+  pickedLayerId = -1;
+  pickedLine = -1;
+  textShapeId = -1;
+  singleTextSelected = 0;
+  currentLayer = nullptr;
+  textLayer = nullptr;
+  savedDrawingRepCode.clear();
+  haveSavedDrawingRepCode = 0;
+  ReacquireRST();
+}
+
+void TextMgr::FlushSelection() {
+  if (map) {
+    LayerList layers(map->GetVectorLayers());
+    for (int i = 0; layers && i < layers->GetCount(); ++i)
+      if (auto* layer = dynamic_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>((*layers)[i])))
+        if (Selection* selection = layer->GetSelection(); selection && selection->GetCount() > 0)
+          layer->ClearSelection();
+  }
+  if (textLayer != currentLayer) Unwatch(textLayer);
+  textLayer = nullptr;
+  textShapeId = -1;
+  singleTextSelected = 0;
+}
+
+void TextMgr::SyncWithSelection() {
+  if (!map) return;
+  const TYRNMapVectorLayer* beforeLayer = textLayer;
+  const int beforeId = textShapeId;
+  if (textLayer != currentLayer) Unwatch(textLayer);
+  textLayer = nullptr;
+  textShapeId = -1;
+  UnhighlightPickedLine();
+  pickedLayerId = -1;
+  pickedLine = -1;
+  auto* selected = new SelectionIterator(map);
+  int layerId = -1;
+  const int id = selected->Count() == 1 ? selected->First(&layerId) : -1;
+  selected->Destroy();
+  auto* layer = id >= 0 ? dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(layerId)) : nullptr;
+  if (layer && layer->IsTextShape(id)) {
+    textLayer = layer;
+    textShapeId = id;
+    WatchTextLayer(layer);
+    singleTextSelected = 1;
+    if (panel) panel->SetText(layer->GetShapeText(id));
+  } else {
+    if (!layer && panel) panel->SetText("");
+    FlushSelection();
+  }
+  if (textLayer != beforeLayer || textShapeId != beforeId) RefreshInfo();
+}
+
+void TextMgr::RefreshAngle() {
+  if (!currentLayer || !panel) return;
+  if (!currentLayer->IsWritable() || !TXTLayerHasRepCodeField(currentLayer) || !TXTLayerHasTextField(currentLayer))
+    panel->Close();
+  double angle = 0;
+  if (TXTLayerHasAngleField(currentLayer)) {
+    if (textLayer && textShapeId >= 0) textLayer->GetShapeAngle(textShapeId, &angle);
+    panel->EnableAngle();
+    panel->SetAngle(angle * kDegrees);
+  } else {
+    panel->SetAngle(0);
+    panel->DisableAngle();
+  }
+}
+
+void TextMgr::ReloadAngle() {
+  TYRNMapVectorLayer* layer = textLayer ? textLayer : currentLayer;
+  double angle = 0;
+  if (panel && layer && textShapeId >= 0 && layer->GetShapeAngle(textShapeId, &angle))
+    panel->SetAngle(angle * kDegrees);
+}
+
+void TextMgr::RefreshInfo() {
+  if (!panel) return;
+  if (singleTextSelected && textLayer) {
+    TYRNMapVectorLayer* layer = textLayer;
+    if (!layer->GetShapeRepCode(textShapeId) && currentLayer && currentLayer->GetActiveRST()) layer = currentLayer;
+    double angle = 0;
+    layer->GetShapeAngle(textShapeId, &angle);
+    panel->ShowRepCodeInfo(LUTGetRepCode2(textLayer->GetGDBLayer(), textShapeId), angle * kDegrees, 1);
+  } else if (currentLayer) {
+    panel->ShowRepCodeInfo(nullptr, 0, 1);
+  } else {
+    panel->Hide();
+  }
+}
+
+void TextMgr::ReloadSelectedText() {
+  TXTLayerShape* shape = editor.CurrentShape();
+  TXTParagraph* open = editor.Current();
+  if (!shape || !open || !shape->Layer() || shape->ShapeId() < 0) return;
+  TYRNMapVectorLayer* layer = shape->Layer();
+  const int id = shape->ShapeId();
+  int count = 0;
+  // A shape deleted meanwhile leaves the text to the editor's own undo
+  // handling.
+  if (!GDBGetVerticesRef(layer->GetGDBLayer(), id, &count) || count <= 0) return;
+  if (const char* code = LUTGetRepCode2(layer->GetGDBLayer(), id); code && strcasecmp(code, repCode.c_str()) != 0) {
+    RSTAbstract* rst = layer->GetActiveRST();
+    if (ARTStyle_t* style = rst ? rst->GetStyleByKey(code) : nullptr; IsTextStyle(style)) {
+      repCode = code;
+      UseTextStyle(style);
+    }
+  }
+  const char* stored = layer->GetShapeText(id);
+  const std::string now = open->GetText();
+  // Compared exactly: a change of letter case is a change.
+  if (stored && stored != now) {
+    editor.SetText(stored, 1);
+    if (panel) panel->SetText(stored);
+  } else if (!stored && panel) {
+    panel->SetText("");
+  }
+}
+
+void TextMgr::RememberDrawingRepCode() {
+  savedDrawingRepCode.clear();
+  haveSavedDrawingRepCode = 0;
+  TYRNMapVectorLayer* layer = CurrentLayer();
+  if (!layer) return;
+  const char* code = layer->GetDrawingRepCode();
+  if (code && !strcasecmp(code, "InitialDisplay")) {
+    layer->SetDrawingRepCode(nullptr);
+    return;
+  }
+  if (code) {
+    savedDrawingRepCode = code;
+    haveSavedDrawingRepCode = 1;
+  }
+}
+
+void TextMgr::RestoreDrawingRepCode() {
+  TYRNMapVectorLayer* layer = CurrentLayer();
+  if (layer && haveSavedDrawingRepCode) layer->SetDrawingRepCode(savedDrawingRepCode.c_str());
 }
 
 int TextMgr::CanCreate() {
@@ -333,15 +707,7 @@ int TextMgr::CreateParagraph(double paperX, double paperY) {
 }
 
 // The font and size of the style's text part, or the first font.
-void TextMgr::UseTextStyle(const ARTStyle_t* style) {
-  const ARTPart_t* part = TextPart(style);
-  TextDrawContext& context = editor.Context();
-  const char* font = nullptr;
-  if (!(part && ARTGetPartParam(part, 16, &font) == 0 && font && context.SetFont(font)))
-    if (OMXFont_t* first = OMXGetFirstFont()) context.SetFont(first->name);
-  double size = 0;
-  if (part && ARTGetPartParam(part, 17, &size) == 0 && size > 0) context.SetSize(size);
-}
+void TextMgr::UseTextStyle(const ARTStyle_t* style) { editor.UseStyle(style); }
 
 int TextMgr::OpenSelectedText() {
   TYRNMap* map = GetMap();
@@ -585,7 +951,8 @@ int PEDText::LeftButtonReleased(TKVMouseButtonEvent* event) {
     if (current->PlaceCaretAt({px, py, 0})) return 0;
   editor.Context().HideCaret();
   // A click on a text of the map opens it, the caret where it was clicked.
-  if (SelectTextAt(event->RasterX, event->RasterY, 0, 0) && manager->OpenSelectedText()) {
+  if (SelectTextAt(event->RasterX, event->RasterY, 0, 0) &&
+      (manager->SyncWithSelection(), manager->OpenSelectedText())) {
     if (TXTParagraph* opened = editor.Current()) {
       if (!opened->IsBlock() && !opened->IsFitted()) opened->PlaceCaretAt({px, py, 0});
       opened->ShowCaret();
@@ -685,12 +1052,14 @@ int PEDText::EscapePressed(WUXKeyEvent*) {
 void PEDText::EnteringMode() {
   PEDMode::EnteringMode();
   manager->RefreshButtons(1);
+  manager->RememberDrawingRepCode();
   manager->SendEvent(new PEDEnteringModeEvent(manager));
 }
 
 void PEDText::LeavingMode() {
   manager->Editor().CloseParagraph();
   manager->RefreshButtons(0);
+  manager->RestoreDrawingRepCode();
   PEDMode::LeavingMode();
   manager->SendEvent(new PEDLeavingModeEvent(manager));
 }

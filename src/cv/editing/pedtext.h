@@ -41,8 +41,41 @@ class ZYQ_API TextMgr : public TYRNObject {
   // the buttons that fit the open text; the others insensitive.
   void RefreshButtons(int enable);
 
+  // The bound map, or the active view's before one is bound.
   TYRNMap* GetMap() const;
   TYRNMapVectorLayer* CurrentLayer() const;
+
+  // Takes the map (the active view's when none is given) and the editor
+  // with it; a new map re-reads its selection. The map's current vector
+  // layer is then followed: its style, field, shape and removal events
+  // keep the open text and the panel in step.
+  void BindMap(TYRNMap* newMap);
+  void UpdateCurrentLayer();
+  // Every layer dropped (one went away); the table taken again.
+  void ForgetLayers();
+  // The one selected text shape of the map becomes the text layer's
+  // selected text; any other selection is cleared.
+  void SyncWithSelection();
+  void FlushSelection();
+  void RefreshAngle();
+  void ReloadAngle();
+  void RefreshInfo();
+  // The open text read again from its shape after the shape changed
+  // elsewhere: its code, angle and text.
+  void ReloadSelectedText();
+  // On entering the mode: the layer's drawing code, restored on leaving;
+  // the map's default set is not kept but reset.
+  void RememberDrawingRepCode();
+  void RestoreDrawingRepCode();
+  // The style table of the current layer is followed: a style changed or
+  // removed under the open text or the panel's pick, and the table going.
+  void UpdateRST();
+  void ReacquireRST();
+  RSTAbstract* HeldRST() const { return rst; }
+  TYRNMap* BoundMap() const { return map; }
+  TYRNMapVectorLayer* TextLayer() const { return textLayer; }
+  int TextShapeId() const { return textShapeId; }
+  int SingleTextSelected() const { return singleTextSelected; }
   int CanCreate();
   int CanEdit(TYRNMapVectorLayer* textLayer);
   // A new text at the paper point of the current layer; 0 refused.
@@ -92,6 +125,13 @@ class ZYQ_API TextMgr : public TYRNObject {
 
  private:
   static void PanelCB(XOMEvent* event);
+  static void ModelCB(XOMEvent* event);
+  void OnModel(XOMEvent* event);
+  void Watch(TYRNObject* object, const int* codes, int count);
+  void Unwatch(TYRNObject* object);
+  void WatchTextLayer(TYRNMapVectorLayer* layer);
+  void ActiveObjectChanged();
+  void OnStyleChanged(int code, const char* key);
   void ShowPanel();
   void UseTextStyle(const ARTStyle_t* style);
 
@@ -105,6 +145,15 @@ class ZYQ_API TextMgr : public TYRNObject {
   // reached.
   int32_t pickedLayerId = -1;
   int32_t pickedLine = -1;
+  TYRNMap* map = nullptr;
+  TYRNMapVectorLayer* currentLayer = nullptr;
+  TYRNMapVectorLayer* textLayer = nullptr;
+  int32_t textShapeId = -1;
+  int32_t singleTextSelected = 0;
+  std::string savedDrawingRepCode;
+  int32_t haveSavedDrawingRepCode = 0;
+  TYRNObject* hookedWindow = nullptr;
+  RSTAbstract* rst = nullptr;
 };
 
 // The text mode: a click places a new text or the caret, keys type.

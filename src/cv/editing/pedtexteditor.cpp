@@ -7,12 +7,18 @@
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/fonts.h"
+#include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/events.h"
 #include "cv/app/mapevents.h"
 #include "cv/editing/txtline.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/rst.h"
 
 namespace {
 
@@ -147,6 +153,8 @@ void PEDTextEditor::LayerCB(XOMEvent* event) {
   if (!layer) return;
   if (event->GetCode() == VLYRRestoreStateEvent::Code)
     editor->ReopenCurrent(layer);
+  else if (event->GetCode() == LYRModifiedEvent::Code)
+    editor->Restyle(layer);
   else
     editor->ForgetLayer(layer);
 }
@@ -158,6 +166,7 @@ void PEDTextEditor::Watch(TYRNMapVectorLayer* layer) {
   watched.push_back(layer);
   layer->AddCallback(VLYRRestoreStateEvent::Code, LayerCB, EvImmediate, nullptr, this);
   layer->AddCallback(WObjectDestroyEvent::Code, LayerCB, EvImmediate, nullptr, this);
+  layer->AddCallback(LYRModifiedEvent::Code, LayerCB, EvNormal, nullptr, this);
 }
 
 void PEDTextEditor::UnwatchAll() {
@@ -326,6 +335,55 @@ int PEDTextEditor::SetText(const char* text, int force) {
   writer.WriteShapeText(text);
   Build(layer, id, anchor, text);
   return 1;
+}
+
+namespace {
+
+const ARTPart_t* TextPartOf(const ARTStyle_t* style) {
+  for (int i = 0; style && i < style->partCount; ++i)
+    if (style->parts[i] && ARTGetPrimType(style->parts[i]->primitive) == 4) return style->parts[i];
+  return nullptr;
+}
+
+}  // namespace
+
+void PEDTextEditor::UseStyle(const ARTStyle_t* style) {
+  const ARTPart_t* part = TextPartOf(style);
+  const char* font = nullptr;
+  if (!(part && ARTGetPartParam(part, 16, &font) == 0 && font && context.SetFont(font)))
+    if (OMXFont_t* first = OMXGetFirstFont()) context.SetFont(first->name);
+  double size = 0;
+  if (part && ARTGetPartParam(part, 17, &size) == 0 && size > 0) context.SetSize(size);
+}
+
+int PEDTextEditor::SetRepCode(const char* name) {
+  if (!name) {
+    repCode.clear();
+    return 0;
+  }
+  repCode = name;
+  TXTLayerShape* s = CurrentShape();
+  TYRNMapVectorLayer* layer = s ? s->Layer() : nullptr;
+  RSTAbstract* rst = layer ? layer->GetActiveRST() : nullptr;
+  ARTStyle_t* style = rst ? rst->GetStyleByKey(name) : nullptr;
+  if (!TextPartOf(style)) return 0;
+  layer->SetDrawingRepCode(name);
+  layer->SetShapeRepCode(s->ShapeId(), name);
+  UseStyle(style);
+  // Laid out again in the new font and size; the text itself is unchanged
+  // and so writes nothing.
+  SetText(s->ShapeText().c_str(), 1);
+  return 1;
+}
+
+void PEDTextEditor::Restyle(TYRNMapVectorLayer* layer) {
+  TXTLayerShape* s = CurrentShape();
+  if (!s || s->Layer() != layer || !layer) return;
+  RSTComposite* tables = layer->GetComposite();
+  ARTStyle_t* style = tables ? tables->GetShapeStyle(layer->GetGDBLayer(), s->ShapeId(), 0, 0) : nullptr;
+  if (!TextPartOf(style)) return;
+  UseStyle(style);
+  SetText(s->ShapeText().c_str(), 1);
 }
 
 int PEDTextEditor::Import(const char* bytes) {

@@ -13,6 +13,7 @@
 #include "cv/editing/txtpool.h"
 #include "platform/export/zyqapi.h"
 
+struct ARTStyle_t;
 class TYRNMap;
 class TYRNMapVectorLayer;
 class XOMEvent;
@@ -110,6 +111,18 @@ class ZYQ_API PEDTextEditor {
   // Puts a fitted text back on one baseline from its first point; one
   // undo step.
   int UnFitParagraphFomCurved();
+  // The font and size of the style's text part; the first font when the
+  // part names none the list has.
+  void UseStyle(const ARTStyle_t* style);
+  // The current text takes the code of the layer's table: new shapes of
+  // the layer are drawn with it, the shape keeps it, and the text is laid
+  // out again in its style. 0 without a current text or a text style of
+  // that code.
+  int SetRepCode(const char* name);
+  const std::string& GetRepCode() const { return repCode; }
+  // After the layer or its area's scale factor changed: the current text
+  // of the layer takes its shape's style again and is laid out anew.
+  void Restyle(TYRNMapVectorLayer* layer);
   // Mode 0 left, 1 centre, 2 right, 3 text box of the width.
   void SetJustification(int mode, double width);
 
@@ -161,4 +174,5 @@ class ZYQ_API PEDTextEditor {
   std::vector<std::unique_ptr<Open>> open;
   Open* current = nullptr;
   std::vector<TYRNMapVectorLayer*> watched;
+  std::string repCode;
 };

@@ -2,20 +2,27 @@
 // the text drawing context.
 #include "cv/editing/txtdraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/gdb/vector/shapes.h"
 #include "base/low/impexit.h"
 #include "base/low/nls.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artstyle.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
 #include "base/omxrst/geometry.h"
 #include "base/omxrst/repfonts.h"
+#include "base/omxrst/rsttable.h"
 #include "base/omxrst/vds.h"
 #include "cv/editing/txtconverter.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "gearkit/gdidevice.h"
 
 namespace {
@@ -166,6 +173,118 @@ void TextDrawContext::MoveAnchor(double dx, double dy) {
   if (!converter) return;
   GDBVertex p = GetAnchor();
   SetAnchor(p.x + dx, p.y + dy);
+}
+
+void TextDrawContext::GetTextAlongLineExtents(int type, const GDBVertex* vertices, int count, const char* text,
+                                              GDBVertex* min, GDBVertex* max) const {
+  if (!vertices || count < 1 || !min || !max) return;
+  *min = *max = vertices[0];
+  for (int i = 1; i < count; ++i) {
+    min->x = std::fmin(min->x, vertices[i].x), max->x = std::fmax(max->x, vertices[i].x);
+    min->y = std::fmin(min->y, vertices[i].y), max->y = std::fmax(max->y, vertices[i].y);
+  }
+  if (!text || !*text) return;
+  const double diagonal = std::hypot(size, GetMaxCharWidth(text));
+  min->x -= diagonal, min->y -= diagonal;
+  max->x += diagonal, max->y += diagonal;
+  if (count < 2) return;
+  // The second half of the text, as far as the path has points for it
+  // (a fitted text keeps two per character).
+  std::vector<const char*> starts;
+  char glyph[3];
+  for (const char* p = text; *p; p += TXTNextGlyph(p, glyph)) starts.push_back(p);
+  const size_t n = starts.size();
+  const size_t end = std::min(n, static_cast<size_t>(count / 2));
+  double w = 0;
+  for (size_t i = n / 2; i < end; ++i) {
+    TXTNextGlyph(starts[i], glyph);
+    w += GetStringWidth(glyph);
+  }
+  const double dx = vertices[count - 1].x - vertices[count - 2].x;
+  const double dy = vertices[count - 1].y - vertices[count - 2].y;
+  const double l = std::hypot(dx, dy);
+  if (l <= 0) return;
+  const double ox = dx * w / l;
+  const double oy = std::cos(std::atan2(dy, dx)) * diagonal + dy * w / l;
+  if (type == 1) {
+    min->x -= ox / 2, min->y -= oy / 2;
+    max->x -= ox / 2, max->y -= oy / 2;
+  } else if (type == 0) {
+    max->x += ox, max->y += oy;
+  } else if (type == 2) {
+    // Towards min as far as the offset reaches.
+    if (max->x - ox < min->x) min->x = max->x - ox;
+    if (max->y - oy < min->y) min->y = max->y - oy;
+  }
+}
+
+void TextDrawContext::GetTextRingExtents(const GDBVertex* ring, int count, const char* text, double turn,
+                                         GDBVertex* min, GDBVertex* max, GDBVertex* frame) const {
+  if (!ring || count < 1 || !min || !max) return;
+  const GDBVertex a = ring[0];
+  if (count == 1)
+    GetPointTextExtents(a, text, min, max);
+  else
+    GetTextAlongLineExtents(mode < 3 ? mode : 0, ring, count, text, min, max);
+  GDBVertex corners[4] = {{min->x, min->y, 0}, {max->x, min->y, 0}, {max->x, max->y, 0}, {min->x, max->y, 0}};
+  if (std::fabs(turn) > 1e-9) {
+    const double c = std::cos(turn), s = std::sin(turn);
+    for (GDBVertex& v : corners) {
+      const double x = v.x - a.x, y = v.y - a.y;
+      v = {a.x + x * c - y * s, a.y + x * s + y * c, 0};
+    }
+    *min = *max = corners[0];
+    for (const GDBVertex& v : corners) {
+      min->x = std::fmin(min->x, v.x), max->x = std::fmax(max->x, v.x);
+      min->y = std::fmin(min->y, v.y), max->y = std::fmax(max->y, v.y);
+    }
+  }
+  if (frame)
+    for (int i = 0; i < 4; ++i) frame[i] = corners[i];
+}
+
+void TextDrawContext::SetShapeTextStyle(RSTAbstract* rst, const ARTStyle_t* style, int part, double scale,
+                                        double factor) {
+  const ARTPart_t* p = style ? ARTGetPart(style, part) : nullptr;
+  if (!p) return;
+  const char* font = nullptr;
+  if (ARTGetPartParam(p, 16, &font) == 0 && font) SetFont(font);
+  double height = 0;
+  if (ARTGetPartParam(p, 17, &height) != 0) return;
+  if (rst && rst->GetRstUnit().type == 2 && scale > 0) height = height / scale * 1000;
+  SetSize(height * factor);
+}
+
+int TextDrawContext::GetStyledTextShapeExtents(const ARTStyle_t* style, int part, int shapeId,
+                                               TYRNMapVectorLayer* layer, GDBVertex* min, GDBVertex* max,
+                                               GDBVertex* frame) {
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  int count = 0;
+  const GDBVertex* stored = area && shapeId >= 0 ? GDBGetVerticesRef(layer->GetGDBLayer(), shapeId, &count) : nullptr;
+  if (!stored || count < 1 || !min || !max) return 0;
+  SetShapeTextStyle(layer->GetActiveRST(), style, part, area->GetScale(), area->GetScaleFactor());
+  if (!fontSet) return 0;
+  std::vector<GDBVertex> ring(stored, stored + count);
+  for (GDBVertex& v : ring) area->LayerGeorefToPaper(layer, v.x, v.y, &v.x, &v.y);
+  double turn = 0;
+  if (!layer->GetShapeAngle(shapeId, &turn)) turn = 0;
+  const char* text = layer->GetShapeText(shapeId);
+  GDBVertex corners[4];
+  GetTextRingExtents(ring.data(), count, text ? text : "", turn, min, max, corners);
+  for (GDBVertex* v : {min, max}) {
+    const double in[3] = {v->x, v->y, 0};
+    double out[3] = {0, 0, 0};
+    area->PaperVertexToGeoref(in, out);
+    *v = {out[0], out[1], 0};
+  }
+  if (min->y > max->y) std::swap(min->y, max->y);
+  if (frame) {
+    double in[12] = {}, out[12] = {};
+    for (int i = 0; i < 4; ++i) in[3 * i] = corners[i].x, in[3 * i + 1] = corners[i].y, in[3 * i + 2] = 0;
+    area->PaperVerticesToGeoref(in, out, 4);
+    for (int i = 0; i < 4; ++i) frame[i] = {out[3 * i], out[3 * i + 1], 0};
+  }
+  return 1;
 }
 
 void TextDrawContext::GetPointTextExtents(const GDBVertex& at, const char* text, GDBVertex* min, GDBVertex* max) const {

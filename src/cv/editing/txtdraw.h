@@ -11,9 +11,12 @@
 #include "base/gdb/vector/gdbvertex.h"
 #include "platform/export/zyqapi.h"
 
+struct ARTStyle_t;
 struct VDS_t;
+class RSTAbstract;
 class TXTConverter;
 class TYRNMap;
+class TYRNMapVectorLayer;
 
 // Copies the displayed character at p (a lead byte and its trail byte
 // together) into glyph and answers its byte count.
@@ -68,6 +71,27 @@ class ZYQ_API TextDrawContext {
   // lines at "\n", the height of n lines reaching one size above the anchor
   // and n - 1 sizes below it.
   void GetPointTextExtents(const GDBVertex& anchor, const char* text, GDBVertex* min, GDBVertex* max) const;
+  // The paper extent of a text along the path of paper points: the path's
+  // box widened by the diagonal of a size and the widest glyph, then
+  // carried along the last segment by the width of the text's second half
+  // (type 0 left, 1 centred, 2 right justified).
+  void GetTextAlongLineExtents(int type, const GDBVertex* vertices, int count, const char* text, GDBVertex* min,
+                               GDBVertex* max) const;
+  // The paper extent of a text on a ring of paper points: a point text
+  // (one point) by the current mode, a text along a line by its type
+  // (modes 0 to 2), both turned by the angle about the first point. The
+  // frame, when asked, gets the box's four corners so turned.
+  void GetTextRingExtents(const GDBVertex* ring, int count, const char* text, double angle, GDBVertex* min,
+                          GDBVertex* max, GDBVertex* frame = nullptr) const;
+  // The font and size of the style's text part for one shape: a table in
+  // ground units gives sizes at the scale, on paper; then times the
+  // factor. The style is not kept.
+  void SetShapeTextStyle(RSTAbstract* rst, const ARTStyle_t* style, int part, double scale, double factor);
+  // The extent of a text shape of the layer drawn in the style's part, in
+  // the layer area's georeferenced coordinates (min y below max y), and
+  // its turned frame when asked. 0 without a shape, its area or a font.
+  int GetStyledTextShapeExtents(const ARTStyle_t* style, int part, int shapeId, TYRNMapVectorLayer* layer,
+                                GDBVertex* min, GDBVertex* max, GDBVertex* frame = nullptr);
   // Two points per glyph along the path: its start and a point one step
   // on in its direction. Answers the points; count gets their number. With
   // smooth the path is first replaced by a Bezier curve through it.

@@ -15,12 +15,17 @@
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/repbuilders.h"
+#include "base/omxrst/rstevents.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnundo.h"
+#include "cv/app/mapevents.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/txtchar.h"
 #include "cv/editing/txtline.h"
+#include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/selection.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "editingfixture.h"
 #include "txtfixture.h"
 #include "wux/pixmap.h"
@@ -726,6 +731,247 @@ TEST(PEDTextEditor, JustificationPlacesTheLinesAboutTheAnchor) {
     EXPECT_TRUE(p->IsTextBox());
     editor.SetJustification(0, 0);
     EXPECT_FALSE(p->IsTextBox());
+  });
+}
+
+// The manager follows the map's selection: one selected text becomes its
+// text, two shapes or a line leave none and clear the selection.
+TEST(TextMgr, TheSelectedTextFollowsTheMapsSelection) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    EXPECT_EQ(s.manager->BoundMap(), s.app.map);
+    s.Click(40, 60);
+    s.Type("Road");
+    s.Key(WUXKeyEscape);
+    const int text = GDBGetFirst(s.layer->GetGDBLayer());
+    GDBLayer_t* data = s.layer->GetGDBLayer();
+    const int line = GDBCreateShape(data, -1);
+    const GDBVertex points[2] = {{0, 0, 0}, {1, 1, 0}};
+    GDBSetVertices(data, line, 2, points);
+    Selection* selection = s.layer->GetSelection();
+    ASSERT_NE(selection, nullptr);
+
+    selection->AddShapeGroup(text);
+    s.manager->SyncWithSelection();
+    EXPECT_EQ(s.manager->TextLayer(), s.layer);
+    EXPECT_EQ(s.manager->TextShapeId(), text);
+    EXPECT_EQ(s.manager->SingleTextSelected(), 1);
+
+    struct Case {
+      const char* name;
+      std::vector<int> selected;
+    } cases[] = {{"text and line", {text, line}}, {"a line", {line}}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      selection->Clear();
+      for (int id : c.selected) selection->AddShapeGroup(id);
+      s.manager->SyncWithSelection();
+      EXPECT_EQ(s.manager->TextLayer(), nullptr);
+      EXPECT_EQ(s.manager->TextShapeId(), -1);
+      EXPECT_EQ(s.manager->SingleTextSelected(), 0);
+      EXPECT_EQ(selection->GetCount(), 0);
+    }
+  });
+}
+
+// A shape changed outside the editor (an attribute table, a script) is
+// read again into the open text, a change of letter case too.
+TEST(TextMgr, AnOpenTextIsReadAgainWhenItsShapeChangesElsewhere) {
+  IN_FRESH_PROCESS([] {
+    TextScene s;
+    s.Click(40, 60);
+    s.Type("Road");
+    const int id = GDBGetFirst(s.layer->GetGDBLayer());
+    ASSERT_NE(s.manager->Editor().Current(), nullptr);
+    for (const char* stored : {"Lane", "LANE"}) {
+      s.layer->SetShapeText(id, stored, 1);
+      s.Pump();
+      ASSERT_NE(s.manager->Editor().Current(), nullptr);
+      EXPECT_EQ(s.manager->Editor().Current()->GetText(), stored);
+    }
+    // Typing goes on from what the shape now holds.
+    s.Key(WUXKeyEnd);
+    s.Type("S");
+    EXPECT_EQ(s.Text(id), "LANES");
+  });
+}
+
+// A layer that goes is forgotten with its open texts; a map bound in
+// place of the shown one takes the editor with it, and a map that goes
+// leaves the manager without one.
+TEST(TextMgr, LayersAndMapsThatGoAreForgotten) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    s.Click(40, 60);
+    s.Type("Road");
+    const int id = GDBGetFirst(s.layer->GetGDBLayer());
+    s.layer->GetSelection()->AddShapeGroup(id);
+    s.manager->SyncWithSelection();
+    ASSERT_EQ(s.manager->TextLayer(), s.layer);
+
+    auto* other = new TYRNMap(s.app.project, "Other");
+    other->NewArea(-1, -1);
+    s.manager->BindMap(other);
+    EXPECT_EQ(s.manager->BoundMap(), other);
+    EXPECT_EQ(s.manager->Editor().Current(), nullptr);
+    EXPECT_EQ(s.manager->TextLayer(), nullptr);
+    other->DestroyNow();
+    s.Pump();
+    EXPECT_EQ(s.manager->BoundMap(), nullptr);
+
+    s.manager->BindMap(nullptr);
+    ASSERT_EQ(s.manager->BoundMap(), s.app.map);
+    s.Click(40, 60);
+    ASSERT_NE(s.manager->Editor().Current(), nullptr);
+    s.layer->GetSelection()->AddShapeGroup(id);
+    s.manager->SyncWithSelection();
+    ASSERT_EQ(s.manager->TextLayer(), s.layer);
+    s.layer->DestroyNow();
+    s.Pump();
+    EXPECT_EQ(s.manager->TextLayer(), nullptr);
+    EXPECT_EQ(s.manager->TextShapeId(), -1);
+    EXPECT_EQ(s.manager->Editor().Current(), nullptr);
+  });
+}
+
+// The layer's drawing code comes back when the mode is left; the map's
+// default set is reset on entering and nothing is brought back.
+TEST(TextMgr, TheDrawingCodeIsKeptAcrossTheMode) {
+  IN_FRESH_PROCESS([] {
+    TextScene s;
+    auto code = [&] {
+      const char* now = s.layer->GetDrawingRepCode();
+      return std::string(now ? now : "");
+    };
+    struct Case {
+      const char* before;
+      const char* entered;
+      const char* left;
+    } cases[] = {{"label", "label", "label"}, {"InitialDisplay", "", "other"}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.before);
+      s.machine->InstallDefault();
+      s.layer->SetDrawingRepCode(c.before);
+      s.machine->InstallModeByName("PEDText", 1, 1);
+      EXPECT_EQ(code(), c.entered);
+      s.layer->SetDrawingRepCode("other");
+      s.machine->InstallDefault();
+      EXPECT_EQ(code(), c.left);
+    }
+  });
+}
+
+// A text shape's extent in its style: "ab" on the fixed font (glyphs half
+// the size s wide) reaches from its anchor A to A + (s, s) on paper, and
+// turned a quarter to A + (-s, s); given in the area's georeferencing.
+TEST(TextDrawContext, ExtentsOfAStyledTextShape) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    FixedTestFont();
+    ARTStyle_t* style = ARTBuildStyle("fixed", 78, 0, 0, nullptr);
+    OMXColor2_t black{};
+    ARTAddPart(style, REPCreateVectorTextPart(1, &black, kFixedFont, 2, nullptr));
+    GDBLayer_t* data = s.layer->GetGDBLayer();
+    const int id = GDBCreateShape(data, -1);
+    const GDBVertex at{3, 4, 0};
+    GDBSetVertices(data, id, 1, &at);
+    s.layer->SetShapeText(id, "ab", 0);
+    TYRNMapArea* area = s.layer->GetArea();
+    GDBVertex a{0, 0, 0};
+    area->LayerGeorefToPaper(s.layer, at.x, at.y, &a.x, &a.y);
+    TextDrawContext context;
+    for (double turn : {0.0, std::acos(-1.0) / 2}) {
+      SCOPED_TRACE(turn);
+      s.layer->SetShapeAngle(id, turn);
+      GDBVertex min{}, max{}, frame[4];
+      ASSERT_TRUE(context.GetStyledTextShapeExtents(style, 0, id, s.layer, &min, &max, frame));
+      const double size = context.GetSize();
+      EXPECT_NEAR(size, 2 * area->GetScaleFactor(), 1e-12);
+      const double left = turn == 0 ? a.x : a.x - size, right = turn == 0 ? a.x + size : a.x;
+      double gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
+      area->PaperToGeoref(left, a.y, &gx0, &gy0);
+      area->PaperToGeoref(right, a.y + size, &gx1, &gy1);
+      EXPECT_NEAR(min.x, std::fmin(gx0, gx1), 1e-9);
+      EXPECT_NEAR(max.x, std::fmax(gx0, gx1), 1e-9);
+      EXPECT_NEAR(min.y, std::fmin(gy0, gy1), 1e-9);
+      EXPECT_NEAR(max.y, std::fmax(gy0, gy1), 1e-9);
+    }
+    ARTDestroyStyle(style);
+  });
+}
+
+// The manager holds the layer's style table: a change that leaves the
+// open text's code without a text part closes the text; a table that
+// goes is let go.
+TEST(TextMgr, AStyleThatIsNoLongerTextClosesTheOpenText) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    RSTAbstract* table = s.layer->GetActiveRST();
+    ASSERT_EQ(s.manager->HeldRST(), table);
+    s.Click(40, 60);
+    s.Type("Road");
+    ASSERT_NE(s.manager->Editor().Current(), nullptr);
+    ARTStyle_t* label = table->GetStyleByKey("label");
+    ASSERT_NE(label, nullptr);
+    // Another code changing leaves the text open.
+    table->SendEvent(new RSTModifiedStyleEvent(label->id + 1, "other", -1, -1, table));
+    s.Pump();
+    EXPECT_NE(s.manager->Editor().Current(), nullptr);
+    table->RemovePart(label, ARTGetPart(label, 0), 0);
+    table->SendEvent(new RSTModifiedStyleEvent(label->id, "label", -1, -1, table));
+    s.Pump();
+    EXPECT_EQ(s.manager->Editor().Current(), nullptr);
+  });
+}
+
+// The open text takes another text code: the shape and the layer's
+// drawing code keep it and the text is laid out in its size; a code that
+// is not a text style of the table changes nothing.
+TEST(PEDTextEditor, AnOpenTextTakesAnotherTextCode) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    ARTStyle_t* big = ARTBuildStyle("big", 79, 0, 0, nullptr);
+    OMXColor2_t black{};
+    ARTAddPart(big, REPCreateVectorTextPart(1, &black, DejaVuTestFont(), 8, nullptr));
+    s.layer->GetActiveRST()->AddStyle(big, "big", 0);
+    s.Click(40, 60);
+    s.Type("Road");
+    const int id = GDBGetFirst(s.layer->GetGDBLayer());
+    PEDTextEditor& editor = s.manager->Editor();
+    ASSERT_NE(editor.Current(), nullptr);
+    const double before = editor.Context().GetStringWidth("Road");
+    EXPECT_FALSE(editor.SetRepCode("nosuch"));
+    ASSERT_TRUE(editor.SetRepCode("big"));
+    EXPECT_STREQ(LUTGetRepCode2(s.layer->GetGDBLayer(), id), "big");
+    EXPECT_STREQ(s.layer->GetDrawingRepCode(), "big");
+    EXPECT_DOUBLE_EQ(editor.Context().GetSize(), 8);
+    EXPECT_NEAR(editor.Context().GetStringWidth("Road"), 2 * before, 1e-6);
+    ASSERT_NE(editor.Current(), nullptr);
+    EXPECT_EQ(editor.Current()->GetText(), "Road");
+    EXPECT_EQ(s.Text(id), "Road");
+  });
+}
+
+// A changed layer gives its open text its shape's style again: the text
+// part made twice as large lays the text out at the new size.
+TEST(PEDTextEditor, AChangedLayerRestylesItsOpenText) {
+  IN_FRESH_PROCESS([] {
+    TextScene s(1, 4, 1);
+    s.Click(40, 60);
+    s.Type("Road");
+    PEDTextEditor& editor = s.manager->Editor();
+    ASSERT_NE(editor.Current(), nullptr);
+    ASSERT_DOUBLE_EQ(editor.Context().GetSize(), 4);
+    RSTAbstract* table = s.layer->GetActiveRST();
+    ARTStyle_t* label = table->GetStyleByKey("label");
+    table->RemovePart(label, ARTGetPart(label, 0), 0);
+    OMXColor2_t black{};
+    ARTAddPart(label, REPCreateVectorTextPart(1, &black, DejaVuTestFont(), 8, nullptr));
+    s.layer->SendEvent(new LYRModifiedEvent(s.layer));
+    s.Pump();
+    EXPECT_DOUBLE_EQ(editor.Context().GetSize(), 8);
+    ASSERT_NE(editor.Current(), nullptr);
+    EXPECT_EQ(editor.Current()->GetText(), "Road");
   });
 }
 

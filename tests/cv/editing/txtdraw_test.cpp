@@ -2,6 +2,7 @@
 // point texts, text along a line and the inverted caret.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,68 @@ TEST(TextDrawContext, PointTextExtentsByJustification) {
     EXPECT_DOUBLE_EQ(min.y, c.minY) << c.text;
     EXPECT_DOUBLE_EQ(max.y, c.maxY) << c.text;
   }
+}
+
+// A fitted text of four glyphs (two points each) along the x axis, glyphs
+// 1 wide at size 2: the path's box widened by the diagonal r = sqrt(5),
+// then carried by the last two glyphs' width 2 along x and r up.
+TEST(TextDrawContext, ExtentsOfATextAlongALine) {
+  TextDrawContext context;
+  UseFixedFont(context);
+  std::vector<GDBVertex> path;
+  for (int i = 0; i < 8; ++i) path.push_back({static_cast<double>(i), 0, 0});
+  const double r = std::sqrt(5.0);
+  struct Case {
+    int type;
+    double minX, minY, maxX, maxY;
+  } cases[] = {
+      {0, -r, -r, 9 + r, 2 * r},
+      {1, -1 - r, -1.5 * r, 6 + r, r / 2},
+      {2, -r, -r, 7 + r, r},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    GDBVertex min{}, max{};
+    context.GetTextAlongLineExtents(c.type, path.data(), 8, "abcd", &min, &max);
+    EXPECT_NEAR(min.x, c.minX, 1e-12);
+    EXPECT_NEAR(min.y, c.minY, 1e-12);
+    EXPECT_NEAR(max.x, c.maxX, 1e-12);
+    EXPECT_NEAR(max.y, c.maxY, 1e-12);
+  }
+  // An empty text has the path's own box.
+  GDBVertex min{}, max{};
+  context.GetTextAlongLineExtents(0, path.data(), 8, "", &min, &max);
+  EXPECT_EQ(min.x, 0);
+  EXPECT_EQ(max.x, 7);
+  EXPECT_EQ(max.y, 0);
+}
+
+// A ring of one point is a point text; turned a quarter about its anchor
+// (1, 1) the box x 1..3, y 1..3 of "ab" becomes x -1..1, y 1..3, and the
+// frame's corners turn with it. A ring of a line is a text along it.
+TEST(TextDrawContext, ExtentsOfARingText) {
+  TextDrawContext context;
+  UseFixedFont(context);
+  const GDBVertex anchor{1, 1, 0};
+  GDBVertex min{}, max{}, frame[4];
+  context.GetTextRingExtents(&anchor, 1, "ab", std::acos(-1.0) / 2, &min, &max, frame);
+  EXPECT_NEAR(min.x, -1, 1e-12);
+  EXPECT_NEAR(max.x, 1, 1e-12);
+  EXPECT_NEAR(min.y, 1, 1e-12);
+  EXPECT_NEAR(max.y, 3, 1e-12);
+  const double corners[4][2] = {{1, 1}, {1, 3}, {-1, 3}, {-1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(frame[i].x, corners[i][0], 1e-12) << i;
+    EXPECT_NEAR(frame[i].y, corners[i][1], 1e-12) << i;
+  }
+  std::vector<GDBVertex> path;
+  for (int i = 0; i < 8; ++i) path.push_back({static_cast<double>(i), 0, 0});
+  GDBVertex lineMin{}, lineMax{};
+  context.GetTextAlongLineExtents(0, path.data(), 8, "abcd", &lineMin, &lineMax);
+  context.GetTextRingExtents(path.data(), 8, "abcd", 0, &min, &max);
+  EXPECT_EQ(min.x, lineMin.x);
+  EXPECT_EQ(max.x, lineMax.x);
+  EXPECT_EQ(max.y, lineMax.y);
 }
 
 TEST(TextDrawContext, TextAlongALineSpacesItsGlyphs) {
