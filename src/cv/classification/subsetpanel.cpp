@@ -408,7 +408,8 @@ void TYRNSubsetPanel::BuildWindow() {
                  wuxElement, blankTiling[3], wuxEnd);
 
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, methodLabel, wuxElement, methodMenu, wuxElement, coords,
-                 wuxElement, fileBox, wuxElement, regionBox, wuxElement, sizes, wuxElement, control, wuxEnd);
+                 wuxElement, fileBox, wuxElement, layerBox, wuxElement, regionBox, wuxElement, sizes, wuxElement,
+                 control, wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, inputArea, wuxElement, outputArea, wuxElement, clip, wuxElement,
                  tilingArea, wuxEnd);
   RebuildLayerTree();
