@@ -265,6 +265,7 @@ void TYRNSubsetPanel::BuildWindow() {
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, noDataLabel, wuxElement, noData, wuxElement, setNoData, wuxEnd);
   boundaryOut =
       new WUXCheckBox(outputArea, "OutputClip", wuxText, "@OutputClipVector:Output Clip Boundary Vector", wuxEnd);
+  boundaryOut->SetSensitive(shownFormat == GDB_FORMAT_NATIVE ? 1 : 0);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, outLabel, wuxElement, output, wuxElement, format, wuxElement,
                  noDataArea, wuxElement, boundaryOut, wuxEnd);
 
@@ -487,6 +488,12 @@ void TYRNSubsetPanel::RebuildLayerTree() {
       e.box->SetPressed(0, 0);
       changed = true;
     }
+  // The boundary layer is a native vector layer.
+  if (boundaryOut) {
+    const bool boundary = chosen == GDB_FORMAT_NATIVE && GDBFormatSupports(chosen, GDB_SEG_VECTOR);
+    boundaryOut->SetSensitive(boundary ? 1 : 0);
+    if (!boundary) boundaryOut->SetPressed(0, 0);
+  }
   if (changed) ComputeNoDataRange();
 }
 

@@ -498,11 +498,16 @@ TEST(SubsetPanelOnX, ARasterOnlyFormatDropsTheVectorLayerAndHoldsTheWindow) {
       EXPECT_TRUE(
           Person::WaitUntil([&] { return vectorBox() == std::make_pair(false, false); }, std::chrono::seconds(10)))
           << "the format holds no vector layer";
+      const auto boundaryOffered = [] {
+        return screenperson::OnProgramOr([] { return Panel()->GetControl("OutputClip")->IsSensitive(); }, -1);
+      };
+      EXPECT_EQ(boundaryOffered(), 0) << "nor a clip boundary";
       EXPECT_TRUE(TypeInto(p, "OutputFileTF", dir->file("clip.zyq")));
       p.Key(XK_Tab);
       EXPECT_TRUE(
           Person::WaitUntil([&] { return vectorBox() == std::make_pair(true, false); }, std::chrono::seconds(10)))
           << "the native format offers it again, unchecked";
+      EXPECT_EQ(boundaryOffered(), 1);
       EXPECT_TRUE(TypeInto(p, "OutputFileTF", output));
       p.Key(XK_Tab);
       EXPECT_TRUE(Person::WaitUntil([&] { return !vectorBox().first; }, std::chrono::seconds(10)));
