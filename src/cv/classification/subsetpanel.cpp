@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/formatcaps.h"
 #include "base/gdb/core/gdbclose.h"
@@ -24,6 +26,18 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/gdbgeometry.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/nearest.h"
+#include "base/gdb/vector/pointtests.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/shapeselected.h"
+#include "base/gdb/vector/vectorcalls.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
@@ -32,6 +46,7 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/app/appevents.h"
 #include "cv/classification/classinitpanel.h"
 #include "cv/mapmodel/filemanager.h"
@@ -248,15 +263,18 @@ void TYRNSubsetPanel::BuildWindow() {
   setNoData =
       new WUXCheckBox(noDataArea, "OutputClipCheckBox", wuxText, "@OutputClipVectorCB:Set as No Data Value", wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, noDataLabel, wuxElement, noData, wuxElement, setNoData, wuxEnd);
+  boundaryOut =
+      new WUXCheckBox(outputArea, "OutputClip", wuxText, "@OutputClipVector:Output Clip Boundary Vector", wuxEnd);
+  boundaryOut->SetSensitive(shownFormat == GDB_FORMAT_NATIVE ? 1 : 0);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, outLabel, wuxElement, output, wuxElement, format, wuxElement,
-                 noDataArea, wuxEnd);
+                 noDataArea, wuxElement, boundaryOut, wuxEnd);
 
   auto* clip = new WUXArea(window, "AREAMainAClipSection", wuxTitle, "@ClipArea:Define Clip Region", wuxEnd);
   auto* methodLabel =
       new WUXLabel(clip, "AREADefinitionMethod", wuxText, "@DefinitionMethodL:Definition Method:", wuxEnd);
   methodMenu = new WUXOptionMenu(clip, "DEfMethod", wuxTokenString,
                                  "@User:User-entered Co-ordinates|@SelectAFile:Select a File|"
-                                 "@SelectNamedRegion:Select a Named Region",
+                                 "@SelectClipLayer:Select a Clip Layer|@SelectNamedRegion:Select a Named Region",
                                  wuxEnd);
   methodMenu->AddCallback(WUXValueChangedEvent::Code, MethodCB, EvImmediate, this, nullptr);
   auto* coords = new WUXArea(clip, HasRaster() ? "GeocodedFileArea" : "GeocodedVecArea", wuxEnd);
@@ -294,6 +312,30 @@ void TYRNSubsetPanel::BuildWindow() {
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, clipLabel, wuxElement, clipName, wuxEnd);
   fileBox->SetVisible(0);
   fileArea = fileBox;
+
+  // A layer of another file: its extents, or its shapes' outlines.
+  auto* layerBox = new WUXArea(clip, "ClipLayer", wuxEnd);
+  auto* layerFileLabel = new WUXLabel(layerBox, "AREAInputFileDescL", wuxText, "@FileL:File:", wuxEnd);
+  clipLayerName = new WUXTextField(layerBox, "FileSel", wuxText, "", wuxWidthInChars, 30, wuxEnd);
+  clipLayerName->AddCallback(WUXValueChangedEvent::Code, ClipLayerFileCB, EvImmediate, this, nullptr);
+  auto* layerLabel = new WUXLabel(layerBox, "AREALayerMethod", wuxText, "@LayerL:Layer:", wuxEnd);
+  clipLayerMenu = new WUXOptionMenu(layerBox, "LayersName", wuxTokenString, "@@None", wuxEnd);
+  clipLayerMenu->AddCallback(WUXValueChangedEvent::Code, ClipLayerChangedCB, EvImmediate, this, nullptr);
+  selectedOnly =
+      new WUXCheckBox(layerBox, "OutputClipCB", wuxText, "@OutputClip:Clip Using selected shapes only", wuxEnd);
+  selectedOnly->AddCallback(WUXValueChangedEvent::Code, ClipLayerChangedCB, EvImmediate, this, nullptr);
+  selectionLabel = new WUXLabel(layerBox, "AREALayerShapesSelection", wuxText,
+                                "@AREALAyerMethodSelectionSpaced:(0   of   0    Shapes selected)", wuxEnd);
+  auto* boundsLabel = new WUXLabel(layerBox, "AREALayerBounds", wuxText, "@BoundsL:Bounds:", wuxEnd);
+  bounds = new WUXOptionMenu(layerBox, "RMBounds", wuxTokenString,
+                             "@LAyerExtents:Extents|@ShapeBoundary:Shape(s) Boundary", wuxEnd);
+  bounds->AddCallback(WUXValueChangedEvent::Code, ClipLayerChangedCB, EvImmediate, this, nullptr);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, layerFileLabel, wuxElement, clipLayerName, wuxElement, layerLabel,
+                 wuxElement, clipLayerMenu, wuxElement, selectedOnly, wuxElement, selectionLabel, wuxElement,
+                 boundsLabel, wuxElement, bounds, wuxEnd);
+  layerBox->SetVisible(0);
+  layerArea = layerBox;
+  UpdateClipLayer();
 
   auto* regionBox = new WUXArea(clip, "NamedRegionArea", wuxEnd);
   auto* regionLabel = new WUXLabel(regionBox, "AREANamedRgionDescL", wuxText, "@NamedRegion:Named Region:", wuxEnd);
@@ -367,7 +409,8 @@ void TYRNSubsetPanel::BuildWindow() {
                  wuxElement, blankTiling[3], wuxEnd);
 
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, methodLabel, wuxElement, methodMenu, wuxElement, coords,
-                 wuxElement, fileBox, wuxElement, regionBox, wuxElement, sizes, wuxElement, control, wuxEnd);
+                 wuxElement, fileBox, wuxElement, layerBox, wuxElement, regionBox, wuxElement, sizes, wuxElement,
+                 control, wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, inputArea, wuxElement, outputArea, wuxElement, clip, wuxElement,
                  tilingArea, wuxEnd);
   RebuildLayerTree();
@@ -445,6 +488,12 @@ void TYRNSubsetPanel::RebuildLayerTree() {
       e.box->SetPressed(0, 0);
       changed = true;
     }
+  // The boundary layer is a native vector layer.
+  if (boundaryOut) {
+    const bool boundary = chosen == GDB_FORMAT_NATIVE && GDBFormatSupports(chosen, GDB_SEG_VECTOR);
+    boundaryOut->SetSensitive(boundary ? 1 : 0);
+    if (!boundary) boundaryOut->SetPressed(0, 0);
+  }
   if (changed) ComputeNoDataRange();
 }
 
@@ -611,9 +660,10 @@ void TYRNSubsetPanel::UpdateSizeLabels() {
 
 int TYRNSubsetPanel::GetMethodIndex() const {
   if (!methodMenu) return -1;
-  // The menu offers the typed coordinates, a file and a named region.
+  // The menu offers the typed coordinates, a file, a clip layer and a
+  // named region.
   const int position = methodMenu->GetSelection();
-  return position <= 0 ? (HasRaster() ? 0 : 1) : position == 1 ? 2 : 4;
+  return position <= 0 ? (HasRaster() ? 0 : 1) : position == 1 ? 2 : position == 2 ? 3 : 4;
 }
 
 void TYRNSubsetPanel::SetMethod(int menuPosition) {
@@ -621,6 +671,8 @@ void TYRNSubsetPanel::SetMethod(int menuPosition) {
   method = GetMethodIndex();
   coordArea->SetVisible(method < 2 ? 1 : 0);
   fileArea->SetVisible(method == 2 ? 1 : 0);
+  layerArea->SetVisible(method == 3 ? 1 : 0);
+  if (method == 3) UpdateClipLayer();
   regionArea->SetVisible(method == 4 ? 1 : 0);
   if (method == 4) UseNamedRegion();
   if (method == 2 && clipFile) {
@@ -881,7 +933,7 @@ void TYRNSubsetPanel::UpdateOkApply() {
   bool checked = false;
   for (const LayerEntry& e : layers) checked = checked || e.box->GetPressed();
   const bool ready = checked && !GetOutputName().empty() && input && region.width > 0 && region.height > 0 &&
-                     (method != 2 || clipFile) && (method != 4 || regionUsable);
+                     (method != 2 || clipFile) && (method != 3 || !clipLayers.empty()) && (method != 4 || regionUsable);
   for (const char* name : {"ClipAndCloseB", "ApplyB"})
     if (WUXElement* button = GetControl(name)) button->SetSensitive(ready ? 1 : 0);
 }
@@ -912,12 +964,18 @@ void TYRNSubsetPanel::Apply() {
     return;
   }
   if (!input || !CheckOutputFile() || (method == 2 && !clipFile) || (method == 4 && !regionUsable)) return;
-  const SelectionRect window = ClampRasterRegion(region, RasterWidth(), RasterHeight());
-  if (window.width < 1 || window.height < 1) return;
+  SelectionRect window = ClampRasterRegion(region, RasterWidth(), RasterHeight());
+  GDBGMultiGeometry* shapes = nullptr;
+  if (method == 3 && !ClipLayerRegion(&window, &shapes)) return;
+  if (window.width < 1 || window.height < 1) {
+    delete shapes;
+    return;
+  }
   if (tiling && tiling->GetPressed())
     RunTiled(window, GetOutputName());
   else
-    RunSubset(window, GetOutputName(), true);
+    RunSubset(window, GetOutputName(), true, shapes);
+  delete shapes;
   UpdateOkApply();
 }
 
@@ -957,7 +1015,8 @@ int TYRNSubsetPanel::RunTiled(const SelectionRect& area, const std::string& outp
   return 1;
 }
 
-int TYRNSubsetPanel::RunSubset(const SelectionRect& area, const std::string& outputName, bool confirm) {
+int TYRNSubsetPanel::RunSubset(const SelectionRect& area, const std::string& outputName, bool confirm,
+                               const GDBGeometryIF* clip) {
   auto* project = dynamic_cast<TYRNProject*>(GetParent());
   FMFileManager* files = project ? project->GetFileManager() : nullptr;
   if (!input || area.width < 1 || area.height < 1) return 0;
@@ -1018,10 +1077,43 @@ int TYRNSubsetPanel::RunSubset(const SelectionRect& area, const std::string& out
     Warn("@Clipping-Problem:Clipping job was cancelled!.\n");
     return 0;
   }
+  double initial = 0;
+  ParseNumber(noData->GetText(), &initial);
+  initial = ClampToRange(initial, range);
+  const bool boundary = clip && boundaryOut && boundaryOut->GetPressed() && boundaryOut->IsSensitive() &&
+                        GDBFormatSupports(GetFormatIndex(), GDB_SEG_VECTOR);
+  if ((clip && !channels.empty() && georef) || boundary) {
+    if (FILE* written = GDBOpen(outputName.c_str(), "r+")) {
+      if (clip && georef) {
+        // Pixels whose centres lie outside the clip geometry take the
+        // initialisation value.
+        std::vector<uint8_t> inside(static_cast<size_t>(window[2]) * static_cast<size_t>(window[3]));
+        for (int line = 0; line < window[3]; ++line)
+          for (int pixel = 0; pixel < window[2]; ++pixel) {
+            double gx = 0, gy = 0;
+            georef->RasterToGeoref(window[0] + pixel + 0.5, window[1] + line + 0.5, &gx, &gy);
+            inside[static_cast<size_t>(line) * window[2] + pixel] = GeometryContains(clip, gx, gy) ? 1 : 0;
+          }
+        std::vector<float> values(inside.size());
+        for (int c = 1; c <= static_cast<int>(channels.size()); ++c) {
+          GDBRealChanIO(written, 0, 0, 0, window[2], window[3], values.data(), window[2], window[3], 1, &c);
+          for (size_t i = 0; i < values.size(); ++i)
+            if (!inside[i]) values[i] = static_cast<float>(initial);
+          GDBRealChanIO(written, 1, 0, 0, window[2], window[3], values.data(), window[2], window[3], 1, &c);
+        }
+      }
+      if (boundary) BuildClipBoundaryLayer(written, clip, georef);
+      if (!IMPTrapCallHere([&] { GDBClose(written); })) done = 0;
+    } else {
+      done = 0;
+    }
+    if (!done) {
+      Warn("@Clipping-Problem:Clipping job was cancelled!.\n");
+      return 0;
+    }
+  }
   if (setNoData && setNoData->GetPressed() && !channels.empty()) {
-    double value = 0;
-    ParseNumber(noData->GetText(), &value);
-    const std::string text = Number("%24.15lE", ClampToRange(value, range));
+    const std::string text = Number("%24.15lE", initial);
     if (FILE* written = GDBOpen(outputName.c_str(), "r+")) {
       for (size_t c = 1; c <= channels.size(); ++c)
         GDBSetMetaDataEntry(written, GDB_LAYERTYPE_IMAGE, static_cast<int>(c), "NO_DATA_VALUE", text.c_str());
@@ -1030,6 +1122,281 @@ int TYRNSubsetPanel::RunSubset(const SelectionRect& area, const std::string& out
   }
   if (files) files->OpenForDisplay(outputName.c_str());
   return 1;
+}
+
+// ---- clip geometry ----
+
+namespace {
+
+// The shapes of the layer as polygons; only the selected (and, in a layer
+// of unknown type, closed) ones when asked.
+GDBGMultiGeometry* ShapesGeometry(GDBLayer_t* layer, bool selectedOnly) {
+  if (!layer) return nullptr;
+  const bool unknown = GDBGetLayerType(layer, 0) == GDB_LTYPE_UNKNOWN;
+  const bool areas = GDBIsTopoLayer(layer) == 2;
+  auto* result = new GDBGMultiGeometry();
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+    if (selectedOnly && !GDBIsShapeSelected(layer, id)) continue;
+    int32_t* starts = nullptr;
+    GDBShape* whole = nullptr;
+    const GDBShape* shape = nullptr;
+    if (areas) {
+      int error = 0;
+      whole = GDBGetWholePolygon(layer, id, &starts, 0, &error);
+      shape = whole;
+    } else {
+      shape = GDBGetShapeRef(layer, id);
+    }
+    if (shape && shape->nVertices > 0 && (!selectedOnly || !unknown || GDBIsShapeClosed(layer, shape))) {
+      const int rings = GDBGetRingCount(layer, shape, starts);
+      GDBGMultiGeometry part;
+      for (int ring = 0; ring < rings; ++ring) {
+        int first = 0, last = -1;
+        if (!GDBGetRingInfo(layer, shape, ring, &first, &last, starts) || last < first) continue;
+        const GDBGShape outline(shape->pasVertices + first, last - first + 1);
+        if (rings == 1)
+          result->AddGeometry(&outline);
+        else
+          part.AddGeometry(&outline);
+      }
+      if (rings > 1) result->AddGeometry(&part);
+    }
+    if (whole) GDBShapeFree(layer, whole);
+    std::free(starts);
+  }
+  return result;
+}
+
+template <class Visit>
+void ForEachPart(const GDBGeometryIF* geometry, Visit visit) {
+  std::unique_ptr<GDBGeometryIterator> it(geometry->GetIterator());
+  for (it->First(); !it->IsDone(); it->Next()) visit(it->Current());
+}
+
+// The part's rings one after another, with the ring start list the point
+// test and the RingStart field use.
+void CollectRings(const GDBGeometryIF* part, std::vector<GDBVertex>* vertices, std::vector<int32_t>* starts) {
+  if (part->GetGeometryType() == GDBGT_MultiGeometry) {
+    ForEachPart(part, [&](const GDBGeometryIF* ring) { CollectRings(ring, vertices, starts); });
+    return;
+  }
+  if (part->GetCount() <= 0) return;
+  if (!vertices->empty()) starts->push_back(static_cast<int32_t>(vertices->size()));
+  if (part->GetGeometryType() == GDBGT_Rectangle) {
+    const GDBVertex* c = part->GetVertices();
+    const GDBVertex ring[5] = {c[0], {c[1].x, c[0].y, 0}, c[1], {c[0].x, c[1].y, 0}, c[0]};
+    vertices->insert(vertices->end(), ring, ring + 5);
+    return;
+  }
+  vertices->insert(vertices->end(), part->GetVertices(), part->GetVertices() + part->GetCount());
+}
+
+std::vector<int32_t> StartList(const std::vector<int32_t>& starts) {
+  std::vector<int32_t> list{static_cast<int32_t>(starts.size())};
+  list.insert(list.end(), starts.begin(), starts.end());
+  return list;
+}
+
+}  // namespace
+
+GDBGMultiGeometry* TYRNSubsetPanel::LayerShapesGeometry(GDBLayer_t* layer) { return ShapesGeometry(layer, false); }
+
+GDBGMultiGeometry* TYRNSubsetPanel::SelectedShapesGeometry(GDBLayer_t* layer) { return ShapesGeometry(layer, true); }
+
+int TYRNSubsetPanel::GeometryContains(const GDBGeometryIF* geometry, double x, double y) {
+  if (!geometry) return 0;
+  if (geometry->GetGeometryType() == GDBGT_Rectangle) {
+    const GDBVertex* c = geometry->GetVertices();
+    return x >= std::min(c[0].x, c[1].x) && x <= std::max(c[0].x, c[1].x) && y >= std::min(c[0].y, c[1].y) &&
+           y <= std::max(c[0].y, c[1].y);
+  }
+  if (geometry->GetGeometryType() != GDBGT_MultiGeometry) {
+    std::vector<GDBVertex> ring;
+    std::vector<int32_t> starts;
+    CollectRings(geometry, &ring, &starts);
+    return ring.empty() ? 0 : PointInPolygonRings(x, y, ring.data(), static_cast<int>(ring.size()), nullptr);
+  }
+  int inside = 0;
+  // A part of several rings has its holes; parts side by side add up.
+  ForEachPart(geometry, [&](const GDBGeometryIF* part) {
+    if (inside) return;
+    std::vector<GDBVertex> vertices;
+    std::vector<int32_t> starts;
+    CollectRings(part, &vertices, &starts);
+    const std::vector<int32_t> list = StartList(starts);
+    if (!vertices.empty())
+      inside = PointInPolygonRings(x, y, vertices.data(), static_cast<int>(vertices.size()), list.data());
+  });
+  return inside;
+}
+
+int TYRNSubsetPanel::BuildClipBoundaryLayer(FILE* fp, const GDBGeometryIF* geometry, TYRNGeoref* region) {
+  if (!fp || !geometry) return 0;
+  GDBLayer_t* layer = GDBCreateLayer(fp, "Clip vector layer", "Clipping area", "");
+  if (!layer) return 0;
+  const int segment = layer->nSegment;
+  if (region) {
+    ProjInfo_t projection{};
+    if (region->GetProjectionRef(&projection)) GDBSetProjectionInfo(layer, &projection);
+  }
+  GDBSetLayerType(layer, GDB_LTYPE_WHOLE_POLYGONS);
+  GDBAddField(layer, "Area", 2, nullptr);
+  GDBAddField(layer, "Perimeter", 2, nullptr);
+  GDBAddField(layer, "RingStart", 5, nullptr);
+  // One shape per part: a part of several rings keeps its holes.
+  const auto write = [&](const GDBGeometryIF* part) {
+    std::vector<GDBVertex> vertices;
+    std::vector<int32_t> starts;
+    CollectRings(part, &vertices, &starts);
+    if (vertices.empty()) return;
+    const int id = GDBCreateShape(layer, -1);
+    GDBShape* shape = id >= 0 ? GDBGetShape(layer, id) : nullptr;
+    if (!shape) return;
+    starts.push_back(static_cast<int32_t>(vertices.size()));
+    int32_t from = 0;
+    for (int32_t to : starts) {
+      GDBAddRingToShape(layer, shape, vertices.data() + from, to - from);
+      from = to;
+    }
+    GDBSetShape(layer, id, shape);
+    GDBShapeFree(layer, shape);
+  };
+  if (geometry->GetGeometryType() == GDBGT_MultiGeometry)
+    ForEachPart(geometry, write);
+  else
+    write(geometry);
+  GDBVertex low{}, high{};
+  if (GDBCalcExtents(layer, &low, &high)) _GDBSetExtents(layer, &low, &high);
+  return segment;
+}
+
+// ---- the clip layer source ----
+
+void TYRNSubsetPanel::ClipLayerFileChanged() {
+  const char* text = clipLayerName ? clipLayerName->GetText() : nullptr;
+  struct stat status {};
+  if (!text || !*text || stat(text, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  auto* project = dynamic_cast<TYRNProject*>(GetParent());
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (!files) return;
+  const std::string name = text;
+  int id = files->FindFileIdByName(name.c_str());
+  if (id < 0) {
+    files->OpenForDisplay(name.c_str());
+    id = files->FindFileIdByName(name.c_str());
+  }
+  clipLayerFile = id >= 0 ? files->GetFileHandle(id) : nullptr;
+  clipLayers.clear();
+  std::string entries;
+  if (clipLayerFile) {
+    // Raster channels first, then vector layers.
+    for (int c = 1; c <= GDBChanNum(clipLayerFile); ++c) {
+      clipLayers.push_back({GDB_LAYERTYPE_IMAGE, c});
+      entries += (entries.empty() ? "" : "|") + Number("%.0f", c) + " [Channel]";
+    }
+    for (int seg = GDBSegNext(clipLayerFile, GDB_SEG_VECTOR, 0); seg > 0;
+         seg = GDBSegNext(clipLayerFile, GDB_SEG_VECTOR, seg)) {
+      clipLayers.push_back({GDB_SEG_VECTOR, seg});
+      entries += (entries.empty() ? "" : "|") + Number("%.0f", seg) + " [Vector]";
+    }
+  }
+  clipLayerMenu->SetList(0, wuxTokenString, entries.empty() ? "@@None" : entries.c_str(), wuxEnd);
+  // A vector layer is the likelier clip: offer the first one.
+  for (size_t i = 0; i < clipLayers.size(); ++i)
+    if (clipLayers[i].kind == GDB_SEG_VECTOR) {
+      clipLayerMenu->SetSelection(static_cast<int>(i), 0, 0);
+      break;
+    }
+  UpdateClipLayer();
+  UpdateOkApply();
+}
+
+void TYRNSubsetPanel::UpdateClipLayer() {
+  const int chosen = clipLayerMenu->GetSelection();
+  const bool any = chosen >= 0 && chosen < static_cast<int>(clipLayers.size());
+  GDBLayer_t* layer = any && clipLayers[chosen].kind == GDB_SEG_VECTOR
+                          ? GDBGetLayer(clipLayerFile, clipLayers[chosen].number)
+                          : nullptr;
+  const int count = layer ? GDBGetNumShapes(layer) : 0;
+  const int picked = layer ? GDBGetLayerSelectionCount(layer) : 0;
+  char text[128];
+  std::snprintf(text, sizeof text, NLSLookup("(%d  of  %d Shapes selected)"), picked, count);
+  selectionLabel->SetText(text, 0);
+  clipLayerMenu->SetSensitive(any ? 1 : 0);
+  bounds->SetSensitive(layer ? 1 : 0);
+  selectedOnly->SetSensitive(picked > 0 ? 1 : 0);
+  selectionLabel->SetSensitive(picked > 0 ? 1 : 0);
+  if (picked == 0 && selectedOnly->GetPressed()) selectedOnly->SetPressed(0, 0);
+  if (selectedOnly->GetPressed() && bounds->GetSelection() != 1) bounds->SetSelection(1, 0, 0);
+}
+
+bool TYRNSubsetPanel::ClipLayerRegion(SelectionRect* window, GDBGMultiGeometry** geometry) {
+  *geometry = nullptr;
+  const int chosen = clipLayerMenu->GetSelection();
+  if (!clipLayerFile || !georef || chosen < 0 || chosen >= static_cast<int>(clipLayers.size())) return false;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  if (clipLayers[chosen].kind == GDB_LAYERTYPE_IMAGE) {
+    // A channel clips to its file's extents.
+    TYRNGeoref* clip = new TYRNGeoref(nullptr, "GeorefCopy");
+    auto* project = dynamic_cast<TYRNProject*>(GetParent());
+    FMFileManager* files = project ? project->GetFileManager() : nullptr;
+    auto* file = files ? dynamic_cast<TYRNFile*>(fp2TYRNFile(clipLayerFile)) : nullptr;
+    double low[2] = {}, high[2] = {};
+    const int ok = file && file->GetGeorefRef(clip) && IntersectExtents(georef, clip, low, high);
+    clip->DestroyNow();
+    if (!ok) return false;
+    minX = low[0], minY = low[1], maxX = high[0], maxY = high[1];
+  } else {
+    GDBLayer_t* layer = GDBGetLayer(clipLayerFile, clipLayers[chosen].number);
+    if (!layer) return false;
+    const bool selection = selectedOnly->GetPressed() && GDBGetLayerSelectionCount(layer) > 0;
+    GDBVertex low{}, high{};
+    if (selection) {
+      // The selected shapes' box; in a layer of unknown type only closed ones.
+      const bool unknown = GDBGetLayerType(layer, 0) == GDB_LTYPE_UNKNOWN;
+      bool first = true;
+      for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+        if (!GDBIsShapeSelected(layer, id)) continue;
+        if (unknown && !GDBIsShapeClosed(layer, GDBGetShapeRef(layer, id))) continue;
+        GDBVertex a{}, b{};
+        if (!GDBFindShapeExtents(layer, id, &a, &b, 0)) continue;
+        if (first) low = a, high = b;
+        low.x = std::min(low.x, a.x), low.y = std::min(low.y, a.y);
+        high.x = std::max(high.x, b.x), high.y = std::max(high.y, b.y);
+        first = false;
+      }
+      if (first || high.x - low.x < 1e-9 || high.y - low.y < 1e-9) {
+        Warn("@SelectionBBOxError:The selection bounding box must be valid");
+        selectedOnly->SetPressed(0, 0);
+        return false;
+      }
+    } else if (!GDBGetExtents(layer, &low, &high)) {
+      return false;
+    }
+    minX = low.x, minY = low.y, maxX = high.x, maxY = high.y;
+    const unsigned kind = GDBGetLayerType(layer, 0);
+    // Points and lines enclose nothing: they clip to their extents.
+    if (bounds->GetSelection() == 1 && kind != GDB_LTYPE_POINTS && kind != GDB_LTYPE_ARCS)
+      *geometry = selection ? SelectedShapesGeometry(layer) : LayerShapesGeometry(layer);
+  }
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!georef->GeorefToRaster(minX, maxY, &x1, &y1) || !georef->GeorefToRaster(maxX, minY, &x2, &y2)) {
+    delete *geometry;
+    *geometry = nullptr;
+    return false;
+  }
+  const double left = std::floor(std::min(x1, x2)), top = std::floor(std::min(y1, y2));
+  const SelectionRect cover{left, top, std::ceil(std::max(x1, x2)) - left, std::ceil(std::max(y1, y2)) - top};
+  *window = ClampRasterRegion(cover, RasterWidth(), RasterHeight());
+  return true;
+}
+
+void TYRNSubsetPanel::ClipLayerFileCB(XOMEvent* event) {
+  static_cast<TYRNSubsetPanel*>(event->GetTarget())->ClipLayerFileChanged();
+}
+
+void TYRNSubsetPanel::ClipLayerChangedCB(XOMEvent* event) {
+  static_cast<TYRNSubsetPanel*>(event->GetTarget())->UpdateClipLayer();
 }
 
 // ---- callbacks ----

@@ -13,6 +13,8 @@
 #include "cv/classification/subsetregion.h"
 #include "platform/export/zyqapi.h"
 
+class GDBGeometryIF;
+class GDBGMultiGeometry;
 class TYRNAreaNR;
 class TYRNGeoref;
 class TYRNProject;
@@ -25,6 +27,7 @@ class WUXTextField;
 class WUXWindow;
 class XOMEvent;
 class YXTFormatComboSelector;
+struct GDBLayer_t;
 
 class ZYQ_API TYRNSubsetPanel : public TYRNObject {
  public:
@@ -39,7 +42,11 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   // One job: the checked layers cut to the pixel window into outputName;
   // nonzero on success. With confirm an existing output is written over
   // only when the user agrees.
-  int RunSubset(const SelectionRect& window, const std::string& outputName, bool confirm);
+  // With a clip geometry (georeferenced, in the input's coordinates) the
+  // channels' pixels whose centres fall outside it take the
+  // initialisation value.
+  int RunSubset(const SelectionRect& window, const std::string& outputName, bool confirm,
+                const GDBGeometryIF* clip = nullptr);
   // The tile grid over the region, tiles named by TileFileName; stops at
   // the first job that fails. 0 when the grid is refused or a job failed.
   int RunTiled(const SelectionRect& region, const std::string& outputName);
@@ -78,7 +85,8 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   // those that stay; the others are hidden and unchecked.
   void RebuildLayerTree();
   // The definition method: 0 or 1 typed coordinates, 2 another file's
-  // extents, 4 a named region of the project's map areas.
+  // extents, 3 a layer of another file, 4 a named region of the project's
+  // map areas.
   int GetMethodIndex() const;
   void SetMethod(int menuPosition);
   // 1 when the clip georeferencing can serve the input: none, equal, or
@@ -92,6 +100,34 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   // missing or the two cannot be related.
   static int IntersectExtents(TYRNGeoref* input, TYRNGeoref* region, double min[2], double max[2]);
   FILE* GetClipFile() const { return clipFile; }
+
+  // The shapes of a vector layer as polygons: a shape of several rings
+  // becomes one part holding them all, a shape of one ring that ring;
+  // shapes without vertices are left out. Empty when nothing qualifies;
+  // null without a layer.
+  static GDBGMultiGeometry* LayerShapesGeometry(GDBLayer_t* layer);
+  // The same for the selected shapes only; in a layer of unknown type only
+  // the closed ones.
+  static GDBGMultiGeometry* SelectedShapesGeometry(GDBLayer_t* layer);
+  // 1 when (x, y) lies inside a part of the geometry: a rectangle, a ring,
+  // or a part of rings whose later rings are holes.
+  static int GeometryContains(const GDBGeometryIF* geometry, double x, double y);
+  // The clip geometry written into the file as a new polygon layer "Clip
+  // vector layer" in the projection given; its segment number, 0 when
+  // none could be made.
+  static int BuildClipBoundaryLayer(FILE* fp, const GDBGeometryIF* geometry, TYRNGeoref* region);
+  // The clip layer source: the layers offered from the clip layer file
+  // (kind and number, in menu order) and the one chosen.
+  struct ClipLayerEntry {
+    int kind;
+    int number;
+  };
+  const std::vector<ClipLayerEntry>& GetClipLayers() const { return clipLayers; }
+  FILE* GetClipLayerFile() const { return clipLayerFile; }
+  // The pixel window and, with "Shape(s) Boundary" on a polygon layer, the
+  // shapes the clip layer gives; false (with the warning for a selection
+  // without extent) when it gives none.
+  bool ClipLayerRegion(SelectionRect* window, GDBGMultiGeometry** geometry);
   // The named regions offered, in map, area and region order; refilled
   // when one is added to or leaves any area of the project.
   const std::vector<TYRNAreaNR*>& GetNamedRegions() const { return namedRegions; }
@@ -112,6 +148,10 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   static void ClipFileCB(XOMEvent* event);
   static void ClipGoneCB(XOMEvent* event);
   void ClipFileChanged();
+  static void ClipLayerFileCB(XOMEvent* event);
+  static void ClipLayerChangedCB(XOMEvent* event);
+  void ClipLayerFileChanged();
+  void UpdateClipLayer();
   void DetachClipFile();
   void UseNamedRegion();
   void ShowNamedRegionMenu();
@@ -166,6 +206,15 @@ class ZYQ_API TYRNSubsetPanel : public TYRNObject {
   FILE* clipFile = nullptr;
   TYRNObject* clipEntry = nullptr;
   int method = 0;
+  WUXElement* layerArea = nullptr;
+  WUXTextField* clipLayerName = nullptr;
+  WUXOptionMenu* clipLayerMenu = nullptr;
+  WUXCheckBox* selectedOnly = nullptr;
+  WUXLabel* selectionLabel = nullptr;
+  WUXOptionMenu* bounds = nullptr;
+  WUXCheckBox* boundaryOut = nullptr;
+  FILE* clipLayerFile = nullptr;
+  std::vector<ClipLayerEntry> clipLayers;
   WUXElement* regionArea = nullptr;
   WUXOptionMenu* regionMenu = nullptr;
   std::vector<TYRNAreaNR*> namedRegions;

@@ -32,6 +32,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/heap.h"
 #include "base/proj/angles.h"
@@ -497,11 +498,16 @@ TEST(SubsetPanelOnX, ARasterOnlyFormatDropsTheVectorLayerAndHoldsTheWindow) {
       EXPECT_TRUE(
           Person::WaitUntil([&] { return vectorBox() == std::make_pair(false, false); }, std::chrono::seconds(10)))
           << "the format holds no vector layer";
+      const auto boundaryOffered = [] {
+        return screenperson::OnProgramOr([] { return Panel()->GetControl("OutputClip")->IsSensitive(); }, -1);
+      };
+      EXPECT_EQ(boundaryOffered(), 0) << "nor a clip boundary";
       EXPECT_TRUE(TypeInto(p, "OutputFileTF", dir->file("clip.zyq")));
       p.Key(XK_Tab);
       EXPECT_TRUE(
           Person::WaitUntil([&] { return vectorBox() == std::make_pair(true, false); }, std::chrono::seconds(10)))
           << "the native format offers it again, unchecked";
+      EXPECT_EQ(boundaryOffered(), 1);
       EXPECT_TRUE(TypeInto(p, "OutputFileTF", output));
       p.Key(XK_Tab);
       EXPECT_TRUE(Person::WaitUntil([&] { return !vectorBox().first; }, std::chrono::seconds(10)));
@@ -695,7 +701,7 @@ TEST(SubsetPanelOnX, ANamedRegionIsOfferedAtOnceAndAFarOneIsRefused) {
       // Pixels 10 .. 30, lines 5 .. 15.
       screenperson::OnProgram([] { AddNamedRegion(500300, 3999850, 500900, 3999550); });
       EXPECT_TRUE(Person::WaitUntil([&] { return offered() == 1; }, std::chrono::seconds(10)));
-      screenperson::OnProgram([] { Panel()->SetMethod(2); });
+      screenperson::OnProgram([] { Panel()->SetMethod(3); });
       EXPECT_EQ(screenperson::OnProgramOr([] { return Panel()->GetMethodIndex(); }, -1), 4);
       const SelectionRect r = RegionNow();
       EXPECT_EQ(r.x, 10);
@@ -719,6 +725,160 @@ TEST(SubsetPanelOnX, ANamedRegionIsOfferedAtOnceAndAFarOneIsRefused) {
       ClickOn(p, "CancelB");
       EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("Clipping/Subsetting"); }, std::chrono::seconds(20)));
     });
+  });
+}
+
+// Polygons for a clip layer: a square with a square hole across pixels 5 ..
+// 25 and lines 5 .. 25, a triangle beside it, and a small square far off
+// to the lower right (pixels 50 .. 55).
+void AddClipShapes(const TempDir& dir) {
+  std::ofstream(dir.file("clip.csv"))
+      << "WKT,id\n"
+         "\"POLYGON((500150 3999850,500750 3999850,500750 3999250,500150 3999250,500150 3999850),"
+         "(500300 3999700,500600 3999700,500600 3999400,500300 3999400,500300 3999700))\",1\n"
+         "\"POLYGON((500900 3999800,501100 3999800,500900 3999500,500900 3999800))\",2\n"
+         "\"POLYGON((501500 3999100,501650 3999100,501650 3998950,501500 3998950,501500 3999100))\",3\n";
+  // The triangle alone, for the outside rasterizer.
+  std::ofstream(dir.file("triangle.csv"))
+      << "WKT,id\n"
+         "\"POLYGON((500900 3999800,501100 3999800,500900 3999500,500900 3999800))\",2\n";
+  for (const char* name : {"clip", "triangle"}) {
+    int status = -1;
+    CommandOutput("ogr2ogr -q -f 'ESRI Shapefile' " + ShellWord(dir.file(std::string(name) + ".shp")) + " " +
+                      ShellWord(dir.file(std::string(name) + ".csv")) +
+                      " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO",
+                  &status);
+    ASSERT_EQ(status, 0);
+  }
+}
+
+// The output's first channel against the input's channel where the
+// shapefile's polygons burn (gdal_rasterize, pixel centres) over the
+// output's own grid, the initialisation value 0 elsewhere.
+void ExpectMaskedAsRasterized(const TempDir& dir, const std::string& output, const std::string& polygons) {
+  FILE* fp = GDBOpen(output.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << output;
+  char geosys[20] = {};
+  double x0 = 0, dx = 0, y0 = 0, dy = 0, r1 = 0, r2 = 0;
+  GDBGeorefIO2(fp, 0, geosys, &x0, &dx, &y0, &dy, &r1, &r2);
+  const int w = GDBChanXSize(fp), h = GDBChanYSize(fp);
+  std::vector<uint8_t> got(static_cast<size_t>(w) * h);
+  int channel = 1;
+  GDBByteChanIO(fp, 0, 0, 0, w, h, got.data(), w, h, 1, &channel);
+  GDBClose(fp);
+  const std::string mask = dir.file("mask-" + polygons + ".raw");
+  int status = -1;
+  const std::string command = "gdal_rasterize -q -of ENVI -ot Byte -burn 1 -init 0 -te " + std::to_string(x0) + " " +
+                              std::to_string(y0 + dy * h) + " " + std::to_string(x0 + dx * w) + " " +
+                              std::to_string(y0) + " -ts " + std::to_string(w) + " " + std::to_string(h) + " " +
+                              ShellWord(dir.file(polygons + ".shp")) + " " + ShellWord(mask);
+  CommandOutput(command, &status);
+  ASSERT_EQ(status, 0) << command;
+  const std::vector<uint8_t> inside = ReadAll(mask);
+  ASSERT_EQ(inside.size(), got.size());
+  const int left = static_cast<int>(std::lround((x0 - kUlX) / kPixel)),
+            top = static_cast<int>(std::lround((kUlY - y0) / kPixel));
+  int burnt = 0, wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      burnt += inside[i];
+      wrong += got[i] != (inside[i] ? Value(left + x, top + y, 1) : 0);
+    }
+  EXPECT_GT(burnt, 0);
+  EXPECT_EQ(wrong, 0) << "pixels that differ from the rasterized polygons, of " << got.size();
+}
+
+// Select a Clip Layer with Shape(s) Boundary: the output covers the layer's
+// extents, keeps only the pixels inside its polygons (holes stay out) and
+// holds the polygons as its boundary layer; with the selection only, the
+// output shrinks to the selected triangle.
+TEST(SubsetPanelOnX, AClipLayersShapesKeepOnlyThePixelsInside) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ALLRegister();
+    MakeFiles(*dir);
+    AddClipShapes(*dir);
+    const std::string input = dir->file("scene.zyq"), all = dir->file("all.zyq"), picked = dir->file("picked.zyq");
+    ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {input}));
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    OpenSubsetOn(input);
+    ASSERT_NE(Panel(), nullptr);
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow("Clipping/Subsetting").xid, 0u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_TRUE(Check(p, "Layer2_1"));
+      screenperson::OnProgram([] { Panel()->SetMethod(2); });
+      EXPECT_EQ(screenperson::OnProgramOr([] { return Panel()->GetMethodIndex(); }, -1), 3);
+      EXPECT_TRUE(TypeInto(p, "FileSel", dir->file("clip.shp"), "ClipLayer"));
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil(
+          [] { return screenperson::OnProgramOr([] { return Panel()->GetClipLayers().size(); }, size_t(0)) == 1; },
+          std::chrono::seconds(10)))
+          << "the shapefile offers its one layer";
+      screenperson::OnProgram(
+          [] { dynamic_cast<WUXOptionMenu*>(Panel()->GetControl("RMBounds", "ClipLayer"))->SetSelection(1, 1, 0); });
+      EXPECT_TRUE(Check(p, "OutputClip"));
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", all));
+      p.Key(XK_Tab);
+      ClickOn(p, "ApplyB");
+      EXPECT_TRUE(Person::WaitUntil([&] { return std::ifstream(all).good(); }, std::chrono::seconds(20)));
+
+      // Only the triangle selected: the box enables, and the output is the
+      // triangle's.
+      screenperson::OnProgram([] {
+        GDBLayer_t* layer = GDBGetLayer(Panel()->GetClipLayerFile(), Panel()->GetClipLayers()[0].number);
+        const int second = GDBGetNext(layer, GDBGetFirst(layer));
+        GDBSetLayerSelection(layer, &second, 1);
+        // Picking the bounds again shows the selection.
+        auto* bounds = dynamic_cast<WUXOptionMenu*>(Panel()->GetControl("RMBounds", "ClipLayer"));
+        bounds->SetSelection(0, 1, 0);
+        bounds->SetSelection(1, 1, 0);
+      });
+      EXPECT_TRUE(Check(p, "OutputClipCB"));
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", picked));
+      PressOk(p);
+    });
+
+    {
+      // The whole layer: pixels 5 .. 55, lines 5 .. 35.
+      FILE* fp = GDBOpen(all.c_str(), "r");
+      ASSERT_NE(fp, nullptr);
+      EXPECT_EQ(GDBChanXSize(fp), 50);
+      EXPECT_EQ(GDBChanYSize(fp), 30);
+      // The boundary layer holds the three polygons, the first with its hole.
+      const int segment = GDBSegNext(fp, GDB_SEG_VECTOR, 0);
+      ASSERT_GT(segment, 0) << "the boundary layer is written";
+      GDBLayer_t* layer = GDBGetLayer(fp, segment);
+      ASSERT_NE(layer, nullptr);
+      std::vector<std::vector<GDBVertex>> shapes;
+      for (int id = GDBGetFirst(layer); id >= 0; id = GDBGetNext(layer, id)) {
+        int count = 0;
+        const GDBVertex* vertices = GDBGetVerticesRef(layer, id, &count);
+        if (vertices && count > 0) shapes.emplace_back(vertices, vertices + count);
+      }
+      GDBClose(fp);
+      std::vector<std::vector<GDBVertex>> polygons;
+      for (const std::vector<GDBVertex>& ring : WktCsvLines(ShapesAsCsv(dir->file("clip.shp"))))
+        polygons.push_back(ring);
+      ASSERT_EQ(shapes.size(), 3u);
+      // The holed square's two rings make one shape.
+      ASSERT_EQ(polygons.size(), 4u);
+      polygons[0].insert(polygons[0].end(), polygons[1].begin(), polygons[1].end());
+      polygons.erase(polygons.begin() + 1);
+      EXPECT_EQ(Normalised(shapes), Normalised(polygons));
+    }
+    ExpectMaskedAsRasterized(*dir, all, "clip");
+    {
+      FILE* fp = GDBOpen(picked.c_str(), "r");
+      ASSERT_NE(fp, nullptr);
+      // The triangle: pixels 30 .. 37, lines 6 .. 17.
+      EXPECT_EQ(GDBChanXSize(fp), 7);
+      EXPECT_EQ(GDBChanYSize(fp), 11);
+      GDBClose(fp);
+    }
+    ExpectMaskedAsRasterized(*dir, picked, "triangle");
   });
 }
 

@@ -7,11 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdbgeometry.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "cv/classification/subsetpanel.h"
 #include "cv/classification/subsetregion.h"
+#include "testsupport.h"
 
 namespace subsetregion_test {
 
@@ -191,6 +200,47 @@ TEST(SubsetRegion, IntersectExtentsCutsTheRegionToTheInput) {
   EXPECT_EQ(TYRNSubsetPanel::IntersectExtents(nullptr, region, min, max), 0);
   EXPECT_EQ(TYRNSubsetPanel::IntersectExtents(input, nullptr, min, max), 0);
   for (TYRNGeoref* georef : {input, region, degrees, pixels}) georef->DestroyNow();
+}
+
+// A square with a square hole, and a triangle: the point test keeps the
+// hole out, and the boundary layer written into a file reads back as the
+// two shapes; the shapes read back make the same geometry.
+TEST(SubsetRegion, ClipPolygonsTestPointsAndWriteTheirBoundary) {
+  const GDBVertex outer[5] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+  const GDBVertex hole[5] = {{3, 3, 0}, {6, 3, 0}, {6, 6, 0}, {3, 6, 0}, {3, 3, 0}};
+  const GDBVertex triangle[4] = {{20, 0, 0}, {30, 0, 0}, {20, 10, 0}, {20, 0, 0}};
+  GDBGMultiGeometry holed, area;
+  const GDBGShape a(outer, 5), b(hole, 5), c(triangle, 4);
+  holed.AddGeometry(&a);
+  holed.AddGeometry(&b);
+  area.AddGeometry(&holed);
+  area.AddGeometry(&c);
+  const struct {
+    double x, y;
+    int inside;
+  } points[] = {{1, 1, 1}, {4, 4, 0}, {8, 5, 1}, {21, 1, 1}, {28, 8, 0}, {15, 5, 0}};
+  for (const auto& p : points)
+    EXPECT_EQ(TYRNSubsetPanel::GeometryContains(&area, p.x, p.y), p.inside) << p.x << "," << p.y;
+
+  ALLRegister();
+  TempDir dir;
+  const std::string path = dir.file("boundary.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  const int segment = TYRNSubsetPanel::BuildClipBoundaryLayer(fp, &area, nullptr);
+  EXPECT_GT(segment, 0);
+  GDBClose(fp);
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* layer = GDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(GDBGetNumShapes(layer), 2);
+  GDBGMultiGeometry* back = TYRNSubsetPanel::LayerShapesGeometry(layer);
+  ASSERT_NE(back, nullptr);
+  for (const auto& p : points)
+    EXPECT_EQ(TYRNSubsetPanel::GeometryContains(back, p.x, p.y), p.inside) << p.x << "," << p.y;
+  delete back;
+  GDBClose(fp);
 }
 
 }  // namespace
