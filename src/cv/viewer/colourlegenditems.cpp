@@ -1,0 +1,280 @@
+// The colour legend entries: the bitmap entry's label, swatch and colour
+// panel; the RGB channel entry following its band's look-up table; the
+// ramp drawn through that table.
+#include "cv/viewer/colourlegenditems.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/low/nls.h"
+#include "base/low/paths.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnlut.h"
+#include "cv/app/mapevents.h"
+#include "cv/app/tkvprefs.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmowner.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/rastertools/luteditor.h"
+#include "cv/viewer/layercolorcallbacks.h"
+#include "cv/viewer/treepopups.h"
+#include "wux/drawcontext.h"
+#include "wux/yxt/yxttree.h"
+
+TYRNMapLayerBitmapLegendTI::TYRNMapLayerBitmapLegendTI(TYRNProjectView* view, const XOMColor& c, YXTTreeItem* parent,
+                                                       const char* icon)
+    : TYRNMapLayerLegendTI(view, parent, icon, 0), colour(c) {
+  UpdateLabel();
+}
+
+void TYRNMapLayerBitmapLegendTI::UpdateLabel() {
+  auto* layer = dynamic_cast<TYRNMapBitmapLayer*>(GetLayer());
+  if (label.empty() && layer) {
+    const char* own = layer->GetBitmapDescription();
+    if (own && *own) {
+      label = own;
+    } else {
+      const char* source = layer->GetPortLayerDescription("BitmapImage");
+      if (!source) return;
+      label = *source ? source : NLSLookup("@Foreground:Foreground");
+      layer->SetBitmapDescription(label.c_str());
+    }
+  }
+  SetText(label.c_str(), 1);
+}
+
+void TYRNMapLayerBitmapLegendTI::RefreshLabel() {
+  label.clear();
+  UpdateLabel();
+  SetModifiedAndNotify(GetProject(), 1);
+}
+
+void TYRNMapLayerBitmapLegendTI::ActionWhenNameChanged() {
+  label = GetText() ? GetText() : "";
+  if (auto* layer = dynamic_cast<TYRNMapBitmapLayer*>(GetLayer())) layer->SetBitmapDescription(label.c_str());
+  SetModifiedAndNotify(GetProject(), 1);
+}
+
+void TYRNMapLayerBitmapLegendTI::BuildPopupMenu() {
+  TYRNMapLayer* layer = GetLayer();
+  if (!GetTree() || !layer || layer->GetMetaLayer()) return;
+  if (!NewTreePopup(this, popupMenu, GetTree(), "BitmapLegendItemPopup")) return;
+  BuildRenameItem(popupMenu);
+  AddSeparator(popupMenu);
+  char text[256];
+  std::snprintf(text, sizeof text, "%s #%d %s", NLSLookup("@BIT_SolidFill:Solid Fill"), 1,
+                NLSLookup("@ColorDotted:Color..."));
+  AddCommand(popupMenu, "Popup2", text, kColourCommand);
+}
+
+void TYRNMapLayerBitmapLegendTI::RunCommand(int command) {
+  if (command == kColourCommand || command == TYRNMapLayerTI::kProperties) {
+    OpenColourPanel();
+    return;
+  }
+  TYRNMapLayerLegendTI::RunCommand(command);
+}
+
+ColorPanel* TYRNMapLayerBitmapLegendTI::OpenColourPanel() {
+  return LayerColorCallbacks::OpenColorPanelFor(GetLayer(), "@ChangeBitmapColor:Change Bitmap Layer Color", colour);
+}
+
+int TYRNMapLayerBitmapLegendTI::DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) {
+  if (!dc || !rect) return -1;
+  const XOMColor before = dc->GetDCAttrib()->color;
+  dc->Change(wuxDrawColor, &colour, wuxEnd);
+  dc->FillRectangle(rect->x + 2, rect->y + 2, rect->width - 2, rect->height - 2);
+  dc->Change(wuxDrawColor, &before, wuxEnd);
+  return rect->width;
+}
+
+// ------------------------------------------------------------ RGB channel
+
+namespace {
+
+// The band's ports: its channel and its look-up table.
+const char* ImagePortOf(int band) { return band == 2 ? "GreenImage" : band == 3 ? "BlueImage" : "RedImage"; }
+const char* LUTPortOf(int band) { return band == 2 ? "GreenLUT" : band == 3 ? "BlueLUT" : "RedLUT"; }
+
+// The stretch's input range as the table's first and last break points;
+// -1 for both without a table.
+void StretchRange(const TYRNLUT* lut, int* low, int* high) {
+  *low = *high = -1;
+  if (!lut || lut->GetSize() < 1 || !lut->GetEntriesRef()) return;
+  *low = static_cast<int>(lut->GetEntriesRef()[0].dfBoundary);
+  *high = static_cast<int>(lut->GetEntriesRef()[lut->GetSize() - 1].dfBoundary);
+}
+
+}  // namespace
+
+TYRNMapLayerRGBLegendTI::TYRNMapLayerRGBLegendTI(TYRNProjectView* view, TYRNMapLayerPort* port, int b,
+                                                 YXTTreeItem* parent, const char* icon)
+    : TYRNMapLayerLegendTI(view, parent, icon, 0), channelPort(port), band(b) {
+  SetEditable(0);
+  RefreshText();
+  watchedLayer = GetLayer();
+  if (watchedLayer) watchedLayer->AddCallback(LYRModifiedEvent::Code, LayerCB, EvUrgent, nullptr, this);
+}
+
+TYRNMapLayerRGBLegendTI::~TYRNMapLayerRGBLegendTI() {
+  ForgetLUT();
+  if (watchedLayer) watchedLayer->RemoveCallback(-1, LayerCB, EvAny, nullptr, this);
+}
+
+void TYRNMapLayerRGBLegendTI::RefreshText() {
+  TYRNMapLayer* layer = GetLayer();
+  const char* description = layer ? layer->GetPortLayerDescription(ImagePortOf(band)) : nullptr;
+  const char* path = channelPort ? channelPort->GetFileName() : nullptr;
+  if (!description) description = "";
+  FMFileManager* files = GetProject() ? GetProject()->GetFileManager() : nullptr;
+  std::string text;
+  if (!path || !*path || (files && channelPort && files->IsHidden(channelPort->GetFileId()) == 1)) {
+    text = std::string(" ") + description;
+  } else {
+    GlobPtr glob(IMPFile2Glob(path, 3));
+    char* shortened = glob ? IMPAbbreviatePath(glob.get(), 3, 14) : nullptr;
+    text = std::string(shortened ? shortened : path) + " : " + description;
+    std::free(shortened);
+  }
+  SetText(text.c_str(), 1);
+}
+
+void TYRNMapLayerRGBLegendTI::ActionWhenExpanded() {
+  auto* owner = dynamic_cast<TYRNMapLayerTI*>(GetParent());
+  if (!owner) return;
+  TYRNProject* project = GetProject();
+  TYRNObject* activeMap = project ? project->GetCurrentMap() : nullptr;
+  if (!activeMap || activeMap == owner->GetMap()) {
+    if (owner->GetLegendState() == TYRNMapLayerTI::kNoLegend ||
+        owner->GetLegendState() == TYRNMapLayerTI::kPlaceholderLegend || !GetCount()) {
+      if (TYRNMapLayer* layer = GetLayer()) {
+        while (GetCount() > 0) delete GetItem(GetCount() - 1);
+        BuildRamp(layer, band);
+      }
+    }
+    return;
+  }
+  while (GetCount() > 0) delete GetItem(GetCount() - 1);
+  AddPlaceholder();
+}
+
+void TYRNMapLayerRGBLegendTI::BuildRamp(TYRNMapLayer* layer, int b) {
+  if (!TKVAppPreferences::GetShowTreeListLegend() || !layer) return;
+  band = b;
+  WatchLUT(layer);
+  new TYRNMapLayerRampLegendTI(GetProjectView(), band, this, "tl_grey.bmp");
+}
+
+void TYRNMapLayerRGBLegendTI::AddPlaceholder() {
+  if (!TKVAppPreferences::GetShowTreeListLegend()) return;
+  auto* placeholder = new TYRNMapLayerLegendTI(GetProjectView(), this, "tl_10x16_dots.bmp", 0);
+  placeholder->SetText("@DummyLegend:No Legend to Display", 0);
+  if (YXTTree* tree = GetTree()) tree->RemakeTree();
+}
+
+void TYRNMapLayerRGBLegendTI::WatchLUT(TYRNMapLayer* layer) {
+  lutPort = layer ? layer->FindPort(LUTPortOf(band)) : nullptr;
+  if (lutPort) FollowLUT();
+  StretchRange(watchedLUT, &rangeLow, &rangeHigh);
+}
+
+void TYRNMapLayerRGBLegendTI::ForgetLUT() {
+  if (watchedLUT) watchedLUT->RemoveCallback(-1, LUTCB, EvAny, nullptr, this);
+  watchedLUT = nullptr;
+}
+
+void TYRNMapLayerRGBLegendTI::FollowLUT() {
+  if (!lutPort) return;
+  ForgetLUT();
+  watchedLUT = dynamic_cast<TYRNLUT*>(lutPort->GetObject());
+  if (!watchedLUT) return;
+  watchedLUT->AddCallback(WObjectDestroyEvent::Code, LUTCB, EvImmediate, nullptr, this);
+  watchedLUT->AddCallback(JLUTChangedEvent::Code, LUTCB, EvLow, nullptr, this);
+}
+
+void TYRNMapLayerRGBLegendTI::LUTCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNMapLayerRGBLegendTI*>(event->GetUserData());
+  if (!self || event->GetSource() != self->watchedLUT) return;
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    self->ForgetLUT();
+    return;
+  }
+  self->RefreshRamp();
+}
+
+void TYRNMapLayerRGBLegendTI::RefreshRamp() {
+  if (!TKVAppPreferences::GetShowTreeListLegend() || !GetLayer()) return;
+  FollowLUT();
+  StretchRange(watchedLUT, &rangeLow, &rangeHigh);
+  for (int i = 0; i < GetCount(); ++i)
+    if (auto* ramp = dynamic_cast<TYRNMapLayerRampLegendTI*>(GetItem(i))) ramp->RefreshText();
+  if (YXTTree* tree = GetTree()) tree->RemakeTree();
+}
+
+void TYRNMapLayerRGBLegendTI::LayerCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNMapLayerRGBLegendTI*>(event->GetUserData());
+  if (!self || !self->GetLayer()) return;
+  self->RefreshText();
+  self->RefreshRamp();
+}
+
+// ------------------------------------------------------------ ramp
+
+TYRNMapLayerRampLegendTI::TYRNMapLayerRampLegendTI(TYRNProjectView* view, int b, TYRNMapLayerRGBLegendTI* parent,
+                                                   const char* icon)
+    : TYRNMapLayerLegendTI(view, parent, icon, 0), band(b) {
+  SetEditable(0);
+  RefreshText();
+}
+
+TYRNMapLayerRGBLegendTI* TYRNMapLayerRampLegendTI::Channel() const {
+  return dynamic_cast<TYRNMapLayerRGBLegendTI*>(GetParent());
+}
+
+TYRNMapLayer* TYRNMapLayerRampLegendTI::GetLayer() const {
+  TYRNMapLayerRGBLegendTI* channel = Channel();
+  return channel ? channel->GetLayer() : nullptr;
+}
+
+void TYRNMapLayerRampLegendTI::RefreshText() {
+  TYRNMapLayerRGBLegendTI* channel = Channel();
+  char text[128];
+  std::snprintf(text, sizeof text, "%d %s %d", channel ? channel->GetRangeLow() : -1, NLSLookup("@@to"),
+                channel ? channel->GetRangeHigh() : -1);
+  SetText(text, 0);
+}
+
+int TYRNMapLayerRampLegendTI::DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) {
+  TYRNMapLayerRGBLegendTI* channel = Channel();
+  const TYRNLUT* lut = channel ? channel->GetWatchedLUT() : nullptr;
+  if (!dc || !rect || !GetLayer() || !lut) return -1;
+  const int low = static_cast<int>(lut->LookUp(channel->GetRangeLow()));
+  const int high = static_cast<int>(lut->LookUp(channel->GetRangeHigh()));
+  if (low == -1 || high == -1) return -1;
+  const XOMColor before = dc->GetDCAttrib()->color;
+  constexpr int kStripes = 16, kStripe = 3;
+  for (int c = 0; c < kStripes; ++c) {
+    const double t = c / 15.0;
+    const int e = std::clamp(static_cast<int>((1.0 - t) * low + t * high), 0, 255);
+    const auto v = static_cast<unsigned char>(e);
+    const XOMColor shade = band == 1   ? XOMColor(255, v, v)
+                           : band == 2 ? XOMColor(v, 255, v)
+                           : band == 3 ? XOMColor(v, v, 255)
+                                       : XOMColor(v, v, v);
+    dc->Change(wuxDrawColor, &shade, wuxEnd);
+    dc->FillRectangle(rect->x + c * kStripe, rect->y + 2, kStripe, rect->height - 2);
+  }
+  const XOMColor black(0, 0, 0);
+  dc->Change(wuxDrawColor, &black, wuxEnd);
+  dc->DrawRectangle(rect->x, rect->y + 2, kStripes * kStripe, rect->height - 2);
+  dc->Change(wuxDrawColor, &before, wuxEnd);
+  return kStripes * kStripe;
+}
+
+void TYRNMapLayerRampLegendTI::ActionWhenDoubleClicked() {
+  TYRNMapLayerRGBLegendTI* channel = Channel();
+  if (GetLayer() && channel && channel->GetLUTPort()) TYRNOpenLUTEditor(channel->GetLUTPort()->GetObject());
+}

@@ -1,0 +1,111 @@
+// The colour legend entries below image map layers' items: a bitmap
+// layer's one colour as a swatch and its label, whose pop-up and double
+// click open the colour panel that recolours the layer; the channel shown
+// in one colour band of an RGB or grey layer, and below it the ramp of the
+// band's stretch through its look-up table.
+#pragma once
+
+#include <string>
+
+#include "base/xom/color.h"
+
+#include "cv/viewer/maplayertreeitems.h"
+#include "platform/export/zyqapi.h"
+
+class ColorPanel;
+class TYRNLUT;
+class TYRNMapLayerPort;
+class XOMEvent;
+class WUXDrawContext;
+class XOMRect;
+
+class ZYQ_API TYRNMapLayerBitmapLegendTI : public TYRNMapLayerLegendTI {
+ public:
+  TYRNMapLayerBitmapLegendTI(TYRNProjectView* view, const XOMColor& colour, YXTTreeItem* parent, const char* icon);
+  const char* GetClassName() const override { return "TYRNMapLayerBitmapLegendTI"; }
+
+  const XOMColor& GetColour() const { return colour; }
+  void SetColour(const XOMColor& c) { colour = c; }
+  const char* GetLabel() const { return label.c_str(); }
+  // The label read again: the layer's own, else its bitmap's description
+  // (or "Foreground"), which then becomes the layer's.
+  void RefreshLabel();
+
+  const char* GetEditText() override { return label.c_str(); }
+  void ActionWhenNameChanged() override;
+  void ActionWhenDoubleClicked() override { OpenColourPanel(); }
+  void ActionWhenEnterKey() override { OpenColourPanel(); }
+  // "BitmapLegendItemPopup": rename and the colour entry "Popup2".
+  void BuildPopupMenu() override;
+  // The colour as a swatch in the picture cell.
+  int DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) override;
+  // "LayerColorPanel" titled "Change Bitmap Layer Color" on the item's
+  // colour; its OK recolours the layer.
+  ColorPanel* OpenColourPanel();
+
+ protected:
+  void RunCommand(int command) override;
+
+ private:
+  enum { kColourCommand = 1000 };
+  void UpdateLabel();
+  XOMColor colour;
+  std::string label;
+};
+
+// The channel of one colour band: 0 grey, 1 red, 2 green, 3 blue.
+class ZYQ_API TYRNMapLayerRGBLegendTI : public TYRNMapLayerLegendTI {
+ public:
+  TYRNMapLayerRGBLegendTI(TYRNProjectView* view, TYRNMapLayerPort* channelPort, int band, YXTTreeItem* parent,
+                          const char* icon);
+  ~TYRNMapLayerRGBLegendTI() override;
+  const char* GetClassName() const override { return "TYRNMapLayerRGBLegendTI"; }
+
+  int GetBand() const { return band; }
+  int GetRangeLow() const { return rangeLow; }
+  int GetRangeHigh() const { return rangeHigh; }
+  TYRNLUT* GetWatchedLUT() const { return watchedLUT; }
+  TYRNMapLayerPort* GetLUTPort() const { return lutPort; }
+  // The channel's description (and its file).
+  void RefreshText();
+  // With the tree-list legend on: the band's look-up table followed and
+  // the ramp entry made below this one.
+  void BuildRamp(TYRNMapLayer* layer, int band);
+  // With the tree-list legend on: "No Legend to Display" below this one.
+  void AddPlaceholder();
+  // The ramp again for the window's map, the placeholder for another.
+  void ActionWhenExpanded() override;
+
+ private:
+  void WatchLUT(TYRNMapLayer* layer);
+  void FollowLUT();
+  void ForgetLUT();
+  void RefreshRamp();
+  static void LUTCB(XOMEvent* event);
+  static void LayerCB(XOMEvent* event);
+  TYRNMapLayerPort* channelPort;
+  TYRNLUT* watchedLUT = nullptr;
+  TYRNMapLayerPort* lutPort = nullptr;
+  TYRNMapLayer* watchedLayer = nullptr;
+  int rangeLow = -1, rangeHigh = -1;
+  int band;
+};
+
+// The ramp of the band's stretch: the range as text, 16 stripes of the
+// range's ends mapped through the look-up table on the icon.
+class ZYQ_API TYRNMapLayerRampLegendTI : public TYRNMapLayerLegendTI {
+ public:
+  TYRNMapLayerRampLegendTI(TYRNProjectView* view, int band, TYRNMapLayerRGBLegendTI* parent, const char* icon);
+  const char* GetClassName() const override { return "TYRNMapLayerRampLegendTI"; }
+  // The layer of the channel entry above.
+  TYRNMapLayer* GetLayer() const;
+  // "low to high" of the band's range.
+  void RefreshText();
+  int DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) override;
+  // The look-up table editor of the band's table.
+  void ActionWhenDoubleClicked() override;
+
+ private:
+  TYRNMapLayerRGBLegendTI* Channel() const;
+  int band;
+};
