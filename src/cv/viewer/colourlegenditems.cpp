@@ -189,7 +189,10 @@ void TYRNMapLayerRGBLegendTI::ForgetLUT() {
 void TYRNMapLayerRGBLegendTI::FollowLUT() {
   if (!lutPort) return;
   ForgetLUT();
-  watchedLUT = dynamic_cast<TYRNLUT*>(lutPort->GetObject());
+  // A file's look-up table layer shows the table it holds.
+  TYRNObject* bound = lutPort->GetObject();
+  auto* fileTable = dynamic_cast<TYRNLUTLayer*>(bound);
+  watchedLUT = fileTable ? fileTable->GetLUTRef() : dynamic_cast<TYRNLUT*>(bound);
   if (!watchedLUT) return;
   watchedLUT->AddCallback(WObjectDestroyEvent::Code, LUTCB, EvImmediate, nullptr, this);
   watchedLUT->AddCallback(JLUTChangedEvent::Code, LUTCB, EvLow, nullptr, this);

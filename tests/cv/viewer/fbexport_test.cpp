@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/fptable.h"
@@ -28,6 +30,7 @@
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/display.h"
+#include "wux/label.h"
 #include "wux/list.h"
 #include "wux/window.h"
 

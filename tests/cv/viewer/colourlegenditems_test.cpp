@@ -1,0 +1,196 @@
+// The colour legend entries below image layers' rows in the maps tree: a
+// grey layer's channel entry with the ramp of its stretch (and the
+// placeholder in its place), and a bitmap layer's colour entry whose pop-up
+// opens "Change Bitmap Layer Color" and recolours the layer.
+#include "cv/viewer/colourlegenditems.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/low/nls.h"
+#include "base/render/objects/tyrnlut.h"
+#include "base/render/renderers/tyrncolor.h"
+#include "cv/app/tkvprefs.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/colorselect.h"
+#include "cv/viewer/maplayerkinditems.h"
+#include "cv/viewer/projectview.h"
+#include "programstart.h"
+#include "testsupport.h"
+#include "wux/display.h"
+#include "wux/drawcontext.h"
+#include "wux/events.h"
+#include "wux/image.h"
+#include "wux/menu.h"
+#include "wux/pixmap.h"
+#include "wux/window.h"
+#include "wux/yxt/yxtcolorsel.h"
+#include "wux/yxt/yxttree.h"
+
+namespace colourlegenditems_test {
+namespace {
+
+GenericItem* Row(const TYRNObject* object) {
+  TYRNProjectView* view = TYRNGetProjectView(ViewerWindow());
+  YXTTree* tree = view ? view->GetTree(0) : nullptr;
+  auto* root = tree ? dynamic_cast<GenericItem*>(tree->GetRoot()) : nullptr;
+  return root ? root->FindItemFor(object) : nullptr;
+}
+
+WUXElement* ElementBelow(const WUXParent* parent, const char* name) {
+  for (int i = 0; parent && i < parent->GetChildren().GetCount(); ++i) {
+    WUXElement* child = parent->GetChildren()[i];
+    if (std::string(child->GetName()) == name) return child;
+    if (WUXElement* deeper = ElementBelow(dynamic_cast<const WUXParent*>(child), name)) return deeper;
+  }
+  return nullptr;
+}
+
+TEST(ColourLegendItems, AGreyLayersChannelEntryHoldsTheRampOfItsStretchOrThePlaceholder) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    unsetenv("DISPLAY");
+    TYRNMapRGBLayer* grey = programstart::StartOnNewImage(*dir, 8, 8, 1);
+    ASSERT_NE(grey, nullptr);
+    TKVAppPreferences::SetShowTreeListLegend(1);
+    // The band's stretch: 40 to 200 onto 0 to 255.
+    auto* lut = new TYRNLUT(grey, "TYRNLUT");
+    const TYRNLUTEntry stretch[2] = {TYRNLUTEntry(40.0, 0.0), TYRNLUTEntry(200.0, 255.0)};
+    lut->SetEntries(2, stretch);
+    ASSERT_EQ(grey->FindPort("RedLUT")->SetObject(lut), 1);
+    auto* row = dynamic_cast<TYRNMapRGBLayerTI*>(Row(grey));
+    ASSERT_NE(row, nullptr);
+    row->RemoveLegendItems();
+    row->RefreshLegend();
+    ASSERT_EQ(row->GetCount(), 1) << "one channel for a grey layer";
+    auto* channel = dynamic_cast<TYRNMapLayerRGBLegendTI*>(row->GetItem(0));
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetBand(), 0);
+    EXPECT_EQ(channel->IsEditable(), 0);
+    ASSERT_EQ(channel->GetCount(), 1);
+    auto* ramp = dynamic_cast<TYRNMapLayerRampLegendTI*>(channel->GetItem(0));
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp->GetLayer(), grey);
+
+    // The ramp reads the range and follows the table's changes.
+    EXPECT_EQ(channel->GetWatchedLUT(), lut);
+    EXPECT_EQ(std::string(ramp->GetText()), std::string("40 ") + NLSLookup("@@to") + " 200");
+    const TYRNLUTEntry wider[2] = {TYRNLUTEntry(10.0, 0.0), TYRNLUTEntry(250.0, 255.0)};
+    lut->SetEntries(2, wider);
+    programstart::Settle();
+    EXPECT_EQ(channel->GetRangeLow(), 10);
+    EXPECT_EQ(channel->GetRangeHigh(), 250);
+    EXPECT_EQ(std::string(ramp->GetText()), std::string("10 ") + NLSLookup("@@to") + " 250");
+
+    // Its icon: 16 grey stripes from the low end's black to the high end's
+    // white.
+
+    auto* window = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "IconW", wuxEnd);
+    auto* cell = new WUXPixmap(window, "Cell", wuxXSize, 60, wuxYSize, 20, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+    window->Popup(0, static_cast<const WUXArray*>(nullptr));
+    programstart::Settle();
+    XOMRect box(0, 0, 60, 16);
+    auto* dc = new WUXDrawContext(cell, wuxEnd);
+    EXPECT_EQ(ramp->DrawOnTopOfIcon(dc, &box), 48);
+    std::unique_ptr<WUXImage> shown(cell->GetImage(WUXImageRGB, 0, 0, 60, 20));
+    ASSERT_NE(shown, nullptr);
+    auto at = [&](int x, int y) {
+      const int i = y * 60 + x;
+      return std::vector<int>{shown->GetRedData()[i], shown->GetGreenData()[i], shown->GetBlueData()[i]};
+    };
+    EXPECT_EQ(at(1, 8), (std::vector<int>{0, 0, 0})) << "the first stripe: the low end";
+    EXPECT_EQ(at(46, 8), (std::vector<int>{255, 255, 255})) << "the last stripe: the high end";
+    EXPECT_EQ(at(25, 8)[0], at(25, 8)[2]) << "grey";
+    EXPECT_GT(at(25, 8)[0], 60);
+    EXPECT_LT(at(25, 8)[0], 200);
+    delete dc;
+    window->DestroyNow();
+
+    // The placeholder takes the ramp's place; the ramp comes back.
+    delete channel->GetItem(0);
+    channel->AddPlaceholder();
+    ASSERT_EQ(row->GetItem(0), channel);
+    ASSERT_EQ(channel->GetCount(), 1);
+    EXPECT_EQ(std::string(NLSLookup(channel->GetItem(0)->GetText())), "No Legend to Display");
+    delete channel->GetItem(0);
+    channel->BuildRamp(grey, 0);
+    ASSERT_EQ(channel->GetCount(), 1);
+    EXPECT_NE(dynamic_cast<TYRNMapLayerRampLegendTI*>(channel->GetItem(0)), nullptr);
+    // With the tree-list legend off the channel entry comes without either.
+    TKVAppPreferences::SetShowTreeListLegend(0);
+    programstart::Settle();
+    row->RemoveLegendItems();
+    row->RefreshLegend();
+    ASSERT_EQ(row->GetCount(), 1);
+    channel = dynamic_cast<TYRNMapLayerRGBLegendTI*>(row->GetItem(0));
+    ASSERT_NE(channel, nullptr);
+    channel->AddPlaceholder();
+    EXPECT_EQ(channel->GetCount(), 0);
+  });
+}
+
+TEST(ColourLegendItems, ABitmapLayersColourEntryOpensItsColourPanelWhoseOKRecoloursTheLayer) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    unsetenv("DISPLAY");
+    TYRNMapRGBLayer* grey = programstart::StartOnNewImage(*dir, 8, 8, 1);
+    ASSERT_NE(grey, nullptr);
+    TKVAppPreferences::SetShowTreeListLegend(1);
+    auto* bitmap = new TYRNMapBitmapLayer();
+    grey->GetArea()->AddLayer(bitmap, 0, 1);
+    bitmap->SetBitmapDescription("Burnt area");
+    programstart::Settle();
+    auto* row = dynamic_cast<TYRNMapBitmapLayerTI*>(Row(bitmap));
+    ASSERT_NE(row, nullptr);
+    row->RemoveLegendItems();
+    row->RefreshLegend();
+    ASSERT_EQ(row->GetCount(), 1);
+    auto* entry = dynamic_cast<TYRNMapLayerBitmapLegendTI*>(row->GetItem(0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->GetText(), "Burnt area");
+
+    // Renaming renames the layer's label.
+    entry->SetText("Fire scar", 0);
+    entry->ActionWhenNameChanged();
+    EXPECT_STREQ(bitmap->GetBitmapDescription(), "Fire scar");
+
+    entry->BuildPopupMenu();
+    WUXPopupItem* menu = entry->GetPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_STREQ(menu->GetName(), "BitmapLegendItemPopup");
+    WUXElement* colourEntry = ElementBelow(menu, "Popup2");
+    ASSERT_NE(colourEntry, nullptr);
+    EXPECT_EQ(std::string(dynamic_cast<WUXPopupItem*>(colourEntry)->GetText()),
+              std::string(NLSLookup("@BIT_SolidFill:Solid Fill")) + " #1 " + NLSLookup("@ColorDotted:Color..."));
+
+    // The panel opens on the window that has the focus.
+    auto* top = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "Top", wuxEnd);
+    top->Popup(0, static_cast<const WUXArray*>(nullptr));
+    top->SendEvent(new WUXGainFocusEvent(top));
+    programstart::Settle();
+    WUXMenuCommand(colourEntry);
+    programstart::Settle();
+    auto* panel = dynamic_cast<YXTColorPanel*>(ElementBelow(top, "TYRNColorPanelW"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(std::string(NLSLookup(panel->GetText())), "Change Bitmap Layer Color");
+    const XOMColorEx teal(0, 128, 128);
+    panel->SetColorRef(&teal);
+    panel->SendEvent(new WUXValueChangedEvent(panel));
+    WUXElement* ok = ElementBelow(panel, "OkB");
+    ASSERT_NE(ok, nullptr);
+    ok->SendEvent(new WUXSelectEvent(ok));
+    programstart::Settle();
+    ASSERT_NE(bitmap->GetColor(), nullptr);
+    EXPECT_EQ(bitmap->GetColor()->GetXOMColor(), XOMColor(0, 128, 128));
+    EXPECT_EQ(ElementBelow(top, "TYRNColorPanelW"), nullptr) << "the panel goes";
+    top->DestroyNow();
+  });
+}
+
+}  // namespace
+}  // namespace colourlegenditems_test
