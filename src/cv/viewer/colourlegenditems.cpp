@@ -3,25 +3,37 @@
 // ramp drawn through that table.
 #include "cv/viewer/colourlegenditems.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnlut.h"
+#include "base/render/objects/tyrnpct.h"
 #include "cv/app/mapevents.h"
 #include "cv/app/tkvprefs.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmowner.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/mapbitmaplayer.h"
+#include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/panels/colorselect.h"
 #include "cv/rastertools/luteditor.h"
 #include "cv/viewer/layercolorcallbacks.h"
 #include "cv/viewer/treepopups.h"
 #include "wux/drawcontext.h"
+#include "wux/events.h"
+#include "wux/window.h"
 #include "wux/yxt/yxttree.h"
 
 TYRNMapLayerBitmapLegendTI::TYRNMapLayerBitmapLegendTI(TYRNProjectView* view, const XOMColor& c, YXTTreeItem* parent,
@@ -82,12 +94,177 @@ ColorPanel* TYRNMapLayerBitmapLegendTI::OpenColourPanel() {
   return LayerColorCallbacks::OpenColorPanelFor(GetLayer(), "@ChangeBitmapColor:Change Bitmap Layer Color", colour);
 }
 
-int TYRNMapLayerBitmapLegendTI::DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) {
-  if (!dc || !rect) return -1;
+// ------------------------------------------------------------ pseudo-colour
+
+namespace {
+
+TYRNPCT* PCTOf(TYRNMapLayer* layer) {
+  auto* pct = dynamic_cast<TYRNMapPCTLayer*>(layer);
+  return pct ? pct->GetPCT() : nullptr;
+}
+
+// The swatch of a colour entry, inset by 2 at its left and top.
+void FillSwatch(WUXDrawContext* dc, const XOMRect* rect, const XOMColor& colour, int outline) {
   const XOMColor before = dc->GetDCAttrib()->color;
   dc->Change(wuxDrawColor, &colour, wuxEnd);
   dc->FillRectangle(rect->x + 2, rect->y + 2, rect->width - 2, rect->height - 2);
+  if (outline) {
+    const XOMColor black(0, 0, 0);
+    dc->Change(wuxDrawColor, &black, wuxEnd);
+    dc->DrawRectangle(rect->x + 2, rect->y + 2, rect->width - 2, rect->height - 2);
+  }
   dc->Change(wuxDrawColor, &before, wuxEnd);
+}
+
+}  // namespace
+
+TYRNMapLayerPCTLegendTI::TYRNMapLayerPCTLegendTI(TYRNProjectView* view, const XOMColor& c, int index,
+                                                 YXTTreeItem* parent, const char* icon, int checkBox)
+    : TYRNMapLayerLegendTI(view, parent, icon, checkBox), colour(c), entryIndex(index) {
+  if (TYRNPCT* table = PCTOf(GetLayer())) SetChecked(table->GetEntryVisibility(entryIndex) ? 1 : 0, 1);
+}
+
+TYRNMapLayerPCTLegendTI::~TYRNMapLayerPCTLegendTI() {
+  if (!panel) return;
+  panel->RemoveCallback(-1, PanelCB, EvAny, nullptr, this);
+  panel->Destroy();
+}
+
+void TYRNMapLayerPCTLegendTI::ShowEntry(int visible) {
+  TYRNPCT* table = PCTOf(GetLayer());
+  if (table && (table->GetEntryVisibility(entryIndex) != 0) != (visible != 0))
+    table->SetEntryVisibility(entryIndex, visible);
+}
+
+void TYRNMapLayerPCTLegendTI::RefreshText() {
+  TYRNMapLayer* layer = GetLayer();
+  TYRNMapLayerPort* port = layer ? layer->FindPort("PCTImage") : nullptr;
+  auto* image = port ? dynamic_cast<TYRNLayer*>(port->GetObject()) : nullptr;
+  TYRNPCT* table = PCTOf(layer);
+  const TYRNPCTEntry* entry = table && image ? table->GetEntryRef(entryIndex) : nullptr;
+  if (!entry) return;
+  if (entry->label && *entry->label) {
+    SetText(entry->label, 1);
+    return;
+  }
+  std::string text;
+  const double value = entry->dfBoundary;
+  const double fraction = value - std::trunc(value);
+  if (fraction > -1e-9 && fraction < 1e-9) {
+    HeapList meta(IMPWithoutFatal(
+        [&] { return GDBMetaDataIO(image->GetFilePointer(), 0, image->GetType(), image->GetIndex(), nullptr); }));
+    char field[64];
+    for (const char* form : {"Class_%d_Desc", "Class_%d_Name"}) {
+      std::snprintf(field, sizeof field, form, static_cast<int>(value));
+      const char* found = meta ? FetchAuxEntry(meta.get(), field) : nullptr;
+      if (found && *found) {
+        text = found;
+        break;
+      }
+    }
+  }
+  if (text.empty()) {
+    char number[64];
+    std::snprintf(number, sizeof number, "%g", value);
+    text = number;
+  }
+  SetText(text.c_str(), 1);
+  WriteLabel();
+}
+
+void TYRNMapLayerPCTLegendTI::WriteLabel() {
+  TYRNPCT* table = PCTOf(GetLayer());
+  const TYRNPCTEntry* stored = table ? table->GetEntryRef(entryIndex) : nullptr;
+  if (!stored) return;
+  TYRNPCTEntry entry(*stored);
+  const char* text = GetText() ? GetText() : "";
+  if (!entry.label || strcasecmp(entry.label, text) != 0) entry.SetLabel(text);
+  table->SetEntry(entryIndex, &entry);
+}
+
+void TYRNMapLayerPCTLegendTI::ActionWhenNameChanged() {
+  WriteLabel();
+  RefreshText();
+  SetModifiedAndNotify(GetProject(), 1);
+}
+
+void TYRNMapLayerPCTLegendTI::BuildPopupMenu() {
+  TYRNMapLayer* layer = GetLayer();
+  if (!GetTree() || !layer || layer->GetMetaLayer()) return;
+  if (!NewTreePopup(this, popupMenu, GetTree(), "PCTLegendItemPopup")) return;
+  BuildRenameItem(popupMenu);
+  AddCommand(popupMenu, "Delete", "@@Delete", kDeleteCommand);
+  AddSeparator(popupMenu);
+  char text[256];
+  std::snprintf(text, sizeof text, "%s #%d %s", NLSLookup("@BIT_SolidFill:Solid Fill"), 1,
+                NLSLookup("@ColorDotted:Color..."));
+  AddCommand(popupMenu, "Popup2", text, kColourCommand);
+}
+
+void TYRNMapLayerPCTLegendTI::RunCommand(int command) {
+  if (command == kColourCommand) {
+    ChangeColour();
+  } else if (command == kDeleteCommand) {
+    if (TYRNPCT* table = PCTOf(GetLayer())) table->RemoveEntry(entryIndex);
+  } else {
+    TYRNMapLayerLegendTI::RunCommand(command);
+  }
+}
+
+int TYRNMapLayerPCTLegendTI::DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) {
+  if (!dc || !rect) return -1;
+  FillSwatch(dc, rect, colour, 1);
+  return rect->width;
+}
+
+ColorPanel* TYRNMapLayerPCTLegendTI::ChangeColour() {
+  WUXWindow* active = WUXWindow::GetActiveWindow();
+  if (!active || !GetLayer()) return nullptr;
+  if (panel) {
+    panel->RemoveCallback(-1, PanelCB, EvAny, nullptr, this);
+    panel->Destroy();
+  }
+  chosen = 0;
+  panel = new ColorPanel(active, nullptr, "LayerColorPanel", "Change PCT Entry Color", &colour);
+  panel->AddCallback(WUXValueChangedEvent::Code, PanelCB, EvImmediate, nullptr, this);
+  panel->AddCallback(WObjectDestroyEvent::Code, PanelCB, EvImmediate, nullptr, this);
+  panel->Popup(1);
+  panel->AddCallback(WUXPopdownEvent::Code, PanelCB, EvLow, nullptr, this);
+  return panel;
+}
+
+void TYRNMapLayerPCTLegendTI::PanelCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNMapLayerPCTLegendTI*>(event->GetUserData());
+  if (!self || event->GetSource() != self->panel) return;
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    self->panel = nullptr;
+    return;
+  }
+  if (event->GetCode() == WUXValueChangedEvent::Code) {
+    self->chosen = 1;
+    return;
+  }
+  // Popped down: an accepted colour becomes the entry's; the panel goes.
+  ColorPanel* done = self->panel;
+  self->panel = nullptr;
+  done->RemoveCallback(-1, PanelCB, EvAny, nullptr, self);
+  TYRNPCT* table = PCTOf(self->GetLayer());
+  const TYRNPCTEntry* stored = table && self->GetParent() ? table->GetEntryRef(self->entryIndex) : nullptr;
+  if (self->chosen && stored) {
+    XOMColor picked;
+    done->GetColor(&picked);
+    TYRNPCTEntry entry(*stored);
+    entry.red = picked.GetRed();
+    entry.green = picked.GetGreen();
+    entry.blue = picked.GetBlue();
+    table->SetEntry(self->entryIndex, &entry);
+  }
+  done->Destroy();
+}
+
+int TYRNMapLayerBitmapLegendTI::DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) {
+  if (!dc || !rect) return -1;
+  FillSwatch(dc, rect, colour, 0);
   return rect->width;
 }
 

@@ -53,6 +53,44 @@ class ZYQ_API TYRNMapLayerBitmapLegendTI : public TYRNMapLayerLegendTI {
   std::string label;
 };
 
+// One entry of a pseudo-colour layer's table: its colour as an outlined
+// swatch, its label (or the class's metadata text, or its value) and its
+// visibility as the check mark.
+class ZYQ_API TYRNMapLayerPCTLegendTI : public TYRNMapLayerLegendTI {
+ public:
+  TYRNMapLayerPCTLegendTI(TYRNProjectView* view, const XOMColor& colour, int entryIndex, YXTTreeItem* parent,
+                          const char* icon, int checkBox);
+  ~TYRNMapLayerPCTLegendTI() override;
+  const char* GetClassName() const override { return "TYRNMapLayerPCTLegendTI"; }
+
+  const XOMColor& GetColour() const { return colour; }
+  int GetEntryIndex() const { return entryIndex; }
+  void RefreshText();
+  void ActionWhenNameChanged() override;
+  void ActionWhenChecked() override { ShowEntry(1); }
+  void ActionWhenUnChecked() override { ShowEntry(0); }
+  void ActionWhenDoubleClicked() override { ChangeColour(); }
+  // "PCTLegendItemPopup": rename, "Delete" and the colour entry "Popup2".
+  void BuildPopupMenu() override;
+  int DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) override;
+  // "LayerColorPanel" titled "Change PCT Entry Color" on the entry's
+  // colour; its OK recolours the entry.
+  ColorPanel* ChangeColour();
+
+ protected:
+  void RunCommand(int command) override;
+
+ private:
+  enum { kColourCommand = 1000, kDeleteCommand = 1001 };
+  void ShowEntry(int visible);
+  void WriteLabel();
+  static void PanelCB(XOMEvent* event);
+  XOMColor colour;
+  ColorPanel* panel = nullptr;
+  int entryIndex;
+  int chosen = 0;
+};
+
 // The channel of one colour band: 0 grey, 1 red, 2 green, 3 blue.
 class ZYQ_API TYRNMapLayerRGBLegendTI : public TYRNMapLayerLegendTI {
  public:

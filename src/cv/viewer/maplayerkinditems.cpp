@@ -12,6 +12,7 @@
 #include "base/low/fptable.h"
 #include "base/low/nls.h"
 #include "base/omxrst/rsttable.h"
+#include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -351,6 +352,28 @@ void TYRNMapPCTLayerTI::BuildPopupMenu() {
   AddLayerAction(popupMenu, "Profile", 1, layer);
   AddSeparator(popupMenu);
   AddPropertiesItem(popupMenu);
+}
+
+int TYRNMapPCTLayerTI::BuildLegend(TYRNMapLayer* shown) {
+  auto* pctLayer = dynamic_cast<TYRNMapPCTLayer*>(shown);
+  TYRNPCT* table = pctLayer ? pctLayer->GetPCT() : nullptr;
+  if (!table) return 0;
+  int made = 0;
+  for (int i = 0; i < table->GetSize(); ++i) {
+    const TYRNPCTEntry* entry = table->GetEntryRef(i);
+    if (!entry) continue;
+    auto* item = new TYRNMapLayerPCTLegendTI(GetProjectView(), XOMColor(entry->red, entry->green, entry->blue), i, this,
+                                             "tl_red.bmp", 1);
+    item->RefreshText();
+    ++made;
+  }
+  if (made) legendState = kBuiltLegend;
+  return made;
+}
+
+void TYRNMapPCTLayerTI::RebuildLegend() {
+  RemoveLegendItems();
+  if (BuildLegend(GetLayer()) == 0) AddPlaceholderLegend();
 }
 
 int TYRNMapPCTLayerTI::IsValidLink(YXTTreeItem* dragged) { return IsMapStyleTable(dragged, IsRaster); }

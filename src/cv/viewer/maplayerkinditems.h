@@ -93,6 +93,9 @@ class ZYQ_API TYRNMapPCTLayerTI : public TYRNMapLayerKindTI {
   int GetKind() const override { return 8; }
   const char* KindIcon() const override;
   void BuildPopupMenu() override;
+  // One entry per colour of the layer's table.
+  int BuildLegend(TYRNMapLayer* shown) override;
+  void RebuildLegend() override;
   int IsValidLink(YXTTreeItem* dragged) override;
   void OpenProperties() override;
 };

@@ -1,7 +1,8 @@
 // The colour legend entries below image layers' rows in the maps tree: a
 // grey layer's channel entry with the ramp of its stretch (and the
-// placeholder in its place), and a bitmap layer's colour entry whose pop-up
-// opens "Change Bitmap Layer Color" and recolours the layer.
+// placeholder in its place), a bitmap layer's colour entry whose pop-up
+// opens "Change Bitmap Layer Color" and recolours the layer, and a
+// pseudo-colour layer's entries.
 #include "cv/viewer/colourlegenditems.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,21 @@
 #include <memory>
 #include <string>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/low/nls.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
 #include "base/render/objects/tyrnlut.h"
+#include "base/render/objects/tyrnpct.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "cv/app/tkvprefs.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapbitmaplayer.h"
+#include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/colorselect.h"
@@ -188,6 +198,104 @@ TEST(ColourLegendItems, ABitmapLayersColourEntryOpensItsColourPanelWhoseOKRecolo
     ASSERT_NE(bitmap->GetColor(), nullptr);
     EXPECT_EQ(bitmap->GetColor()->GetXOMColor(), XOMColor(0, 128, 128));
     EXPECT_EQ(ElementBelow(top, "TYRNColorPanelW"), nullptr) << "the panel goes";
+    top->DestroyNow();
+  });
+}
+
+// A pseudo-colour layer over a channel whose metadata describe class 3.
+TEST(ColourLegendItems, APseudoColourLayersEntriesShowTheirLabelsOrTheClassMetadataAndFollowTheTable) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    unsetenv("DISPLAY");
+    const std::string path = dir->file("classes.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    StringList meta = AddAuxEntry(nullptr, "Class_3_Desc", "Marsh");
+    meta = AddAuxEntry(meta, "Class_4_Name", "Dune");
+    GDBMetaDataIO(fp, 1, 2, 1, meta);
+    StringListFree()(meta);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(*dir, "DefaultEnhancement: 1\n", path, nullptr));
+    TYRNMapRGBLayer* grey = programstart::ShownRGBLayer();
+    ASSERT_NE(grey, nullptr);
+    auto* image = dynamic_cast<TYRNRasterLayer*>(grey->FindPort("RedImage")->GetObject());
+    ASSERT_NE(image, nullptr);
+    auto* layer = new TYRNMapPCTLayer(image);
+    grey->GetArea()->AddLayer(layer, 0, 1);
+    auto* pct = new TYRNPCT(layer, "PCT");
+    TYRNPCTEntry entries[5];
+    const double values[5] = {1, 2.5, 3, 4, 7};
+    for (int i = 0; i < 5; ++i) {
+      entries[i].dfBoundary = values[i];
+      entries[i].red = static_cast<unsigned char>(40 * i);
+    }
+    entries[0].SetLabel("Water");
+    entries[4].visibility = 0;
+    pct->SetEntries(5, entries);
+    ASSERT_EQ(layer->FindPort("PCT")->SetObject(pct), 1);
+    programstart::Settle();
+    auto* row = dynamic_cast<TYRNMapPCTLayerTI*>(Row(layer));
+    ASSERT_NE(row, nullptr);
+    row->RemoveLegendItems();
+    row->RefreshLegend();
+    ASSERT_EQ(row->GetCount(), 5);
+    std::vector<std::string> texts;
+    std::vector<int> checks;
+    for (int i = 0; i < 5; ++i) {
+      texts.push_back(row->GetItem(i)->GetText());
+      checks.push_back(row->GetItem(i)->IsChecked());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Water", "2.5", "Marsh", "Dune", "7"}));
+    EXPECT_EQ(checks, (std::vector<int>{1, 1, 1, 1, 0}));
+    EXPECT_STREQ(pct->GetEntryRef(2)->label, "Marsh") << "the text becomes the entry's label";
+
+    auto* marsh = dynamic_cast<TYRNMapLayerPCTLegendTI*>(row->GetItem(2));
+    ASSERT_NE(marsh, nullptr);
+    marsh->ActionWhenUnChecked();
+    EXPECT_EQ(pct->GetEntryVisibility(2), 0);
+    marsh->ActionWhenChecked();
+    EXPECT_EQ(pct->GetEntryVisibility(2), 1);
+    marsh->SetText("Salt marsh", 0);
+    marsh->ActionWhenNameChanged();
+    EXPECT_STREQ(pct->GetEntryRef(2)->label, "Salt marsh");
+
+    marsh->BuildPopupMenu();
+    WUXPopupItem* menu = marsh->GetPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_STREQ(menu->GetName(), "PCTLegendItemPopup");
+    ASSERT_NE(ElementBelow(menu, "Delete"), nullptr);
+    ASSERT_NE(ElementBelow(menu, "Popup2"), nullptr);
+
+    // The colour entry: OK writes the chosen colour into the entry.
+    auto* top = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "Top", wuxEnd);
+    top->Popup(0, static_cast<const WUXArray*>(nullptr));
+    top->SendEvent(new WUXGainFocusEvent(top));
+    programstart::Settle();
+    WUXMenuCommand(ElementBelow(menu, "Popup2"));
+    programstart::Settle();
+    auto* panel = dynamic_cast<YXTColorPanel*>(ElementBelow(top, "TYRNColorPanelW"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(std::string(panel->GetText()), "Change PCT Entry Color");
+    const XOMColorEx olive(128, 128, 0);
+    panel->SetColorRef(&olive);
+    panel->SendEvent(new WUXValueChangedEvent(panel));
+    WUXElement* ok = ElementBelow(panel, "OkB");
+    ASSERT_NE(ok, nullptr);
+    ok->SendEvent(new WUXSelectEvent(ok));
+    programstart::Settle();
+    const TYRNPCTEntry* recoloured = pct->GetEntryRef(2);
+    EXPECT_EQ((std::vector<int>{recoloured->red, recoloured->green, recoloured->blue}),
+              (std::vector<int>{128, 128, 0}));
+    EXPECT_EQ(ElementBelow(top, "TYRNColorPanelW"), nullptr) << "the panel goes";
+
+    // "Delete" removes the entry from the table.
+    marsh = dynamic_cast<TYRNMapLayerPCTLegendTI*>(row->GetItem(2));
+    ASSERT_NE(marsh, nullptr);
+    marsh->BuildPopupMenu();
+    WUXMenuCommand(ElementBelow(marsh->GetPopupMenu(), "Delete"));
+    programstart::Settle();
+    EXPECT_EQ(pct->GetSize(), 4);
     top->DestroyNow();
   });
 }
