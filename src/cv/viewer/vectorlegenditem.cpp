@@ -4,7 +4,9 @@
 #include "cv/viewer/vectorlegenditem.h"
 
 #include <cstdio>
+#include <memory>
 
+#include "base/gdb/vector/layertype.h"
 #include "base/low/textutil.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
@@ -12,9 +14,11 @@
 #include "base/omxrst/rsttable.h"
 #include "cv/app/mapevents.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/rstpreview.h"
 #include "cv/viewer/thematiclegenditem.h"
 #include "cv/viewer/treepopups.h"
 #include "wux/display.h"
+#include "wux/drawcontext.h"
 #include "wux/events.h"
 #include "wux/image.h"
 #include "wux/menu.h"
@@ -32,6 +36,27 @@ int TableKind(RSTAbstract* table) {
   return 4;
 }
 
+// The preview's shape for the layer's geometry: point, line, area, or the
+// style's own for mixed layers.
+int ShapeKindOf(TYRNMapLayer* layer) {
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  switch (gdb ? GDBGetLayerType(gdb, 0) : 0) {
+    case 1:
+    case 6:
+      return 2;
+    case 2:
+    case 4:
+      return 3;
+    case 3:
+    case 5:
+      return 1;
+    default:
+      return 6;
+  }
+}
+
+constexpr int kTextSample = 1;
+
 }  // namespace
 
 TYRNMapLayerVectorLegendTI::TYRNMapLayerVectorLegendTI(TYRNProjectView* view, const char* k, RSTAbstract* t,
@@ -41,6 +66,8 @@ TYRNMapLayerVectorLegendTI::TYRNMapLayerVectorLegendTI(TYRNProjectView* view, co
 }
 
 TYRNMapLayerVectorLegendTI::~TYRNMapLayerVectorLegendTI() {
+  if (preview) preview->Close();
+  delete preview;
   if (watched) watched->RemoveCallback(-1, WritableCB, EvAny, nullptr, this);
   if (colourPanel) {
     colourPanel->RemoveCallback(-1, ColourCB, EvAny, nullptr, this);
@@ -133,6 +160,17 @@ void TYRNMapLayerVectorLegendTI::BuildPopupMenu() {
   }
   AddSeparator(popupMenu);
   AddCommand(popupMenu, "Properties", "@SelectStyle:Select Style...", kSelectStyle);
+}
+
+int TYRNMapLayerVectorLegendTI::DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) {
+  if (!dc || !rect) return -1;
+  ARTStyle_t* style = GetStyle();
+  if (!style || rect->width < 1 || rect->height < 1) return rect->width;
+  if (!preview) preview = new RSTPreview(nullptr, rect->width, rect->height);
+  preview->DrawStyle(table, 1.0, style->id, -1, nullptr, 0.0, "Text", kTextSample, ShapeKindOf(GetLayer()));
+  std::unique_ptr<WUXImage> picture(preview->GetImage());
+  if (picture) dc->DrawImage(picture.get(), 0, 0, rect->x, rect->y, rect->width, rect->height);
+  return rect->width;
 }
 
 void TYRNMapLayerVectorLegendTI::RunCommand(int command) {

@@ -10,6 +10,9 @@
 #include "platform/export/zyqapi.h"
 
 class RSTAbstract;
+class RSTPreview;
+class WUXDrawContext;
+class XOMRect;
 class XOMEvent;
 class YXTColorPanel;
 struct ARTPart_t;
@@ -43,6 +46,9 @@ class ZYQ_API TYRNMapLayerVectorLegendTI : public TYRNMapLayerLegendTI {
   // "VectorLegendItemPopup": rename, one colour entry per style part and
   // "Select Style...".
   void BuildPopupMenu() override;
+  // The key's style drawn on a shape of the layer's kind, with a text
+  // sample.
+  int DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) override;
   void OpenStyleChooser();
   // The colour panel on the part's colour; an accepted colour becomes the
   // part's.
@@ -58,6 +64,7 @@ class ZYQ_API TYRNMapLayerVectorLegendTI : public TYRNMapLayerLegendTI {
   void ShowCode(int visible);
   static void ColourCB(XOMEvent* event);
   static void WritableCB(XOMEvent* event);
+  RSTPreview* preview = nullptr;
   YXTColorPanel* colourPanel = nullptr;
   std::string key;
   RSTAbstract* table = nullptr;

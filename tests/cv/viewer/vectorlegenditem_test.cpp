@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,13 @@
 #include "cv/viewer/projectview.h"
 #include "programstart.h"
 #include "testsupport.h"
+#include "wux/display.h"
+#include "wux/drawcontext.h"
 #include "wux/events.h"
+#include "wux/image.h"
 #include "wux/menu.h"
+#include "wux/pixmap.h"
+#include "wux/window.h"
 #include "wux/yxt/yxtcolorsel.h"
 #include "wux/yxt/yxttree.h"
 
@@ -168,6 +174,23 @@ TEST(VectorLegendItem, TheRowListsItsKeysWhoseChecksAndColoursReachTheLayerAndTa
     panel->SendEvent(new WUXValueChangedEvent(panel));
     programstart::Settle();
     EXPECT_EQ(gStyleChanges, 1) << "an unchanged colour";
+
+    // The icon shows the style: the changed line colour in the cell.
+    auto* window = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "IconW", wuxEnd);
+    auto* cell = new WUXPixmap(window, "Cell", wuxXSize, 40, wuxYSize, 20, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+    window->Popup(0, static_cast<const WUXArray*>(nullptr));
+    programstart::Settle();
+    XOMRect box(4, 2, 24, 16);
+    auto* dc = new WUXDrawContext(cell, wuxEnd);
+    EXPECT_EQ(lane->DrawOnTopOfIcon(dc, &box), 24);
+    std::unique_ptr<WUXImage> shown(cell->GetImage(WUXImageRGB, 0, 0, 40, 20));
+    ASSERT_NE(shown, nullptr);
+    int drawn = 0;
+    for (int i = 0; i < 40 * 20; ++i)
+      drawn += shown->GetRedData()[i] == 0 && shown->GetGreenData()[i] == 90 && shown->GetBlueData()[i] == 180;
+    EXPECT_GT(drawn, 0) << "the second part's line colour";
+    delete dc;
+    window->DestroyNow();
 
     // Entries of one table sort by key.
     EXPECT_LT(lane->CompareItems(main), 0);
