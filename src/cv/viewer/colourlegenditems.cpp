@@ -17,8 +17,10 @@
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnpct.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "cv/app/mapevents.h"
 #include "cv/app/tkvprefs.h"
 #include "cv/mapmodel/filemanager.h"
@@ -26,6 +28,7 @@
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/mappctlayer.h"
+#include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/panels/colorselect.h"
 #include "cv/rastertools/luteditor.h"
@@ -272,6 +275,8 @@ int TYRNMapLayerBitmapLegendTI::DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rec
 
 namespace {
 
+constexpr int kChooserChannels = 20;
+
 // The band's ports: its channel and its look-up table.
 const char* ImagePortOf(int band) { return band == 2 ? "GreenImage" : band == 3 ? "BlueImage" : "RedImage"; }
 const char* LUTPortOf(int band) { return band == 2 ? "GreenLUT" : band == 3 ? "BlueLUT" : "RedLUT"; }
@@ -336,6 +341,45 @@ void TYRNMapLayerRGBLegendTI::ActionWhenExpanded() {
   }
   while (GetCount() > 0) delete GetItem(GetCount() - 1);
   AddPlaceholder();
+}
+
+void TYRNMapLayerRGBLegendTI::BuildPopupMenu() {
+  TYRNMapLayer* layer = GetLayer();
+  TYRNFile* file = channelPort && channelPort->GetObject() ? channelPort->GetFile() : nullptr;
+  if (!GetTree() || !layer || !file || layer->GetMetaLayer()) return;
+  // Files of many channels are left to the layer chooser.
+  if (file->GetChanNum() >= kChooserChannels) return;
+  if (!NewTreePopup(this, popupMenu, GetTree(), "ImagePortPM")) return;
+  int number = 1;
+  for (TYRNLayer* channel = file->GetLayerRef(2, -1); channel; channel = file->GetNextLayerRef(channel), ++number) {
+    auto* raster = dynamic_cast<TYRNRasterLayer*>(channel);
+    const int type = raster ? raster->GetDataType() : 0;
+    const char* code = type == 1 ? " 8U" : type == 2 ? "16S" : type == 3 ? "16U" : type == 4 ? "32R" : "UNK";
+    const char* description = channel->GetDescriptionRef(nullptr);
+    char text[512];
+    std::snprintf(text, sizeof text, "%3d [%s] %s", number, code, description ? description : "");
+    AddCommand(popupMenu, "LayerTI", text, kFirstChannelCommand + number);
+  }
+}
+
+void TYRNMapLayerRGBLegendTI::RunCommand(int command) {
+  TYRNFile* file = channelPort ? channelPort->GetFile() : nullptr;
+  if (command > kFirstChannelCommand && file) {
+    if (TYRNLayer* channel = file->GetLayerRef(2, command - kFirstChannelCommand)) SetChannel(channel);
+    return;
+  }
+  TYRNMapLayerLegendTI::RunCommand(command);
+}
+
+void TYRNMapLayerRGBLegendTI::SetChannel(TYRNObject* channel) {
+  auto* rgb = dynamic_cast<TYRNMapRGBLayer*>(GetLayer());
+  if (!channel || !channelPort) return;
+  if (rgb && rgb->IsGreyLayer()) {
+    for (const char* name : {"RedImage", "GreenImage", "BlueImage"})
+      if (TYRNMapLayerPort* port = rgb->FindPort(name)) port->SetObject(channel);
+    return;
+  }
+  channelPort->SetObject(channel);
 }
 
 void TYRNMapLayerRGBLegendTI::BuildRamp(TYRNMapLayer* layer, int b) {

@@ -113,6 +113,13 @@ class ZYQ_API TYRNMapLayerRGBLegendTI : public TYRNMapLayerLegendTI {
   void AddPlaceholder();
   // The ramp again for the window's map, the placeholder for another.
   void ActionWhenExpanded() override;
+  // "ImagePortPM": one entry "LayerTI" per image channel of the file.
+  void BuildPopupMenu() override;
+  // The channel shown in the band: in a grey layer in all three.
+  void SetChannel(TYRNObject* channel);
+
+ protected:
+  void RunCommand(int command) override;
 
  private:
   void WatchLUT(TYRNMapLayer* layer);
@@ -121,6 +128,7 @@ class ZYQ_API TYRNMapLayerRGBLegendTI : public TYRNMapLayerLegendTI {
   void RefreshRamp();
   static void LUTCB(XOMEvent* event);
   static void LayerCB(XOMEvent* event);
+  enum { kFirstChannelCommand = 1000 };
   TYRNMapLayerPort* channelPort;
   TYRNLUT* watchedLUT = nullptr;
   TYRNMapLayerPort* lutPort = nullptr;

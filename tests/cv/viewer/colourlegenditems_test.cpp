@@ -202,6 +202,59 @@ TEST(ColourLegendItems, ABitmapLayersColourEntryOpensItsColourPanelWhoseOKRecolo
   });
 }
 
+// The channel entries of a colour layer over three channels: each band's
+// pop-up lists the file's channels, and a choice binds that band alone; in
+// a grey layer it binds all three.
+TEST(ColourLegendItems, AChannelEntrysPopupListsTheFilesChannelsAndBindsTheChosenOne) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    unsetenv("DISPLAY");
+    TYRNMapRGBLayer* rgb = programstart::StartOnNewImage(*dir, 8, 8, 3);
+    ASSERT_NE(rgb, nullptr);
+    TKVAppPreferences::SetShowTreeListLegend(1);
+    rgb->SetLayerColourMode(0);
+    programstart::Settle();
+    auto* row = dynamic_cast<TYRNMapRGBLayerTI*>(Row(rgb));
+    ASSERT_NE(row, nullptr);
+    row->RemoveLegendItems();
+    row->RefreshLegend();
+    ASSERT_EQ(row->GetCount(), 3);
+    auto* green = dynamic_cast<TYRNMapLayerRGBLegendTI*>(row->GetItem(1));
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(green->GetBand(), 2);
+    green->BuildPopupMenu();
+    WUXPopupItem* menu = green->GetPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_STREQ(menu->GetName(), "ImagePortPM");
+    ASSERT_EQ(menu->GetChildren().GetCount(), 3);
+    auto* first = dynamic_cast<WUXPopupItem*>(menu->GetChildren()[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetName(), "LayerTI");
+    EXPECT_EQ(std::string(first->GetText()).rfind("  1 [ 8U] ", 0), 0u) << first->GetText();
+
+    TYRNObject* red = rgb->FindPort("RedImage")->GetObject();
+    TYRNObject* blue = rgb->FindPort("BlueImage")->GetObject();
+    WUXMenuCommand(menu->GetChildren()[2]);
+    programstart::Settle();
+    TYRNObject* third = rgb->FindPort("BlueImage")->GetObject();
+    EXPECT_EQ(rgb->FindPort("GreenImage")->GetObject(), third) << "the third channel in the green band";
+    EXPECT_EQ(rgb->FindPort("RedImage")->GetObject(), red);
+    EXPECT_EQ(third, blue);
+
+    // A grey layer shows the chosen channel in all three bands.
+    rgb->SetLayerColourMode(1);
+    programstart::Settle();
+    row->RemoveLegendItems();
+    row->RefreshLegend();
+    ASSERT_EQ(row->GetCount(), 1);
+    auto* grey = dynamic_cast<TYRNMapLayerRGBLegendTI*>(row->GetItem(0));
+    ASSERT_NE(grey, nullptr);
+    grey->SetChannel(blue);
+    for (const char* port : {"RedImage", "GreenImage", "BlueImage"})
+      EXPECT_EQ(rgb->FindPort(port)->GetObject(), blue) << port;
+  });
+}
+
 // A pseudo-colour layer over a channel whose metadata describe class 3.
 TEST(ColourLegendItems, APseudoColourLayersEntriesShowTheirLabelsOrTheClassMetadataAndFollowTheTable) {
   IN_FRESH_PROCESS([] {
