@@ -17,6 +17,9 @@
 #include "cv/mapmodel/rstpreview.h"
 #include "cv/viewer/thematiclegenditem.h"
 #include "cv/viewer/treepopups.h"
+#include "cv/viewer/updateitem.h"
+#include "cv/viewer/viewercommands.h"
+#include "cv/viewer/viewwindow.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
@@ -56,6 +59,14 @@ int ShapeKindOf(TYRNMapLayer* layer) {
 }
 
 constexpr int kTextSample = 1;
+
+// A direct table's entries act only while the viewer's rules allow direct
+// styles on the active layer; without a viewer nothing stops them.
+int DirectStylesAllowed() {
+  TYRNViewWindow* window = ViewerWindow();
+  TYRNUpdateItem* rules = window ? window->GetUpdateItem() : nullptr;
+  return !rules || rules->EvaluateCondition("VectorLayerValidForDirectRST&ActiveNoClassLayer");
+}
 
 }  // namespace
 
@@ -146,6 +157,7 @@ int TYRNMapLayerVectorLegendTI::CompareItems(YXTTreeItem* item) {
 void TYRNMapLayerVectorLegendTI::BuildPopupMenu() {
   TYRNMapLayer* layer = GetLayer();
   if (!GetTree() || !layer || layer->GetMetaLayer()) return;
+  if (IsDirect() && !DirectStylesAllowed()) return;
   if (!NewTreePopup(this, popupMenu, GetTree(), "VectorLegendItemPopup")) return;
   BuildRenameItem(popupMenu);
   AddSeparator(popupMenu);
@@ -209,6 +221,10 @@ void TYRNMapLayerVectorLegendTI::ColourCB(XOMEvent* event) {
   // An unchanged colour leaves the style and its table alone.
   if (TYRNLegendPartColour(self->GetStylePart(self->colourPart), ART_PARAM_COLOR) == colour) return;
   TYRNSetLegendPartColour(self->table, self->key.c_str(), self->colourPart, ART_PARAM_COLOR, colour);
+}
+
+void TYRNMapLayerVectorLegendTI::ActionWhenDoubleClicked() {
+  if (!IsDirect() || DirectStylesAllowed()) OpenStyleChooser();
 }
 
 void TYRNMapLayerVectorLegendTI::OpenStyleChooser() {

@@ -41,7 +41,9 @@ class ZYQ_API TYRNMapLayerVectorLegendTI : public TYRNMapLayerLegendTI {
   void ActionWhenChecked() override { ShowCode(1); }
   void ActionWhenUnChecked() override { ShowCode(0); }
   int CompareItems(YXTTreeItem* other) override;
-  void ActionWhenDoubleClicked() override { OpenStyleChooser(); }
+  // The style chooser; a direct table's entry only where the viewer's
+  // rules allow direct styles.
+  void ActionWhenDoubleClicked() override;
 
   // "VectorLegendItemPopup": rename, one colour entry per style part and
   // "Select Style...".

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/nls.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artstyle.h"
@@ -17,8 +20,10 @@
 #include "base/omxrst/rstevents.h"
 #include "base/xom/omxcolor.h"
 #include "cv/app/tkvprefs.h"
+#include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/maplayerkinditems.h"
@@ -195,6 +200,59 @@ TEST(VectorLegendItem, TheRowListsItsKeysWhoseChecksAndColoursReachTheLayerAndTa
     // Entries of one table sort by key.
     EXPECT_LT(lane->CompareItems(main), 0);
     EXPECT_GT(main->CompareItems(lane), 0);
+  });
+}
+
+// A layer's own (direct) table: entries read "key - description" (the key
+// twice without one) and can be renamed in place only while the layer is
+// writable.
+TEST(VectorLegendItem, ADirectTablesEntriesShowTheirKeyAndAreEditableWhileTheLayerIsWritable) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    unsetenv("DISPLAY");
+    TYRNMapRGBLayer* grey = programstart::StartOnNewImage(*dir, 8, 8, 1);
+    ASSERT_NE(grey, nullptr);
+    const std::string path = dir->file("parcels.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    const int segment = GDBLayer2Segment(GDBCreateLayer(fp, "Parcels", "D", ""));
+    GDBClose(fp);
+    TYRNProject* project = TYRNGetCurrentProject();
+    auto* parcels =
+        new TYRNMapVectorLayer(project->GetFileManager()->OpenFile(path.c_str(), "r+"), segment, nullptr, 1);
+    grey->GetMap()->AddLayer(parcels, grey->GetArea(), 1, 0, 0);
+    parcels->SetWritable(0);
+    programstart::Settle();
+    RST* direct = parcels->GetDirectRST();
+    ASSERT_NE(direct, nullptr);
+    ASSERT_TRUE(direct->IsA("RSTDirect"));
+    if (!direct->GetGroupById(0)) direct->CreateGroup("Group", 0, 0);
+    const OMXColor2_t colour = Rgb(10, 20, 30);
+    for (const char* key : {"K7", "K9"}) {
+      ARTPart_t* part = REPCreatePolygonFillPart(1, &colour, 1.0);
+      direct->AddStyle(ARTBuildStyle(key, key[1] - '0', 0, 1, &part), key, 0);
+    }
+    direct->ChangeREPCodeDesc("K9", direct->GetStyleByKey("K9"), "Meadow");
+    GenericItem* row = Row(parcels);
+    ASSERT_NE(row, nullptr);
+    TYRNProjectView* view = TYRNGetProjectView(ViewerWindow());
+    auto* bare = new TYRNMapLayerVectorLegendTI(view, "K7", direct, row, "tl_red.bmp", 1);
+    auto* meadow = new TYRNMapLayerVectorLegendTI(view, "K9", direct, row, "tl_red.bmp", 1);
+    bare->RefreshText();
+    meadow->RefreshText();
+    EXPECT_STREQ(bare->GetText(), "K7 - K7");
+    EXPECT_STREQ(meadow->GetText(), "K9 - Meadow");
+    EXPECT_EQ(meadow->IsEditable(), 0) << "a read-only layer";
+    parcels->SetWritable(1);
+    programstart::Settle();
+    EXPECT_EQ(meadow->IsEditable(), 1);
+    meadow->SetText("Pasture", 0);
+    meadow->ActionWhenNameChanged();
+    meadow->RefreshText();
+    EXPECT_STREQ(meadow->GetText(), "K9 - Pasture");
+    parcels->SetWritable(0);
+    programstart::Settle();
+    EXPECT_EQ(meadow->IsEditable(), 0);
   });
 }
 
