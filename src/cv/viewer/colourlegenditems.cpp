@@ -21,7 +21,9 @@
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "cv/app/appevents.h"
 #include "cv/app/mapevents.h"
+#include "cv/app/tkvapp.h"
 #include "cv/app/tkvprefs.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmowner.h"
@@ -303,6 +305,7 @@ TYRNMapLayerRGBLegendTI::TYRNMapLayerRGBLegendTI(TYRNProjectView* view, TYRNMapL
 
 TYRNMapLayerRGBLegendTI::~TYRNMapLayerRGBLegendTI() {
   ForgetLUT();
+  StopWaitingForRefresh();
   if (watchedLayer) watchedLayer->RemoveCallback(-1, LayerCB, EvAny, nullptr, this);
 }
 
@@ -442,6 +445,23 @@ void TYRNMapLayerRGBLegendTI::LayerCB(XOMEvent* event) {
   auto* self = static_cast<TYRNMapLayerRGBLegendTI*>(event->GetUserData());
   if (!self || !self->GetLayer()) return;
   self->RefreshText();
+  self->RefreshRamp();
+  // The stretch may be made again while the view redraws: the range is read
+  // once more when that redraw is done.
+  self->StopWaitingForRefresh();
+  self->waitingOn = GetTKVApp();
+  if (self->waitingOn) self->waitingOn->AddCallback(JCompletedRefreshEvent::Code, RefreshedCB, EvLow, nullptr, self);
+}
+
+void TYRNMapLayerRGBLegendTI::StopWaitingForRefresh() {
+  if (waitingOn) waitingOn->RemoveCallback(JCompletedRefreshEvent::Code, RefreshedCB, EvAny, nullptr, this);
+  waitingOn = nullptr;
+}
+
+void TYRNMapLayerRGBLegendTI::RefreshedCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNMapLayerRGBLegendTI*>(event->GetUserData());
+  if (!self || event->GetSource() != self->waitingOn) return;
+  self->StopWaitingForRefresh();
   self->RefreshRamp();
 }
 

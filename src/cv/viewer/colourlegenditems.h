@@ -128,11 +128,14 @@ class ZYQ_API TYRNMapLayerRGBLegendTI : public TYRNMapLayerLegendTI {
   void RefreshRamp();
   static void LUTCB(XOMEvent* event);
   static void LayerCB(XOMEvent* event);
+  static void RefreshedCB(XOMEvent* event);
+  void StopWaitingForRefresh();
   enum { kFirstChannelCommand = 1000 };
   TYRNMapLayerPort* channelPort;
   TYRNLUT* watchedLUT = nullptr;
   TYRNMapLayerPort* lutPort = nullptr;
   TYRNMapLayer* watchedLayer = nullptr;
+  TYRNObject* waitingOn = nullptr;
   int rangeLow = -1, rangeHigh = -1;
   int band;
 };

@@ -21,6 +21,9 @@
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/renderers/tyrncolor.h"
+#include "cv/app/appevents.h"
+#include "cv/app/mapevents.h"
+#include "cv/app/tkvapp.h"
 #include "cv/app/tkvprefs.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapbitmaplayer.h"
@@ -96,6 +99,23 @@ TEST(ColourLegendItems, AGreyLayersChannelEntryHoldsTheRampOfItsStretchOrThePlac
     EXPECT_EQ(channel->GetRangeLow(), 10);
     EXPECT_EQ(channel->GetRangeHigh(), 250);
     EXPECT_EQ(std::string(ramp->GetText()), std::string("10 ") + NLSLookup("@@to") + " 250");
+
+    // The layer changed, a new table bound, the view redrawn: the entry
+    // follows the new table.
+    grey->SendEvent(new LYRModifiedEvent(grey));
+    programstart::Settle();
+    auto* rebound = new TYRNLUT(grey, "TYRNLUT");
+    const TYRNLUTEntry narrow[2] = {TYRNLUTEntry(0.0, 0.0), TYRNLUTEntry(255.0, 255.0)};
+    rebound->SetEntries(2, narrow);
+    ASSERT_EQ(grey->FindPort("RedLUT")->SetObject(rebound), 1);
+    GetTKVApp()->SendEvent(new JCompletedRefreshEvent(GetTKVApp()));
+    programstart::Settle();
+    EXPECT_EQ(channel->GetWatchedLUT(), rebound);
+    EXPECT_EQ(std::string(ramp->GetText()), std::string("0 ") + NLSLookup("@@to") + " 255");
+    ASSERT_EQ(grey->FindPort("RedLUT")->SetObject(lut), 1);
+    lut->SetEntries(2, wider);
+    programstart::Settle();
+    ASSERT_EQ(channel->GetWatchedLUT(), lut);
 
     // Its icon: 16 grey stripes from the low end's black to the high end's
     // white.
