@@ -46,6 +46,9 @@ class ZYQ_API TYRNMapThematicLayer : public TYRNMapRasterLayer {
   // the class.
   int IsClassValueUsed(RSTAbstract* rst, const char* key) const { return IsClassVisible(rst, key); }
   void SetClassVisible(RSTAbstract* rst, const char* key, int visible, int notify);
+  void SetClassValueUsed(RSTAbstract* rst, const char* key, int used, int notify) {
+    SetClassVisible(rst, key, used, notify);
+  }
   TYRNLayerLegend* GetLegend() const { return legend; }
 
   // ---- the class table and the attribute table ----

@@ -98,6 +98,11 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   int IsRepCodeVisibleFor(int rstKind, const char* key);
   void SetRepCodeVisible(RSTAbstract* rst, const char* key, int visible, int notify);
   void SetRSTKeysVisible(RSTAbstract* rst, int visible, int notify);
+  // Whether the layer draws the shapes of the key, as its legend shows it.
+  int IsRepCodeInUse(RSTAbstract* rst, const char* key) { return IsRepCodeVisible(rst, key); }
+  void SetRepCodeInUse(RSTAbstract* rst, const char* key, int used, int notify) {
+    SetRepCodeVisible(rst, key, used, notify);
+  }
   // A new list (StringListFree) of the keys of the shapes that a table of
   // the list type draws, or null.
   char** GetUsedRepCodes(int listType);

@@ -101,15 +101,19 @@ void LayerColorCallbacks::ChangeLayerColorByNameCB(XOMEvent* event) {
 
 void LayerColorCallbacks::OpenLayerColorPanel(XOMEvent* event) {
   auto* layer = DataAs<TYRNMapLayer>(event);
+  const TYRNColor* current = layer ? layer->GetColor() : nullptr;
+  OpenColorPanelFor(layer, "@ChangeColour:Change Color", current ? current->GetXOMColor() : XOMColor());
+}
+
+ColorPanel* LayerColorCallbacks::OpenColorPanelFor(TYRNMapLayer* layer, const char* title, const XOMColor& colour) {
   WUXWindow* active = WUXWindow::GetActiveWindow();
-  if (!layer || !active) return;
-  const TYRNColor* current = layer->GetColor();
-  const XOMColor colour = current ? current->GetXOMColor() : XOMColor();
-  auto* panel = new ColorPanel(active, nullptr, "LayerColorPanel", "@ChangeColour:Change Color", &colour);
+  if (!layer || !active) return nullptr;
+  auto* panel = new ColorPanel(active, nullptr, "LayerColorPanel", title, &colour);
   panel->AddCallback(WUXValueChangedEvent::Code, PanelChosenCB, EvImmediate, nullptr, nullptr);
   panel->AddCallback(WObjectDestroyEvent::Code, PanelGoneCB, EvImmediate, nullptr, nullptr);
   panel->Popup(1);
   panel->AddCallback(WUXPopdownEvent::Code, ApplyLayerColorPanel, EvLow, nullptr, layer);
+  return panel;
 }
 
 void LayerColorCallbacks::ApplyLayerColorPanel(XOMEvent* event) {

@@ -9,8 +9,10 @@
 #include "base/xom/events.h"
 #include "platform/export/zyqapi.h"
 
+class ColorPanel;
 class TYRNMapLayer;
 class WUXElement;
+class XOMColor;
 
 class ZYQ_API LayerColorCallbacks {
  public:
@@ -39,6 +41,9 @@ class ZYQ_API LayerColorCallbacks {
   // data: the map layer. The "Change Color" panel on the layer's colour;
   // its closing runs ApplyLayerColorPanel.
   static void OpenLayerColorPanel(XOMEvent* event);
+  // The same panel with its own title, starting on the colour; null
+  // without a layer or an active window.
+  static ColorPanel* OpenColorPanelFor(TYRNMapLayer* layer, const char* title, const XOMColor& colour);
   // source: the colour panel; data: the map layer. The chosen colour goes
   // to the layer; a cancelled panel changes nothing. The panel goes in
   // every case.

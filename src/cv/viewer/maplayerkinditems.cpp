@@ -3,6 +3,7 @@
 #include "cv/viewer/maplayerkinditems.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "base/gdb/core/lutkeyindex.h"
 #include "base/gdb/vector/joins.h"
@@ -11,7 +12,9 @@
 #include "base/low/fptable.h"
 #include "base/low/nls.h"
 #include "base/omxrst/rsttable.h"
+#include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
@@ -29,9 +32,11 @@
 #include "cv/panels/rasterlayerpanels.h"
 #include "cv/panels/vlayerpanel.h"
 #include "cv/styles/stylepanels.h"
+#include "cv/viewer/colourlegenditems.h"
 #include "cv/viewer/rastercommands.h"
 #include "cv/viewer/thematiclegenditem.h"
 #include "cv/viewer/treepopups.h"
+#include "cv/viewer/vectorlegenditem.h"
 #include "wux/menu.h"
 #include "wux/yxt/yxttree.h"
 
@@ -295,6 +300,21 @@ void TYRNMapBitmapLayerTI::BuildPopupMenu() {
   AddPropertiesItem(popupMenu);
 }
 
+int TYRNMapBitmapLayerTI::BuildLegend(TYRNMapLayer* shown) {
+  if (!dynamic_cast<TYRNMapBitmapLayer*>(shown)) return 0;
+  const TYRNColor* current = shown->GetColor();
+  auto* item = new TYRNMapLayerBitmapLegendTI(GetProjectView(), current ? current->GetXOMColor() : XOMColor(), this,
+                                              "tl_grey.bmp");
+  item->RefreshLabel();
+  legendState = kBuiltLegend;
+  return 1;
+}
+
+void TYRNMapBitmapLayerTI::RebuildLegend() {
+  RemoveLegendItems();
+  if (BuildLegend(GetLayer()) == 0) AddPlaceholderLegend();
+}
+
 void TYRNMapBitmapLayerTI::OpenProperties() {
   OpenBitmapLayerPropertiesPanel(GetLayer(), GetTree(), NLSLookup("@BitmapPropTitle:Bitmap Layer Properties"), nullptr);
 }
@@ -332,6 +352,28 @@ void TYRNMapPCTLayerTI::BuildPopupMenu() {
   AddLayerAction(popupMenu, "Profile", 1, layer);
   AddSeparator(popupMenu);
   AddPropertiesItem(popupMenu);
+}
+
+int TYRNMapPCTLayerTI::BuildLegend(TYRNMapLayer* shown) {
+  auto* pctLayer = dynamic_cast<TYRNMapPCTLayer*>(shown);
+  TYRNPCT* table = pctLayer ? pctLayer->GetPCT() : nullptr;
+  if (!table) return 0;
+  int made = 0;
+  for (int i = 0; i < table->GetSize(); ++i) {
+    const TYRNPCTEntry* entry = table->GetEntryRef(i);
+    if (!entry) continue;
+    auto* item = new TYRNMapLayerPCTLegendTI(GetProjectView(), XOMColor(entry->red, entry->green, entry->blue), i, this,
+                                             "tl_red.bmp", 1);
+    item->RefreshText();
+    ++made;
+  }
+  if (made) legendState = kBuiltLegend;
+  return made;
+}
+
+void TYRNMapPCTLayerTI::RebuildLegend() {
+  RemoveLegendItems();
+  if (BuildLegend(GetLayer()) == 0) AddPlaceholderLegend();
 }
 
 int TYRNMapPCTLayerTI::IsValidLink(YXTTreeItem* dragged) { return IsMapStyleTable(dragged, IsRaster); }
@@ -391,6 +433,33 @@ void TYRNMapRGBLayerTI::BuildPopupMenu() {
   for (const char* name : {"SuperClass", "UnsuperClass"}) AddLayerAction(classify, name, 0, layer);
   AddSeparator(popupMenu);
   AddPropertiesItem(popupMenu);
+}
+
+int TYRNMapRGBLayerTI::BuildLegend(TYRNMapLayer* shown) {
+  auto* rgb = dynamic_cast<TYRNMapRGBLayer*>(shown);
+  if (!rgb) return 0;
+  struct Band {
+    const char* port;
+    int band;
+  };
+  static const Band kGrey[] = {{"RedImage", 0}};
+  static const Band kColour[] = {{"RedImage", 1}, {"GreenImage", 2}, {"BlueImage", 3}};
+  const int grey = rgb->IsGreyLayer();
+  int made = 0;
+  for (const Band& b : grey ? std::vector<Band>(kGrey, kGrey + 1) : std::vector<Band>(kColour, kColour + 3)) {
+    TYRNMapLayerPort* port = rgb->FindPort(b.port);
+    if (!port) continue;
+    auto* item = new TYRNMapLayerRGBLegendTI(GetProjectView(), port, b.band, this, "tl_grey.bmp");
+    item->BuildRamp(rgb, b.band);
+    ++made;
+  }
+  if (made) legendState = kBuiltLegend;
+  return made;
+}
+
+void TYRNMapRGBLayerTI::RebuildLegend() {
+  RemoveLegendItems();
+  if (BuildLegend(GetLayer()) == 0) AddPlaceholderLegend();
 }
 
 int TYRNMapRGBLayerTI::IsValidLink(YXTTreeItem* dragged) { return IsGrey() && IsMapStyleTable(dragged, IsRaster); }
@@ -456,6 +525,27 @@ void TYRNMapVectorLayerTI::BuildPopupMenu() {
   AddActionItem(popupMenu, "SpreadSheet", nullptr);
   AddSeparator(popupMenu);
   AddPropertiesItem(popupMenu);
+}
+
+int TYRNMapVectorLayerTI::BuildLegend(TYRNMapLayer* shown) {
+  auto* vector = dynamic_cast<TYRNMapVectorLayer*>(shown);
+  RSTAbstract* table = vector ? vector->GetRST(0) : nullptr;
+  if (!table) return 0;
+  int made = 0;
+  for (TKVLutGroup_t* group = table->GetFirstGroup(); group; group = table->GetNextGroup(group))
+    for (TKVLutEntry_t* entry = table->GetFirstEntryByGroup(group->id); entry;
+         entry = table->GetNextEntryByGroup(entry, group->id)) {
+      auto* item = new TYRNMapLayerVectorLegendTI(GetProjectView(), entry->key, table, this, "tl_red.bmp", 1);
+      item->RefreshText();
+      ++made;
+    }
+  if (made) legendState = kBuiltLegend;
+  return made;
+}
+
+void TYRNMapVectorLayerTI::RebuildLegend() {
+  RemoveLegendItems();
+  if (BuildLegend(GetLayer()) == 0) AddPlaceholderLegend();
 }
 
 int TYRNMapVectorLayerTI::IsValidLink(YXTTreeItem* dragged) { return IsMapStyleTable(dragged, IsVector); }

@@ -80,6 +80,9 @@ class ZYQ_API TYRNMapBitmapLayerTI : public TYRNMapLayerKindTI {
   int GetKind() const override { return 10; }
   const char* KindIcon() const override;
   void BuildPopupMenu() override;
+  // The one colour entry of the layer.
+  int BuildLegend(TYRNMapLayer* shown) override;
+  void RebuildLegend() override;
   void OpenProperties() override;
 };
 
@@ -90,6 +93,9 @@ class ZYQ_API TYRNMapPCTLayerTI : public TYRNMapLayerKindTI {
   int GetKind() const override { return 8; }
   const char* KindIcon() const override;
   void BuildPopupMenu() override;
+  // One entry per colour of the layer's table.
+  int BuildLegend(TYRNMapLayer* shown) override;
+  void RebuildLegend() override;
   int IsValidLink(YXTTreeItem* dragged) override;
   void OpenProperties() override;
 };
@@ -101,6 +107,10 @@ class ZYQ_API TYRNMapRGBLayerTI : public TYRNMapLayerKindTI {
   int GetKind() const override { return 7; }
   const char* KindIcon() const override;
   void BuildPopupMenu() override;
+  // One channel entry per colour band (one for a grey layer), each with
+  // its ramp.
+  int BuildLegend(TYRNMapLayer* shown) override;
+  void RebuildLegend() override;
   // A raster table, on a grey layer only.
   int IsValidLink(YXTTreeItem* dragged) override;
   void OpenProperties() override;
@@ -116,6 +126,10 @@ class ZYQ_API TYRNMapVectorLayerTI : public TYRNMapLayerKindTI {
   int GetKind() const override { return 11; }
   const char* KindIcon() const override;
   void BuildPopupMenu() override;
+  // One entry per key of each group of the layer's style table; 0 when the
+  // table has none.
+  int BuildLegend(TYRNMapLayer* shown) override;
+  void RebuildLegend() override;
   int IsValidLink(YXTTreeItem* dragged) override;
   void OpenProperties() override;
 };

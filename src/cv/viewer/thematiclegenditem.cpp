@@ -36,16 +36,33 @@ constexpr int kAnyFamily = 6;
 constexpr int kTextInMiddle = 3;
 constexpr int kOwnShapeKind = 6;
 
-// The part's colour (or second colour) as RGB; black when it has none.
-XOMColor PartColour(const ARTPart_t* part, int second) {
+}  // namespace
+
+XOMColor TYRNLegendPartColour(const ARTPart_t* part, int param) {
   const void* value = nullptr;
-  if (!part || ARTGetPartParam(part, second ? kSecondColourParam : ART_PARAM_COLOR, &value) != 0 || !value)
-    return XOMColor(0, 0, 0);
+  if (!part || ARTGetPartParam(part, param, &value) != 0 || !value) return XOMColor(0, 0, 0);
   const TYRNColor colour(nullptr, "LegendPartColour", *static_cast<const OMXColor2_t*>(value));
   return colour.GetXOMColor();
 }
 
-}  // namespace
+int TYRNSetLegendPartColour(RSTAbstract* table, const char* key, int part, int param, const XOMColor& colour) {
+  ARTStyle_t* style = table && key ? table->GetStyleByKey(key) : nullptr;
+  if (!style || part < 0 || part >= style->partCount) return 0;
+  // Parts are pooled: the colour goes into a copy that replaces the style.
+  ARTStyle_t* copy = ARTCreateStyleCopy(style);
+  if (!copy) return 0;
+  const TYRNColor converted(nullptr, "LegendChosenColour", &colour);
+  OMXColor2_t value{};
+  converted.ConvertToOMXColor2(&value);
+  ARTSetPartParam(copy, part, param, ART_TYPE_COLOR, ARTValue_t::Ptr(&value));
+  const int code = copy->id;
+  if (table->ModifyStyle(copy, 0) != 0) {
+    ARTDestroyStyle(copy);
+    return 0;
+  }
+  table->SendEvent(new RSTModifiedStyleEvent(code, key, part, -1, table));
+  return 1;
+}
 
 TYRNMapLayerThematicLegendTI::TYRNMapLayerThematicLegendTI(TYRNProjectView* view, const char* k, RSTAbstract* t,
                                                            YXTTreeItem* parent, const char* icon, int checkBox)
@@ -97,7 +114,7 @@ void TYRNMapLayerThematicLegendTI::ShowClass(int visible) {
   auto* layer = dynamic_cast<TYRNMapThematicLayer*>(GetLayer());
   if (!layer || !table) return;
   if ((layer->IsClassValueUsed(table, key.c_str()) != 0) != (visible != 0))
-    layer->SetClassVisible(table, key.c_str(), visible, 1);
+    layer->SetClassValueUsed(table, key.c_str(), visible, 1);
 }
 
 void TYRNMapLayerThematicLegendTI::ShowObject() { ShowClass(1); }
@@ -125,7 +142,9 @@ void TYRNMapLayerThematicLegendTI::BuildPopupMenu() {
     for (int second = 0; second <= secondColour; ++second) {
       auto* entry = dynamic_cast<WUXPopupItem*>(
           AddCommand(popupMenu, name, "@ColorDotted:Color...", kColourCommand + 2 * i + second));
-      if (entry) entry->SetImage(new WUXImage(16, 12, PartColour(part, second)));
+      if (entry)
+        entry->SetImage(
+            new WUXImage(16, 12, TYRNLegendPartColour(part, second ? kSecondColourParam : ART_PARAM_COLOR)));
     }
   }
   AddSeparator(popupMenu);
@@ -142,7 +161,7 @@ void TYRNMapLayerThematicLegendTI::ChangeColor(int part, int second) {
   if (!shown) return;
   delete colourTarget;
   colourTarget = new ColourTarget{part, second ? 1 : 0};
-  const XOMColor start = PartColour(shown, second);
+  const XOMColor start = TYRNLegendPartColour(shown, second ? kSecondColourParam : ART_PARAM_COLOR);
   const XOMColorEx startEx(&start);
   if (!colourPanel) {
     colourPanel = new YXTColorPanel(WUXDisplay::GetDefaultDisplay(), "LayerColorPanel", &startEx, wuxTitle,
@@ -167,38 +186,25 @@ void TYRNMapLayerThematicLegendTI::ColourCB(XOMEvent* event) {
 }
 
 void TYRNMapLayerThematicLegendTI::ApplyColour(const XOMColor& colour) {
-  ARTStyle_t* style = GetStyle();
-  if (!style || !colourTarget || !table || colourTarget->part >= style->partCount) return;
-  // Parts are pooled: the colour goes into a copy that replaces the style.
-  ARTStyle_t* copy = ARTCreateStyleCopy(style);
-  if (!copy) return;
-  const TYRNColor converted(nullptr, "LegendChosenColour", &colour);
-  OMXColor2_t value{};
-  converted.ConvertToOMXColor2(&value);
-  ARTSetPartParam(copy, colourTarget->part, colourTarget->second ? kSecondColourParam : ART_PARAM_COLOR, ART_TYPE_COLOR,
-                  ARTValue_t::Ptr(&value));
-  const int code = copy->id;
-  if (table->ModifyStyle(copy, 0) != 0) {
-    ARTDestroyStyle(copy);
-    return;
-  }
-  table->SendEvent(new RSTModifiedStyleEvent(code, key.c_str(), colourTarget->part, -1, table));
-  table->SendEvent(new RSTModifiedEvent(table));
+  if (!GetLayer() || !colourTarget) return;
+  if (TYRNSetLegendPartColour(table, key.c_str(), colourTarget->part,
+                              colourTarget->second ? kSecondColourParam : ART_PARAM_COLOR, colour))
+    table->SendEvent(new RSTModifiedEvent(table));
 }
 
-void TYRNMapLayerThematicLegendTI::OpenStyleChooser() {
-  ARTStyle_t* style = GetStyle();
-  if (!style || !table) return;
+void TYRNOpenLegendStyleChooser(RSTAbstract* table, const char* key, const ARTStyle_t* style) {
+  if (!style || !table || !key) return;
   UniquePanel* open = GetTKVApp() ? GetTKVApp()->GetUniquePanel() : nullptr;
-  auto* chooser =
-      open ? dynamic_cast<CREChooserPanel*>(open->Find("CREStyleChooserPanel", table, key.c_str())) : nullptr;
+  auto* chooser = open ? dynamic_cast<CREChooserPanel*>(open->Find("CREStyleChooserPanel", table, key)) : nullptr;
   if (!chooser) {
     chooser = new CREStyleChooserPanel(WUXDisplay::GetDefaultDisplay(), "@CREStyleEditor:Style Selector", table,
                                        style->id, kAnyFamily, 0);
-    if (open) open->Add(chooser, table, key.c_str());
+    if (open) open->Add(chooser, table, key);
   }
   chooser->Popup();
 }
+
+void TYRNMapLayerThematicLegendTI::OpenStyleChooser() { TYRNOpenLegendStyleChooser(table, key.c_str(), GetStyle()); }
 
 int TYRNMapLayerThematicLegendTI::DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) {
   ARTStyle_t* style = GetStyle();

@@ -21,6 +21,16 @@ class YXTColorPanel;
 struct ARTPart_t;
 struct ARTStyle_t;
 
+// The part's colour parameter (the first or the second colour) as RGB;
+// black when the part has none.
+XOMColor TYRNLegendPartColour(const ARTPart_t* part, int param);
+// The colour becomes that parameter of the key's style part, through a copy
+// that replaces the style, and the table announces the changed style; 0
+// when the table has no such style or part.
+int TYRNSetLegendPartColour(RSTAbstract* table, const char* key, int part, int param, const XOMColor& colour);
+// The style chooser of the key's style, one per table and key.
+void TYRNOpenLegendStyleChooser(RSTAbstract* table, const char* key, const ARTStyle_t* style);
+
 class ZYQ_API TYRNMapLayerThematicLegendTI : public TYRNMapLayerLegendTI {
  public:
   // The key is copied; a null key is an empty one.
