@@ -55,6 +55,7 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/parent.h"
+#include "wux/pixmap.h"
 #include "wux/yxt/yxtcell.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxthelp.h"

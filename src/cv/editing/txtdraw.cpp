@@ -23,6 +23,7 @@
 #include "cv/editing/txtconverter.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/rst.h"
 #include "gearkit/gdidevice.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/multilevelwin.h"
 #include "cv/viewer/zoomcontrol.h"
+#include "gearkit/textformat.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
