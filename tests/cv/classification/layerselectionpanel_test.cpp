@@ -25,6 +25,7 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "projectfixture.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/list.h"

@@ -25,6 +25,7 @@
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
 #include "gearkit/geoedit.h"
 #include "gearkit/legacygeoref.h"
 #include "gearkit/yxtgeoedit.h"

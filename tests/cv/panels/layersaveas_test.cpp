@@ -27,6 +27,7 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/formatselect.h"
 #include "dialoglog.h"
 #include "guitestsupport.h"
 #include "programstart.h"

@@ -12,6 +12,7 @@
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnrasterlayer.h"
