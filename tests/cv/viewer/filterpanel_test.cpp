@@ -14,15 +14,18 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/render/renderers/tyrnfilters.h"
 #include "base/xom/events.h"
 #include "cv/app/tkvapp.h"
+#include "cv/classification/vornfilter.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/viewer/rastercommands.h"
 #include "cv/viewer/viewwindow.h"
 #include "platform/nw/nwtest.h"
 #include "programstart.h"
@@ -90,6 +93,7 @@ TEST(FilterPanel, TheFilterCommandOpensThePanelWhoseAverageChangesTheShownPixels
     const std::set<uint32_t> before = ViewColours();
     ASSERT_TRUE(before.count(Grey(255))) << "the dot is shown";
 
+    EXPECT_EQ(TYRNRasterToolAvailable("FilterPanel"), 1) << "the Filter... entry is no longer greyed";
     TYRNAction* action = FindAction("FilterPanel");
     ASSERT_NE(action, nullptr);
     FreeValueNode(action->Invoke(layer, 0, nullptr));
@@ -204,6 +208,60 @@ TEST(FilterPanel, TheCustomKernelGrowsAboutItsCentreNormalisesResetsAndReadsBack
     std::fclose(fp);
     EXPECT_EQ(panel->ImportKernel(file.c_str()), 0) << "an even column count is refused";
     EXPECT_EQ(panel->GetColumns(), 5);
+    panel->Close();
+  });
+}
+
+std::string gFile;
+
+// Stands in for the save-filter panel: the result goes into a new channel.
+void IntoNewChannel(TYRNVornFilter* job) {
+  TYRNVornFilter::ChannelRecord record;
+  record.inputFile = record.outputFile = gFile;
+  record.inputChannel = 1;
+  record.outputChannel = -1;
+  record.description = "Filtered";
+  job->Begin({record}, 0);
+}
+
+TEST(FilterPanel, ApplyToFileWritesTheFilteredChannelAndClearsTheViewFilter) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    gFile = dir.file("dot.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, gFile.c_str(), 9, 9, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    std::vector<uint8_t> pixels(81, 0);
+    pixels[4 * 9 + 4] = 255;
+    const int channel = 1;
+    GDBByteChanIO(fp, 1, 0, 0, 9, 9, pixels.data(), 9, 9, 1, &channel);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", gFile));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    ASSERT_NE(layer, nullptr);
+    TYRNSaveFilterOpener former = TYRNSetSaveFilterOpener(IntoNewChannel);
+    TYRNFilterPanel* panel = OpenFilterPanel(layer);
+    ASSERT_NE(panel, nullptr);
+    Press(panel, "ApplyViewB");
+    ASSERT_NE(layer->FindPort("RedProcess")->GetObject(), nullptr);
+    Press(panel, "ApplyFileB");
+    programstart::PumpUntil([] { return !TYRNVornFilter::IsRunning(); });
+    programstart::Settle();
+    TYRNSetSaveFilterOpener(former);
+    EXPECT_EQ(layer->FindPort("RedProcess")->GetObject(), nullptr) << "the finished job took the view filter away";
+
+    fp = GDBOpen(gFile.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    std::vector<float> got(81);
+    const int second = 2;
+    GDBRealChanIO(fp, 0, 0, 0, 9, 9, got.data(), 9, 9, 1, &second);
+    GDBClose(fp);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 9; ++x) {
+        const bool near = x >= 3 && x <= 5 && y >= 3 && y <= 5;
+        EXPECT_EQ(got[y * 9 + x], near ? 28.0f : 0.0f) << x << "," << y;
+      }
     panel->Close();
   });
 }
