@@ -11,6 +11,7 @@
 #include "cv/attrtables/aggregatedissolve.h"
 #include "cv/attrtables/areaneighbors.h"
 #include "cv/attrtables/bufferwizard.h"
+#include "cv/attrtables/filterpanel.h"
 #include "cv/attrtables/importasciiwizard.h"
 #include "cv/attrtables/overlaywizard.h"
 #include "cv/attrtables/spatsel.h"
@@ -294,6 +295,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallTileView();
   TYRNInstallDEMPanel();
   TYRNInstallSaveFilterPanel();
+  TYRNInstallFilterPanel();
   TYRNInstallAtcorPanels();
   TYRNInstallSpectralPanel();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);

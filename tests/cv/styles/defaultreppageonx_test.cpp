@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// Before the X11 headers, whose macros clash with its names.
+#include "cv/mapmodel/rstmgr.h"
+
 #include "../panels/elementsearch.h"
 #include "../panels/onscreen.h"
 #include "base/xom/omxcolor.h"
