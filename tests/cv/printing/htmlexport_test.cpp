@@ -19,6 +19,7 @@
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/button.h"
+#include "wux/label.h"
 #include "wux/list.h"
 #include "wux/parent.h"
 

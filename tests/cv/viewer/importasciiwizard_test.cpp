@@ -19,6 +19,7 @@
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/tempnames.h"
+#include "base/proj/projinfo.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/scriptvalues.h"
