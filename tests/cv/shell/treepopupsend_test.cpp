@@ -577,7 +577,7 @@ std::vector<Step> Table() {
       Does("raster layer", {"Enhance", "No Enhancement"}, Enhanced(1)),
       Opens("raster layer", {"Enhance", "Histograms (LUT)..."}, "Multi Histogram Display|Histogram Display"),
       // The other tool panels come with the raster tools.
-      Greyed("raster layer", {"Filter..."}),
+      Opens("raster layer", {"Filter..."}, "Filter:*"),
       Greyed("raster layer", {"Numeric Values..."}),
       Opens("raster layer", {"Histograms..."}, "Multi Histogram Display|Histogram Display"),
       Opens("raster layer", {"Spectral Plot..."}, "Spectra Plotting*"),
