@@ -35,7 +35,10 @@ const std::string kBin = "/usr/lib/postgresql/15/bin/";
 
 std::string Run(const std::string& command, int* status = nullptr) {
   std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  // From the root folder: the server's user may not enter the folder the
+  // tests run in (a clone under a home folder), and its tools say so on
+  // every call.
+  FILE* p = popen(("cd / && " + command + " 2>&1").c_str(), "r");
   if (!p) return out;
   char buffer[4096];
   size_t n;
