@@ -238,7 +238,13 @@ void TYRNSubsetPanel::BuildWindow() {
 
   auto* inputArea = new WUXArea(window, "AREAMainAInput", wuxTitle, "@@Input", wuxEnd);
   auto* fileLabel = new WUXLabel(inputArea, "AREAInputFileDescL", wuxText, "@FileL:File:", wuxEnd);
-  auto* fileName = new WUXLabel(inputArea, "FileSel", wuxText, inputName.c_str(), wuxEnd);
+  // A long path is shown by its end (the whole path as the hint), so that
+  // the window stays within the screen wherever the file lies.
+  constexpr size_t kShownPath = 48;
+  const std::string shownName =
+      inputName.size() > kShownPath ? "..." + inputName.substr(inputName.size() - (kShownPath - 3)) : inputName;
+  auto* fileName =
+      new WUXLabel(inputArea, "FileSel", wuxText, shownName.c_str(), wuxHintText, inputName.c_str(), wuxEnd);
   auto* available =
       new WUXLabel(inputArea, "AvailaInputFileDescL", wuxText, "@AvailableLayer:Available Layers:", wuxEnd);
   auto* tree = new WUXArea(inputArea, "LeftTree", wuxEnd);
