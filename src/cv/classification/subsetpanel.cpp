@@ -69,6 +69,27 @@
 
 namespace {
 
+// The file manager's id of the regular file the field names, opened for
+// display when it is not open yet, or -1. The manager is set only when the
+// field names a regular file: a name being typed opens nothing.
+int TypedFileId(TYRNObject* parent, WUXTextField* field, FMFileManager** manager) {
+  *manager = nullptr;
+  const char* text = field ? field->GetText() : nullptr;
+  struct stat status {};
+  if (!text || !*text || stat(text, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  auto* project = dynamic_cast<TYRNProject*>(parent);
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (!files) return -1;
+  *manager = files;
+  const std::string name = text;
+  int id = files->FindFileIdByName(name.c_str());
+  if (id < 0) {
+    files->OpenForDisplay(name.c_str());
+    id = files->FindFileIdByName(name.c_str());
+  }
+  return id;
+}
+
 const WUXDialogType kWarningDialog = 3;
 const WUXDialogType kQuestionDialog = 2;
 const WUXDialogType kErrorDialog = 3;
@@ -777,19 +798,8 @@ void TYRNSubsetPanel::DetachClipFile() {
 }
 
 void TYRNSubsetPanel::ClipFileChanged() {
-  const char* text = clipName ? clipName->GetText() : nullptr;
-  struct stat status {};
-  // A name being typed opens nothing until it names a file.
-  if (!text || !*text || stat(text, &status) != 0 || !S_ISREG(status.st_mode)) return;
-  auto* project = dynamic_cast<TYRNProject*>(GetParent());
-  FMFileManager* files = project ? project->GetFileManager() : nullptr;
-  if (!files) return;
-  const std::string name = text;
-  int id = files->FindFileIdByName(name.c_str());
-  if (id < 0) {
-    files->OpenForDisplay(name.c_str());
-    id = files->FindFileIdByName(name.c_str());
-  }
+  FMFileManager* files = nullptr;
+  const int id = TypedFileId(GetParent(), clipName, &files);
   if (id < 0) return;
   auto* file = dynamic_cast<TYRNFile*>(files->GetTYRNFile(id));
   TYRNGeoref* clip = new TYRNGeoref(nullptr, "GeorefCopy");
@@ -1279,18 +1289,9 @@ int TYRNSubsetPanel::BuildClipBoundaryLayer(FILE* fp, const GDBGeometryIF* geome
 // ---- the clip layer source ----
 
 void TYRNSubsetPanel::ClipLayerFileChanged() {
-  const char* text = clipLayerName ? clipLayerName->GetText() : nullptr;
-  struct stat status {};
-  if (!text || !*text || stat(text, &status) != 0 || !S_ISREG(status.st_mode)) return;
-  auto* project = dynamic_cast<TYRNProject*>(GetParent());
-  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  FMFileManager* files = nullptr;
+  const int id = TypedFileId(GetParent(), clipLayerName, &files);
   if (!files) return;
-  const std::string name = text;
-  int id = files->FindFileIdByName(name.c_str());
-  if (id < 0) {
-    files->OpenForDisplay(name.c_str());
-    id = files->FindFileIdByName(name.c_str());
-  }
   clipLayerFile = id >= 0 ? files->GetFileHandle(id) : nullptr;
   clipLayers.clear();
   std::string entries;

@@ -38,6 +38,20 @@ constexpr int kOwnShapeKind = 6;
 
 }  // namespace
 
+YXTColorPanel* TYRNShowLegendColourPanel(YXTColorPanel* panel, const XOMColor& start, const char* title,
+                                         void (*callback)(XOMEvent*), void* entry) {
+  const XOMColorEx startEx(&start);
+  if (!panel) {
+    panel = new YXTColorPanel(WUXDisplay::GetDefaultDisplay(), "LayerColorPanel", &startEx, wuxTitle, title, wuxEnd);
+    panel->AddCallback(WUXValueChangedEvent::Code, callback, EvImmediate, nullptr, entry);
+    panel->AddCallback(WObjectDestroyEvent::Code, callback, EvImmediate, nullptr, entry);
+  } else {
+    panel->SetColorRef(&startEx);
+  }
+  panel->Popup(0, static_cast<const WUXArray*>(nullptr));
+  return panel;
+}
+
 XOMColor TYRNLegendPartColour(const ARTPart_t* part, int param) {
   const void* value = nullptr;
   if (!part || ARTGetPartParam(part, param, &value) != 0 || !value) return XOMColor(0, 0, 0);
@@ -162,16 +176,8 @@ void TYRNMapLayerThematicLegendTI::ChangeColor(int part, int second) {
   delete colourTarget;
   colourTarget = new ColourTarget{part, second ? 1 : 0};
   const XOMColor start = TYRNLegendPartColour(shown, second ? kSecondColourParam : ART_PARAM_COLOR);
-  const XOMColorEx startEx(&start);
-  if (!colourPanel) {
-    colourPanel = new YXTColorPanel(WUXDisplay::GetDefaultDisplay(), "LayerColorPanel", &startEx, wuxTitle,
-                                    "@ChangeThemEntryColor:Change Thematic Entry Color", wuxEnd);
-    colourPanel->AddCallback(WUXValueChangedEvent::Code, ColourCB, EvImmediate, nullptr, this);
-    colourPanel->AddCallback(WObjectDestroyEvent::Code, ColourCB, EvImmediate, nullptr, this);
-  } else {
-    colourPanel->SetColorRef(&startEx);
-  }
-  colourPanel->Popup(0, static_cast<const WUXArray*>(nullptr));
+  colourPanel = TYRNShowLegendColourPanel(colourPanel, start, "@ChangeThemEntryColor:Change Thematic Entry Color",
+                                          ColourCB, this);
 }
 
 void TYRNMapLayerThematicLegendTI::ColourCB(XOMEvent* event) {

@@ -28,6 +28,11 @@ XOMColor TYRNLegendPartColour(const ARTPart_t* part, int param);
 // that replaces the style, and the table announces the changed style; 0
 // when the table has no such style or part.
 int TYRNSetLegendPartColour(RSTAbstract* table, const char* key, int part, int param, const XOMColor& colour);
+// The entry's colour panel, made on first use (titled, its value changes and
+// destruction reported to the callback with the entry as data) or shown
+// again on the starting colour; the panel.
+YXTColorPanel* TYRNShowLegendColourPanel(YXTColorPanel* panel, const XOMColor& start, const char* title,
+                                         void (*callback)(XOMEvent*), void* entry);
 // The style chooser of the key's style, one per table and key.
 void TYRNOpenLegendStyleChooser(RSTAbstract* table, const char* key, const ARTStyle_t* style);
 

@@ -14,6 +14,7 @@
 #include "base/omxrst/rsttable.h"
 #include "cv/app/mapevents.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/rstdefault.h"
 #include "cv/mapmodel/rstpreview.h"
 #include "cv/viewer/thematiclegenditem.h"
 #include "cv/viewer/treepopups.h"
@@ -43,19 +44,8 @@ int TableKind(RSTAbstract* table) {
 // style's own for mixed layers.
 int ShapeKindOf(TYRNMapLayer* layer) {
   GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
-  switch (gdb ? GDBGetLayerType(gdb, 0) : 0) {
-    case 1:
-    case 6:
-      return 2;
-    case 2:
-    case 4:
-      return 3;
-    case 3:
-    case 5:
-      return 1;
-    default:
-      return 6;
-  }
+  const int kind = RSTGeometryKindOfType(gdb ? GDBGetLayerType(gdb, 0) : 0);
+  return kind ? kind : 6;
 }
 
 constexpr int kTextSample = 1;
@@ -195,17 +185,8 @@ void TYRNMapLayerVectorLegendTI::ChangeColor(int part) {
   ARTPart_t* shown = GetStylePart(part);
   if (!shown) return;
   colourPart = part;
-  const XOMColor start = TYRNLegendPartColour(shown, ART_PARAM_COLOR);
-  const XOMColorEx startEx(&start);
-  if (!colourPanel) {
-    colourPanel = new YXTColorPanel(WUXDisplay::GetDefaultDisplay(), "LayerColorPanel", &startEx, wuxTitle,
-                                    "@ChangeVectorEntryColor:Change Vector Entry Color", wuxEnd);
-    colourPanel->AddCallback(WUXValueChangedEvent::Code, ColourCB, EvImmediate, nullptr, this);
-    colourPanel->AddCallback(WObjectDestroyEvent::Code, ColourCB, EvImmediate, nullptr, this);
-  } else {
-    colourPanel->SetColorRef(&startEx);
-  }
-  colourPanel->Popup(0, static_cast<const WUXArray*>(nullptr));
+  colourPanel = TYRNShowLegendColourPanel(colourPanel, TYRNLegendPartColour(shown, ART_PARAM_COLOR),
+                                          "@ChangeVectorEntryColor:Change Vector Entry Color", ColourCB, this);
 }
 
 void TYRNMapLayerVectorLegendTI::ColourCB(XOMEvent* event) {
